@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test with ctest: the frame fuzzer in its own clang build tree
+# for a bounded time first, then the whole suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc 2>/dev/null || echo 2)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
+if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
+  cmake -S . -B build-fuzz "${generator[@]}" -DHALVIO_FUZZ=ON \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  (cd build-fuzz && ctest --output-on-failure -j "$jobs")
+fi
+
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+cd build
+ctest --output-on-failure -j "$jobs"
