@@ -11,7 +11,7 @@ class KELVARO_EXPORT KVCloudConnection : public QObject
     Q_OBJECT
 
 public:
-    enum tCloudConnectionState {
+    enum tCloudConnectionState : qint32 {
         CloudConnecting = 1,
         CloudFailed = 2,
         CloudConnected = 3,

@@ -1,6 +1,7 @@
 #include "kvhandler.h"
 
 #include "kvcloudconnection.h"
+#include "kvpipelisthandler.h"
 
 namespace {
 
@@ -33,5 +34,6 @@ void KVHandler::registerMetaTypes()
     registerOnce<RxStates>("RxStates");
     registerOnce<DevUplErrorTypes>("DevUplErrorTypes");
     registerOnce<LogTypes>("LogTypes");
+    registerOnce<NetworkPipeResults>("NetworkPipeResults");
     registerOnce<KVCloudConnection::tCloudConnectionState>("KVCloudConnection::tCloudConnectionState");
 }

@@ -2,7 +2,8 @@
 
 // Enumerations and small records of the bus library that travel between the port threads,
 // the device-handling library, the plug-ins and the main program. All are plain 32-bit
-// enumerations passed by value; KVHandler registers them as meta-types.
+// enumerations with a fixed 32-bit base, passed by value, so any value read off the wire or
+// a settings file is a valid value of the type; KVHandler registers them as meta-types.
 
 #include "kelvaro_global.h"
 
@@ -11,7 +12,7 @@
 
 // Result of a register read. Values 0 to 5 come from the register service, 6 to 8 only from
 // the blocking calls of the facade.
-enum RegGetStatusTypes {
+enum RegGetStatusTypes : qint32 {
     RegGetSuccessful = 0,
     RegGetBusy = 1,
     RegGetNacked = 2,
@@ -24,7 +25,7 @@ enum RegGetStatusTypes {
 };
 
 // Result of a register write; same values as RegGetStatusTypes.
-enum RegSetStatusTypes {
+enum RegSetStatusTypes : qint32 {
     RegSetSuccessful = 0,
     RegSetBusy = 1,
     RegSetNacked = 2,
@@ -37,13 +38,13 @@ enum RegSetStatusTypes {
 };
 
 // Poll priority of a register.
-enum PriorityTypes {
+enum PriorityTypes : qint32 {
     PriorityLow = 0,
     PriorityHigh = 1
 };
 
 // Kind of a queued write; selects the message type of the write frame.
-enum RegWriteTypes {
+enum RegWriteTypes : qint32 {
     RegWritePlain = 0, // message type 5
     RegWriteMsg6 = 1,  // message type 6
     RegWriteMsg7 = 2,  // message type 7
@@ -51,7 +52,7 @@ enum RegWriteTypes {
 };
 
 // Data-type tag a register carries from its creation; nothing branches on it.
-enum RegDataTypes {
+enum RegDataTypes : qint32 {
     RegDataRaw = 0,      // registers made through KVHandler::registerCreate, most plug-in registers
     RegDataVersion = 1,  // PCB version, access code, bootloader and firmware version
     RegDataWord = 2,     // module type, system type, upload status
@@ -62,7 +63,7 @@ enum RegDataTypes {
 };
 
 // Mode of a device.
-enum DevModes {
+enum DevModes : qint32 {
     DevModeDisabled = 0,
     DevModeAnalyzeType = 1,
     DevModeAnalyze = 2,
@@ -78,7 +79,7 @@ enum DevModes {
 };
 
 // Error that accompanies a mode change.
-enum DevErrors {
+enum DevErrors : qint32 {
     DevErrNone = 0,
     DevErrReadCRC = 1,
     DevErrReadTimeout = 2,
@@ -92,7 +93,7 @@ enum DevErrors {
 };
 
 // Result of a firmware upload.
-enum DevUplErrorTypes {
+enum DevUplErrorTypes : qint32 {
     UplErrNone = 0,
     UplErrPackage = 1,
     UplErrAvrReadStatus = 2,
@@ -109,7 +110,7 @@ enum DevUplErrorTypes {
 };
 
 // Kinds of device log.
-enum LogTypes {
+enum LogTypes : qint32 {
     LogTypeFast = 0,
     LogTypeSlow = 1,
     LogTypeMain = 2,
@@ -117,7 +118,7 @@ enum LogTypes {
 };
 
 // Message-type byte of a frame.
-enum KVBusMessageTypes {
+enum KVBusMessageTypes : qint32 {
     MsgNack = 0,
     MsgCrcError = 1,
     MsgBusy = 2,
@@ -132,7 +133,7 @@ enum KVBusMessageTypes {
 };
 
 // Receiver state of the message service, reported with every request outcome.
-enum RxStates {
+enum RxStates : qint32 {
     RxIdle = 0,
     RxWaitStart = 1,
     RxReceiving = 2,

@@ -1,0 +1,3 @@
+#include "kvpipelistentry.h"
+
+// The entry is a plain value type; everything lives in the header.
