@@ -1,0 +1,234 @@
+#include "kvmsgservice.h"
+
+#include "kvlogging.h"
+#include "kvpipe.h"
+
+#include <QTime>
+
+namespace {
+constexpr int ReportPeriodMs = 1000;
+}
+
+KVMsgService::KVMsgService(KVPipe* pipe, QObject* parent)
+    : QObject(parent)
+    , m_pipe(pipe)
+{
+    if (pipe) {
+        connect(pipe, &KVPipe::sigRxBytesReady, this, &KVMsgService::slotRxBytesReceived);
+        connect(pipe, &KVPipe::sigTxBytesSend, this, &KVMsgService::slotTxBytesSend);
+    }
+
+    m_responseTimer = new QTimer(this);
+    m_responseTimer->setSingleShot(true);
+    connect(m_responseTimer.data(), &QTimer::timeout, this, &KVMsgService::slotRxMessageTimeout);
+
+    m_reportTimer = new QTimer(this);
+    connect(m_reportTimer.data(), &QTimer::timeout, this,
+            &KVMsgService::slotEmitMessageServiceReport);
+    m_reportTimer->start(ReportPeriodMs);
+}
+
+KVMsgService::~KVMsgService() = default;
+
+quint8 KVMsgService::updateTxMasterId()
+{
+    m_masterId = KVFrame::nextMasterAddress(m_masterId);
+    return m_masterId;
+}
+
+quint16 KVMsgService::calcCRC16(quint8 byte, quint16 crc)
+{
+    return KVFrame::crc16Update(byte, crc);
+}
+
+void KVMsgService::txMsgAppend(quint8 byte, bool escape, bool addToCrc)
+{
+    if (addToCrc)
+        m_txCrc = calcCRC16(byte, m_txCrc);
+    KVFrame::appendByte(m_txFrame, byte, escape);
+}
+
+void KVMsgService::txMsgAppend(QByteArray* bytes, bool escape, bool addToCrc)
+{
+    if (!bytes)
+        return;
+    for (const char c : qAsConst(*bytes))
+        txMsgAppend(quint8(c), escape, addToCrc);
+}
+
+void KVMsgService::slotSendMessage(bool masterId66, int msgTimeout, quint8 devId, quint8 regId,
+                                   quint8 msgType, QByteArray msgData, quint32 msgIndex)
+{
+    m_masterId66 = masterId66;
+    m_msgTimeout = msgTimeout;
+    m_txDeviceId = devId;
+    m_txRegisterId = regId;
+    m_txMsgType = msgType;
+    m_txData.clear();
+    m_txData = msgData;
+    m_msgIndex = msgIndex;
+    slotResendMessage();
+}
+
+void KVMsgService::slotResendMessage()
+{
+    m_txCrc = 0;
+    m_txFrame.clear();
+
+    updateTxMasterId();
+    if (m_masterId66)
+        m_masterId = KVFrame::LegacyMasterAddress;
+
+    txMsgAppend(KVFrame::StartByte, false, false);
+    txMsgAppend(m_txDeviceId, true, true);
+    txMsgAppend(m_masterId, true, true);
+    txMsgAppend(m_txMsgType, true, true);
+    txMsgAppend(m_txRegisterId, true, true);
+    txMsgAppend(&m_txData, true, true);
+    const quint16 crc = m_txCrc;
+    txMsgAppend(quint8(crc >> 8), true, false);
+    txMsgAppend(quint8(crc & 0xFF), true, false);
+    txMsgAppend(KVFrame::EndByte, false, false);
+
+    if (m_pipe)
+        m_pipe->slotDiscardRxBytes();
+
+    m_expectedDeviceId = m_txDeviceId;
+    m_expectedRegisterId = m_txRegisterId;
+
+    showMessage(QStringLiteral("TX:"), &m_txFrame);
+
+    if (m_pipe)
+        m_pipe->slotDiscardTxBytes();
+
+    KVFrameReceiver::Request request;
+    request.masterAddress = m_masterId;
+    request.deviceAddress = m_txDeviceId;
+    request.msgType = m_txMsgType;
+    request.registerId = m_txRegisterId;
+    request.data = m_txData;
+    m_receiver.startRequest(request);
+    ++m_requestSerial;
+    // A negative time-out would leave the timer stopped and the request without an outcome.
+    m_responseTimer->start(qMax(0, m_msgTimeout));
+
+    // Send a copy: a pipe that answers at once may re-enter and rebuild the transmit frame.
+    QByteArray frame = m_txFrame;
+    if (m_pipe)
+        m_pipe->slotSendTxBytes(frame.data(), frame.size());
+
+    ++m_txTlgsSec;
+    m_txBytesSec += frame.size();
+}
+
+void KVMsgService::slotRxBytesReceived()
+{
+    if (!m_pipe)
+        return;
+    QByteArray bytes = m_pipe->getRxBytesAll();
+    showMessage(QStringLiteral("RX:"), &bytes);
+    m_rxBytesSec += bytes.size();
+
+    // Bytes taken before a request was sent can never be its reply: when a new request leaves
+    // from inside sigReceiverStatus, the rest of this chunk is dropped.
+    const quint32 serial = m_requestSerial;
+    for (const char c : qAsConst(bytes)) {
+        if (serial != m_requestSerial)
+            break;
+        if (m_receiver.feed(quint8(c)))
+            reportOutcome();
+    }
+}
+
+void KVMsgService::reportOutcome()
+{
+    const RxStates state = m_receiver.state();
+    switch (state) {
+    case RxOk:
+        break;
+    case RxCrcError:
+        showMessage(QStringLiteral("ERROR: crc"), &m_noData);
+        break;
+    case RxGarbage:
+        showMessage(QStringLiteral("ERROR: garbage"), &m_noData);
+        break;
+    case RxOverrun:
+        showMessage(QStringLiteral("ERROR: overrun"), &m_noData);
+        break;
+    case RxSync:
+        showMessage(QStringLiteral("ERROR: sync."), &m_noData);
+        break;
+    case RxTimeout:
+        showMessage(QStringLiteral("ERROR: timeout"), &m_noData);
+        break;
+    default:
+        return;
+    }
+    // Every outcome but the time-out ends while the timer still runs.
+    if (m_responseTimer)
+        m_responseTimer->stop();
+
+    if (state != RxOk) {
+        qCDebug(lcKvFrames) << (m_pipe ? m_pipe->pipeName() : QString()) << "request to device"
+                            << m_expectedDeviceId << "register" << m_expectedRegisterId
+                            << "failed with receiver state" << int(state);
+    }
+    emit sigReceiverStatus(m_expectedDeviceId, m_expectedRegisterId, m_receiver.replyType(), state,
+                           m_receiver.replyData(), m_msgIndex);
+}
+
+void KVMsgService::slotRxMessageTimeout()
+{
+    if (m_receiver.expire())
+        reportOutcome();
+}
+
+void KVMsgService::slotTxBytesSend(qint64 byteCount)
+{
+    Q_UNUSED(byteCount)
+    // The response time counts from the last write the transport reports.
+    if (m_responseTimer && m_responseTimer->remainingTime() > 0)
+        m_responseTimer->start();
+}
+
+void KVMsgService::slotEmitMessageServiceReport()
+{
+    const KVFrameReceiver::Counters rx = m_receiver.takeCounters();
+    m_rxTlgsSec += rx.telegrams;
+    m_timeoutErrSec += rx.timeouts;
+    m_crcErrSec += rx.crcErrors;
+    m_garbageErrSec += rx.garbageErrors;
+    m_overrunErrSec += rx.overrunErrors;
+    m_syncErrSec += rx.syncErrors;
+
+    emit sigMessageServiceReport(m_txTlgsSec, m_rxTlgsSec, m_txBytesSec, m_rxBytesSec,
+                                 m_timeoutErrSec, m_crcErrSec, m_garbageErrSec, m_overrunErrSec,
+                                 m_syncErrSec);
+
+    m_txTlgsSec = 0;
+    m_rxTlgsSec = 0;
+    m_txBytesSec = 0;
+    m_rxBytesSec = 0;
+    m_timeoutErrSec = 0;
+    m_crcErrSec = 0;
+    m_garbageErrSec = 0;
+    m_overrunErrSec = 0;
+    m_syncErrSec = 0;
+}
+
+void KVMsgService::showMessage(QString text, QByteArray* bytes)
+{
+    if (!m_pipe)
+        return;
+    const QString header = m_pipe->pipeName() + QLatin1Char(' ')
+                           + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    QString data;
+    if (bytes) {
+        data.reserve(bytes->size() * 4);
+        for (const char c : qAsConst(*bytes)) {
+            data += QString::number(uint(quint8(c)), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            data += QLatin1String("h ");
+        }
+    }
+    emit sigKelvaroMessageData(header, text, data);
+}
