@@ -1,0 +1,199 @@
+#include "kvserialpipe.h"
+
+#include "kvlogging.h"
+
+namespace {
+
+struct SerialRate {
+    qint8 index;
+    qint32 baud;
+};
+
+// Speed index -> rate. Anything not listed runs at index 0.
+constexpr SerialRate kSerialRates[] = {
+    {1, 230400},
+    {2, 460800},
+    {3, 921600},
+};
+
+constexpr SerialRate kDefaultRate {0, 115200};
+
+SerialRate rateForIndex(qint8 speedCap)
+{
+    for (const SerialRate& rate : kSerialRates) {
+        if (rate.index == speedCap)
+            return rate;
+    }
+    return kDefaultRate;
+}
+
+} // namespace
+
+KVSerialPipe::KVSerialPipe(const QString& name, int timeout, QObject* parent)
+    : KVPipe(name, timeout, parent)
+    , m_serialPort(new QSerialPort(name, this))
+{
+    connect(m_serialPort, &QSerialPort::readyRead, this, &KVPipe::sigRxBytesReady);
+    connect(m_serialPort, &QSerialPort::bytesWritten, this, &KVPipe::sigTxBytesSend);
+    connect(m_serialPort, &QSerialPort::requestToSendChanged, this,
+            &KVSerialPipe::requestToSendChanged);
+    connect(m_serialPort, &QSerialPort::dataTerminalReadyChanged, this,
+            &KVSerialPipe::dataTerminalReadyChanged);
+    connect(m_serialPort, &QSerialPort::errorOccurred, this, &KVSerialPipe::slotError);
+}
+
+// The serial device is a child and closes the port when it is deleted with the pipe.
+KVSerialPipe::~KVSerialPipe() = default;
+
+QString KVSerialPipe::getOpenErrMessage() const { return m_openErrMessage; }
+
+bool KVSerialPipe::isUsable() const
+{
+    return m_open && m_serialPort && m_serialPort->isOpen();
+}
+
+bool KVSerialPipe::open() { return open(0); }
+
+bool KVSerialPipe::open(qint8 speedCap)
+{
+    if (m_open)
+        close();
+
+    if (!m_serialPort)
+        return m_open;
+
+    if (!m_serialPort->open(QIODevice::ReadWrite)) {
+        m_openErrMessage = getErrorMessage(m_serialPort->error());
+        qCDebug(lcKvLink) << "serial" << m_name << "open failed:" << m_serialPort->error()
+                          << m_serialPort->errorString();
+        return m_open;
+    }
+
+    const SerialRate rate = rateForIndex(speedCap);
+    m_serialPort->setBaudRate(rate.baud, QSerialPort::AllDirections);
+    m_speed = rate.index;
+
+    // DTR and RTS may be refused by ports without modem lines (reported as unsupported).
+    m_serialPort->setParity(QSerialPort::NoParity);
+    m_serialPort->setDataBits(QSerialPort::Data8);
+    m_serialPort->setStopBits(QSerialPort::OneStop);
+    m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
+    m_serialPort->setDataTerminalReady(true);
+    m_serialPort->setRequestToSend(true);
+
+    m_serialPort->clear(QSerialPort::AllDirections);
+
+    m_open = true;
+    m_openErrMessage = QString();
+    qCDebug(lcKvLink) << "serial" << m_name << "open at" << rate.baud << "baud, index"
+                      << rate.index;
+    return m_open;
+}
+
+void KVSerialPipe::close()
+{
+    if (isUsable()) {
+        m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
+        m_serialPort->close();
+        qCDebug(lcKvLink) << "serial" << m_name << "closed";
+    }
+    m_open = false;
+}
+
+QByteArray KVSerialPipe::getRxBytesAll()
+{
+    if (!isUsable())
+        return QByteArray();
+    return m_serialPort->readAll();
+}
+
+qint64 KVSerialPipe::getRxBytesAvailable()
+{
+    if (!isUsable())
+        return 0;
+    return m_serialPort->bytesAvailable();
+}
+
+void KVSerialPipe::slotSendTxBytes(char* txData, int count)
+{
+    if (!isUsable())
+        return;
+    m_serialPort->write(txData, count);
+}
+
+void KVSerialPipe::slotDiscardTxBytes()
+{
+    if (m_open && m_serialPort)
+        m_serialPort->clear(QSerialPort::Output);
+}
+
+void KVSerialPipe::slotDiscardRxBytes()
+{
+    if (m_open && m_serialPort)
+        m_serialPort->clear(QSerialPort::Input);
+}
+
+void KVSerialPipe::slotChangeSpeed(qint8 speedCap)
+{
+    if (speedCap == m_speed)
+        return;
+    qCDebug(lcKvLink) << "serial" << m_name << "speed index" << m_speed << "->" << speedCap;
+    // Kept when the reopen fails; a successful open stores the index actually used.
+    m_speed = speedCap;
+    open(speedCap);
+}
+
+QString KVSerialPipe::getErrorMessage(QSerialPort::SerialPortError error) const
+{
+    switch (error) {
+    case QSerialPort::NoError:
+        return QString();
+    case QSerialPort::DeviceNotFoundError:
+        return tr("An error occurred while attempting to open a non-existing device.");
+    case QSerialPort::PermissionError:
+        return tr("An error occurred while attempting to open an already opened device by "
+                  "another process or a user not having enough permission and credentials to "
+                  "open.");
+    case QSerialPort::OpenError:
+        return tr("An error occurred while attempting to open an already opened device in this "
+                  "object.");
+    case QSerialPort::WriteError:
+        return tr("An I/O error occurred while writing the data.");
+    case QSerialPort::ReadError:
+        return tr("An I/O error occurred while reading the data.");
+    case QSerialPort::ResourceError:
+        return tr("An I/O error occurred when a resource becomes unavailable, e.g. when the "
+                  "device is unexpectedly removed from the system.");
+    case QSerialPort::UnsupportedOperationError:
+        return tr("The requested device operation is not supported or prohibited by the "
+                  "running operating system.");
+    case QSerialPort::TimeoutError:
+        return tr("A timeout error occurred. This value was introduced in QtSerialPort 5.2.");
+    case QSerialPort::NotOpenError:
+        return tr("This error occurs when an operation is executed that can only be "
+                  "successfully performed if the device is open. This value was introduced in "
+                  "QtSerialPort 5.2.");
+    default: // parity, framing, break condition, unknown and anything newer
+        return tr("An unidentified error occurred.");
+    }
+}
+
+void KVSerialPipe::slotError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || error == QSerialPort::UnsupportedOperationError)
+        return;
+    qCDebug(lcKvLink) << "serial" << m_name << "error" << error
+                      << (m_serialPort ? m_serialPort->errorString() : QString());
+    emit sigFatalError(tr("An I/O error %1 occurred on pipe %2")
+                           .arg(QString::number(static_cast<int>(error)), pipeName()));
+}
+
+void KVSerialPipe::requestToSendChanged(bool set)
+{
+    Q_UNUSED(set)
+}
+
+void KVSerialPipe::dataTerminalReadyChanged(bool set)
+{
+    Q_UNUSED(set)
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kelvaro_global.h"
+#include "kvpipe.h"
+
+#include <QPointer>
+#include <QSerialPort>
+
+// Pipe over a serial or USB-serial port. Line settings are fixed at 8N1 without flow control;
+// only the rate changes, chosen by a speed index 0..3 (115200, 230400, 460800, 921600 baud).
+class KELVARO_EXPORT KVSerialPipe : public KVPipe
+{
+    Q_OBJECT
+
+public:
+    KVSerialPipe(const QString& name, int timeout, QObject* parent);
+    ~KVSerialPipe() override;
+
+    QString getOpenErrMessage() const override;
+    bool open() override;
+    bool open(qint8 speedCap);
+    void close() override;
+    QByteArray getRxBytesAll() override;
+    qint64 getRxBytesAvailable() override;
+
+    // Text shown when opening fails with this error code.
+    QString getErrorMessage(QSerialPort::SerialPortError error) const;
+
+public slots:
+    void slotSendTxBytes(char* txData, int count) override;
+    void slotDiscardTxBytes() override;
+    void slotDiscardRxBytes() override;
+    void slotChangeSpeed(qint8 speedCap) override;
+
+protected slots:
+    void slotError(QSerialPort::SerialPortError error);
+    void requestToSendChanged(bool set);
+    void dataTerminalReadyChanged(bool set);
+
+private:
+    bool isUsable() const;
+
+    QPointer<QSerialPort> m_serialPort;
+};

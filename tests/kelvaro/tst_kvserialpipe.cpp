@@ -1,0 +1,412 @@
+#include "kvserialpipe.h"
+
+#include "simpty.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Gives the tests the device-error entry point that the serial device normally drives.
+class ExposedSerialPipe : public KVSerialPipe
+{
+public:
+    using KVSerialPipe::KVSerialPipe;
+    using KVSerialPipe::slotError;
+};
+
+bool writeMaster(const SimPty& pty, const QByteArray& bytes)
+{
+    return ::write(pty.masterFd(), bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+// Whatever the pipe has written so far, waiting (bounded) until `expected` bytes have come.
+QByteArray readMaster(const SimPty& pty, int expected, int timeoutMs = 3000)
+{
+    QByteArray got;
+    QDeadlineTimer deadline(timeoutMs);
+    while (got.size() < expected && !deadline.hasExpired()) {
+        char buf[256];
+        const ssize_t n = ::read(pty.masterFd(), buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, int(n));
+        else
+            QTest::qWait(5);
+    }
+    return got;
+}
+
+// Collects what the pipe hands out until `expected` bytes have come (bounded).
+QByteArray drainPipe(KVPipe& pipe, int expected, int timeoutMs = 3000)
+{
+    QByteArray got = pipe.getRxBytesAll();
+    QDeadlineTimer deadline(timeoutMs);
+    while (got.size() < expected && !deadline.hasExpired()) {
+        QTest::qWait(5);
+        got += pipe.getRxBytesAll();
+    }
+    return got;
+}
+
+// Drains the master side without waiting; true when nothing was there.
+bool masterIsEmpty(const SimPty& pty)
+{
+    char buf[64];
+    const ssize_t n = ::read(pty.masterFd(), buf, sizeof buf);
+    return n <= 0 && (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+const QByteArray kFrameBytes = QByteArray::fromHex("00010a0d11137e7dff8055aa");
+
+} // namespace
+
+class TestKVSerialPipe : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openSetsRateFromSpeedIndex_data();
+    void openSetsRateFromSpeedIndex();
+    void reopenWhileOpen();
+    void changeSpeed_data();
+    void changeSpeed();
+    void changeSpeedFailedReopenKeepsRequest();
+    void failedOpenSetsTextAndSuccessClearsIt();
+    void closedPipeDoesNothing_data();
+    void closedPipeDoesNothing();
+    void bytesBothWays();
+    void discardRxDropsPendingInput();
+    void errorMessages_data();
+    void errorMessages();
+    void runtimeErrors_data();
+    void runtimeErrors();
+
+private:
+    SimPty* m_pty = nullptr;
+};
+
+void TestKVSerialPipe::init()
+{
+    m_pty = new SimPty;
+    if (!m_pty->isValid())
+        QSKIP(qPrintable("no pseudo-terminal: " + m_pty->errorString()));
+}
+
+void TestKVSerialPipe::cleanup()
+{
+    delete m_pty;
+    m_pty = nullptr;
+}
+
+void TestKVSerialPipe::openSetsRateFromSpeedIndex_data()
+{
+    QTest::addColumn<int>("speedCap");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("0") << 0 << 115200 << 0;
+    QTest::newRow("1") << 1 << 230400 << 1;
+    QTest::newRow("2") << 2 << 460800 << 2;
+    QTest::newRow("3") << 3 << 921600 << 3;
+    QTest::newRow("4 falls back") << 4 << 115200 << 0;
+    QTest::newRow("-1 falls back") << -1 << 115200 << 0;
+    QTest::newRow("127 falls back") << 127 << 115200 << 0;
+}
+
+void TestKVSerialPipe::openSetsRateFromSpeedIndex()
+{
+    QFETCH(int, speedCap);
+    QFETCH(int, baud);
+    QFETCH(int, index);
+
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+
+    QVERIFY(pipe.open(qint8(speedCap)));
+    QVERIFY(pipe.isOpen());
+    QCOMPARE(m_pty->baudRate(), baud);
+    QCOMPARE(int(pipe.pipeSpeed()), index);
+    QVERIFY(pipe.getOpenErrMessage().isEmpty());
+    // A pseudo-terminal refuses the modem lines; that must not count as a fatal error.
+    QCOMPARE(fatal.count(), 0);
+
+    pipe.close();
+    QVERIFY(!pipe.isOpen());
+    QCOMPARE(fatal.count(), 0);
+}
+
+void TestKVSerialPipe::reopenWhileOpen()
+{
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QVERIFY(pipe.open());
+    QCOMPARE(m_pty->baudRate(), 115200);
+
+    QVERIFY(writeMaster(*m_pty, kFrameBytes));
+    QTRY_COMPARE(pipe.getRxBytesAvailable(), qint64(kFrameBytes.size()));
+
+    QVERIFY(pipe.open(1));
+    QVERIFY(pipe.isOpen());
+    QCOMPARE(m_pty->baudRate(), 230400);
+    QCOMPARE(int(pipe.pipeSpeed()), 1);
+    QCOMPARE(pipe.getRxBytesAvailable(), qint64(0)); // closed and cleared on the way
+
+    // Still a working port afterwards.
+    QVERIFY(writeMaster(*m_pty, "ok"));
+    QCOMPARE(drainPipe(pipe, 2), QByteArray("ok"));
+}
+
+void TestKVSerialPipe::changeSpeed_data()
+{
+    QTest::addColumn<int>("openIndex");
+    QTest::addColumn<int>("speedCap");
+    QTest::addColumn<bool>("reopened");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("same index 0") << 0 << 0 << false << 115200 << 0;
+    QTest::newRow("same index 3") << 3 << 3 << false << 921600 << 3;
+    QTest::newRow("0 to 2") << 0 << 2 << true << 460800 << 2;
+    QTest::newRow("2 to 0") << 2 << 0 << true << 115200 << 0;
+    QTest::newRow("0 to 5 reopens at 0") << 0 << 5 << true << 115200 << 0;
+}
+
+void TestKVSerialPipe::changeSpeed()
+{
+    QFETCH(int, openIndex);
+    QFETCH(int, speedCap);
+    QFETCH(bool, reopened);
+    QFETCH(int, baud);
+    QFETCH(int, index);
+
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    QVERIFY(pipe.open(qint8(openIndex)));
+
+    // Input waiting in the port tells whether it was closed and reopened: reopening drops it.
+    QVERIFY(writeMaster(*m_pty, kFrameBytes));
+    QTRY_COMPARE(pipe.getRxBytesAvailable(), qint64(kFrameBytes.size()));
+
+    pipe.slotChangeSpeed(qint8(speedCap));
+
+    QVERIFY(pipe.isOpen());
+    QCOMPARE(m_pty->baudRate(), baud);
+    QCOMPARE(int(pipe.pipeSpeed()), index);
+    QCOMPARE(pipe.getRxBytesAvailable(), reopened ? qint64(0) : qint64(kFrameBytes.size()));
+    QCOMPARE(fatal.count(), 0);
+}
+
+void TestKVSerialPipe::changeSpeedFailedReopenKeepsRequest()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath("ttyMissing");
+
+    KVSerialPipe pipe(missing, 50, nullptr);
+    pipe.slotChangeSpeed(2);
+
+    QVERIFY(!pipe.isOpen());
+    QCOMPARE(int(pipe.pipeSpeed()), 2);
+    QCOMPARE(pipe.getOpenErrMessage(), pipe.getErrorMessage(QSerialPort::DeviceNotFoundError));
+}
+
+void TestKVSerialPipe::failedOpenSetsTextAndSuccessClearsIt()
+{
+    // The port name is a link that does not exist yet; once it points at the terminal the same
+    // pipe opens.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("ttyLink");
+
+    KVSerialPipe pipe(link, 50, nullptr);
+    QVERIFY(!pipe.open(2));
+    QVERIFY(!pipe.isOpen());
+    QCOMPARE(pipe.getOpenErrMessage(),
+             QStringLiteral("An error occurred while attempting to open a non-existing device."));
+    QCOMPARE(int(pipe.pipeSpeed()), 0); // untouched by the failure
+
+    QVERIFY(QFile::link(m_pty->slavePath(), link));
+    QVERIFY(pipe.open(2));
+    QVERIFY(pipe.isOpen());
+    QVERIFY(pipe.getOpenErrMessage().isEmpty());
+    QCOMPARE(int(pipe.pipeSpeed()), 2);
+    QCOMPARE(m_pty->baudRate(), 460800);
+}
+
+void TestKVSerialPipe::closedPipeDoesNothing_data()
+{
+    QTest::addColumn<bool>("openFirst");
+    QTest::newRow("never opened") << false;
+    QTest::newRow("opened and closed") << true;
+}
+
+void TestKVSerialPipe::closedPipeDoesNothing()
+{
+    QFETCH(bool, openFirst);
+
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
+    QSignalSpy ready(&pipe, &KVPipe::sigRxBytesReady);
+
+    if (openFirst) {
+        QVERIFY(pipe.open());
+        pipe.close();
+    }
+    QVERIFY(!pipe.isOpen());
+    pipe.close(); // closing twice is harmless
+    QVERIFY(!pipe.isOpen());
+
+    QVERIFY(writeMaster(*m_pty, kFrameBytes));
+    QByteArray tx("abc");
+    pipe.slotSendTxBytes(tx.data(), tx.size());
+    pipe.slotDiscardTxBytes();
+    pipe.slotDiscardRxBytes();
+    QTest::qWait(20); // let a stray notifier fire if there were one
+
+    QCOMPARE(pipe.getRxBytesAll(), QByteArray());
+    QCOMPARE(pipe.getRxBytesAvailable(), qint64(0));
+    QVERIFY(masterIsEmpty(*m_pty));
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(fatal.count(), 0); // no "device not open" report from the serial device
+}
+
+void TestKVSerialPipe::bytesBothWays()
+{
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QSignalSpy ready(&pipe, &KVPipe::sigRxBytesReady);
+    QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    QVERIFY(pipe.open(3));
+
+    // Device to pipe: every byte value comes through untranslated.
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    QVERIFY(writeMaster(*m_pty, all));
+    QCOMPARE(drainPipe(pipe, all.size()), all);
+    QVERIFY(ready.count() >= 1);
+
+    // Pipe to device, with the written count reported.
+    QByteArray tx = kFrameBytes;
+    pipe.slotSendTxBytes(tx.data(), tx.size());
+    QCOMPARE(readMaster(*m_pty, tx.size()), kFrameBytes);
+    qint64 reported = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            reported = 0;
+            for (const QList<QVariant>& args : qAsConst(sent))
+                reported += args.at(0).toLongLong();
+            return reported == tx.size();
+        }(),
+        3000);
+    QCOMPARE(fatal.count(), 0);
+}
+
+void TestKVSerialPipe::discardRxDropsPendingInput()
+{
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QVERIFY(pipe.open());
+    QVERIFY(writeMaster(*m_pty, kFrameBytes));
+    QTRY_COMPARE(pipe.getRxBytesAvailable(), qint64(kFrameBytes.size()));
+
+    pipe.slotDiscardRxBytes();
+    QCOMPARE(pipe.getRxBytesAvailable(), qint64(0));
+    QCOMPARE(pipe.getRxBytesAll(), QByteArray());
+
+    pipe.slotDiscardTxBytes(); // nothing queued: the port stays usable
+    QVERIFY(writeMaster(*m_pty, "next"));
+    QCOMPARE(drainPipe(pipe, 4), QByteArray("next"));
+}
+
+void TestKVSerialPipe::errorMessages_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+
+    const QString unidentified = QStringLiteral("An unidentified error occurred.");
+    QTest::newRow("0 no error") << 0 << QString();
+    QTest::newRow("1 not found")
+        << 1 << "An error occurred while attempting to open a non-existing device.";
+    QTest::newRow("2 permission")
+        << 2
+        << "An error occurred while attempting to open an already opened device by another "
+           "process or a user not having enough permission and credentials to open.";
+    QTest::newRow("3 open")
+        << 3 << "An error occurred while attempting to open an already opened device in this "
+                "object.";
+    QTest::newRow("4 parity") << 4 << unidentified;
+    QTest::newRow("5 framing") << 5 << unidentified;
+    QTest::newRow("6 break") << 6 << unidentified;
+    QTest::newRow("7 write") << 7 << "An I/O error occurred while writing the data.";
+    QTest::newRow("8 read") << 8 << "An I/O error occurred while reading the data.";
+    QTest::newRow("9 resource")
+        << 9 << "An I/O error occurred when a resource becomes unavailable, e.g. when the device "
+                "is unexpectedly removed from the system.";
+    QTest::newRow("10 unsupported")
+        << 10 << "The requested device operation is not supported or prohibited by the running "
+                 "operating system.";
+    QTest::newRow("11 unknown") << 11 << unidentified;
+    QTest::newRow("12 timeout")
+        << 12 << "A timeout error occurred. This value was introduced in QtSerialPort 5.2.";
+    QTest::newRow("13 not open")
+        << 13 << "This error occurs when an operation is executed that can only be successfully "
+                 "performed if the device is open. This value was introduced in QtSerialPort "
+                 "5.2.";
+    QTest::newRow("99 other") << 99 << unidentified;
+    QTest::newRow("-1 other") << -1 << unidentified;
+}
+
+void TestKVSerialPipe::errorMessages()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+
+    KVSerialPipe pipe(QStringLiteral("COM3"), 50, nullptr);
+    QCOMPARE(pipe.getErrorMessage(static_cast<QSerialPort::SerialPortError>(code)), text);
+}
+
+void TestKVSerialPipe::runtimeErrors_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("fatal");
+
+    for (int code = 0; code <= 13; ++code) {
+        const bool fatal = code != QSerialPort::NoError
+            && code != QSerialPort::UnsupportedOperationError;
+        QTest::addRow("code %d", code) << code << fatal;
+    }
+}
+
+void TestKVSerialPipe::runtimeErrors()
+{
+    QFETCH(int, code);
+    QFETCH(bool, fatal);
+
+    ExposedSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QVERIFY(pipe.open());
+    QSignalSpy spy(&pipe, &KVPipe::sigFatalError);
+
+    pipe.slotError(static_cast<QSerialPort::SerialPortError>(code));
+
+    QVERIFY(pipe.isOpen()); // the pipe leaves closing to its owner
+    if (!fatal) {
+        QCOMPARE(spy.count(), 0);
+        return;
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(),
+             QStringLiteral("An I/O error %1 occurred on pipe %2").arg(code).arg(m_pty->slavePath()));
+}
+
+QTEST_GUILESS_MAIN(TestKVSerialPipe)
+#include "tst_kvserialpipe.moc"
