@@ -1,0 +1,398 @@
+// The simulator's transports (pseudo-terminal, TCP, UDP), its frame record, paced mode and
+// its use in the caller's thread and in a runner thread.
+
+#include "simbus.h"
+#include "simframe.h"
+#include "simframedecoder.h"
+#include "simrunner.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+bool hasFrame(const QByteArray& buf)
+{
+    const int start = buf.indexOf('\x0D');
+    return start >= 0 && buf.indexOf('\x0A', start) > start;
+}
+
+SimFrame decodeOne(const QByteArray& bytes)
+{
+    SimFrameDecoder decoder;
+    const QList<SimFrame> frames = decoder.feed(bytes);
+    return frames.isEmpty() ? SimFrame() : frames.first();
+}
+
+int openSlave(const QString& path, int baud = 0)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fd;
+    termios tio {};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    if (baud == 9600) {
+        cfsetispeed(&tio, B9600);
+        cfsetospeed(&tio, B9600);
+    } else if (baud == 115200) {
+        cfsetispeed(&tio, B115200);
+        cfsetospeed(&tio, B115200);
+    }
+    tcsetattr(fd, TCSANOW, &tio);
+    tcflush(fd, TCIOFLUSH);
+    return fd;
+}
+
+// Reads the slave until one complete frame is in or the time is up.
+QByteArray readPty(int fd, int timeoutMs = 3000, QList<QByteArray>* pieces = nullptr)
+{
+    QByteArray buf;
+    QElapsedTimer t;
+    t.start();
+    for (int round = 0; round < 10000 && !hasFrame(buf) && t.elapsed() < timeoutMs; ++round) {
+        pollfd p {fd, POLLIN, 0};
+        if (::poll(&p, 1, int(qMax<qint64>(1, timeoutMs - t.elapsed()))) <= 0)
+            break;
+        char chunk[512];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            continue;
+        if (pieces)
+            pieces->append(QByteArray(chunk, int(n)));
+        buf.append(chunk, int(n));
+    }
+    return buf;
+}
+
+QByteArray readTcp(QTcpSocket* s, int timeoutMs = 3000)
+{
+    QByteArray buf;
+    QElapsedTimer t;
+    t.start();
+    for (int round = 0; round < 1000 && !hasFrame(buf) && t.elapsed() < timeoutMs; ++round) {
+        if (s->bytesAvailable() == 0 && !s->waitForReadyRead(int(qMax<qint64>(1, timeoutMs - t.elapsed()))))
+            break;
+        buf += s->readAll();
+    }
+    return buf;
+}
+
+QByteArray readRequest(quint8 dev, quint8 reg, quint8 master = 0xFA)
+{
+    return SimFrame::encode(dev, master, SimMsg::Read, reg, {});
+}
+
+} // namespace
+
+class TstSimTransports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ptyReadWriteAndReopen();
+    void ptyPacedFollowsTerminalSpeed();
+    void ptyPacedWaitsForRequestWireTime();
+    void tcpSeveralClients();
+    void tcpPaced();
+    void udpInCallerThread();
+    void frameRecord();
+    void waitForFramesAcrossThreads();
+    void onlyLoopback_data();
+    void onlyLoopback();
+};
+
+void TstSimTransports::ptyReadWriteAndReopen()
+{
+    SimRunner runner;
+    auto dev = runner.bus()->addDevice(1, 0x71);
+    const QString path = runner.bus()->openPty();
+    QVERIFY2(!path.isEmpty(), qPrintable(runner.bus()->errorString()));
+
+    int fd = openSlave(path);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, readRequest(1, 0x61).constData(), 8), ssize_t(8));
+    SimFrame r = decodeOne(readPty(fd));
+    QVERIFY(r.crcOk);
+    QCOMPARE(r.data, QByteArray::fromHex("7100"));
+
+    const QByteArray write = SimFrame::encode(1, 0xFB, SimMsg::Write, 0x70, QByteArray::fromHex("5E0D"));
+    QCOMPARE(::write(fd, write.constData(), size_t(write.size())), ssize_t(write.size()));
+    QCOMPARE(int(decodeOne(readPty(fd)).type), int(SimMsg::Ack));
+    ::close(fd);
+
+    // The application closes the port and opens it again: the bus still answers.
+    for (int reopen = 0; reopen < 2; ++reopen) {
+        fd = openSlave(path);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, readRequest(1, 0x70).constData(), 8), ssize_t(8));
+        r = decodeOne(readPty(fd));
+        QCOMPARE(int(r.type), int(SimMsg::Data));
+        QCOMPARE(r.data, QByteArray::fromHex("5E0D"));
+        ::close(fd);
+    }
+    QCOMPARE(dev->registerValue(0x70), QByteArray::fromHex("5E0D"));
+}
+
+void TstSimTransports::ptyPacedFollowsTerminalSpeed()
+{
+    SimRunner runner;
+    auto dev = runner.bus()->addDevice(1, 0x71);
+    dev->setRegister(0x80, QByteArray(90, '\x11'));
+    runner.bus()->setPaced(true);
+    runner.bus()->setBaudRate(921600); // the terminal's own speed wins
+    const QString path = runner.bus()->openPty();
+    const int fd = openSlave(path, 9600);
+    QVERIFY(fd >= 0);
+
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(::write(fd, readRequest(1, 0x80).constData(), 8), ssize_t(8));
+    QList<QByteArray> pieces;
+    const QByteArray bytes = readPty(fd, 5000, &pieces);
+    const qint64 elapsed = t.elapsed();
+    ::close(fd);
+
+    const SimFrame r = decodeOne(bytes);
+    QVERIFY(r.crcOk);
+    QCOMPARE(r.data.size(), 90);
+    QVERIFY(bytes.size() >= 98);
+    // 98 bytes at 960 bytes/s take about 100 ms on the line; they trickle in.
+    QVERIFY2(elapsed >= 80, qPrintable(QString::number(elapsed)));
+    QVERIFY2(pieces.size() > 1, qPrintable(QString::number(pieces.size())));
+}
+
+void TstSimTransports::ptyPacedWaitsForRequestWireTime()
+{
+    SimRunner runner;
+    runner.bus()->addDevice(1, 0x71);
+    runner.bus()->setPaced(true);
+    const QString path = runner.bus()->openPty();
+    const int fd = openSlave(path, 9600);
+    QVERIFY(fd >= 0);
+
+    // A 107-byte request needs about 110 ms at 9600 baud before the device can have seen it.
+    const QByteArray write = SimFrame::encode(1, 0xFA, SimMsg::Write, 0x80, QByteArray(99, '\x22'));
+    QCOMPARE(write.size(), 107);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(::write(fd, write.constData(), size_t(write.size())), ssize_t(write.size()));
+    const SimFrame r = decodeOne(readPty(fd, 5000));
+    const qint64 elapsed = t.elapsed();
+    ::close(fd);
+    QCOMPARE(int(r.type), int(SimMsg::Ack));
+    QVERIFY2(elapsed >= 80, qPrintable(QString::number(elapsed)));
+}
+
+void TstSimTransports::tcpSeveralClients()
+{
+    SimRunner runner;
+    runner.bus()->addDevice(1, 0x71);
+    runner.bus()->addDevice(2, 0x72);
+    const quint16 port = runner.bus()->listenTcp(0);
+    QVERIFY(port != 0);
+
+    QTcpSocket a, b;
+    a.connectToHost(QHostAddress::LocalHost, port);
+    b.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(a.waitForConnected(3000) && b.waitForConnected(3000));
+
+    // Interleaved half frames on two connections do not mix.
+    const QByteArray ra = readRequest(1, 0x61, 0xFA);
+    const QByteArray rb = readRequest(2, 0x61, 0xFB);
+    a.write(ra.left(4));
+    QVERIFY(a.waitForBytesWritten(3000));
+    b.write(rb);
+    QVERIFY(b.waitForBytesWritten(3000));
+    SimFrame r = decodeOne(readTcp(&b));
+    QCOMPARE(int(r.destination), 0xFB);
+    QCOMPARE(r.data, QByteArray::fromHex("7200"));
+    a.write(ra.mid(4));
+    QVERIFY(a.waitForBytesWritten(3000));
+    r = decodeOne(readTcp(&a));
+    QCOMPARE(int(r.destination), 0xFA);
+    QCOMPARE(r.data, QByteArray::fromHex("7100"));
+
+    // One client leaves; the other and a newcomer are still served.
+    a.disconnectFromHost();
+    b.write(readRequest(1, 0x61));
+    QVERIFY(b.waitForBytesWritten(3000));
+    QCOMPARE(decodeOne(readTcp(&b)).data, QByteArray::fromHex("7100"));
+    QTcpSocket c;
+    c.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(c.waitForConnected(3000));
+    c.write(readRequest(2, 0x61));
+    QVERIFY(c.waitForBytesWritten(3000));
+    QCOMPARE(decodeOne(readTcp(&c)).data, QByteArray::fromHex("7200"));
+}
+
+void TstSimTransports::tcpPaced()
+{
+    SimRunner runner;
+    auto dev = runner.bus()->addDevice(1, 0x71);
+    dev->setRegister(0x80, QByteArray(92, '\x11'));
+    runner.bus()->setPaced(true);
+    runner.bus()->setBaudRate(9600);
+    const quint16 port = runner.bus()->listenTcp(0);
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(s.waitForConnected(3000));
+
+    QElapsedTimer t;
+    t.start();
+    s.write(readRequest(1, 0x80));
+    QVERIFY(s.waitForBytesWritten(3000));
+    const QByteArray bytes = readTcp(&s, 5000);
+    const qint64 elapsed = t.elapsed();
+    QCOMPARE(bytes.size(), 100);
+    QVERIFY(decodeOne(bytes).crcOk);
+    QVERIFY2(elapsed >= 80, qPrintable(QString::number(elapsed)));
+}
+
+void TstSimTransports::udpInCallerThread()
+{
+    SimBus bus; // lives in the test's own thread: replies need the event loop to run
+    auto dev = bus.addDevice(4, 0x1234);
+    const quint16 port = bus.bindUdp(0);
+    QVERIFY(port != 0);
+
+    QUdpSocket client;
+    QVERIFY(client.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QList<QNetworkDatagram> received;
+    connect(&client, &QUdpSocket::readyRead, this, [&] {
+        while (client.hasPendingDatagrams())
+            received.append(client.receiveDatagram());
+    });
+
+    // Two requests in one datagram: one reply datagram each, sent back to the sender.
+    client.writeDatagram(readRequest(4, 0x61, 0xFA) + readRequest(4, 0x99, 0xFB), QHostAddress::LocalHost, port);
+    QTRY_COMPARE(received.size(), 2);
+    QCOMPARE(received.at(0).senderPort(), int(port));
+    SimFrame r = decodeOne(received.at(0).data());
+    QCOMPARE(received.at(0).data(), SimFrame::encode(0xFA, 4, SimMsg::Data, 0x61, QByteArray::fromHex("3412")));
+    r = decodeOne(received.at(1).data());
+    QCOMPARE(int(r.type), int(SimMsg::Nack));
+    QCOMPARE(int(r.destination), 0xFB);
+
+    // A reply in pieces leaves as one datagram per piece.
+    received.clear();
+    dev->setBehaviour(0x61, SimBehaviour::chunked({5}, {30}, 1));
+    client.writeDatagram(readRequest(4, 0x61), QHostAddress::LocalHost, port);
+    QTRY_COMPARE(received.size(), 2);
+    QCOMPARE(received.at(0).data().size(), 5);
+    QCOMPARE(received.at(0).data() + received.at(1).data(),
+             SimFrame::encode(0xFA, 4, SimMsg::Data, 0x61, QByteArray::fromHex("3412")));
+}
+
+void TstSimTransports::frameRecord()
+{
+    SimBus bus;
+    bus.addDevice(1, 0x71);
+    bus.addDevice(2, 0x72)->setBehaviour(0x61, SimBehaviour::silence());
+    const quint16 port = bus.bindUdp(0);
+    QUdpSocket client;
+
+    const QByteArray good = SimFrame::encode(1, 0xFA, SimMsg::Write, 0x70, QByteArray::fromHex("0D0102"));
+    const QByteArray badCrc = SimFrame::encode(1, 0xFB, SimMsg::Read, 0x61, {}, 0x8000);
+    const QByteArray shortFrame = QByteArray::fromHex("0D01020A");
+    const QByteArray unaddressed = readRequest(9, 0x61, 0xFC);
+    const QByteArray silent = readRequest(2, 0x61, 0xFD);
+    for (const QByteArray& f : {good, badCrc, shortFrame, unaddressed, silent})
+        client.writeDatagram(f, QHostAddress::LocalHost, port);
+    QVERIFY(bus.waitForFrames(5, 5000));
+
+    const QList<SimFrameRecord> recs = bus.frames();
+    QCOMPARE(recs.size(), 5);
+    QCOMPARE(recs.at(0).raw, good);
+    QVERIFY(recs.at(0).wellFormed && recs.at(0).crcOk);
+    QCOMPARE(int(recs.at(0).destination), 1);
+    QCOMPARE(int(recs.at(0).source), 0xFA);
+    QCOMPARE(int(recs.at(0).type), int(SimMsg::Write));
+    QCOMPARE(int(recs.at(0).registerId), 0x70);
+    QCOMPARE(recs.at(0).data, QByteArray::fromHex("0D0102"));
+    QCOMPARE(recs.at(0).handledBy, 1);
+    QVERIFY(recs.at(0).answered);
+    QCOMPARE(recs.at(0).transport, QStringLiteral("udp"));
+
+    QVERIFY(recs.at(1).wellFormed && !recs.at(1).crcOk);
+    QCOMPARE(recs.at(1).handledBy, 1);
+    QVERIFY(!recs.at(1).answered);
+
+    QVERIFY(!recs.at(2).wellFormed);
+    QCOMPARE(recs.at(2).raw, shortFrame);
+    QCOMPARE(recs.at(2).handledBy, -1);
+
+    QCOMPARE(recs.at(3).handledBy, -1);
+    QVERIFY(!recs.at(3).answered);
+    QCOMPARE(recs.at(4).handledBy, 2);
+    QVERIFY(!recs.at(4).answered);
+
+    for (int i = 1; i < recs.size(); ++i) {
+        QVERIFY(recs.at(i).receivedNs >= recs.at(i - 1).receivedNs);
+        QVERIFY(recs.at(i).timestamp >= recs.at(i - 1).timestamp);
+    }
+    QVERIFY(recs.first().timestamp.isValid());
+
+    bus.clearFrames();
+    QCOMPARE(bus.frameCount(), 0);
+    QVERIFY(!bus.waitForFrames(1, 50));
+}
+
+void TstSimTransports::waitForFramesAcrossThreads()
+{
+    SimRunner runner;
+    runner.bus()->addDevice(1, 0x71);
+    const quint16 port = runner.bus()->listenTcp(0);
+    QVERIFY(!runner.bus()->waitForFrames(1, 50));
+
+    // Another thread sends while this one waits on the record.
+    QThread* sender = QThread::create([port] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(3000))
+            return;
+        for (int i = 0; i < 3; ++i) {
+            QThread::msleep(20);
+            s.write(readRequest(1, 0x61));
+            s.waitForBytesWritten(3000);
+        }
+        readTcp(&s, 1000);
+    });
+    sender->start();
+    QVERIFY(runner.bus()->waitForFrames(3, 5000));
+    QVERIFY(sender->wait(5000));
+    delete sender;
+    QCOMPARE(runner.bus()->frameCount(), 3);
+}
+
+void TstSimTransports::onlyLoopback_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("any") << QStringLiteral("0.0.0.0") << false;
+    QTest::newRow("documentation net") << QStringLiteral("192.0.2.1") << false;
+    QTest::newRow("loopback") << QStringLiteral("127.0.0.1") << true;
+}
+
+void TstSimTransports::onlyLoopback()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, allowed);
+    SimBus bus;
+    QCOMPARE(bus.listenTcp(0, QHostAddress(address)) != 0, allowed);
+    QCOMPARE(bus.bindUdp(0, QHostAddress(address)) != 0, allowed);
+    if (!allowed)
+        QVERIFY(bus.errorString().contains(QLatin1String("loopback")));
+}
+
+QTEST_GUILESS_MAIN(TstSimTransports)
+#include "tst_simtransports.moc"

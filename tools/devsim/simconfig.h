@@ -1,0 +1,34 @@
+#pragma once
+
+#include "simbehaviour.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+class SimBus;
+
+// Loads devices into a bus from JSON:
+//
+// { "devices": [ { "address": 1, "moduleType": "0x71", "replyDelayMs": 0,
+//                  "registers": { "0x64": "2C01", ... },
+//                  "behaviours": [ { "register": "0x64", "kind": "busy", "count": 2 }, ... ] } ] }
+//
+// Numbers may be JSON numbers or strings ("0x71", "113"); register contents are hex strings.
+// A device gets the standard registers first, then the listed ones. A behaviour without
+// "register" is the device's default. Behaviour keys: "kind" (answer, busy, nack, crcError,
+// silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
+// an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
+// noise), "delayMs".
+class SimConfig
+{
+public:
+    static bool loadFile(const QString& path, SimBus* bus, QString* error);
+    static bool load(const QByteArray& json, SimBus* bus, QString* error);
+
+    // "ADDR:MODULETYPE", each part decimal or 0x-hex.
+    static bool parseDeviceSpec(const QString& spec, quint8* address, quint16* moduleType,
+                                QString* error);
+    static bool parseBehaviour(const QJsonObject& object, SimBehaviour* behaviour, QString* error);
+    static bool parseNumber(const QJsonValue& value, int max, int* out);
+};

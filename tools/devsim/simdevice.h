@@ -1,0 +1,82 @@
+#pragma once
+
+#include "simbehaviour.h"
+#include "simreply.h"
+#include "simrequest.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+
+// One simulated module on the bus: its address, its registers and the scripted behaviours.
+//
+// Every public operation is safe to call from any thread. The bus calls process() for each
+// request addressed to the device; process() picks the scripted behaviour and, when the
+// request is to be processed normally, calls the virtual handleRequest(). A subclass adds
+// device functions (bus scan answers, speed change, bootloaders, log registers) by overriding
+// handleRequest() and acceptsAddress(); it must not hold its own locks while calling the
+// register accessors of this class, which take the device's lock themselves.
+class SimDevice
+{
+public:
+    static constexpr quint8 ModuleTypeRegister = 0x61;
+
+    SimDevice(quint8 address, quint16 moduleType);
+    virtual ~SimDevice();
+    SimDevice(const SimDevice&) = delete;
+    SimDevice& operator=(const SimDevice&) = delete;
+
+    quint8 address() const;
+    void setAddress(quint8 address);
+
+    // The module type lives in register 0x61 as 16-bit little-endian.
+    quint16 moduleType() const;
+    void setModuleType(quint16 type);
+
+    void setRegister(quint8 id, const QByteArray& content);
+    QByteArray registerValue(quint8 id, bool* found = nullptr) const;
+    bool hasRegister(quint8 id) const;
+    void removeRegister(quint8 id);
+    QMap<quint8, QByteArray> registers() const;
+
+    // Fills the standard identity registers with plausible contents.
+    void addStandardRegisters();
+
+    // Fixed pause before every reply.
+    int replyDelay() const;
+    void setReplyDelay(int ms);
+
+    // Scripted behaviours. Each register (and the device as a default for registers without
+    // their own) has a queue of behaviours; the first one applies until its count runs out,
+    // then the next. With nothing queued the device answers normally.
+    void setBehaviour(quint8 registerId, const SimBehaviour& behaviour);
+    void addBehaviour(quint8 registerId, const SimBehaviour& behaviour);
+    void setDefaultBehaviour(const SimBehaviour& behaviour);
+    void addDefaultBehaviour(const SimBehaviour& behaviour);
+    void clearBehaviours();
+
+    // Whether a frame sent to this destination address is meant for this device.
+    virtual bool acceptsAddress(quint8 destination) const;
+
+    // Called by the bus for a request addressed to this device (in the bus's thread).
+    SimReply process(const SimRequest& request);
+
+protected:
+    // Normal processing of a request: read answers the content or a nack for an unknown
+    // register, a write stores the data and acknowledges, anything else is nacked.
+    virtual SimReply handleRequest(const SimRequest& request);
+
+private:
+    // Takes one use of the behaviour that applies to the register. With crcErrorOnly, the
+    // behaviour is only taken when it is of kind CrcError (requests with a broken CRC).
+    bool takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour* out);
+
+    mutable QMutex m_mutex;
+    quint8 m_address;
+    QMap<quint8, QByteArray> m_registers;
+    int m_replyDelayMs = 0;
+    QHash<quint8, QList<SimBehaviour>> m_behaviours;
+    QList<SimBehaviour> m_defaultBehaviours;
+};

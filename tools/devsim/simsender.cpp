@@ -1,0 +1,106 @@
+#include "simsender.h"
+
+#include <chrono>
+
+SimSender::SimSender(Sink sink, QObject* parent)
+    : QObject(parent), m_sink(std::move(sink))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &SimSender::pump);
+}
+
+qint64 SimSender::nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SimSender::clear()
+{
+    m_queue.clear();
+    m_timer.stop();
+}
+
+void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeNs)
+{
+    if (segments.isEmpty())
+        return;
+    const qint64 now = nowNs();
+    for (int i = 0; i < segments.size(); ++i) {
+        Item item;
+        item.bytes = segments.at(i).bytes;
+        item.delayMs = qMax(0, segments.at(i).delayMs);
+        item.baud = qMax(0, baud);
+        item.first = i == 0;
+        if (item.first)
+            item.readyNs = qMax(now + qint64(item.delayMs) * 1'000'000, notBeforeNs);
+        m_queue.append(item);
+    }
+    if (!m_timer.isActive())
+        pump();
+}
+
+void SimSender::waitUntil(qint64 targetNs, qint64 nowNs)
+{
+    const qint64 waitNs = qMax<qint64>(0, targetNs - nowNs);
+    const int ms = int(qMin<qint64>((waitNs + 999'999) / 1'000'000, 60'000));
+    m_timer.start(ms);
+}
+
+void SimSender::pump()
+{
+    m_timer.stop();
+    const qint64 now = nowNs();
+    while (!m_queue.isEmpty()) {
+        Item& it = m_queue.first();
+        if (!it.started) {
+            if (!it.first)
+                it.readyNs = m_lastDoneNs + qint64(it.delayMs) * 1'000'000;
+            it.lineStartNs = it.baud > 0 ? qMax(it.readyNs, m_lineFreeNs) : it.readyNs;
+            it.started = true;
+        }
+
+        if (it.baud <= 0) {
+            if (now < it.readyNs) {
+                waitUntil(it.readyNs, now);
+                return;
+            }
+            const QByteArray bytes = it.bytes;
+            m_queue.removeFirst();
+            m_lastDoneNs = now;
+            if (!bytes.isEmpty())
+                m_sink(bytes);
+            continue;
+        }
+
+        const qint64 byteNs = byteTimeNs(it.baud);
+        const int size = it.bytes.size();
+        const qint64 doneNs = it.lineStartNs + qint64(size) * byteNs;
+        if (m_datagram) {
+            if (now < doneNs) {
+                waitUntil(doneNs, now);
+                return;
+            }
+            it.sent = size;
+            if (size > 0)
+                m_sink(it.bytes);
+        } else {
+            const qint64 elapsed = now - it.lineStartNs;
+            const int due = elapsed <= 0 ? 0 : int(qMin<qint64>(size, elapsed / byteNs));
+            if (due > it.sent) {
+                const QByteArray batch = it.bytes.mid(it.sent, due - it.sent);
+                it.sent = due;
+                m_sink(batch);
+            }
+            if (it.sent < size) {
+                waitUntil(it.lineStartNs + qint64(it.sent + 1) * byteNs, now);
+                return;
+            }
+        }
+        m_lastDoneNs = doneNs;
+        m_lineFreeNs = doneNs;
+        m_queue.removeFirst();
+    }
+}

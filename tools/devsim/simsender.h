@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// Sends the replies of one connection: keeps their order, observes the pauses a reply asks
+// for, and in paced mode hands bytes to the connection only as fast as a serial line of the
+// given speed would carry them (8N1: ten bit times per byte). One timer per connection at
+// most, ticking about once a millisecond while paced bytes are under way; every tick delivers
+// all bytes that are due in one write.
+class SimSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Segment
+    {
+        QByteArray bytes;
+        int delayMs = 0; // pause before this piece
+    };
+    using Sink = std::function<void(const QByteArray&)>;
+
+    explicit SimSender(Sink sink, QObject* parent = nullptr);
+
+    // Each segment leaves in one write (one datagram), after its last byte's wire time.
+    void setDatagramMode(bool on) { m_datagram = on; }
+
+    // Queues the pieces of one reply. The first leaves its delay after now, but not before
+    // notBeforeNs; each further piece its delay after the previous one was complete. baud 0
+    // sends at once, otherwise at the line rate.
+    void send(const QList<Segment>& segments, int baud, qint64 notBeforeNs = 0);
+
+    bool isIdle() const { return m_queue.isEmpty(); }
+    void clear();
+
+    static qint64 nowNs();
+    static qint64 byteTimeNs(int baud) { return baud > 0 ? 10'000'000'000LL / baud : 0; }
+
+private:
+    struct Item
+    {
+        QByteArray bytes;
+        int delayMs = 0;
+        bool first = false;  // first piece of a reply: readyNs fixed when queued
+        qint64 readyNs = 0;
+        int baud = 0;
+        bool started = false;
+        qint64 lineStartNs = 0;
+        int sent = 0;
+    };
+
+    void pump();
+    void waitUntil(qint64 targetNs, qint64 nowNs);
+
+    Sink m_sink;
+    bool m_datagram = false;
+    QList<Item> m_queue;
+    QTimer m_timer;
+    qint64 m_lastDoneNs = 0; // when the previous piece was complete
+    qint64 m_lineFreeNs = 0; // when the line finished its last byte (paced)
+};
