@@ -18,9 +18,17 @@ KVHandler::KVHandler(QObject* parent)
     : QObject(parent)
 {
     registerMetaTypes();
+    m_pipeList = new KVPipeListHandler(this);
+    m_pipeList->LoadSettings();
+    m_forcedFullRangeScan = false;
 }
 
 KVHandler::~KVHandler() = default;
+
+void KVHandler::writeLogMessage(const QString& message)
+{
+    emit sigWriteLogMessage(message);
+}
 
 void KVHandler::registerMetaTypes()
 {

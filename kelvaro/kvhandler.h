@@ -1,12 +1,22 @@
 #pragma once
 
 #include "kelvaro_global.h"
+#include "kvpipelistentry.h"
+#include "kvpipelisthandler.h"
 #include "kvtypes.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+
+class DialogPipeEditor;
+class DialogPortConfig;
+class KVLogHandler;
+class QWidget;
 
 // The bus library's facade. Every other deliverable reaches the bus through it; its static
 // functions (status texts, byte codecs, module names) need no object.
@@ -20,6 +30,60 @@ public:
 
     // Registers the bus types with Qt's meta-type system, each only when its name is unknown.
     static void registerMetaTypes();
+
+    // Application log lines from the bus library; callable from any thread (port threads too).
+    void writeLogMessage(const QString& message);
+
+    // Port list, collections and communication settings (forwarded to the port list).
+    QStringList GetPipeNames(bool withExtra);
+    QString GetExtendedPipeName(const QString& name);
+    KVPipeListEntry GetPipe(const QString& name);
+    bool SerialPipeAdd(const QString& devicePath);
+    NetworkPipeResults NetworkPipeAdd(const QString& name, const QString& hostAddress, int hostPort,
+                                      const QString& clientAddress, int clientPort,
+                                      QAbstractSocket::SocketType protocol, int timeout, bool extra);
+    NetworkPipeResults NetworkPipeRename(const QString& oldName, const QString& newName);
+    NetworkPipeResults NetworkPipeDel(const QString& name);
+    static QString NetworkPipeErrMsg(NetworkPipeResults result);
+    static bool validPipeName(const QString& name, bool network);
+    static bool validCollectionName(const QString& name);
+    static bool validIPEntry(const QString& text);
+    QStringList GetCollectionNames();
+    QStringList GetCollectionPipeNames(const QString& collection);
+    bool CollectionPipeAvailable(const QString& collection, const QString& port);
+    bool CollectionEmpty(const QString& collection);
+    QString CollectionAdd(const QString& name);
+    QString CollectionRename(const QString& oldName, const QString& newName);
+    QString CollectionDel(const QString& name);
+    QString CollectionAddPipe(const QString& collection, const QString& port);
+    QString CollectionAddPipes(const QString& collection, const QStringList& ports);
+    QString CollectionDelPipe(const QString& collection, const QString& port);
+    QString CollectionDelPipes(const QString& collection, const QStringList& ports);
+    bool GetAdvancedSettingsEnabled();
+    void SetAdvancedSettingsEnabled(bool enabled);
+    quint8 GetSerialportTimeout();
+    void SetSerialportTimeout(quint8 timeout);
+    bool GetLegacyScanningStatus();
+    void SetLegacyScanningStatus(bool enabled);
+    bool GetSpecificScanRangeStatus();
+    void SetSpecificScanRangeStatus(bool enabled);
+    void GetSpecificScanRange(quint8& first, quint8& last);
+    void SetSpecificScanRange(quint8 first, quint8 last);
+    void LoadPipeSettings();
+    void SavePipeSettings();
+    void setForcedFullRangeScan(bool forced);
+
+    // Port dialogs, owned by the caller (and by the given parent).
+    DialogPortConfig* GetPortConfigDialog(const QString& title, bool showCollections, int x, int y,
+                                          QWidget* parent);
+    DialogPipeEditor* GetPortEditorDialog(const QString& title, QString* name, bool nameFixed, int x,
+                                          int y, QWidget* parent);
+
+    // Device-log database.
+    bool startDeviceLogger(QString& path, QString& errMsg);
+    void stopDeviceLogger();
+    QString saveDeviceLogUnattended(const QString& uniqueId, const QString& fileName, LogTypes logType);
+    QString getLogDatabasePath() const;
 
     // Status and name texts.
     static QString GetStatusMessage(RegGetStatusTypes status);
@@ -65,4 +129,14 @@ public:
                                 int pos = 0, int len = -1);
     static QString GetFirmwareStr(quint16 version);
     static void adjustSize(QByteArray& data, char fill, int pos, int len);
+
+signals:
+    void sigWriteLogMessage(QString logMessage);
+    void sigShowForcedFullRangeScan(bool forced);
+
+private:
+    QPointer<KVLogHandler> m_logHandler;
+    QPointer<KVPipeListHandler> m_pipeList;
+    bool m_forcedFullRangeScan = false;
+    QString m_logDatabasePath;
 };

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite
   clang libclang-rt-14-dev
+  fonts-crosextra-carlito fonts-dejavu-core fonts-liberation2
 )
 
 missing=()
