@@ -2,6 +2,7 @@
 
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "kvupload.h"
 
 #include <QElapsedTimer>
 #include <QReadLocker>
@@ -58,6 +59,8 @@ void KVDevice::init(quint8 address, quint16 moduleType, bool live, bool enabled,
     m_description = description;
     m_mode = enabled ? DevModeAnalyzeType : DevModeDisabled;
     m_retryAt = now();
+
+    m_upload = new KVUpload(moduleType, this);
 
     m_workRegister = new KVRegister(this);
     m_workRegister->setDeviceId(address);
@@ -141,6 +144,8 @@ qint64 KVDevice::now() const
 // Caller holds the write lock. Empties the firmware package and drops a pending upload request.
 void KVDevice::clearUploadRequest()
 {
+    if (m_upload)
+        m_upload->clrUploadPackage();
     m_uploadRequested = false;
     m_uploadRequestedPending = false;
 }
@@ -231,6 +236,9 @@ void KVDevice::setDeviceType(quint16 moduleType, bool force)
         old = m_moduleType;
         if (!storeIfChanged(m_moduleType, moduleType, force))
             return;
+        // A package for another module type must not survive a module exchange.
+        if (m_upload)
+            m_upload->setDeviceType(moduleType);
     }
     emit sigDeviceTypeChanged(this, old, moduleType);
 }

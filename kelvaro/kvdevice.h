@@ -2,6 +2,7 @@
 
 #include "kelvaro_global.h"
 #include "kvcloudconnection.h"
+#include "kvfirmware.h"
 #include "kvtypes.h"
 
 #include <QByteArray>
@@ -131,6 +132,19 @@ public:
     void processRegisters();
     // One step of the firmware upload state machine.
     void processUploading();
+
+    // Firmware upload. startUpload accepts a package in modes 3, 7 and 10 when it is built for
+    // this module type and every record line is a well-formed Intel HEX record; the upload then
+    // runs in the port thread. A package with a broken record line is refused with the upload
+    // result UplErrPackage and the mode left as it is. Callable from any thread.
+    bool startUpload(const tFirmwareData& package);
+    // Empties the package and drops a pending upload request.
+    void finishUpload();
+    tFirmwareDetails getUploadDetails() const;
+
+    // Hexadecimal text helpers; see KVUpload.
+    static quint8 ascii2Byte(const QString& text, int position);
+    static QByteArray ascii2ByteArray(const QString& text, int start);
 
     // Time base of the retry hold-off and of the log timers, in milliseconds of a monotonic
     // clock. Tests replace it to step through the hold-off and the burst windows.
@@ -376,6 +390,19 @@ private:
     void dropLog(LogTypes log);
     void clearUploadRequest();
 
+    // Firmware upload parts (one bus request per call of processUploading).
+    bool uploadPending() const;
+    void uploadQueueWrite(quint8 regId, const QByteArray& data, int timeoutMs);
+    void uploadQueueStatusRead(int timeoutMs);
+    void uploadWriteHeader();
+    void uploadWriteEntryWord(bool enter);
+    void uploadSendRecord(quint32 nextStep);
+    bool uploadAdvanceProgress();
+    void uploadEnd(DevUplErrorTypes error);
+    void uploadAvrStatus();
+    void uploadPicStatus();
+    void setUploadStep(quint32 step);
+
     mutable QReadWriteLock m_lock; // non-recursive
 
     quint32 m_processStep = 1;
@@ -454,7 +481,7 @@ private:
     bool m_hasMainLog = false;
     bool m_hasTextLog = false;
 
-    // Firmware upload state; the package holder is attached by the upload code.
+    // Firmware upload state (kvdeviceupload.cpp).
     bool m_uploadRequested = false;
     bool m_uploadRequestedPending = false;
     KVUpload* m_upload = nullptr;

@@ -97,7 +97,9 @@ KVRegister* KVDevice::getProcessRegister()
         {
             QWriteLocker locker(&m_lock);
             if (m_uploadRequested && m_upload) {
-                clearUploadRequest();
+                // Only the request is taken; the package stays for the upload.
+                m_uploadRequested = false;
+                m_uploadRequestedPending = false;
                 m_uploadStep = 0;
                 startUpload = true;
             }
@@ -131,11 +133,6 @@ KVRegister* KVDevice::getProcessRegister()
         break;
     }
     return m_processRegister.data();
-}
-
-void KVDevice::processUploading()
-{
-    // The upload steps run with the firmware package holder; without one there is nothing to send.
 }
 
 KVRegister* KVDevice::analysisRegister(quint32 step) const

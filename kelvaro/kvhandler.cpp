@@ -1,6 +1,7 @@
 #include "kvhandler.h"
 
 #include "kvcloudconnection.h"
+#include "kvfirmware.h"
 #include "kvpipelisthandler.h"
 
 namespace {
@@ -43,5 +44,8 @@ void KVHandler::registerMetaTypes()
     registerOnce<DevUplErrorTypes>("DevUplErrorTypes");
     registerOnce<LogTypes>("LogTypes");
     registerOnce<NetworkPipeResults>("NetworkPipeResults");
+    registerOnce<tFirmwareDetails>("tFirmwareDetails");
+    registerOnce<tFirmwareDetailsList>("tFirmwareDetailsList");
+    registerOnce<tFirmwareData>("tFirmwareData");
     registerOnce<KVCloudConnection::tCloudConnectionState>("KVCloudConnection::tCloudConnectionState");
 }

@@ -58,6 +58,9 @@ QList<int> runAnalysis(KVDevice& dev, const Script& script, int maxCalls = 40)
 {
     QList<int> ids;
     for (int i = 0; i < maxCalls; ++i) {
+        // The upload engine takes over from a device that asks for an upload.
+        if (dev.deviceMode() == DevModeUploadStart)
+            break;
         KVRegister* reg = dev.getProcessRegister();
         const DevModes mode = dev.deviceMode();
         if (mode == DevModeNormal || mode == DevModeDownloadingLog)

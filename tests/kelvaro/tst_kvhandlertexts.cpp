@@ -91,6 +91,7 @@ const char* const kRegisteredNames[] = {
     "RegWriteTypes",    "PriorityTypes", "RegDataTypes",      "RxStates",
     "DevUplErrorTypes", "LogTypes",      "NetworkPipeResults",
     "KVCloudConnection::tCloudConnectionState",
+    "tFirmwareDetails", "tFirmwareDetailsList", "tFirmwareData",
 };
 
 } // namespace
