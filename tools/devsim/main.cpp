@@ -3,6 +3,7 @@
 
 #include "simbus.h"
 #include "simconfig.h"
+#include "simdiscoveryresponder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -98,7 +99,12 @@ int main(int argc, char* argv[])
                                        QStringLiteral("ADDR:MODULETYPE"));
     const QCommandLineOption eofOpt(QStringLiteral("exit-on-eof"),
                                     QStringLiteral("Exit when standard input reaches its end."));
-    parser.addOptions({ptyOpt, tcpOpt, udpOpt, pacedOpt, baudOpt, configOpt, deviceOpt, eofOpt});
+    const QCommandLineOption discoveryOpt(
+        QStringLiteral("discovery"),
+        QStringLiteral("Answer UDP device discovery on a loopback port (0 = any free port)."),
+        QStringLiteral("[HOST:]PORT"));
+    parser.addOptions({ptyOpt, tcpOpt, udpOpt, pacedOpt, baudOpt, configOpt, deviceOpt, eofOpt,
+                       discoveryOpt});
     parser.process(app);
 
     SimBus bus;
@@ -132,6 +138,11 @@ int main(int argc, char* argv[])
         return fail(error);
     if (parser.isSet(udpOpt) && !parseEndpoint(parser.value(udpOpt), &udpHost, &udpPort, &error))
         return fail(error);
+    QHostAddress discoveryHost;
+    quint16 discoveryPort = 0;
+    if (parser.isSet(discoveryOpt)
+        && !parseEndpoint(parser.value(discoveryOpt), &discoveryHost, &discoveryPort, &error))
+        return fail(error);
     const bool wantPty = parser.isSet(ptyOpt) || (!parser.isSet(tcpOpt) && !parser.isSet(udpOpt));
 
     // Termination signals reach the event loop through a socket pair.
@@ -161,17 +172,44 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("cannot open a pseudo-terminal: %1").arg(bus.errorString()));
         std::printf("pty %s\n", qPrintable(path));
     }
+    QHostAddress announcedHost;
+    quint16 announcedPort = 0;
     if (parser.isSet(tcpOpt)) {
         const quint16 port = bus.listenTcp(tcpPort, tcpHost);
         if (port == 0)
             return fail(QStringLiteral("cannot listen on TCP: %1").arg(bus.errorString()));
         std::printf("tcp %s:%u\n", qPrintable(hostText(tcpHost)), unsigned(port));
+        announcedHost = tcpHost;
+        announcedPort = port;
     }
     if (parser.isSet(udpOpt)) {
         const quint16 port = bus.bindUdp(udpPort, udpHost);
         if (port == 0)
             return fail(QStringLiteral("cannot bind UDP: %1").arg(bus.errorString()));
         std::printf("udp %s:%u\n", qPrintable(hostText(udpHost)), unsigned(port));
+        if (announcedPort == 0) {
+            announcedHost = udpHost;
+            announcedPort = port;
+        }
+    }
+    // Discovery announces the first device and the network transport through which it is
+    // reached (TCP before UDP).
+    SimDiscoveryResponder discovery;
+    if (parser.isSet(discoveryOpt)) {
+        SimDiscoveryResponder::Device announced;
+        announced.name = QStringLiteral("halvio-devsim");
+        // The reply carries an IPv4 address only.
+        announced.address = announcedHost.protocol() == QAbstractSocket::IPv4Protocol
+            ? announcedHost
+            : QHostAddress(QHostAddress::LocalHost);
+        announced.port = announcedPort;
+        const auto devices = bus.devices();
+        announced.moduleType = devices.isEmpty() ? 0 : devices.first()->moduleType();
+        discovery.setDevice(announced);
+        if (!discovery.bind(discoveryPort, discoveryHost))
+            return fail(QStringLiteral("cannot bind discovery: %1").arg(discovery.errorString()));
+        std::printf("discovery %s:%u\n", qPrintable(hostText(discoveryHost)),
+                    unsigned(discovery.port()));
     }
     std::fflush(stdout);
 
