@@ -1,0 +1,133 @@
+#include "indicatorbutton.h"
+
+#include <QGridLayout>
+
+IndicatorButton::IndicatorButton(IndicatorButton::Position position, QWidget* parent)
+    : QWidget(parent)
+{
+    setup(position);
+}
+
+IndicatorButton::IndicatorButton(const QString& text, IndicatorButton::Position position,
+                                 QWidget* parent)
+    : QWidget(parent)
+{
+    setup(position);
+    m_button->setText(text);
+}
+
+void IndicatorButton::setup(IndicatorButton::Position position)
+{
+    m_position = position;
+    setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum, QSizePolicy::Label));
+
+    m_button = new Button(this);
+    m_indicator = new Indicator(this);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+
+    int lampRow = 0, lampColumn = 0, buttonRow = 0, buttonColumn = 1;
+    switch (position) {
+    case Top:
+        lampRow = 0; lampColumn = 0; buttonRow = 1; buttonColumn = 0;
+        break;
+    case Right:
+        lampRow = 0; lampColumn = 1; buttonRow = 0; buttonColumn = 0;
+        break;
+    case Bottom:
+        lampRow = 1; lampColumn = 0; buttonRow = 0; buttonColumn = 0;
+        break;
+    case Left:
+    default:
+        break;
+    }
+    grid->addWidget(m_indicator, lampRow, lampColumn, Qt::AlignCenter);
+    grid->addWidget(m_button, buttonRow, buttonColumn);
+    grid->setRowMinimumHeight(lampRow, 2 * m_indicator->height());
+    grid->setColumnMinimumWidth(lampColumn, 2 * m_indicator->width());
+
+    connect(m_button, qOverload<bool>(&QAbstractButton::clicked), this,
+            &IndicatorButton::toggleState);
+    showState();
+}
+
+void IndicatorButton::showState()
+{
+    m_indicator->setColor(m_active ? m_activeColor : m_inactiveColor);
+}
+
+void IndicatorButton::setColors(const Indicator::Color& active, const Indicator::Color& inactive)
+{
+    m_activeColor = active;
+    m_inactiveColor = inactive;
+    showState();
+}
+
+void IndicatorButton::setOnColor(const Indicator::Color& color)
+{
+    m_activeColor = color;
+    showState();
+}
+
+void IndicatorButton::setOffColor(const Indicator::Color& color)
+{
+    m_inactiveColor = color;
+    showState();
+}
+
+void IndicatorButton::setActive(bool active)
+{
+    m_active = active;
+    showState();
+}
+
+void IndicatorButton::enableToggle(bool enable)
+{
+    m_toggleEnabled = enable;
+}
+
+void IndicatorButton::setBlink(bool blink, int interval, Indicator::Color color)
+{
+    m_indicator->setBlink(blink, interval, color);
+}
+
+void IndicatorButton::setButtonText(const QString& text)
+{
+    m_button->setText(text);
+}
+
+void IndicatorButton::setButtonColor(Button::Color color)
+{
+    m_button->setColor(color);
+}
+
+void IndicatorButton::setButtonSize(Button::Size size)
+{
+    m_button->setSize(size);
+}
+
+void IndicatorButton::setButtonSize(int w, int h)
+{
+    m_button->setSize(w, h);
+}
+
+void IndicatorButton::setEnabled(bool enable)
+{
+    m_indicator->setEnabled(enable);
+    m_button->setEnabled(enable);
+}
+
+void IndicatorButton::toggleState()
+{
+    m_active = !m_active;
+    if (m_toggleEnabled)
+        showState();
+    emit toggled(m_active);
+}
+
+void IndicatorButton::setEmissionButtonStatus(bool on)
+{
+    m_button->setEmissionButtonStatus(on);
+}

@@ -1,0 +1,173 @@
+#include "indicatorbutton.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_IndicatorButton : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void construction();
+    void clickWithoutToggling();
+    void clickWithToggling();
+    void setActiveEmitsNothing();
+    void colours();
+    void enabling();
+    void layout_data();
+    void layout();
+    void forwards();
+};
+
+void tst_IndicatorButton::construction()
+{
+    IndicatorButton ib(QStringLiteral("Listen"), IndicatorButton::Left);
+    QCOMPARE(ib.button()->text(), QStringLiteral("Listen"));
+    QCOMPARE(ib.button()->parentWidget(), &ib);
+    QCOMPARE(ib.indicator()->parentWidget(), &ib);
+    QCOMPARE(ib.onColor(), Indicator::Color(0xFF95D400));
+    QCOMPARE(ib.offColor(), Indicator::Color(0xFF555555));
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF555555));
+    QVERIFY(!ib.isActive());
+    QCOMPARE(ib.sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    QCOMPARE(ib.sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+    QCOMPARE(ib.sizePolicy().controlType(), QSizePolicy::Label);
+}
+
+void tst_IndicatorButton::clickWithoutToggling()
+{
+    IndicatorButton ib(QStringLiteral("Standby"), IndicatorButton::Left);
+    QSignalSpy spy(&ib, &IndicatorButton::toggled);
+    ib.button()->click();
+    ib.button()->click();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF555555));
+
+    // The lamp shows the confirmed state only; clicks still alternate.
+    ib.setActive(true);
+    ib.button()->click();
+    QCOMPARE(spy.last().at(0).toBool(), false);
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF95D400));
+}
+
+void tst_IndicatorButton::clickWithToggling()
+{
+    IndicatorButton ib(IndicatorButton::Left);
+    ib.enableToggle(true);
+    QSignalSpy spy(&ib, &IndicatorButton::toggled);
+    ib.button()->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF95D400));
+    ib.button()->click();
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF555555));
+    QCOMPARE(spy.count(), 2);
+}
+
+void tst_IndicatorButton::setActiveEmitsNothing()
+{
+    IndicatorButton ib(IndicatorButton::Left);
+    QSignalSpy spy(&ib, &IndicatorButton::toggled);
+    ib.setActive(true);
+    QVERIFY(ib.isActive());
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF95D400));
+    ib.setActive(false);
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF555555));
+    QCOMPARE(spy.count(), 0);
+}
+
+void tst_IndicatorButton::colours()
+{
+    IndicatorButton ib(IndicatorButton::Left);
+    ib.setColors(0xFFFF0000, 0xFF111111);
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF111111));
+    ib.setActive(true);
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFFFF0000));
+    ib.setOnColor(0xFFF58B2E);
+    QCOMPARE(ib.onColor(), Indicator::Color(0xFFF58B2E));
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFFF58B2E));
+    ib.setOffColor(0xFF222222);
+    QCOMPARE(ib.offColor(), Indicator::Color(0xFF222222));
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFFF58B2E));
+    ib.setActive(false);
+    QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF222222));
+}
+
+void tst_IndicatorButton::enabling()
+{
+    IndicatorButton ib(IndicatorButton::Left);
+    ib.setColors(0xFFFF0000, 0xFF555555);
+    ib.setActive(true);
+    ib.setEnabled(false);
+    QVERIFY(ib.isEnabled());
+    QVERIFY(!ib.button()->isEnabled());
+    QVERIFY(!ib.indicator()->isEnabled());
+    QCOMPARE(ib.indicator()->currentColor(), Indicator::Color(0xFF555555));
+    ib.setEnabled(true);
+    QVERIFY(ib.button()->isEnabled());
+    QCOMPARE(ib.indicator()->currentColor(), Indicator::Color(0xFFFF0000));
+}
+
+void tst_IndicatorButton::layout_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("where");
+
+    QTest::newRow("top") << 0 << "above";
+    QTest::newRow("left") << 1 << "left";
+    QTest::newRow("right") << 2 << "right";
+    QTest::newRow("bottom") << 3 << "below";
+    QTest::newRow("other") << 9 << "left";
+}
+
+void tst_IndicatorButton::layout()
+{
+    QFETCH(int, position);
+    QFETCH(QString, where);
+
+    IndicatorButton ib(QStringLiteral("X"), IndicatorButton::Position(position));
+    ib.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ib));
+    const QRect lamp = ib.indicator()->geometry();
+    const QRect button = ib.button()->geometry();
+
+    if (where == QLatin1String("above"))
+        QVERIFY(lamp.bottom() < button.top());
+    else if (where == QLatin1String("below"))
+        QVERIFY(lamp.top() > button.bottom());
+    else if (where == QLatin1String("left"))
+        QVERIFY(lamp.right() < button.left());
+    else
+        QVERIFY(lamp.left() > button.right());
+
+    // The lamp is centred in a cell of at least twice its size.
+    const bool beside = where == QLatin1String("left") || where == QLatin1String("right");
+    if (beside)
+        QVERIFY(qAbs(button.left() - lamp.right()) >= 10);
+    else
+        QVERIFY(qAbs(button.top() - lamp.bottom()) >= 10 || qAbs(lamp.top() - button.bottom()) >= 10);
+}
+
+void tst_IndicatorButton::forwards()
+{
+    IndicatorButton ib(IndicatorButton::Left);
+    ib.setButtonText(QStringLiteral("Laser On"));
+    ib.setButtonColor(Button::DarkGrey);
+    ib.setButtonSize(Button::Small);
+    QCOMPARE(ib.button()->text(), QStringLiteral("Laser On"));
+    QCOMPARE(ib.button()->property("button-color").toString(), QStringLiteral("dark-grey"));
+    QCOMPARE(ib.button()->maximumSize(), QSize(55, 35));
+    ib.setButtonSize(70, 30);
+    QCOMPARE(ib.button()->maximumSize(), QSize(70, 30));
+
+    ib.setEmissionButtonStatus(true);
+    QVERIFY(ib.button()->isEmissionButton());
+
+    ib.setBlink(true, 500, 0xFFF58B2E);
+    QVERIFY(ib.indicator()->isBlinking());
+    QCOMPARE(ib.indicator()->secondColor(), Indicator::Color(0xFFF58B2E));
+}
+
+QTEST_MAIN(tst_IndicatorButton)
+#include "tst_indicatorbutton.moc"
