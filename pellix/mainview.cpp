@@ -1,0 +1,214 @@
+#include "mainview.h"
+
+#include "dropdown.h"
+#include "scrollarea.h"
+#include "selector.h"
+#include "stackwidget.h"
+
+#include <QtGui/QPixmap>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayoutItem>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QVBoxLayout>
+
+MainView::MainView(QWidget* parent)
+    : QWidget(parent)
+{
+    // Header row: logo at the left, header texts at the right.
+    m_header = new QLabel();
+    m_header->setProperty("type", QStringLiteral("header"));
+    m_header->setAlignment(Qt::AlignCenter);
+    m_header->hide();
+    m_tinyHeader = new QLabel();
+    m_tinyHeader->setProperty("type", QStringLiteral("tiny-header"));
+    m_tinyHeader->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* logo = new QLabel();
+    logo->setAlignment(Qt::AlignVCenter);
+    logo->setPixmap(QPixmap(QStringLiteral(":/Pellix/images/images/marvoLogo.png")));
+
+    auto* headerRow = new QHBoxLayout();
+    headerRow->setContentsMargins(25, 10, 25, 0);
+    headerRow->addWidget(logo, 0, Qt::AlignVCenter);
+    headerRow->addStretch();
+    headerRow->addWidget(m_tinyHeader, 0, Qt::AlignVCenter);
+    headerRow->addWidget(m_header, 0, Qt::AlignVCenter);
+
+    // "Settings" title bar with its close button.
+    m_settingsBar = new QWidget();
+    auto* title = new QLabel(tr("Settings"));
+    title->setProperty("type", QStringLiteral("title"));
+    m_closeButton = new QPushButton();
+    m_closeButton->setProperty("style", QStringLiteral("close"));
+    connect(m_closeButton, &QPushButton::clicked, this, &MainView::closeSettings);
+    auto* titleRow = new QHBoxLayout(m_settingsBar);
+    titleRow->setContentsMargins(25, 0, 25, 0);
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    titleRow->addWidget(m_closeButton, 0, Qt::AlignTop);
+
+    m_pages = new stackWidget();
+
+    m_pageColumn = new QWidget();
+    m_pageColumn->setProperty("widget-color", QStringLiteral("white-logo"));
+
+    m_pageScroller = new ScrollArea(true);
+    auto* scrollerLayout = new QVBoxLayout();
+    scrollerLayout->setContentsMargins(0, 0, 0, 0);
+    scrollerLayout->addWidget(m_pages);
+    scrollerLayout->addStretch(1);
+    m_pageScroller->setLayout(scrollerLayout);
+
+    m_tabBar = new QTabBar();
+    m_tabBar->setProperty("type", QStringLiteral("mainview-tabbar"));
+    m_tabBar->setExpanding(false);
+    m_tabBar->hide();
+
+    m_pageColumnLayout = new QVBoxLayout();
+    m_pageColumnLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageColumnLayout->addLayout(headerRow);
+    m_pageColumnLayout->addWidget(m_settingsBar);
+    m_pageColumnLayout->addWidget(m_tabBar);
+    m_pageColumnLayout->addWidget(m_pageScroller);
+    m_pageColumn->setLayout(m_pageColumnLayout);
+
+    // Red side panel: warning sign and page chooser, then the remote-control area.
+    m_sidePanel = new ScrollArea(true);
+    m_sidePanel->setWidgetProperty("widget-color", QStringLiteral("red"));
+
+    m_chooser = new Selector(QStringLiteral("Settings"), this);
+    m_chooser->setProperty("type", QStringLiteral("settings"));
+    connect(m_chooser, &Selector::itemSelected, this, &MainView::setControlPage);
+    connect(m_chooser, &Selector::itemSelected, this, &MainView::controlPageChanged);
+
+    m_warningButton = new QPushButton();
+    m_warningButton->setProperty("style", QStringLiteral("warning"));
+    m_warningButton->setContentsMargins(0, 0, 0, 0);
+    m_warningButton->setMinimumSize(22, 22);
+    connect(m_warningButton, &QPushButton::clicked, this, &MainView::warningClicked);
+
+    auto* chooserRow = new QHBoxLayout();
+    chooserRow->setContentsMargins(25, 25, 25, 0);
+    chooserRow->addWidget(m_warningButton);
+    chooserRow->addStretch();
+    chooserRow->addWidget(m_chooser);
+
+    m_spacer = new QWidget();
+    m_remoteArea = new QWidget();
+
+    auto* sideLayout = new QVBoxLayout();
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addLayout(chooserRow);
+    sideLayout->addWidget(m_spacer);
+    sideLayout->addWidget(m_remoteArea);
+    m_sidePanel->setLayout(sideLayout);
+
+    auto* viewLayout = new QHBoxLayout(this);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    viewLayout->setSpacing(0);
+    viewLayout->addWidget(m_pageColumn, 3);
+    viewLayout->addWidget(m_sidePanel, 1);
+
+    m_warningButton->hide();
+}
+
+MainView::~MainView() = default;
+
+int MainView::addControlPage(const QString& name, QWidget* page)
+{
+    m_chooser->addItem(name);
+    return m_pages->addWidget(page);
+}
+
+void MainView::setControlPage(int index)
+{
+    if (index == 0) {
+        m_settingsBar->hide();
+        m_tabBar->setVisible(m_tabBar->count() > 0);
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    if (index < 0 || !m_chooser->hasItemVisibility(index))
+        return;
+    m_settingsBar->show();
+    m_tabBar->hide();
+    m_pages->setCurrentIndex(index);
+}
+
+void MainView::closeSettings()
+{
+    setControlPage(0);
+    emit controlPageChanged(0);
+}
+
+void MainView::setHeader(QString text)
+{
+    m_header->setVisible(!text.isEmpty());
+    m_header->setText(text);
+}
+
+void MainView::setTinyHeader(QString text)
+{
+    m_tinyHeader->setText(text);
+}
+
+void MainView::showWarning(bool show)
+{
+    m_warningButton->setVisible(show);
+}
+
+void MainView::setWarningTooltip(QString text)
+{
+    m_warningButton->setToolTip(text);
+}
+
+void MainView::setRemoteControlWidget(QWidget* widget)
+{
+    if (!widget || widget == m_remoteWidget)
+        return;
+    if (QLayout* old = m_remoteArea->layout()) {
+        if (QLayoutItem* item = old->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        delete old;
+    }
+    auto* layout = new QVBoxLayout();
+    layout->setContentsMargins(25, 0, 25, 25);
+    layout->addWidget(widget, 0);
+    m_remoteArea->setLayout(layout);
+    m_remoteWidget = widget;
+}
+
+QTabBar* MainView::controlPageTabBar()
+{
+    return m_tabBar;
+}
+
+void MainView::showSettings(bool show)
+{
+    m_chooser->setVisible(show);
+}
+
+void MainView::setSettingsPageAccess(int index, bool access)
+{
+    if (index < 0 || index >= m_chooser->itemCount())
+        return;
+    m_chooser->setItemVisibility(index, access);
+}
+
+bool MainView::getSettingsPageAccess(int index)
+{
+    if (index <= 0 || index >= m_chooser->itemCount())
+        return false;
+    return m_chooser->hasItemVisibility(index);
+}
+
+QString MainView::currentWidgetInfo()
+{
+    const QWidget* front = m_pages->currentWidget();
+    return QStringLiteral("Stack height: %1, Front height: %2")
+        .arg(m_pages->height())
+        .arg(front ? front->height() : 0);
+}

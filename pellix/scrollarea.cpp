@@ -1,0 +1,39 @@
+#include "scrollarea.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollBar>
+
+ScrollArea::ScrollArea(bool fixedWidth, QWidget* parent)
+    : QScrollArea(parent)
+    , m_fixedWidth(fixedWidth)
+{
+    m_inner = new QWidget();
+    m_inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_inner->setProperty("widget-color", QStringLiteral("white"));
+    setProperty("flat", true);
+    setWidget(m_inner);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(m_fixedWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_inner->installEventFilter(this);
+}
+
+void ScrollArea::setLayout(QLayout* layout)
+{
+    m_inner->setLayout(layout);
+}
+
+bool ScrollArea::setWidgetProperty(const char* name, const QVariant& value)
+{
+    return m_inner->setProperty(name, value);
+}
+
+bool ScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // The bar's size hint, not its geometry: a bar that has never been shown has no real width.
+    if (m_fixedWidth && watched == m_inner && event->type() == QEvent::Resize)
+        setMinimumWidth(m_inner->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width());
+    return QScrollArea::eventFilter(watched, event);
+}
