@@ -1,0 +1,3 @@
+#include "dhextlogging.h"
+
+Q_LOGGING_CATEGORY(lcDhExtensions, "halvio.dravik.extensions")

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "dravik_global.h"
+
+#include <QSettings>
+
+// The application's per-user settings file (INI format, user scope, organisation "Orvane",
+// application "Halvio"), where the library, the extensions and the synchronisers keep their
+// keys.
+class DRAVIK_EXPORT DHSettings : public QSettings
+{
+    Q_OBJECT
+
+public:
+    explicit DHSettings(QObject* parent = nullptr);
+    ~DHSettings() override;
+
+    static QString organizationName();
+    static QString applicationName();
+};
