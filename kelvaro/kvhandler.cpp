@@ -2,6 +2,7 @@
 
 #include "kvcloudconnection.h"
 #include "kvfirmware.h"
+#include "kvloghandler.h"
 #include "kvpipelisthandler.h"
 
 namespace {
@@ -19,6 +20,7 @@ KVHandler::KVHandler(QObject* parent)
     : QObject(parent)
 {
     registerMetaTypes();
+    m_logHandler = new KVLogHandler(this);
     m_pipeList = new KVPipeListHandler(this);
     m_pipeList->LoadSettings();
     m_forcedFullRangeScan = false;
@@ -44,8 +46,8 @@ void KVHandler::registerMetaTypes()
     registerOnce<DevUplErrorTypes>("DevUplErrorTypes");
     registerOnce<LogTypes>("LogTypes");
     registerOnce<NetworkPipeResults>("NetworkPipeResults");
+    registerOnce<KVCloudConnection::tCloudConnectionState>("KVCloudConnection::tCloudConnectionState");
     registerOnce<tFirmwareDetails>("tFirmwareDetails");
     registerOnce<tFirmwareDetailsList>("tFirmwareDetailsList");
     registerOnce<tFirmwareData>("tFirmwareData");
-    registerOnce<KVCloudConnection::tCloudConnectionState>("KVCloudConnection::tCloudConnectionState");
 }

@@ -1,0 +1,512 @@
+#include "kvcontroller.h"
+
+#include "kvdevice.h"
+#include "kvdevicelogger.h"
+#include "kvhandler.h"
+#include "kvlogging.h"
+#include "kvmsgservice.h"
+#include "kvnetworkpipe.h"
+#include "kvpipelistentry.h"
+#include "kvserialpipe.h"
+
+#include <QThread>
+#include <QTimer>
+
+KVController::KVController(KVHandler* handler, QString pipeName, bool autoMode, bool liveMode, QObject* parent)
+    : QObject(parent), pipeName(pipeName), handler(handler)
+{
+    KVHandler::registerMetaTypes();
+    qRegisterMetaType<KVDevice*>("KVDevice*");
+    qRegisterMetaType<KVRegister*>("KVRegister*");
+
+    this->autoMode = autoMode;
+    this->liveMode = liveMode;
+
+    const KVPipeListEntry entry = handler ? handler->GetPipe(pipeName) : KVPipeListEntry();
+    if (entry.isValid()) {
+        pipeSerial = entry.pipeSerial();
+        portTimeout = entry.pipeTimeout();
+    } else {
+        pipeSerial = false;
+        portTimeout = 50;
+    }
+
+    serviceRegister = new KVRegister(this);
+
+    opened = false;
+    openRequested = false;
+    closeRequested = false;
+    scanRequested = false;
+    scanStopRequested = false;
+    scanning = false;
+    speedChangeTries = 3;
+    speedCap = 0;
+    requestRepeats = 2;
+    slowServiceTimer.start();
+    busyRetryTimer.start();
+
+    loopTimer = new QTimer(this);
+    loopTimer->setSingleShot(true);
+    connect(loopTimer, &QTimer::timeout, this, &KVController::mainloop);
+
+    loggerThread = new QThread(this);
+    loggerThread->setObjectName(QStringLiteral("DeviceLogger ") + pipeName);
+    deviceLogger = new KVDeviceLogger(this, nullptr);
+    deviceLogger->moveToThread(loggerThread);
+    connect(loggerThread, &QThread::started, deviceLogger, &KVDeviceLogger::slotStartDeviceLogging);
+    connect(loggerThread, &QThread::finished, deviceLogger, &QObject::deleteLater);
+    connect(loggerThread, &QThread::finished, loggerThread, &QObject::deleteLater);
+    connect(this, &KVController::sigStartDeviceLogging, deviceLogger, &KVDeviceLogger::slotStartDeviceLogging);
+    connect(this, &KVController::sigStopDeviceLogging, deviceLogger, &KVDeviceLogger::slotStopDeviceLogging);
+    loggerThread->start(QThread::InheritPriority);
+}
+
+KVController::~KVController()
+{
+    if (loggerThread) {
+        QThread* thread = loggerThread;
+        thread->quit();
+        if (!thread->wait(2000)) {
+            qCDebug(lcKvTransactions) << "Error quiting DeviceLoggerThread" << thread->objectName();
+            // A running thread must not be destroyed with its parent; it is left to end on
+            // its own.
+            thread->setParent(nullptr);
+        }
+    }
+
+    for (const QPointer<KVDevice>& device : qAsConst(devices)) {
+        if (device)
+            device->deleteLater();
+    }
+    if (pipe)
+        pipe->deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main loop
+
+void KVController::rearm(int ms)
+{
+    loopTimer->start(ms);
+}
+
+void KVController::mainloop()
+{
+    if (!opened) {
+        if (openRequested) {
+            {
+                QWriteLocker locker(&lock);
+                scanning = false;
+                openRequested = false;
+                closeRequested = false;
+                scanRequested = false;
+                scanStopRequested = false;
+            }
+            openCommunicationPipe();
+        }
+        rearm(10);
+        return;
+    }
+
+    if (closeRequested) {
+        closeRequested = false;
+        closeCommunicationPipe();
+        rearm(10);
+        return;
+    }
+
+    busScanning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void KVController::openCommunicationPipe()
+{
+    if (opened)
+        return;
+
+    emit sigOpening(pipeName);
+
+    const KVPipeListEntry entry = handler ? handler->GetPipe(pipeName) : KVPipeListEntry();
+    if (!entry.isValid()) {
+        emit sigOpenFail(pipeName, tr("%1 not found").arg(pipeName));
+        opened = true;
+        closeCommunicationPipe();
+        return;
+    }
+
+    pipeSerial = entry.pipeSerial();
+    portTimeout = entry.pipeTimeout();
+    if (pipeSerial) {
+        auto* serial = new KVSerialPipe(entry.pipeName(), entry.pipeTimeout(), this);
+        connect(this, &KVController::sigChangeSerialSpeed, serial, &KVSerialPipe::slotChangeSpeed,
+                Qt::DirectConnection);
+        pipe = serial;
+    } else {
+        pipe = new KVNetworkPipe(entry.pipeName(), entry.pipeHostAddress(), entry.pipeHostPort(),
+                                 entry.pipeClientAddress(), entry.pipeClientPort(), entry.pipeProtocol(),
+                                 entry.pipeTimeout(), this);
+    }
+
+    msgService = new KVMsgService(pipe, pipe);
+    connect(msgService, &KVMsgService::sigReceiverStatus, this, &KVController::slotPassRxMessage,
+            Qt::DirectConnection);
+    connect(msgService, &KVMsgService::sigMessageServiceReport, this, &KVController::slotMessageServiceReport,
+            Qt::DirectConnection);
+    connect(msgService, &KVMsgService::sigKelvaroMessageData, this, &KVController::sigKelvaroMessageData);
+    connect(pipe, &KVPipe::sigFatalError, this, &KVController::errorClose, Qt::DirectConnection);
+
+    opened = pipe->open();
+
+    if (opened) {
+        legacyMaster = false;
+        specificScan = false;
+        specificScanStart = 1;
+        specificScanEnd = 160;
+        if (handler && handler->GetAdvancedSettingsEnabled()) {
+            legacyMaster = handler->GetLegacyScanningStatus();
+            specificScan = handler->GetSpecificScanRangeStatus();
+            if (specificScan) {
+                quint8 first = 1;
+                quint8 last = 160;
+                handler->GetSpecificScanRange(first, last);
+                specificScanStart = first;
+                specificScanEnd = last;
+            }
+        }
+        applyPreDefinedRange();
+
+        scanning = false;
+        dedicatedDeviceId = -1;
+        indexLockDeviceId = -1;
+        deviceIndex = 0;
+        currentRegister = nullptr;
+        emit sigOpened(pipeName);
+        if (autoMode)
+            startBusScan();
+    } else {
+        emit sigOpenFail(pipeName, pipe->getOpenErrMessage());
+        opened = true;
+        closeCommunicationPipe();
+    }
+}
+
+void KVController::closeCommunicationPipe()
+{
+    if (!opened)
+        return;
+
+    if (scanning) {
+        scanning = false;
+        emit sigBusScanEnded(pipeName, true);
+    }
+    emit sigClosing(pipeName);
+    deviceRemoveAll();
+
+    // Whatever is still on its way belongs to the old pipe.
+    if (msgService)
+        msgService->disconnect(this);
+    disconnectServiceRegister();
+    pendingRequest = tPendingRequest();
+    currentDevice = nullptr;
+    currentRegister = nullptr;
+    busyRetryRegs.clear();
+    timeoutRetryRegs.clear();
+    crcRetryRegs.clear();
+    comRetryRegs.clear();
+    speedChangePending = false;
+
+    if (pipe) {
+        pipe->disconnect(this);
+        disconnect(this, &KVController::sigChangeSerialSpeed, nullptr, nullptr);
+        pipe->close();
+        pipe->deleteLater();
+    }
+    pipe = nullptr;
+    msgService = nullptr;
+
+    opened = false;
+    emit sigClosed(pipeName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests from other threads
+
+void KVController::open()
+{
+    QWriteLocker locker(&lock);
+    if (!opened) {
+        openRequested = true;
+    } else if (!scanning && autoMode) {
+        scanRequested = true;
+        scanStopRequested = false;
+    }
+}
+
+void KVController::close()
+{
+    QWriteLocker locker(&lock);
+    if (opened)
+        closeRequested = true;
+}
+
+void KVController::startBusScan()
+{
+    QWriteLocker locker(&lock);
+    if (opened && !scanning) {
+        scanRequested = true;
+        scanStopRequested = false;
+    }
+}
+
+void KVController::stopBusScan()
+{
+    QWriteLocker locker(&lock);
+    if (opened && scanning)
+        scanStopRequested = true;
+}
+
+void KVController::errorClose(QString errorStr)
+{
+    if (handler)
+        handler->writeLogMessage(tr("Closing communication on %1 due to: %2").arg(pipeName, errorStr));
+    close();
+}
+
+void KVController::slotFatalError(QString errorString)
+{
+    qCDebug(lcKvTransactions) << "Fatal error:" << errorString;
+    QTimer::singleShot(1, this, &KVController::close);
+}
+
+void KVController::cloudConnectionEnable(bool enable)
+{
+    emit sigCloudConnectionEnable(enable);
+}
+
+QString KVController::getLogDatabasePath()
+{
+    return handler ? handler->getLogDatabasePath() : QString();
+}
+
+bool KVController::isUploading() const
+{
+    QMap<quint8, QPointer<KVDevice>> registry;
+    {
+        QReadLocker locker(&lock);
+        registry = devices;
+    }
+    for (const QPointer<KVDevice>& device : qAsConst(registry)) {
+        if (device && device->exists && device->deviceMode() == DevModeUploading)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device registry
+
+KVDevice* KVController::deviceCreate(quint8 devId, quint16 devType, bool liveMode, bool enabled,
+                                     QString Description)
+{
+    if (KVDevice* present = deviceGet(devId)) {
+        present->deviceSetLive(liveMode);
+        present->deviceSetEnabled(enabled);
+        present->deviceSetDescription(Description);
+        if (KVHandler::IsModuleTypePIC(devType))
+            legacyMaster = true;
+        return present;
+    }
+
+    // Created before the lock is taken: the device's constructor takes its own locks.
+    auto* device = new KVDevice(devId, devType, liveMode, enabled, Description, this);
+    {
+        QWriteLocker locker(&lock);
+        devices.insert(devId, device);
+    }
+
+    connect(device, &KVDevice::sigDeviceModeChanged, this, &KVController::slotDeviceModeChanged);
+    connect(device, &KVDevice::sigDeviceUploadStarted, this, &KVController::slotDeviceUploadStarted);
+    connect(device, &KVDevice::sigDeviceUploadProgress, this, &KVController::slotDeviceUploadProgress);
+    connect(device, &KVDevice::sigDeviceUploadEnded, this, &KVController::slotDeviceUploadEnded);
+    connect(device, &KVDevice::sigDeviceLogOptimizedChanged, this, &KVController::slotDeviceLogOptimizedChanged);
+    if (KVDeviceLogger* logger = deviceLogger.data()) {
+        connect(device, &KVDevice::sigDeviceModeChanged, logger, &KVDeviceLogger::slotDeviceModeChanged);
+        connect(device, &KVDevice::sigDeviceFastLogReStart, logger, &KVDeviceLogger::slotDeviceFastLogReStart);
+        connect(device, &KVDevice::sigDeviceFastLogStatus, logger, &KVDeviceLogger::slotDeviceFastLogStatus);
+        connect(device, &KVDevice::sigDeviceFastLogRead, logger, &KVDeviceLogger::slotDeviceFastLogSave);
+        connect(device, &KVDevice::sigDeviceSlowLogReStart, logger, &KVDeviceLogger::slotDeviceSlowLogReStart);
+        connect(device, &KVDevice::sigDeviceSlowLogStatus, logger, &KVDeviceLogger::slotDeviceSlowLogStatus);
+        connect(device, &KVDevice::sigDeviceSlowLogRead, logger, &KVDeviceLogger::slotDeviceSlowLogSave);
+        connect(device, &KVDevice::sigDeviceMainLogReStart, logger, &KVDeviceLogger::slotDeviceMainLogReStart);
+        connect(device, &KVDevice::sigDeviceMainLogStatus, logger, &KVDeviceLogger::slotDeviceMainLogStatus);
+        connect(device, &KVDevice::sigDeviceMainLogRead, logger, &KVDeviceLogger::slotDeviceMainLogSave);
+        connect(device, &KVDevice::sigDeviceTextLogReStart, logger, &KVDeviceLogger::slotDeviceTextLogReStart);
+        connect(device, &KVDevice::sigDeviceTextLogStatus, logger, &KVDeviceLogger::slotDeviceTextLogStatus);
+        connect(device, &KVDevice::sigDeviceTextLogRead, logger, &KVDeviceLogger::slotDeviceTextLogSave);
+    }
+
+    emit sigDeviceCreated(pipeName, devId, device->deviceType(), device->deviceSysType());
+    if (KVHandler::IsModuleTypePIC(devType))
+        legacyMaster = true;
+    return device;
+}
+
+bool KVController::deviceExists(quint8 devId)
+{
+    return deviceGet(devId) != nullptr;
+}
+
+void KVController::deviceRemove(quint8 devId)
+{
+    QPointer<KVDevice> device;
+    {
+        QWriteLocker locker(&lock);
+        device = devices.value(devId);
+        if (!device)
+            return;
+        device->exists = false;
+    }
+    emit sigDeviceRemoved(pipeName, devId, device->deviceType(), device->deviceSysType());
+}
+
+void KVController::deviceRemoveAll()
+{
+    QList<quint8> addresses;
+    {
+        QReadLocker locker(&lock);
+        addresses = devices.keys();
+    }
+    for (quint8 address : qAsConst(addresses)) {
+        QPointer<KVDevice> device;
+        {
+            QWriteLocker locker(&lock);
+            device = devices.value(address);
+            if (!device)
+                continue;
+            device->exists = false;
+        }
+        emit sigDeviceRemoved(pipeName, address, device->deviceType(), device->deviceSysType());
+    }
+}
+
+void KVController::addPreDefinedDevice(quint8 devId, quint16 devType)
+{
+    preDefinedDevices.insert(devId, devType);
+}
+
+KVDevice* KVController::deviceGet(quint8 devId)
+{
+    QReadLocker locker(&lock);
+    KVDevice* device = devices.value(devId).data();
+    return device && device->exists ? device : nullptr;
+}
+
+QList<KVDevice*> KVController::deviceGetAll(quint16 devType)
+{
+    QMap<quint8, QPointer<KVDevice>> registry;
+    {
+        QReadLocker locker(&lock);
+        registry = devices;
+    }
+    QList<KVDevice*> result;
+    for (const QPointer<KVDevice>& device : qAsConst(registry)) {
+        if (device && device->exists && (devType == 0 || device->deviceType() == devType))
+            result.append(device.data());
+    }
+    return result;
+}
+
+QList<quint8> KVController::deviceGetAllIds(DevModes mode)
+{
+    QMap<quint8, QPointer<KVDevice>> registry;
+    {
+        QReadLocker locker(&lock);
+        registry = devices;
+    }
+    QList<quint8> result;
+    for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
+        KVDevice* device = it.value().data();
+        if (device && device->exists && (mode == DevModes(255) || device->deviceMode() == mode))
+            result.append(it.key());
+    }
+    return result;
+}
+
+QList<quint16> KVController::deviceGetAllTypes()
+{
+    QList<quint16> result;
+    result.reserve(255);
+    for (int i = 0; i < 255; ++i)
+        result.append(0);
+    for (KVDevice* device : deviceGetAll(0)) {
+        const quint8 address = device->deviceId();
+        if (address < 255)
+            result[address] = device->deviceType();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The one path to the bus
+
+void KVController::sendMessage(int timeout, KVRegister* reg, quint8 devId, quint8 regId, quint8 msgType,
+                               QByteArray data, quint32 index)
+{
+    pendingRequest.reg = reg;
+    pendingRequest.msgType = msgType;
+    pendingRequest.data = data;
+    if (!msgService) {
+        // Nothing can answer; the loop goes on and closes or reopens the port.
+        qCDebug(lcKvTransactions) << pipeName << "no message service for request to" << devId << regId;
+        disconnectServiceRegister();
+        rearm(1);
+        return;
+    }
+    msgService->slotSendMessage(legacyMaster, timeout, devId, regId, msgType, data, index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Relays
+
+void KVController::slotMessageServiceReport(int txTlgsSec, int rxTlgsSec, int txBytesSec, int rxBytesSec,
+                                            int timeoutErrSec, int crcErrSec, int garbageErrSec,
+                                            int overrunErrSec, int syncErrSec)
+{
+    emit sigServiceReport(pipeName, txTlgsSec, rxTlgsSec, txBytesSec, rxBytesSec, timeoutErrSec, crcErrSec,
+                          garbageErrSec, overrunErrSec, syncErrSec);
+}
+
+void KVController::slotDeviceUploadStarted(KVDevice* device)
+{
+    if (!device)
+        return;
+    setDedicatedDeviceId(device->deviceId());
+    emit sigDeviceUploadStarted(pipeName, device->deviceId(), device->deviceType(), device->deviceSysType());
+}
+
+void KVController::slotDeviceUploadProgress(KVDevice* device, int percent)
+{
+    if (!device)
+        return;
+    emit sigDeviceUploadProgress(pipeName, device->deviceId(), device->deviceType(), device->deviceSysType(),
+                                 percent);
+}
+
+void KVController::slotDeviceUploadEnded(KVDevice* device, DevUplErrorTypes result)
+{
+    setDedicatedDeviceId(-1);
+    if (!device)
+        return;
+    emit sigDeviceUploadEnded(pipeName, device->deviceId(), device->deviceType(), device->deviceSysType(),
+                              result);
+}
+
+void KVController::slotDeviceLogOptimizedChanged(KVDevice* device, bool optimized)
+{
+    if (optimized && device)
+        setDedicatedDeviceId(device->deviceId());
+    else
+        setDedicatedDeviceId(-1);
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+#include "kelvaro_global.h"
+#include "kvregister.h"
+#include "kvtypes.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QObject>
+#include <QPointer>
+#include <QReadWriteLock>
+#include <QString>
+
+#include <atomic>
+
+class KVDevice;
+class KVDeviceLogger;
+class KVHandler;
+class KVMsgService;
+class KVPipe;
+class QThread;
+class QTimer;
+
+// The engine of one open port.
+//
+// The facade creates one controller per port, moves it into a thread of its own and starts its
+// main loop there; from then on the pipe, the message service, the devices and their registers
+// live in that port thread, and the controller keeps exactly one bus request outstanding at a
+// time: the scan step, the device service or the register service sends it, and the handler of
+// its outcome re-arms the loop.
+//
+// Other threads talk to the controller only through open(), close(), startBusScan(),
+// stopBusScan() and readWriteRegsAppend() (flags and the urgent list under the lock), the
+// read-only device lookups (read lock), and the flags the facade reads directly.
+//
+// Locking: one non-recursive read-write lock; no device or register is called while it is
+// held, and no signal is emitted while it is held.
+class KELVARO_EXPORT KVController : public QObject
+{
+    Q_OBJECT
+
+public:
+    KVController(KVHandler* handler, QString pipeName, bool autoMode, bool liveMode,
+                 QObject* parent = nullptr);
+    ~KVController() override;
+
+    // Read (and, for the two modes, stored) by the facade directly from its own thread.
+    std::atomic<bool> opened { false };
+    std::atomic<bool> openRequested { false };
+    std::atomic<bool> closeRequested { false };
+    std::atomic<bool> autoMode { false };
+    std::atomic<bool> liveMode { false };
+    std::atomic<int> portTimeout { 50 };
+    std::atomic<int> requestRepeats { 2 };
+    // The port name: fixed at construction, first argument of every relayed signal.
+    const QString pipeName;
+
+    void setSlowServiceDelay(int ms);
+    int getSlowServiceDelay() const;
+    bool isUploading() const;
+    void setDedicatedDeviceId(short id);
+
+signals:
+    void sigOpening(QString pipename);
+    void sigOpened(QString pipename);
+    void sigOpenFail(QString pipename, QString errMsg);
+    void sigClosing(QString pipename);
+    void sigClosed(QString pipename);
+    void sigDeviceCreated(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void sigDeviceRemoved(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void sigDeviceUploadStarted(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void sigDeviceUploadProgress(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType,
+                                 int percent);
+    void sigDeviceUploadEnded(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType,
+                              DevUplErrorTypes result);
+    void sigBusScanStarted(QString pipename);
+    void sigBusScanProgress(QString pipename, quint8 curDevId, quint8 maxDevId);
+    void sigBusScanDeviceFound(QString pipename, quint8 deviceId, quint16 deviceType);
+    void sigBusScanEnded(QString pipename, bool aborted);
+    void sigServiceReport(QString pipename, int txTlgsSec, int rxTlgsSec, int txBytesSec, int rxBytesSec,
+                          int timeoutErrSec, int crcErrSec, int garbageErrSec, int overrunErrSec,
+                          int syncErrSec);
+    void sigKelvaroMessageData(QString pipename, QString msgHeader, QString msgData);
+    void sigStartDeviceLogging();
+    void sigStopDeviceLogging();
+    void sigCloudConnectionEnable(bool enable);
+    void sigChangeSerialSpeed(qint8 speedCap);
+
+public slots:
+    KVDevice* deviceCreate(quint8 devId, quint16 devType, bool liveMode, bool enabled,
+                           QString Description = QString());
+    bool deviceExists(quint8 devId);
+    void deviceRemove(quint8 devId);
+    void deviceRemoveAll();
+    void addPreDefinedDevice(quint8 devId, quint16 devType);
+    KVDevice* deviceGet(quint8 devId);
+    QList<KVDevice*> deviceGetAll(quint16 devType = 0);
+    QList<quint8> deviceGetAllIds(DevModes mode = DevModes(255));
+    QList<quint16> deviceGetAllTypes();
+    void readWriteRegsAppend(KVRegister* reg);
+    void open();
+    void close();
+    void errorClose(QString errorStr);
+    void startBusScan();
+    void stopBusScan();
+    void cloudConnectionEnable(bool enable);
+    QString getLogDatabasePath();
+
+private slots:
+    void slotPassRxMessage(quint8 deviceId, quint8 registerId, quint8 msgType, RxStates msgStatus,
+                           QByteArray msgData, quint32 msgIndex);
+    void slotMessageServiceReport(int txTlgsSec, int rxTlgsSec, int txBytesSec, int rxBytesSec,
+                                  int timeoutErrSec, int crcErrSec, int garbageErrSec, int overrunErrSec,
+                                  int syncErrSec);
+    void slotFatalError(QString errorString);
+    void mainloop();
+
+    void busScanning();
+    void busScanSend(int scanTry = 0);
+    void busScanReSend();
+    void busScanResult(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                       quint32 readIndex, bool requested);
+
+    void deviceService();
+    void regSpeedChangeWrite();
+    void regSpeedChangeWriteResult(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                   quint32 writeIndex, quint8 writeType);
+    void slotDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
+
+    void registerService();
+    void registerIndexWriteResultWr(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                    quint32 writeIndex, quint8 writeType);
+    void registerIndexWriteResultRd(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                    quint32 writeIndex, quint8 writeType);
+    void registerWriteResult(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                             quint32 writeIndex, quint8 writeType);
+    void registerReadAfterWriteIndexWriteResult(KVRegister* reg, RegSetStatusTypes status,
+                                                QByteArray writeData, quint32 writeIndex, quint8 writeType);
+    void registerReadAfterWriteResult(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                      QByteArray readData, quint32 readIndex, bool requested);
+    void registerReadResult(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                            QByteArray readData, quint32 readIndex, bool requested);
+
+    void slotDeviceLogOptimizedChanged(KVDevice* device, bool optimized);
+    void slotDeviceUploadStarted(KVDevice* device);
+    void slotDeviceUploadProgress(KVDevice* device, int percent);
+    void slotDeviceUploadEnded(KVDevice* device, DevUplErrorTypes result);
+
+private:
+    // One request in flight: recorded by sendMessage, read by the reply handling.
+    struct tPendingRequest {
+        QPointer<KVRegister> reg;
+        quint8 msgType = 0;
+        QByteArray data;
+    };
+
+    // Retry list of one kind, at most one register per device address.
+    using tRetryMap = QMap<quint8, QPointer<KVRegister>>;
+
+    void sendMessage(int timeout, KVRegister* reg, quint8 devId, quint8 regId, quint8 msgType,
+                     QByteArray data, quint32 index);
+    void openCommunicationPipe();
+    void closeCommunicationPipe();
+    KVRegister* readWriteRegsTakeFirst();
+
+    // Main loop pacing: one single-shot timer, so that the loop is never armed twice.
+    void rearm(int ms = 1);
+
+    // Register service helpers.
+    void configureServiceRegister(KVRegister* current);
+    void sendIndexWrite(quint32 index, const char* handler);
+    void sendReadBack();
+    bool readBackAfterWrite();
+    void disconnectServiceRegister();
+    QString counterText(const char* text) const;
+    KVDevice* counterDevice() const;
+    // Records reg in a one-per-device retry list; false when another register of that device
+    // is waiting there already.
+    bool recordRetry(tRetryMap& list, KVRegister* reg);
+    void recordBusyRetry(KVRegister* reg);
+    static RegGetStatusTypes toGetStatus(RegSetStatusTypes status);
+    // What becomes of a request's outcome: a final result to store, a retry recorded, or
+    // nothing (port-side statuses).
+    enum class tSettle { Store, Retry, Ignore };
+    // Counts a failure on the current register's device and records a retry where one is
+    // granted. nackAsBusyText is null for requests that do not look at the nack-as-busy flag.
+    tSettle settleStatus(int status, const char* text, const char* nackAsBusyText);
+
+    // Device service helpers.
+    KVRegister* takeRetry(tRetryMap& list, int address);
+    KVRegister* takeBusyRetry(int address);
+
+    // Scan helpers.
+    void applyPreDefinedRange();
+    void busScanVisit();
+    void busScanEnd();
+
+    mutable QReadWriteLock lock; // non-recursive
+    KVHandler* handler = nullptr;
+
+    bool slowService = false;
+    std::atomic<int> slowServiceDelay { 0 };
+    QElapsedTimer slowServiceTimer;
+    qint8 speedCap = 0;
+    bool speedChangePending = false;
+    quint8 speedChangeDeviceId = 0;
+    int speedChangeTries = 3;
+    quint8 scanEnd = 0;
+    bool probe128 = false;
+    bool legacyMaster = false;
+    bool specificScan = false;
+    quint8 specificScanStart = 1;
+    quint8 specificScanEnd = 160;
+    std::atomic<bool> scanRequested { false };
+    std::atomic<bool> scanStopRequested { false };
+    std::atomic<bool> scanning { false };
+    bool pipeSerial = false;
+    QPointer<KVPipe> pipe;
+    QPointer<KVMsgService> msgService;
+    QPointer<KVRegister> serviceRegister;
+    tWriteQueueEntry writeInFlight;
+    qint16 scanAddress = 0;
+    qint16 dedicatedDeviceId = -1;
+    qint16 indexLockDeviceId = -1;
+    int scanTry = 0;
+    QMap<quint8, quint16> preDefinedDevices;
+    tPendingRequest pendingRequest;
+    int deviceIndex = 0;
+    QPointer<KVDevice> currentDevice;
+    QPointer<KVRegister> currentRegister;
+    QList<QPointer<KVRegister>> readWriteRegs;
+    QMultiMap<quint8, QPointer<KVRegister>> busyRetryRegs;
+    tRetryMap timeoutRetryRegs;
+    tRetryMap crcRetryRegs;
+    tRetryMap comRetryRegs;
+    QMap<quint8, QPointer<KVDevice>> devices;
+    QElapsedTimer busyRetryTimer;
+    QPointer<QThread> loggerThread;
+    QPointer<KVDeviceLogger> deviceLogger;
+    QTimer* loopTimer = nullptr;
+};

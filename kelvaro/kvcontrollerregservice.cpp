@@ -1,0 +1,450 @@
+// KVController: the register service, turning the message service's reports into register
+// results, retries and read-backs.
+#include "kvcontroller.h"
+
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvlogging.h"
+
+namespace {
+constexpr quint8 kIndexRegister = 0x8F;
+constexpr quint8 kMsgRead = 4;
+constexpr quint8 kMsgWrite = 5;
+
+bool isWriteType(quint8 type)
+{
+    return type == 5 || type == 6 || type == 7 || type == 9;
+}
+
+QByteArray indexBytes(quint32 index)
+{
+    QByteArray data;
+    KVHandler::SetInt32(data, index, 0);
+    return data;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Urgent register list
+
+void KVController::readWriteRegsAppend(KVRegister* reg)
+{
+    QWriteLocker locker(&lock);
+    readWriteRegs.append(QPointer<KVRegister>(reg));
+}
+
+KVRegister* KVController::readWriteRegsTakeFirst()
+{
+    QWriteLocker locker(&lock);
+    if (readWriteRegs.isEmpty())
+        return nullptr;
+    return readWriteRegs.takeFirst().data();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+RegGetStatusTypes KVController::toGetStatus(RegSetStatusTypes status)
+{
+    return RegGetStatusTypes(qint32(status));
+}
+
+void KVController::disconnectServiceRegister()
+{
+    if (!serviceRegister)
+        return;
+    disconnect(serviceRegister, &KVRegister::sigRegisterRead, this, nullptr);
+    disconnect(serviceRegister, &KVRegister::sigRegisterWrite, this, nullptr);
+}
+
+void KVController::configureServiceRegister(KVRegister* current)
+{
+    serviceRegister->setRegisterId(current->registerId());
+    serviceRegister->setDeviceId(current->deviceId());
+    serviceRegister->setTreatNackAsBusy(current->hasTreatNackAsBusy());
+    serviceRegister->setExtendedTimeout(current->extendedTimeout());
+}
+
+QString KVController::counterText(const char* text) const
+{
+    const quint8 id = currentRegister ? currentRegister->registerId() : 0;
+    return tr(text).arg(QString::number(id, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+}
+
+KVDevice* KVController::counterDevice() const
+{
+    if (!currentRegister)
+        return nullptr;
+    return const_cast<KVController*>(this)->deviceGet(currentRegister->deviceId());
+}
+
+bool KVController::recordRetry(tRetryMap& list, KVRegister* reg)
+{
+    const quint8 address = reg->deviceId();
+    auto it = list.find(address);
+    if (it != list.end() && it.value() && it.value() != reg)
+        return false;
+    // A dead entry (its register was deleted) does not hold the place.
+    list.insert(address, reg);
+    return true;
+}
+
+void KVController::recordBusyRetry(KVRegister* reg)
+{
+    const quint8 address = reg->deviceId();
+    for (auto it = busyRetryRegs.find(address); it != busyRetryRegs.end() && it.key() == address; ++it) {
+        if (it.value() == reg)
+            return;
+    }
+    busyRetryRegs.insert(address, reg);
+}
+
+// Index write to register 0x8F: the first half of every transaction on an index register.
+void KVController::sendIndexWrite(quint32 index, const char* handlerSlot)
+{
+    KVRegister* current = currentRegister;
+    disconnectServiceRegister();
+    serviceRegister->setRegisterId(kIndexRegister);
+    serviceRegister->setDeviceId(current->deviceId());
+    connect(serviceRegister, SIGNAL(sigRegisterWrite(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)),
+            this, handlerSlot, Qt::DirectConnection);
+    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, current->deviceId(),
+                kIndexRegister, kMsgWrite, indexBytes(index), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starting a transaction
+
+void KVController::registerService()
+{
+    KVRegister* current = currentRegister;
+    if (!current || !serviceRegister) {
+        qCDebug(lcKvTransactions) << "****** IDLE ******";
+        rearm(1);
+        return;
+    }
+
+    if (current->hasWriteContent()) {
+        writeInFlight = current->getFromWriteQueue();
+        if (current->isIndex()) {
+            sendIndexWrite(writeInFlight.index, SLOT(registerIndexWriteResultWr(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+            return;
+        }
+        disconnectServiceRegister();
+        configureServiceRegister(current);
+        connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::registerWriteResult,
+                Qt::DirectConnection);
+        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                    serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content, 0);
+        return;
+    }
+
+    if (current->isIndex()) {
+        sendIndexWrite(current->curReadIndex(), SLOT(registerIndexWriteResultRd(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+        return;
+    }
+
+    disconnectServiceRegister();
+    configureServiceRegister(current);
+    serviceRegister->setReadRequest();
+    connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadResult,
+            Qt::DirectConnection);
+    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                serviceRegister->registerId(), kMsgRead, QByteArray(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports of the message service
+
+void KVController::slotPassRxMessage(quint8 deviceId, quint8 registerId, quint8 msgType, RxStates msgStatus,
+                                     QByteArray msgData, quint32 msgIndex)
+{
+    KVRegister* reg = pendingRequest.reg;
+    const quint8 pendingType = pendingRequest.msgType;
+    const bool isRead = pendingType == kMsgRead;
+    if (!reg || reg->deviceId() != deviceId || (registerId != 0 && reg->registerId() != registerId)
+        || (!isRead && !isWriteType(pendingType))) {
+        qCDebug(lcKvTransactions) << pipeName << "report discarded for" << deviceId << registerId;
+        rearm(1);
+        return;
+    }
+    // A report is answered once; the request it belongs to is over.
+    pendingRequest.reg = nullptr;
+
+    int status;
+    switch (msgType) {
+    case MsgData:
+        status = isRead ? RegGetSuccessful : RegGetComError;
+        break;
+    case MsgAck:
+        status = isRead ? RegGetComError : RegGetSuccessful;
+        break;
+    case MsgBusy:
+        status = RegGetBusy;
+        break;
+    case MsgNack:
+        status = RegGetNacked;
+        if (registerId == 0 || (isRead && reg->hasTreatNackAsBusy()))
+            status = RegGetBusy;
+        break;
+    case MsgCrcError:
+        status = RegGetCRCError;
+        break;
+    case MsgLocalError:
+        switch (msgStatus) {
+        case RxTimeout:
+            status = RegGetTimeout;
+            break;
+        case RxCrcError:
+            status = RegGetCRCError;
+            break;
+        default:
+            status = RegGetComError;
+            break;
+        }
+        break;
+    default:
+        status = RegGetComError;
+        break;
+    }
+
+    if (isRead)
+        reg->storeReadContent(RegGetStatusTypes(status), msgData, msgIndex, false);
+    else
+        reg->storeWriteContent(RegSetStatusTypes(status), pendingRequest.data, msgIndex, pendingType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Result handlers
+
+KVController::tSettle KVController::settleStatus(int status, const char* text, const char* nackAsBusyText)
+{
+    KVRegister* current = currentRegister;
+    KVDevice* device = counterDevice();
+    switch (status) {
+    case RegGetSuccessful:
+        return tSettle::Store;
+    case RegGetBusy:
+        if (device)
+            device->incBusyCount(counterText(text));
+        if (!current->updateBusyRetryCount())
+            return tSettle::Store;
+        recordBusyRetry(current);
+        return tSettle::Retry;
+    case RegGetNacked:
+        if (nackAsBusyText && current->hasTreatNackAsBusy()) {
+            if (device)
+                device->incBusyCount(counterText(nackAsBusyText));
+            if (!current->updateBusyRetryCount())
+                return tSettle::Store;
+            recordBusyRetry(current);
+            return tSettle::Retry;
+        }
+        if (device)
+            device->incNackCount(counterText(text));
+        return tSettle::Store;
+    case RegGetCRCError:
+        if (device)
+            device->incCRCCount(counterText(text));
+        // A register whose device already waits in the list with another register keeps its
+        // final status rather than losing it.
+        return current->updateCRCRetryCount() && recordRetry(crcRetryRegs, current) ? tSettle::Retry
+                                                                                    : tSettle::Store;
+    case RegGetTimeout: {
+        const bool ignore = current->hasIgnoreTimeout();
+        if (!ignore && device)
+            device->incTimeoutCount(counterText(text));
+        return (ignore || current->updateTimeoutRetryCount()) && recordRetry(timeoutRetryRegs, current)
+            ? tSettle::Retry
+            : tSettle::Store;
+    }
+    case RegGetComError:
+        if (device)
+            device->incComCount(counterText(text));
+        return current->updateCOMRetryCount() && recordRetry(comRetryRegs, current) ? tSettle::Retry
+                                                                                    : tSettle::Store;
+    default:
+        return tSettle::Ignore;
+    }
+}
+
+void KVController::registerIndexWriteResultWr(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                              quint32 writeIndex, quint8 writeType)
+{
+    Q_UNUSED(writeType)
+    disconnectServiceRegister();
+    KVRegister* current = currentRegister;
+    if (!current) {
+        rearm(1);
+        return;
+    }
+    if (status == RegSetSuccessful && reg->registerId() == kIndexRegister) {
+        configureServiceRegister(current);
+        connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::registerWriteResult,
+                Qt::DirectConnection);
+        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                    serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content,
+                    writeInFlight.index);
+        return;
+    }
+    if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) write"), nullptr) == tSettle::Store) {
+        current->storeWriteContent(status, writeData, writeIndex, writeInFlight.messageType);
+        current->removeFromWriteQueue();
+    }
+    rearm(1);
+}
+
+void KVController::registerIndexWriteResultRd(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                              quint32 writeIndex, quint8 writeType)
+{
+    Q_UNUSED(writeData)
+    Q_UNUSED(writeIndex)
+    Q_UNUSED(writeType)
+    disconnectServiceRegister();
+    KVRegister* current = currentRegister;
+    if (!current) {
+        rearm(1);
+        return;
+    }
+    const quint32 index = current->curReadIndex();
+    if (status == RegSetSuccessful && reg->registerId() == kIndexRegister) {
+        configureServiceRegister(current);
+        serviceRegister->setReadRequest();
+        connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadResult,
+                Qt::DirectConnection);
+        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                    serviceRegister->registerId(), kMsgRead, QByteArray(), index);
+        return;
+    }
+    if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) read"), nullptr) == tSettle::Store)
+        current->storeReadContent(toGetStatus(status), QByteArray(), index, false);
+    rearm(1);
+}
+
+void KVController::registerReadAfterWriteIndexWriteResult(KVRegister* reg, RegSetStatusTypes status,
+                                                          QByteArray writeData, quint32 writeIndex,
+                                                          quint8 writeType)
+{
+    Q_UNUSED(writeData)
+    Q_UNUSED(writeIndex)
+    Q_UNUSED(writeType)
+    disconnectServiceRegister();
+    KVRegister* current = currentRegister;
+    if (!current) {
+        rearm(1);
+        return;
+    }
+    if (status == RegSetSuccessful && reg->registerId() == kIndexRegister) {
+        configureServiceRegister(current);
+        serviceRegister->setReadRequest();
+        connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadAfterWriteResult,
+                Qt::DirectConnection);
+        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                    serviceRegister->registerId(), kMsgRead, QByteArray(), writeInFlight.index);
+        return;
+    }
+    if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) read"), nullptr) == tSettle::Store)
+        current->storeReadContent(toGetStatus(status), QByteArray(), writeInFlight.index, false);
+    rearm(1);
+}
+
+// Sends the read-back of the current register after a write; false when none is due.
+bool KVController::readBackAfterWrite()
+{
+    KVRegister* current = currentRegister;
+    if (!current)
+        return false;
+    if (current->hasIgnoreReadAfterWrite() && !current->hasReadRequest())
+        return false;
+    if (current->isIndex()) {
+        sendIndexWrite(writeInFlight.index,
+                       SLOT(registerReadAfterWriteIndexWriteResult(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+        return true;
+    }
+    sendReadBack();
+    return true;
+}
+
+void KVController::sendReadBack()
+{
+    KVRegister* current = currentRegister;
+    disconnectServiceRegister();
+    configureServiceRegister(current);
+    serviceRegister->setReadRequest();
+    connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadAfterWriteResult,
+            Qt::DirectConnection);
+    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                serviceRegister->registerId(), kMsgRead, QByteArray(), 0);
+}
+
+void KVController::registerWriteResult(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                       quint32 writeIndex, quint8 writeType)
+{
+    Q_UNUSED(writeType)
+    disconnectServiceRegister();
+    KVRegister* current = currentRegister;
+    if (!current) {
+        rearm(1);
+        return;
+    }
+    if (current->registerId() != reg->registerId()) {
+        qCDebug(lcKvTransactions) << "RegisterId mismatch - Doing write!";
+        rearm(1);
+        return;
+    }
+    const tSettle settle = settleStatus(status, QT_TR_NOOP("Register 0x%1 write"),
+                                        QT_TR_NOOP("Register 0x%1 (nack as busy) write"));
+    if (settle == tSettle::Store) {
+        current->storeWriteContent(status, writeData, writeIndex, writeInFlight.messageType);
+        current->removeFromWriteQueue();
+    }
+    // Read back after a success or a nack, also when a nack taken as busy keeps the write queued.
+    const bool readBack = settle != tSettle::Ignore && (status == RegSetSuccessful || status == RegSetNacked);
+    if (readBack && readBackAfterWrite())
+        return;
+    rearm(1);
+}
+
+void KVController::registerReadAfterWriteResult(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                                QByteArray readData, quint32 readIndex, bool requested)
+{
+    Q_UNUSED(dataType)
+    Q_UNUSED(requested)
+    disconnectServiceRegister();
+    KVRegister* current = currentRegister;
+    if (!current) {
+        rearm(1);
+        return;
+    }
+    if (current->registerId() != reg->registerId()) {
+        qCDebug(lcKvTransactions) << "RegisterId mismatch - Doing read!";
+        rearm(1);
+        return;
+    }
+    if (settleStatus(status, QT_TR_NOOP("Register 0x%1 read"), QT_TR_NOOP("Register 0x%1 (nack as busy) read"))
+        == tSettle::Store)
+        current->storeReadContent(status, readData, readIndex, true);
+    rearm(1);
+}
+
+void KVController::registerReadResult(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                      QByteArray readData, quint32 readIndex, bool requested)
+{
+    Q_UNUSED(dataType)
+    Q_UNUSED(requested)
+    disconnectServiceRegister();
+    KVRegister* current = currentRegister;
+    if (!current) {
+        rearm(1);
+        return;
+    }
+    if (current->registerId() != reg->registerId()) {
+        qCDebug(lcKvTransactions) << "RegisterId mismatch - Doing read!";
+        rearm(1);
+        return;
+    }
+    if (settleStatus(status, QT_TR_NOOP("Register 0x%1 read"), QT_TR_NOOP("Register 0x%1 (nack as busy) read"))
+        == tSettle::Store)
+        current->storeReadContent(status, readData, readIndex, false);
+    rearm(1);
+}

@@ -1,0 +1,368 @@
+// Port controller against the simulator: opening and closing, the device registry and the bus
+// scan, over a pseudo-terminal and loop-back TCP and UDP.
+#include "controllerfixture.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "simbus.h"
+#include "simdevice.h"
+
+#include <QtTest>
+
+namespace {
+
+QList<int> destinations(const QList<SimFrameRecord>& frames)
+{
+    QList<int> out;
+    for (const SimFrameRecord& f : frames)
+        out.append(f.destination);
+    return out;
+}
+
+// Every address asked twice, in order.
+QList<int> twice(const QList<int>& addresses)
+{
+    QList<int> out;
+    for (int a : addresses)
+        out << a << a;
+    return out;
+}
+
+QList<int> range(int first, int last)
+{
+    QList<int> out;
+    for (int a = first; a <= last; ++a)
+        out.append(a);
+    return out;
+}
+
+QString addPort(ControllerFixture& fx, const QString& transport, int timeoutMs = 20)
+{
+    if (transport == QLatin1String("pty"))
+        return fx.addPtyPort(timeoutMs);
+    if (transport == QLatin1String("tcp"))
+        return fx.addTcpPort(timeoutMs);
+    return fx.addUdpPort(timeoutMs);
+}
+
+void addTransports()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("pty") << QStringLiteral("pty");
+    QTest::newRow("tcp") << QStringLiteral("tcp");
+    QTest::newRow("udp") << QStringLiteral("udp");
+}
+
+} // namespace
+
+class TestKVController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyBusScanThenAutoClose_data();
+    void emptyBusScanThenAutoClose();
+    void unknownPortFailsAndCloses();
+    void scanFindsAndCreatesDevices_data();
+    void scanFindsAndCreatesDevices();
+    void scanProbeAt128WidensRange();
+    void nackedAddressIsAskedOnce();
+    void picAnswerCarriesAddress_data();
+    void picAnswerCarriesAddress();
+    void predefinedDevicesNeedNoTraffic();
+    void predefinedPicSwitchesToMasterAddress66();
+    void stopBusScanAborts();
+    void closeDuringScanReportsAbort();
+    void registryKeepsRemovedDevices();
+    void openOnOpenPortRescansInAutoModeOnly();
+};
+
+void TestKVController::emptyBusScanThenAutoClose_data()
+{
+    addTransports();
+}
+
+void TestKVController::emptyBusScanThenAutoClose()
+{
+    QFETCH(QString, transport);
+    ControllerFixture fx;
+    const QString port = addPort(fx, transport);
+    QVERIFY(!port.isEmpty());
+    fx.start(port);
+
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("closed"), 20000);
+    const QStringList events = fx.log().events();
+    QCOMPARE(events.first(), QStringLiteral("opening"));
+    QCOMPARE(events.at(1), QStringLiteral("opened"));
+    QCOMPARE(events.at(2), QStringLiteral("scanStarted"));
+    QCOMPARE(events.mid(events.size() - 3), QStringList({ "scanEnded 0", "closing", "closed" }));
+    QCOMPARE(fx.log().withPrefix("progress").first(), QStringLiteral("progress 128/160"));
+    QCOMPARE(fx.log().withPrefix("progress").last(), QStringLiteral("progress 40/40"));
+    QVERIFY(fx.log().withPrefix("found").isEmpty());
+
+    // The probe, then 1 to 40, each asked twice for its module type.
+    const QList<SimFrameRecord> frames = fx.bus()->frames();
+    QCOMPARE(destinations(frames), twice(QList<int>{ 128 } + range(1, 40)));
+    for (const SimFrameRecord& f : frames) {
+        QCOMPARE(int(f.type), 4);
+        QCOMPARE(int(f.registerId), 0x61);
+        QVERIFY(f.crcOk);
+        QVERIFY(f.data.isEmpty());
+        QVERIFY(f.source >= 0xFA); // rotating master addresses
+    }
+    // The reserved byte values travel stuffed.
+    QVERIFY(frames.at(2 * 10).raw.startsWith(QByteArray::fromHex("0d5e4a")));
+    QVERIFY(frames.at(2 * 13).raw.startsWith(QByteArray::fromHex("0d5e4d")));
+
+    // The port stays closed.
+    QTRY_VERIFY(!fx.controller()->opened);
+    QTest::qWait(100);
+    QCOMPARE(fx.bus()->frameCount(), frames.size());
+}
+
+void TestKVController::unknownPortFailsAndCloses()
+{
+    ControllerFixture fx;
+    fx.start(QStringLiteral("NoSuchPort"));
+    QTRY_VERIFY(fx.log().contains("closed"));
+    QCOMPARE(fx.log().events(),
+             QStringList({ "opening", "openFail NoSuchPort not found", "closing", "closed" }));
+    QVERIFY(!fx.controller()->opened);
+}
+
+void TestKVController::scanFindsAndCreatesDevices_data()
+{
+    addTransports();
+}
+
+void TestKVController::scanFindsAndCreatesDevices()
+{
+    QFETCH(QString, transport);
+    ControllerFixture fx;
+    fx.handler()->SetAdvancedSettingsEnabled(true);
+    fx.handler()->SetSpecificScanRangeStatus(true);
+    fx.handler()->SetSpecificScanRange(1, 4);
+    fx.bus()->addDevice(2, 0x0071)->addStandardRegisters();
+    fx.bus()->addDevice(4, 0x0062)->addStandardRegisters();
+    const QString port = addPort(fx, transport);
+    QVERIFY(!port.isEmpty());
+    KVController* c = fx.start(port);
+
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 2 0071", "found 4 0062" }));
+    QCOMPARE(fx.log().withPrefix("created"), QStringList({ "created 2 0071", "created 4 0062" }));
+    QCOMPARE(fx.log().withPrefix("progress"),
+             QStringList({ "progress 1/4", "progress 2/4", "progress 3/4", "progress 4/4" }));
+    // Empty addresses twice, answering ones once; no probe with a specific range.
+    QCOMPARE(destinations(fx.bus()->frames()).mid(0, 6), QList<int>({ 1, 1, 2, 3, 3, 4 }));
+
+    QCOMPARE(c->deviceGetAllIds(), QList<quint8>({ 2, 4 }));
+    QVERIFY(c->deviceExists(2));
+    QVERIFY(!c->deviceExists(3));
+    QCOMPARE(c->deviceGetAll(0x0062).size(), 1);
+    QCOMPARE(c->deviceGetAll(0x0062).first()->deviceId(), quint8(4));
+    const QList<quint16> types = c->deviceGetAllTypes();
+    QCOMPARE(types.size(), 255);
+    QCOMPARE(types.at(2), quint16(0x0071));
+    QCOMPARE(types.at(4), quint16(0x0062));
+    QCOMPARE(types.count(0), 253);
+    // The port stays open and services its devices.
+    QTest::qWait(100);
+    QVERIFY(c->opened);
+}
+
+void TestKVController::scanProbeAt128WidensRange()
+{
+    ControllerFixture fx;
+    fx.bus()->addDevice(128, 0x0071);
+    const QString port = fx.addPtyPort(20);
+    QVERIFY(!port.isEmpty());
+    fx.start(port);
+
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("scanEnded 0"), 30000);
+    // Reported once: the second answer finds the device already there.
+    QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 128 0071" }));
+    QCOMPARE(fx.log().withPrefix("progress").at(1), QStringLiteral("progress 1/160"));
+    QCOMPARE(fx.log().withPrefix("progress").last(), QStringLiteral("progress 160/160"));
+    QList<int> expected{ 128 };
+    for (int a = 1; a <= 160; ++a) {
+        expected << a;
+        if (a != 128)
+            expected << a;
+    }
+    QCOMPARE(destinations(fx.bus()->frames()).mid(0, expected.size()), expected);
+}
+
+void TestKVController::nackedAddressIsAskedOnce()
+{
+    ControllerFixture fx;
+    fx.handler()->SetAdvancedSettingsEnabled(true);
+    fx.handler()->SetSpecificScanRangeStatus(true);
+    fx.handler()->SetSpecificScanRange(5, 6);
+    auto nacking = fx.bus()->addDevice(5, 0x0071);
+    nacking->setBehaviour(0x61, SimBehaviour::nack());
+    const QString port = fx.addPtyPort(20);
+    fx.start(port);
+
+    QTRY_VERIFY(fx.log().contains("closed"));
+    QCOMPARE(destinations(fx.bus()->frames()), QList<int>({ 5, 6, 6 }));
+    QVERIFY(fx.log().withPrefix("created").isEmpty());
+}
+
+void TestKVController::picAnswerCarriesAddress_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("type and address") << QByteArray::fromHex("2405") << QStringLiteral("found 5 0024");
+    QTest::newRow("other second byte") << QByteArray::fromHex("2406") << QStringLiteral("found 5 0624");
+    QTest::newRow("one byte") << QByteArray::fromHex("62") << QStringLiteral("found 5 0062");
+}
+
+void TestKVController::picAnswerCarriesAddress()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, found);
+    ControllerFixture fx;
+    fx.handler()->SetAdvancedSettingsEnabled(true);
+    fx.handler()->SetSpecificScanRangeStatus(true);
+    fx.handler()->SetSpecificScanRange(5, 5);
+    fx.bus()->addDevice(5, 0)->setRegister(0x61, answer);
+    // Manual mode: no scan of its own; found devices are reported, not created.
+    KVController* c = fx.start(fx.addPtyPort(20), false);
+    QTRY_VERIFY(fx.log().contains("opened"));
+    QVERIFY(!fx.log().contains("scanStarted"));
+    c->startBusScan();
+
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QCOMPARE(fx.log().withPrefix("found"), QStringList({ found }));
+    QVERIFY(fx.log().withPrefix("created").isEmpty());
+    QVERIFY(fx.controller()->deviceGetAllIds().isEmpty());
+    QVERIFY(fx.controller()->opened);
+}
+
+void TestKVController::predefinedDevicesNeedNoTraffic()
+{
+    ControllerFixture fx;
+    const QString port = fx.addPtyPort(20);
+    // Manual mode and live off: predefined devices are created all the same.
+    KVController* c = fx.create(port, true, false, { { 5, 0x0062 }, { 7, 0x0068 } });
+    c->open();
+
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 5 0062", "found 7 0068" }));
+    QCOMPARE(fx.log().withPrefix("progress"), QStringList({ "progress 5/7", "progress 6/7", "progress 7/7" }));
+    const QList<SimFrameRecord> frames = fx.bus()->frames();
+    // Only address 6 was asked during the scan (nothing answers there).
+    QCOMPARE(destinations(frames).mid(0, 2), QList<int>({ 6, 6 }));
+    QVERIFY(c->deviceGet(5)->deviceLive());
+    QCOMPARE(c->deviceGetAllIds(), QList<quint8>({ 5, 7 }));
+}
+
+void TestKVController::predefinedPicSwitchesToMasterAddress66()
+{
+    ControllerFixture fx;
+    const QString port = fx.addPtyPort(20);
+    fx.bus()->addDevice(3, 0x0024)->addStandardRegisters();
+    KVController* c = fx.create(port, true, true, { { 3, 0x0024 }, { 10, 0x0062 } });
+    c->open();
+
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QCOMPARE(fx.log().withPrefix("created"), QStringList({ "created 3 0024" }));
+    QVERIFY(!c->deviceExists(10));
+    // The device is serviced with the fixed master address.
+    QTRY_VERIFY(fx.bus()->frameCount() >= 3);
+    for (const SimFrameRecord& f : fx.bus()->frames()) {
+        QCOMPARE(int(f.destination), 3);
+        QCOMPARE(int(f.source), 0x42);
+    }
+}
+
+void TestKVController::stopBusScanAborts()
+{
+    ControllerFixture fx;
+    KVController* c = fx.start(fx.addPtyPort(20));
+    QTRY_VERIFY(fx.log().withPrefix("progress").size() >= 3);
+    c->stopBusScan();
+    QTRY_VERIFY(fx.log().contains("scanEnded 1"));
+    // In auto mode an aborted scan that found nothing gives the port up as well.
+    QTRY_VERIFY(fx.log().contains("closed"));
+    QVERIFY(fx.bus()->frameCount() < 82);
+}
+
+void TestKVController::closeDuringScanReportsAbort()
+{
+    ControllerFixture fx;
+    KVController* c = fx.start(fx.addTcpPort(20));
+    QTRY_VERIFY(fx.log().withPrefix("progress").size() >= 2);
+    c->close();
+    QTRY_VERIFY(fx.log().contains("closed"));
+    const QStringList events = fx.log().events();
+    QCOMPARE(events.mid(events.size() - 3), QStringList({ "scanEnded 1", "closing", "closed" }));
+}
+
+void TestKVController::registryKeepsRemovedDevices()
+{
+    ControllerFixture fx;
+    fx.handler()->SetAdvancedSettingsEnabled(true);
+    fx.handler()->SetSpecificScanRangeStatus(true);
+    fx.handler()->SetSpecificScanRange(1, 1);
+    fx.bus()->addDevice(1, 0x0071)->addStandardRegisters();
+    KVController* c = fx.start(fx.addPtyPort(20), true, true);
+    QTRY_VERIFY(c->deviceExists(1));
+    QPointer<KVDevice> first = c->deviceGet(1);
+
+    auto call = [c](auto&& f) { QMetaObject::invokeMethod(c, f, Qt::BlockingQueuedConnection); };
+    call([c] { c->deviceRemove(1); });
+    QVERIFY(first); // still alive
+    QVERIFY(!first->exists);
+    QVERIFY(!c->deviceExists(1));
+    QCOMPARE(c->deviceGet(1), nullptr);
+    call([c] { c->deviceRemove(1); });
+    QTRY_COMPARE(fx.log().withPrefix("removed"), QStringList({ "removed 1", "removed 1" }));
+
+    // Created again: a new object, reported again.
+    KVDevice* second = nullptr;
+    call([&] { second = c->deviceCreate(1, 0x0071, true, true, QStringLiteral("again")); });
+    QVERIFY(second && second != first.data());
+    QTRY_COMPARE(fx.log().withPrefix("created").size(), 2);
+
+    // Creating at a present address only updates it, silently.
+    KVDevice* same = nullptr;
+    call([&] { same = c->deviceCreate(1, 0x0062, false, true, QStringLiteral("updated")); });
+    QCOMPARE(same, second);
+    QCOMPARE(same->deviceType(), quint16(0x0071));
+    QCOMPARE(same->deviceDescription(), QStringLiteral("updated"));
+    QVERIFY(!same->deviceLive());
+    QTest::qWait(20);
+    QCOMPARE(fx.log().withPrefix("created").size(), 2);
+
+    // Closing removes every device object of the registry.
+    fx.log().clear();
+    c->close();
+    QTRY_VERIFY(fx.log().contains("closed"));
+    QCOMPARE(fx.log().events(), QStringList({ "closing", "removed 1", "closed" }));
+    QVERIFY(first);
+}
+
+void TestKVController::openOnOpenPortRescansInAutoModeOnly()
+{
+    for (bool autoMode : { true, false }) {
+        ControllerFixture fx;
+        fx.handler()->SetAdvancedSettingsEnabled(true);
+        fx.handler()->SetSpecificScanRangeStatus(true);
+        fx.handler()->SetSpecificScanRange(1, 1);
+        fx.bus()->addDevice(1, 0x0071)->addStandardRegisters();
+        KVController* c = fx.start(fx.addPtyPort(20), autoMode);
+        if (!autoMode) {
+            QTRY_VERIFY(c->opened);
+            c->startBusScan();
+        }
+        QTRY_COMPARE(fx.log().withPrefix("scanEnded").size(), 1);
+        c->open();
+        QTest::qWait(200);
+        QCOMPARE(fx.log().withPrefix("scanStarted").size(), autoMode ? 2 : 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKVController)
+#include "tst_kvcontroller.moc"

@@ -1,0 +1,210 @@
+#include "controllerfixture.h"
+
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "simbus.h"
+#include "simptytransport.h"
+#include "simrunner.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QThread>
+#include <QtTest>
+
+// ---------------------------------------------------------------------------------------------
+// ControllerEventLog
+
+ControllerEventLog::ControllerEventLog(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ControllerEventLog::add(const QString& event)
+{
+    QMutexLocker locker(&m_mutex);
+    m_events.append(event);
+}
+
+QStringList ControllerEventLog::events() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_events;
+}
+
+QStringList ControllerEventLog::withPrefix(const QString& prefix) const
+{
+    QStringList out;
+    for (const QString& e : events()) {
+        if (e.startsWith(prefix))
+            out.append(e);
+    }
+    return out;
+}
+
+void ControllerEventLog::clear()
+{
+    QMutexLocker locker(&m_mutex);
+    m_events.clear();
+}
+
+void ControllerEventLog::watch(KVController* c)
+{
+    const auto q = Qt::QueuedConnection;
+    connect(c, &KVController::sigOpening, this, [this](QString) { add("opening"); }, q);
+    connect(c, &KVController::sigOpened, this, [this](QString) { add("opened"); }, q);
+    connect(c, &KVController::sigOpenFail, this, [this](QString, QString msg) { add("openFail " + msg); }, q);
+    connect(c, &KVController::sigClosing, this, [this](QString) { add("closing"); }, q);
+    connect(c, &KVController::sigClosed, this, [this](QString) { add("closed"); }, q);
+    connect(c, &KVController::sigBusScanStarted, this, [this](QString) { add("scanStarted"); }, q);
+    connect(c, &KVController::sigBusScanProgress, this,
+            [this](QString, quint8 cur, quint8 max) { add(QStringLiteral("progress %1/%2").arg(cur).arg(max)); }, q);
+    connect(c, &KVController::sigBusScanDeviceFound, this,
+            [this](QString, quint8 id, quint16 type) {
+                add(QStringLiteral("found %1 %2").arg(id).arg(type, 4, 16, QLatin1Char('0')));
+            },
+            q);
+    connect(c, &KVController::sigBusScanEnded, this,
+            [this](QString, bool aborted) { add(QStringLiteral("scanEnded %1").arg(int(aborted))); }, q);
+    connect(c, &KVController::sigDeviceCreated, this,
+            [this](QString, quint8 id, quint16 type, quint8) {
+                add(QStringLiteral("created %1 %2").arg(id).arg(type, 4, 16, QLatin1Char('0')));
+            },
+            q);
+    // Runs in the port thread as the device is created, before it is serviced, so that no
+    // mode change is missed.
+    connect(c, &KVController::sigDeviceCreated, c,
+            [this, c](QString, quint8 id, quint16, quint8) {
+                KVDevice* device = c->deviceGet(id);
+                if (!device)
+                    return;
+                connect(device, &KVDevice::sigDeviceModeChanged, this,
+                        [this](KVDevice* d, DevModes oldMode, DevModes newMode, DevErrors) {
+                            add(QStringLiteral("mode %1 %2>%3").arg(d->deviceId()).arg(int(oldMode)).arg(int(newMode)));
+                        },
+                        Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+    connect(c, &KVController::sigChangeSerialSpeed, this,
+            [this](qint8 speed) { add(QStringLiteral("speed %1").arg(int(speed))); }, q);
+    connect(c, &KVController::sigDeviceRemoved, this,
+            [this](QString, quint8 id, quint16, quint8) { add(QStringLiteral("removed %1").arg(id)); }, q);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ControllerFixture
+
+ControllerFixture::ControllerFixture()
+    : m_handler(new KVHandler), m_runner(new SimRunner)
+{
+}
+
+ControllerFixture::~ControllerFixture()
+{
+    stop();
+    m_runner.reset();
+    m_handler.reset();
+}
+
+SimBus* ControllerFixture::bus() const
+{
+    return m_runner->bus();
+}
+
+QString ControllerFixture::addPtyPort(int timeoutMs)
+{
+    // The transport is made here rather than through the bus so that its terminal settings
+    // stay visible to the test.
+    SimBus* simBus = bus();
+    SimPtyTransport* transport = nullptr;
+    QMetaObject::invokeMethod(
+        simBus, [&] { transport = new SimPtyTransport(simBus); }, Qt::BlockingQueuedConnection);
+    if (!transport || !transport->isOpen())
+        return QString();
+    m_pty = transport;
+    const QString path = transport->slavePath();
+    m_handler->SetSerialportTimeout(quint8(timeoutMs));
+    if (!m_handler->SerialPipeAdd(path))
+        return QString();
+    return path;
+}
+
+int ControllerFixture::ptyBaudRate() const
+{
+    return m_pty ? m_pty->baudRate() : 0;
+}
+
+QString ControllerFixture::addTcpPort(int timeoutMs, const QString& name)
+{
+    const quint16 port = bus()->listenTcp(0);
+    if (port == 0)
+        return QString();
+    if (m_handler->NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), port,
+                                  QAbstractSocket::TcpSocket, timeoutMs, false)
+        != PipeOk)
+        return QString();
+    return name;
+}
+
+QString ControllerFixture::addUdpPort(int timeoutMs, const QString& name)
+{
+    const quint16 port = bus()->bindUdp(0);
+    if (port == 0)
+        return QString();
+    if (m_handler->NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), port,
+                                  QAbstractSocket::UdpSocket, timeoutMs, false)
+        != PipeOk)
+        return QString();
+    return name;
+}
+
+KVController* ControllerFixture::create(const QString& port, bool autoMode, bool liveMode,
+                                        const QMap<quint8, quint16>& predefined)
+{
+    Q_ASSERT(!m_thread);
+    m_thread = new QThread;
+    m_thread->setObjectName(port);
+    auto* controller = new KVController(m_handler.get(), port, autoMode, liveMode, nullptr);
+    controller->moveToThread(m_thread);
+    QObject::connect(m_thread, SIGNAL(started()), controller, SLOT(mainloop()));
+    QObject::connect(m_thread, &QThread::finished, controller, &QObject::deleteLater);
+    for (auto it = predefined.cbegin(); it != predefined.cend(); ++it)
+        controller->addPreDefinedDevice(it.key(), it.value());
+    m_log.watch(controller);
+    m_controller = controller;
+    m_thread->start(QThread::InheritPriority);
+    return controller;
+}
+
+KVController* ControllerFixture::start(const QString& port, bool autoMode, bool liveMode,
+                                       const QMap<quint8, quint16>& predefined)
+{
+    KVController* controller = create(port, autoMode, liveMode, predefined);
+    controller->open();
+    return controller;
+}
+
+KVController* ControllerFixture::controller() const
+{
+    return m_controller.data();
+}
+
+bool ControllerFixture::stop(int timeoutMs)
+{
+    if (!m_thread)
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    if (KVController* c = m_controller.data()) {
+        while ((c->opened || c->openRequested) && !deadline.hasExpired()) {
+            c->close();
+            QTest::qWait(5);
+        }
+    }
+    m_thread->quit();
+    const bool ended = m_thread->wait(qMax<qint64>(100, deadline.remainingTime()));
+    if (ended)
+        delete m_thread;
+    // A thread that does not end is left alone rather than destroyed while it runs.
+    m_thread = nullptr;
+    return ended;
+}
