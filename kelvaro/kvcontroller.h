@@ -151,6 +151,9 @@ private slots:
 
 private:
     // One request in flight: recorded by sendMessage, read by the reply handling.
+    void storeReadResult(KVRegister* reg, RegGetStatusTypes status, const QByteArray& readData,
+                         quint32 readIndex, bool readBack);
+
     struct tPendingRequest {
         QPointer<KVRegister> reg;
         quint8 msgType = 0;

@@ -410,21 +410,7 @@ void KVController::registerReadAfterWriteResult(KVRegister* reg, RegGetStatusTyp
 {
     Q_UNUSED(dataType)
     Q_UNUSED(requested)
-    disconnectServiceRegister();
-    KVRegister* current = currentRegister;
-    if (!current) {
-        rearm(1);
-        return;
-    }
-    if (current->registerId() != reg->registerId()) {
-        qCDebug(lcKvTransactions) << "RegisterId mismatch - Doing read!";
-        rearm(1);
-        return;
-    }
-    if (settleStatus(status, QT_TR_NOOP("Register 0x%1 read"), QT_TR_NOOP("Register 0x%1 (nack as busy) read"))
-        == tSettle::Store)
-        current->storeReadContent(status, readData, readIndex, true);
-    rearm(1);
+    storeReadResult(reg, status, readData, readIndex, true);
 }
 
 void KVController::registerReadResult(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
@@ -432,6 +418,14 @@ void KVController::registerReadResult(KVRegister* reg, RegGetStatusTypes status,
 {
     Q_UNUSED(dataType)
     Q_UNUSED(requested)
+    storeReadResult(reg, status, readData, readIndex, false);
+}
+
+// Stores the outcome of a read (a plain read or the read-back after a write) on the current
+// register once its retries are settled, and re-arms the main loop.
+void KVController::storeReadResult(KVRegister* reg, RegGetStatusTypes status, const QByteArray& readData,
+                                   quint32 readIndex, bool readBack)
+{
     disconnectServiceRegister();
     KVRegister* current = currentRegister;
     if (!current) {
@@ -445,6 +439,6 @@ void KVController::registerReadResult(KVRegister* reg, RegGetStatusTypes status,
     }
     if (settleStatus(status, QT_TR_NOOP("Register 0x%1 read"), QT_TR_NOOP("Register 0x%1 (nack as busy) read"))
         == tSettle::Store)
-        current->storeReadContent(status, readData, readIndex, false);
+        current->storeReadContent(status, readData, readIndex, readBack);
     rearm(1);
 }
