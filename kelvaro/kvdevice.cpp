@@ -32,6 +32,14 @@ bool storeIfChanged(T& field, const T& value, bool force)
     return true;
 }
 
+// The same under the device's write lock, released before the caller signals.
+template<typename T>
+bool storeLocked(QReadWriteLock& lock, T& field, const T& value, bool force)
+{
+    QWriteLocker locker(&lock);
+    return storeIfChanged(field, value, force);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -245,52 +253,32 @@ void KVDevice::setDeviceType(quint16 moduleType, bool force)
 
 void KVDevice::setDeviceSysType(quint8 sysType, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_sysType, sysType, force))
-            return;
-    }
-    emit sigDeviceSysTypeChanged(this, sysType);
+    if (storeLocked(m_lock, m_sysType, sysType, force))
+        emit sigDeviceSysTypeChanged(this, sysType);
 }
 
 void KVDevice::setDevicePCBVersion(quint8 pcbVersion, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_pcbVersion, pcbVersion, force))
-            return;
-    }
-    emit sigDevicePCBVersionChanged(this, pcbVersion);
+    if (storeLocked(m_lock, m_pcbVersion, pcbVersion, force))
+        emit sigDevicePCBVersionChanged(this, pcbVersion);
 }
 
 void KVDevice::setDeviceStatusBits(quint32 statusBits, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_statusBits, statusBits, force))
-            return;
-    }
-    emit sigDeviceStatusBitsChanged(this, statusBits);
+    if (storeLocked(m_lock, m_statusBits, statusBits, force))
+        emit sigDeviceStatusBitsChanged(this, statusBits);
 }
 
 void KVDevice::setDeviceErrorCode(quint16 errorCode, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_errorCode, errorCode, force))
-            return;
-    }
-    emit sigDeviceErrorCodeChanged(this, errorCode);
+    if (storeLocked(m_lock, m_errorCode, errorCode, force))
+        emit sigDeviceErrorCodeChanged(this, errorCode);
 }
 
 void KVDevice::setDeviceAccessCode(quint8 accessCode, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_accessCode, accessCode, force))
-            return;
-    }
-    emit sigDeviceAccessCodeChanged(this, accessCode);
+    if (storeLocked(m_lock, m_accessCode, accessCode, force))
+        emit sigDeviceAccessCodeChanged(this, accessCode);
 }
 
 void KVDevice::setDeviceBlVersion(quint16 version, QString text, bool force)
@@ -319,42 +307,26 @@ void KVDevice::setDeviceFwVersion(quint16 version, QString text, bool force)
 
 void KVDevice::setDeviceModuleSerial(QString serial, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_moduleSerial, serial, force))
-            return;
-    }
-    emit sigDeviceModuleSerialChanged(this, serial);
+    if (storeLocked(m_lock, m_moduleSerial, serial, force))
+        emit sigDeviceModuleSerialChanged(this, serial);
 }
 
 void KVDevice::setDevicePCBSerial(QString serial, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_pcbSerial, serial, force))
-            return;
-    }
-    emit sigDevicePCBSerialChanged(this, serial);
+    if (storeLocked(m_lock, m_pcbSerial, serial, force))
+        emit sigDevicePCBSerialChanged(this, serial);
 }
 
 void KVDevice::setDeviceUserArea(QString userArea, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_userArea, userArea, force))
-            return;
-    }
-    emit sigDeviceUserAreaChanged(this, userArea);
+    if (storeLocked(m_lock, m_userArea, userArea, force))
+        emit sigDeviceUserAreaChanged(this, userArea);
 }
 
 void KVDevice::setDeviceModSpeedCap(qint8 speedCap, bool force)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        if (!storeIfChanged(m_speedCap, speedCap, force))
-            return;
-    }
-    emit sigDeviceModuleSpeedCapChanged(this, speedCap);
+    if (storeLocked(m_lock, m_speedCap, speedCap, force))
+        emit sigDeviceModuleSpeedCapChanged(this, speedCap);
 }
 
 void KVDevice::deviceSetLive(bool live)
