@@ -1,0 +1,3 @@
+#include "kvutil.h"
+
+KVUtil::KVUtil() = default;
