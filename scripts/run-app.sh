@@ -9,6 +9,9 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Qt's moc step does not notice headers added to a globbed target in an existing build tree;
+# forgetting its time stamps makes it look again (it only re-runs moc where something changed).
+find build -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build build -j "$jobs"
 
 if [ -x build/bin/Halvio ]; then
