@@ -1,0 +1,356 @@
+#include "comboslider.h"
+
+#include "combobox.h"
+#include "combosliderscale.h"
+#include "combosliderunit.h"
+#include "lineeditnumber.h"
+#include "scaleslider.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QStyleOption>
+
+#include <cmath>
+
+ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_nudgeTimer.setSingleShot(true);
+    m_nudgeTimer.setInterval(250);
+    m_feedbackTimer.setSingleShot(true);
+    m_feedbackTimer.setInterval(250);
+
+    m_scaleCombo = new ComboBox(this);
+    m_scaleCombo->setProperty("type", QStringLiteral("label"));
+    m_scaleCombo->setSingleMode(true);
+
+    m_input = new LineEditNumber(this);
+    m_input->QObject::setProperty("flat", true);
+    m_input->QObject::setProperty("type", QStringLiteral("label"));
+    m_input->setMaximumWidth(120);
+    m_input->enableTimeout(true);
+
+    m_unitCombo = new ComboBox(this);
+    m_unitCombo->setProperty("type", QStringLiteral("label"));
+    m_unitCombo->setSingleMode(true);
+
+    m_slider = new ScaleSlider(this);
+    m_slider->setAll(0.0, 100.0, 50.0);
+    m_slider->setSideMargins(sideMargin);
+
+    connect(m_input, &QLineEdit::returnPressed, this, &ComboSlider::acceptInputValue);
+    connect(m_input, &LineEditNumber::arrowPressed, this, &ComboSlider::nudge);
+    connect(m_slider, &ScaleSlider::handleMoved, this, &ComboSlider::valueChanging);
+    connect(m_scaleCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::updateUnitCombo);
+    connect(m_scaleCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::scaleIndexChanged);
+    connect(m_slider, &ScaleSlider::handleMoved, this, &ComboSlider::setInputValue);
+    connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::updateSlider);
+    connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::emitSelectionIndexes);
+    connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::unitIndexChanged);
+    connect(m_slider, &ScaleSlider::handleFinishedMoving, this, &ComboSlider::acceptInputValue);
+    connect(m_slider, &ScaleSlider::wheelMoved, this, &ComboSlider::nudge);
+    connect(&m_feedbackTimer, &QTimer::timeout, this, &ComboSlider::updateFeedbackValue);
+    connect(m_input, &LineEdit::textEditing, this, &ComboSlider::enterEditMode);
+    connect(m_slider, &ScaleSlider::handleGrapped, this, &ComboSlider::enterEditMode);
+    connect(m_input, &LineEditNumber::numberSaved, this, &ComboSlider::exitEditMode);
+    connect(m_slider, &ScaleSlider::handleFinishedMoving, this, &ComboSlider::exitEditMode);
+    connect(m_input, &LineEdit::textReset, this, &ComboSlider::cancelEditMode);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_scaleCombo);
+    row->addStretch(25);
+    row->addWidget(m_input);
+    row->addWidget(m_unitCombo);
+    row->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    row->setSpacing(4);
+
+    auto* column = new QVBoxLayout;
+    column->addStretch(0);
+    column->addLayout(row);
+    column->addStretch(0);
+    column->addWidget(m_slider);
+    column->addStretch(0);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(4);
+
+    setDarkBackground(true);
+    setLayout(column);
+}
+
+ComboSlider::~ComboSlider() = default;
+
+ComboSliderUnit* ComboSlider::currentUnit() const
+{
+    const int s = m_scaleCombo->currentIndex();
+    const int u = m_unitCombo->currentIndex();
+    if (s < 0 || u < 0 || s >= m_scales.size())
+        return nullptr;
+    return m_scales.at(s)->unit(u);
+}
+
+void ComboSlider::showValue(double value, const ComboSliderUnit* unit)
+{
+    m_input->setNumber(value, unit->precision(), unit->significantDigits());
+}
+
+void ComboSlider::addScale(ComboSliderScale* scale)
+{
+    if (!scale || m_scales.contains(scale))
+        return;
+    scale->setParent(this);
+    // Units added to the scale before it came here have no parent yet: they die with the widget.
+    for (int i = 0; i < scale->unitCount(); ++i) {
+        ComboSliderUnit* unit = scale->unit(i);
+        if (!unit->parent())
+            unit->setParent(this);
+    }
+    m_scales.append(scale);
+    m_scaleCombo->addItem(scale->title());
+    updateUnitCombo();
+    if (m_scales.size() == 1)
+        updateUnitCombo();
+}
+
+int ComboSlider::scaleIndex() const
+{
+    return m_scaleCombo->currentIndex();
+}
+
+int ComboSlider::unitIndex() const
+{
+    return m_unitCombo->currentIndex();
+}
+
+double ComboSlider::value() const
+{
+    return m_slider->currentValue();
+}
+
+void ComboSlider::setPrecision(int)
+{
+    // Precision belongs to the units.
+}
+
+void ComboSlider::setDarkBackground(bool dark)
+{
+    if (dark) {
+        QObject::setProperty("widget-color", QStringLiteral("light-grey"));
+        m_input->QObject::setProperty("background", QStringLiteral("white"));
+    } else {
+        m_input->QObject::setProperty("background", QStringLiteral("dark"));
+        QObject::setProperty("widget-color", QStringLiteral("white"));
+    }
+}
+
+bool ComboSlider::isScaleVisible(int scaleIndex)
+{
+    return m_scaleCombo->hasItemVisibility(scaleIndex);
+}
+
+void ComboSlider::setValue(double value)
+{
+    if (m_nudgeTimer.isActive()) {
+        m_pendingValue = value;
+        m_feedbackTimer.start();
+        return;
+    }
+    m_slider->setCurrentValue(value);
+    if (const ComboSliderUnit* unit = currentUnit())
+        showValue(m_slider->currentValue(), unit);
+}
+
+void ComboSlider::setCurrentScaleIndex(int index)
+{
+    m_scaleCombo->setCurrentIndex(index);
+    updateUnitCombo();
+}
+
+void ComboSlider::setCurrentUnitIndex(int index)
+{
+    m_unitCombo->setCurrentIndex(index);
+    updateSlider();
+}
+
+void ComboSlider::setUnitVisibility(int index, bool visible)
+{
+    if (index < m_unitCombo->count())
+        m_unitCombo->setItemVisibility(index, visible);
+}
+
+void ComboSlider::setScaleTitle(int scaleIndex, QString title)
+{
+    if (scaleIndex < 0 || scaleIndex >= m_scales.size())
+        return;
+    m_scales.at(scaleIndex)->setTitle(title);
+    m_scaleCombo->setItemText(scaleIndex, title);
+}
+
+void ComboSlider::setScaleVisible(int scaleIndex, bool visible)
+{
+    if (scaleIndex >= 0 && scaleIndex < m_scaleCombo->count())
+        m_scaleCombo->setItemVisibility(scaleIndex, visible);
+}
+
+void ComboSlider::setUnitRange(int scaleIndex, int unitIndex, double min, double max)
+{
+    if (scaleIndex < 0 || scaleIndex >= m_scales.size())
+        return;
+    ComboSliderScale* scale = m_scales.at(scaleIndex);
+    if (unitIndex < scale->unitCount())
+        scale->setUnitRange(unitIndex, min, max);
+    updateSlider();
+}
+
+void ComboSlider::setEnabled(bool enabled)
+{
+    QWidget::setEnabled(enabled);
+    m_slider->setEnabled(enabled);
+    m_input->setEnabled(enabled);
+}
+
+void ComboSlider::updateSlider()
+{
+    const ComboSliderUnit* unit = currentUnit();
+    if (!unit)
+        return;
+    m_slider->setScaleType(unit->scaleType());
+    m_slider->setRange(unit->minValue(), unit->maxValue());
+    m_slider->setStepList(unit->stepList());
+    m_slider->setPrecision(unit->precision());
+    m_slider->setMaxLabelIntervals(static_cast<unsigned int>(unit->maxLabelIntervals()));
+    m_slider->setMaxStepTicks(unit->maxStepTicks());
+    m_slider->setTraditionalLogarithmicScale(unit->traditionalLogarithmicScale());
+    const double current = m_slider->currentValue();
+    if (current < unit->minValue())
+        setValue(unit->minValue());
+    else if (current > unit->maxValue())
+        setValue(unit->maxValue());
+}
+
+void ComboSlider::emitSelectionIndexes()
+{
+    emit selectionChanged(m_scaleCombo->currentIndex(), m_unitCombo->currentIndex());
+}
+
+void ComboSlider::updateUnitCombo()
+{
+    const int s = m_scaleCombo->currentIndex();
+    if (s < 0 || s >= m_scales.size())
+        return;
+    m_unitCombo->clear();
+    m_unitCombo->addItems(m_scales.at(s)->unitTexts());
+    // Input and unit combo share 150 px.
+    const int inputWidth = 150 - m_unitCombo->sizeHint().width();
+    m_input->setMinimumWidth(inputWidth);
+    m_input->setMaximumWidth(inputWidth);
+    updateSlider();
+    emitSelectionIndexes();
+}
+
+void ComboSlider::updateScaleCombo()
+{
+    const int previous = m_scaleCombo->currentIndex();
+    m_scaleCombo->clear();
+    QStringList titles;
+    for (const ComboSliderScale* scale : qAsConst(m_scales))
+        titles.append(scale->title());
+    m_scaleCombo->addItems(titles);
+    m_scaleCombo->setCurrentIndex(previous);
+    updateUnitCombo();
+}
+
+void ComboSlider::acceptInputValue()
+{
+    double v = m_input->number();
+    v = m_slider->nearestStepValue(v);
+    emit valueEntered(v);
+    const ComboSliderUnit* unit = currentUnit();
+    if (!unit)
+        return;
+    if (v < unit->minValue())
+        v = unit->minValue();
+    else if (v > unit->maxValue())
+        v = unit->maxValue();
+    showValue(v, unit);
+    m_slider->setCurrentValue(v);
+    emit valueChanged(v);
+}
+
+void ComboSlider::setInputValue(double value)
+{
+    if (const ComboSliderUnit* unit = currentUnit())
+        showValue(value, unit);
+}
+
+void ComboSlider::enterEditMode()
+{
+    m_editStartValue = m_slider->currentValue();
+}
+
+void ComboSlider::exitEditMode()
+{
+    // The edit is over; nothing to undo any more.
+}
+
+void ComboSlider::cancelEditMode()
+{
+    setValue(m_editStartValue);
+}
+
+void ComboSlider::nudge(int direction)
+{
+    const ComboSliderUnit* unit = currentUnit();
+    if (!unit)
+        return;
+    double value;
+    const QList<double> steps = unit->stepList();
+    if (steps.isEmpty()) {
+        const double step = unit->significantDigits()
+                                ? significantNudgeStep(m_input->text(), unit->precision())
+                                : std::pow(10.0, -unit->precision());
+        value = m_input->number() + direction * step;
+    } else {
+        const bool logarithmic = unit->scaleType() == ScaleSlider::Logarithmic;
+        const double x = logarithmic ? std::log10(m_slider->currentValue())
+                                     : m_slider->currentValue();
+        value = x;
+        if (direction > 0) {
+            for (double s : steps) {
+                if (s > x) {
+                    value = s;
+                    break;
+                }
+            }
+        } else {
+            for (double s : steps) {
+                if (s < x)
+                    value = s;
+            }
+        }
+        if (logarithmic)
+            value = std::pow(10.0, value);
+    }
+    // With min above max the minimum wins.
+    if (value > unit->maxValue())
+        value = unit->maxValue();
+    if (value < unit->minValue())
+        value = unit->minValue();
+    showValue(value, unit);
+    m_slider->setCurrentValue(value);
+    emit valueChanged(value);
+    m_nudgeTimer.start();
+}
+
+void ComboSlider::updateFeedbackValue()
+{
+    setValue(m_pendingValue);
+}
+
+void ComboSlider::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "pellix_global.h"
+
+#include <QtCore/QList>
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+class ComboBox;
+class ComboSliderScale;
+class ComboSliderUnit;
+class LineEditNumber;
+class ScaleSlider;
+
+// Value widget of a settable quantity: a scale choice, a number input, a unit choice and a
+// scale slider under them. Each unit carries its own range, precision, scale type and steps.
+// valueChanged fires only for a value the user committed (Return, leaving the field, releasing
+// the handle, an arrow-key nudge); setValue never emits. Readings are held back for 250 ms
+// after a nudge.
+class PELLIX_EXPORT ComboSlider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ComboSlider(int sideMargin, QWidget* parent = nullptr);
+    ~ComboSlider() override;
+
+    void addScale(ComboSliderScale* scale);
+    int scaleIndex() const;
+    int unitIndex() const;
+    double value() const;
+    void setPrecision(int precision);
+    void setDarkBackground(bool dark);
+    bool isScaleVisible(int scaleIndex);
+    LineEditNumber* getLineInput() const { return m_input; }
+
+signals:
+    void selectionChanged(int scaleIndex, int unitIndex);
+    void scaleIndexChanged(int index);
+    void unitIndexChanged(int index);
+    void valueChanged(double value);
+    void valueChanging(double value);
+    void valueEntered(double value);
+
+public slots:
+    void setValue(double value);
+    void setCurrentScaleIndex(int index);
+    void setCurrentUnitIndex(int index);
+    void setUnitVisibility(int index, bool visible);
+    void setScaleTitle(int scaleIndex, QString title);
+    void setScaleVisible(int scaleIndex, bool visible);
+    void setUnitRange(int scaleIndex, int unitIndex, double min, double max);
+    // Hides QWidget::setEnabled: also passes the state to the slider and the input.
+    void setEnabled(bool enabled);
+    void updateSlider();
+    void emitSelectionIndexes();
+    void updateUnitCombo();
+    void updateScaleCombo();
+    void acceptInputValue();
+    void setInputValue(double value);
+    void enterEditMode();
+    void exitEditMode();
+    void cancelEditMode();
+    void nudge(int direction);
+    void updateFeedbackValue();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The unit at the unit combo's index in the scale at the scale combo's index; null when
+    // either index is negative or names no unit.
+    ComboSliderUnit* currentUnit() const;
+    void showValue(double value, const ComboSliderUnit* unit);
+
+    ComboBox* m_scaleCombo = nullptr;
+    LineEditNumber* m_input = nullptr;
+    ComboBox* m_unitCombo = nullptr;
+    ScaleSlider* m_slider = nullptr;
+    QList<ComboSliderScale*> m_scales;
+    QTimer m_nudgeTimer;
+    QTimer m_feedbackTimer;
+    double m_pendingValue = 0.0;
+    double m_editStartValue = 0.0;
+};

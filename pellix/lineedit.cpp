@@ -1,0 +1,83 @@
+#include "lineedit.h"
+
+#include <QtCore/QDebug>
+
+LineEdit::LineEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    m_editTimer.setSingleShot(true);
+    m_editTimer.setInterval(5000);
+    setMinimumWidth(50);
+    QObject::setProperty("flat", true);
+    connect(this, &QLineEdit::returnPressed, this, &LineEdit::saveText);
+}
+
+LineEdit::~LineEdit() = default;
+
+void LineEdit::enableTimeout(bool enable)
+{
+    // Connect or disconnect exactly once, so repeated calls never stack connections.
+    if (enable == m_timeoutEnabled)
+        return;
+    m_timeoutEnabled = enable;
+    if (enable) {
+        m_timeoutConnections[0] =
+            connect(this, &QLineEdit::textEdited, &m_editTimer, QOverload<>::of(&QTimer::start));
+        m_timeoutConnections[1] = connect(&m_editTimer, &QTimer::timeout, this, &LineEdit::resetText);
+        m_timeoutConnections[2] = connect(this, &QLineEdit::returnPressed, &m_editTimer, &QTimer::stop);
+        m_timeoutConnections[3] = connect(this, &QLineEdit::textEdited, this, &LineEdit::checkForNewText);
+    } else {
+        for (QMetaObject::Connection& c : m_timeoutConnections)
+            disconnect(c);
+        m_editTimer.stop();
+    }
+}
+
+void LineEdit::setDarkBackground()
+{
+    QObject::setProperty("background", QStringLiteral("dark"));
+}
+
+void LineEdit::setText(QString text)
+{
+    m_savedText = text;
+    QLineEdit::setText(text);
+}
+
+void LineEdit::saveText()
+{
+    m_savedText = text();
+    m_editing = false;
+    emit textSaved(m_savedText);
+}
+
+void LineEdit::resetText()
+{
+    QLineEdit::setText(m_savedText);
+    m_editTimer.stop();
+    m_editing = false;
+    emit textReset();
+    qDebug().noquote() << "Reset: " + m_savedText;
+}
+
+void LineEdit::checkForNewText()
+{
+    if (!m_editing && text() != m_savedText) {
+        m_editing = true;
+        emit textEditing();
+    }
+}
+
+void LineEdit::focusInEvent(QFocusEvent* event)
+{
+    emit gotFocus();
+    QLineEdit::focusInEvent(event);
+}
+
+void LineEdit::focusOutEvent(QFocusEvent* event)
+{
+    // Leaving the field commits an edit exactly as Return does.
+    if (m_editing)
+        emit returnPressed();
+    QLineEdit::focusOutEvent(event);
+}

@@ -1,0 +1,8 @@
+#include "scrollareangcontainer.h"
+
+ScrollAreaNGContainer::ScrollAreaNGContainer(QWidget* parent)
+    : QWidgetNG(parent)
+{
+}
+
+ScrollAreaNGContainer::~ScrollAreaNGContainer() = default;

@@ -1,0 +1,8 @@
+#include "tabbar.h"
+
+TabBar::TabBar(QWidget* parent)
+    : QTabBar(parent)
+{
+}
+
+TabBar::~TabBar() = default;

@@ -1,0 +1,8 @@
+#include "tabwidget.h"
+
+TabWidget::TabWidget(QWidget* parent)
+    : QTabWidget(parent)
+{
+}
+
+TabWidget::~TabWidget() = default;
