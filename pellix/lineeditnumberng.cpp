@@ -1,0 +1,8 @@
+#include "lineeditnumberng.h"
+
+LineEditNumberNG::LineEditNumberNG(QWidget* parent)
+    : LineEditNumberNGBase(parent)
+{
+}
+
+LineEditNumberNG::~LineEditNumberNG() = default;

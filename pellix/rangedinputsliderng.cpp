@@ -1,0 +1,243 @@
+#include "rangedinputsliderng.h"
+
+#include "lineeditnumberng.h"
+#include "scalesliderng.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QLabel* makeLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setProperty("type", QStringLiteral("label"));
+    return label;
+}
+
+LineEditNumberNG* makeInput()
+{
+    auto* input = new LineEditNumberNG;
+    input->setProperty("flat", true);
+    input->setProperty("type", QStringLiteral("label"));
+    input->setMaximumWidth(120);
+    return input;
+}
+
+QHBoxLayout* makeRow(int sideMargin, QLabel* label, QWidget* input, QLabel* unit)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    row->setSpacing(4);
+    row->addWidget(label);
+    row->addStretch(25);
+    row->addWidget(input);
+    row->addWidget(unit);
+    return row;
+}
+
+} // namespace
+
+RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
+    : QWidget(parent)
+{
+    m_startLabel = makeLabel(tr("Start"));
+    m_startInput = makeInput();
+    m_startUnitLabel = makeLabel(tr("?"));
+    m_stopLabel = makeLabel(tr("Stop"));
+    m_stopInput = makeInput();
+    m_stopUnitLabel = makeLabel(tr("?"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->addLayout(makeRow(sideMargin, m_startLabel, m_startInput, m_startUnitLabel));
+    column->addLayout(makeRow(sideMargin, m_stopLabel, m_stopInput, m_stopUnitLabel));
+
+    m_slider = new ScaleSliderNG(Qt::Horizontal, ScaleSliderNG::Linear, nullptr);
+    column->addWidget(m_slider);
+    m_slider->setSideMargins(sideMargin);
+    m_slider->setDoubleRange(400.0, 900.0, true);
+    m_slider->setDoubleSlider(true);
+    setDarkBackground(true);
+
+    connect(m_startInput, &LineEditNumberNG::valueChanged, this, &RangedInputSliderNG::startValueInputChanged);
+    connect(m_stopInput, &LineEditNumberNG::valueChanged, this, &RangedInputSliderNG::stopValueInputChanged);
+    connect(m_slider, &ScaleSliderNG::valueChanging0, this, &RangedInputSliderNG::startValueSliderChanging);
+    connect(m_slider, &ScaleSliderNG::valueChanging1, this, &RangedInputSliderNG::stopValueSliderChanging);
+    connect(m_slider, &ScaleSliderNG::valueChanged0, this, &RangedInputSliderNG::startValueSliderChanged);
+    connect(m_slider, &ScaleSliderNG::valueChanged1, this, &RangedInputSliderNG::stopValueSliderChanged);
+}
+
+RangedInputSliderNG::~RangedInputSliderNG() = default;
+
+double RangedInputSliderNG::startValue() const
+{
+    return m_slider->value0();
+}
+
+double RangedInputSliderNG::stopValue() const
+{
+    return m_slider->value1();
+}
+
+void RangedInputSliderNG::setStartText(QString text)
+{
+    m_startLabel->setText(text);
+}
+
+void RangedInputSliderNG::setStopText(QString text)
+{
+    m_stopLabel->setText(text);
+}
+
+void RangedInputSliderNG::setUnitText(QString text)
+{
+    m_startUnitLabel->setText(text);
+    m_stopUnitLabel->setText(text);
+}
+
+void RangedInputSliderNG::setPrecision(int precision)
+{
+    m_precision = precision;
+    m_startInput->setValuePrecision(precision);
+    m_stopInput->setValuePrecision(precision);
+    m_slider->setValuePrecision(precision);
+}
+
+void RangedInputSliderNG::setValuePrecision(int precision)
+{
+    m_slider->setValuePrecision(precision);
+}
+
+int RangedInputSliderNG::valuePrecision() const
+{
+    return m_slider->valuePrecision();
+}
+
+void RangedInputSliderNG::setLabelDecimalDigits(int digits)
+{
+    m_slider->setLabelDecimalDigits(digits);
+}
+
+int RangedInputSliderNG::labelDecimalDigits() const
+{
+    return m_slider->labelDecimalDigits();
+}
+
+void RangedInputSliderNG::setLabelRoundingDigits(int digits)
+{
+    m_slider->setLabelRoundingDigits(digits);
+}
+
+int RangedInputSliderNG::labelRoundingDigits() const
+{
+    return m_slider->labelRoundingDigits();
+}
+
+void RangedInputSliderNG::setDarkBackground(bool dark)
+{
+    setProperty("widget-color", dark ? QStringLiteral("light-grey") : QStringLiteral("white"));
+    const QString background = dark ? QStringLiteral("white") : QStringLiteral("dark");
+    m_startInput->setProperty("background", background);
+    m_stopInput->setProperty("background", background);
+}
+
+void RangedInputSliderNG::showSliderValues()
+{
+    m_startInput->setValue(m_slider->value0());
+    m_stopInput->setValue(m_slider->value1());
+}
+
+void RangedInputSliderNG::setRange(double min, double max, bool ignoreValueChanges)
+{
+    m_slider->setRange(min, max, ignoreValueChanges);
+    m_startInput->setRange(min, max, ignoreValueChanges);
+    m_stopInput->setRange(min, max, ignoreValueChanges);
+    showSliderValues();
+}
+
+void RangedInputSliderNG::setDoubleRange(double min, double max, bool ignoreValueChanges)
+{
+    m_slider->setDoubleRange(min, max, ignoreValueChanges);
+    showSliderValues();
+}
+
+void RangedInputSliderNG::setStartValue(double value)
+{
+    m_slider->setValue0(value);
+    showSliderValues();
+}
+
+void RangedInputSliderNG::setStopValue(double value)
+{
+    m_slider->setValue1(value);
+    showSliderValues();
+}
+
+void RangedInputSliderNG::relayInputChange(int handle, double value)
+{
+    const double before0 = m_slider->value0();
+    const double before1 = m_slider->value1();
+    if (handle == 0)
+        m_slider->setValue0(value);
+    else
+        m_slider->setValue1(value);
+    const double after0 = m_slider->value0();
+    const double after1 = m_slider->value1();
+
+    // Both inputs show the slider's values, also when the slider kept a value the input had
+    // accepted differently (ordering and distance rules), so the panel never shows two truths.
+    showSliderValues();
+    if (after0 != before0) {
+        emit startValueChanging(after0);
+        emit startValueChanged(after0);
+    }
+    if (after1 != before1) {
+        emit stopValueChanging(after1);
+        emit stopValueChanged(after1);
+    }
+}
+
+void RangedInputSliderNG::startValueInputChanged(double value)
+{
+    relayInputChange(0, value);
+}
+
+void RangedInputSliderNG::stopValueInputChanged(double value)
+{
+    relayInputChange(1, value);
+}
+
+void RangedInputSliderNG::startValueSliderChanging(double value)
+{
+    m_startInput->setValue(value);
+    emit startValueChanging(value);
+}
+
+void RangedInputSliderNG::stopValueSliderChanging(double value)
+{
+    m_stopInput->setValue(value);
+    emit stopValueChanging(value);
+}
+
+void RangedInputSliderNG::startValueSliderChanged(double value)
+{
+    emit startValueChanged(value);
+}
+
+void RangedInputSliderNG::stopValueSliderChanged(double value)
+{
+    emit stopValueChanged(value);
+}
+
+void RangedInputSliderNG::paintEvent(QPaintEvent* /*event*/)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "pellix_global.h"
+
+#include <QtWidgets/QWidget>
+
+class LineEditNumberNG;
+class QLabel;
+class ScaleSliderNG;
+
+// The range panel of the newer generation: "Start" and "Stop" rows with LineEditNumberNG inputs
+// above a ScaleSliderNG in its double-handle mode, which keeps the two values ordered and within
+// the allowed handle distance. The widget's values are the slider's.
+class PELLIX_EXPORT RangedInputSliderNG : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RangedInputSliderNG(int sideMargin, QWidget* parent = nullptr);
+    ~RangedInputSliderNG() override;
+
+    double startValue() const;
+    double stopValue() const;
+    void setStartText(QString text);
+    void setStopText(QString text);
+    void setUnitText(QString text);
+    void setPrecision(int precision);
+    void setValuePrecision(int precision);
+    int valuePrecision() const;
+    void setLabelDecimalDigits(int digits);
+    int labelDecimalDigits() const;
+    void setLabelRoundingDigits(int digits);
+    int labelRoundingDigits() const;
+    void setDarkBackground(bool dark);
+
+signals:
+    void startValueChanging(double value);
+    void startValueChanged(double value);
+    void stopValueChanging(double value);
+    void stopValueChanged(double value);
+
+public slots:
+    void setRange(double min, double max, bool ignoreValueChanges = false);
+    void setDoubleRange(double min, double max, bool ignoreValueChanges = false);
+    void setStartValue(double value);
+    void setStopValue(double value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private slots:
+    void startValueInputChanged(double value);
+    void stopValueInputChanged(double value);
+    void startValueSliderChanging(double value);
+    void stopValueSliderChanging(double value);
+    void startValueSliderChanged(double value);
+    void stopValueSliderChanged(double value);
+
+private:
+    void showSliderValues();
+    void relayInputChange(int handle, double value);
+
+    QLabel* m_startLabel = nullptr;
+    LineEditNumberNG* m_startInput = nullptr;
+    QLabel* m_startUnitLabel = nullptr;
+    QLabel* m_stopLabel = nullptr;
+    LineEditNumberNG* m_stopInput = nullptr;
+    QLabel* m_stopUnitLabel = nullptr;
+    ScaleSliderNG* m_slider = nullptr;
+    int m_precision = 0;
+};
