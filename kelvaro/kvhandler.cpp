@@ -26,7 +26,7 @@ KVHandler::KVHandler(QObject* parent)
     m_forcedFullRangeScan = false;
 }
 
-KVHandler::~KVHandler() = default;
+// The destructor closes the ports; see kvhandlercontrollers.cpp.
 
 void KVHandler::writeLogMessage(const QString& message)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelvaro_global.h"
+#include "kvhctrldata.h"
 #include "kvpipelistentry.h"
 #include "kvpipelisthandler.h"
 #include "kvtypes.h"
@@ -8,6 +9,10 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +20,10 @@
 
 class DialogPipeEditor;
 class DialogPortConfig;
+class KVController;
+class KVDevice;
 class KVLogHandler;
+class KVRegister;
 class QWidget;
 
 // The bus library's facade. Every other deliverable reaches the bus through it; its static
@@ -33,6 +41,53 @@ public:
 
     // Application log lines from the bus library; callable from any thread (port threads too).
     void writeLogMessage(const QString& message);
+
+    // Controllers of the open ports. All of these run in the GUI thread.
+    KVController* ControllerGet(const QString& pipeName) const;
+    QList<KVController*> ControllerGetAll(bool onlyOpen) const;
+    bool isControllerOpen(const QString& pipeName) const;
+    bool isControllerOpenAny() const;
+    bool isControllerUploadingAny() const;
+
+    // Devices known without asking the bus; they reach a port's controller when its record is
+    // created by ControllerOpenAll.
+    void addPreDefinedDevice(const QString& pipeName, quint8 address, quint16 moduleType);
+    void clrPreDefinedDevices();
+
+    // Device calls. The controller is looked up among the facade's controllers; one that is not
+    // there (never opened through this facade, or already closed and deleted) gives the empty
+    // result. Calls that change the registry run in the port thread; the look-ups are served
+    // directly under the controller's lock. Not to be called from the port thread itself.
+    KVDevice* deviceCreate(KVController* controller, quint8 devId, quint16 devType, bool liveMode, bool enabled,
+                           QString Description = QString());
+    bool deviceExists(KVController* controller, quint8 devId);
+    void deviceRemove(KVController* controller, quint8 devId);
+    void deviceRemoveAll(KVController* controller);
+    KVDevice* deviceGet(KVController* controller, quint8 devId);
+    QList<KVDevice*> deviceGetAll(KVController* controller);
+    QList<quint8> deviceGetAllIds(KVController* controller);
+    QList<quint16> deviceGetAllTypes(KVController* controller);
+
+    // Register calls on a device; a null device gives the empty result. registerCreate,
+    // registerRemove and registerRemoveAll run in the device's thread, the look-ups directly
+    // under the device's lock.
+    static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType);
+    static bool registerExists(KVDevice* device, quint8 regId);
+    static void registerRemove(KVDevice* device, quint8 regId);
+    static void registerRemoveAll(KVDevice* device);
+    static KVRegister* registerGet(KVDevice* device, quint8 regId);
+    static QList<KVRegister*> registerGetAll(KVDevice* device);
+    static QList<quint8> registerGetAllIds(KVDevice* device);
+    static QList<quint8> registerGetAllIds(KVDevice* device, PriorityTypes priority);
+
+    // Blocking register calls: a temporary register goes on the controller's urgent list and
+    // the caller waits in a local event loop for its result, a close of the port, or the
+    // emergency time-out. Results 6 (port closed), 7 (port not found) and 8 (emergency
+    // time-out) leave the out data as it was.
+    RegGetStatusTypes registerRead(KVController* controller, quint8 devId, quint8 regId, QByteArray* data);
+    RegSetStatusTypes registerWrite(KVController* controller, quint8 devId, quint8 regId, QByteArray& data);
+    RegSetStatusTypes registerWriteRead(KVController* controller, quint8 devId, quint8 regId, QByteArray& data,
+                                        QByteArray* outData);
 
     // Port list, collections and communication settings (forwarded to the port list).
     QStringList GetPipeNames(bool withExtra);
@@ -131,12 +186,77 @@ public:
     static void adjustSize(QByteArray& data, char fill, int pos, int len);
 
 signals:
+    void sigControllerOpening(QString pipename);
+    void sigControllerOpened(QString pipename);
+    void sigControllerOpenFail(QString pipename, QString errMsg);
+    void sigControllerClosing(QString pipename);
+    void sigControllerClosed(QString pipename);
+    void sigControllerBusScanStarted(QString pipename);
+    void sigControllerBusScanProgress(QString pipename, quint8 curDevId, quint8 maxDevId);
+    void sigControllerBusScanDeviceFound(QString pipename, quint8 deviceId, quint16 deviceType);
+    void sigControllerBusScanEnded(QString pipename, bool aborted);
+    void sigDeviceUploadStarted(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void sigDeviceUploadProgress(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType,
+                                 int percent);
+    void sigDeviceUploadEnded(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType,
+                              DevUplErrorTypes result);
+    void sigDeviceCreated(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void sigDeviceRemoved(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void sigPortsOpening();
+    void sigPortsClosed();
+    void sigBusScanningStarted();
+    void sigBusScanningCompleted(bool aborted);
     void sigWriteLogMessage(QString logMessage);
     void sigShowForcedFullRangeScan(bool forced);
+    void sigCloudConnectionEnable(bool enable);
+
+public slots:
+    // Opens the named ports, each with a controller in a thread of its own; a port that has a
+    // record already keeps it (its modes are updated and it is asked to open again).
+    void ControllerOpenAll(QStringList pipeNames, bool autoMode, bool liveMode);
+    // Closes the named ports (all for an empty list) and waits for their threads to end; the
+    // records are removed.
+    void ControllerCloseAll(QStringList pipeNames = QStringList());
+    // Asks the named ports (all for an empty list) to close and returns at once.
+    void ControllerShutdownAll(QStringList pipeNames = QStringList());
+    void CloudConnectionEnable(bool enable);
+
+private slots:
+    void onControllerOpening(QString pipename);
+    void onControllerOpened(QString pipename);
+    void onControllerOpenFail(QString pipename, QString errMsg);
+    void onControllerClosing(QString pipename);
+    void onControllerClosed(QString pipename);
+    void onControllerBusScanStarted(QString pipename);
+    void onControllerBusScanProgress(QString pipename, quint8 curDevId, quint8 maxDevId);
+    void onControllerBusScanDeviceFound(QString pipename, quint8 deviceId, quint16 deviceType);
+    void onControllerBusScanEnded(QString pipename, bool aborted);
+    void onDeviceCreated(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void onDeviceRemoved(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType);
+    void writeDebug(QString msg);
 
 private:
-    QPointer<KVLogHandler> m_logHandler;
-    QPointer<KVPipeListHandler> m_pipeList;
+    enum class tBlockingKind { Read, Write, WriteRead };
+    struct tBlockingOutcome;
+
+    // The record whose controller is this very object (compared by address only, never
+    // dereferenced), or null.
+    KVHCtrlData* recordOf(const KVController* controller) const;
+    QStringList closeList(const QStringList& pipeNames) const;
+    static bool countsAsOpen(const KVController* controller);
+    void connectController(KVController* controller);
+    // Runs one blocking register request; see registerRead.
+    int runBlocking(KVController* controller, quint8 devId, quint8 regId, tBlockingKind kind,
+                    const QByteArray& writeData, QByteArray* readData);
+
     bool m_forcedFullRangeScan = false;
+    bool m_portsOpening = false;
+    bool m_busScanning = false;
+    QHash<QString, QPointer<KVHCtrlData>> m_controllers;
+    QPointer<KVLogHandler> m_logHandler;
+    bool m_cloudEnabled = false;
+    QPointer<KVPipeListHandler> m_pipeList;
+    QFile m_debugFile;
     QString m_logDatabasePath;
+    QMap<QString, QMap<quint8, quint16>> m_preDefinedDevices;
 };

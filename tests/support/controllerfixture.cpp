@@ -92,18 +92,143 @@ void ControllerEventLog::watch(KVController* c)
 }
 
 // ---------------------------------------------------------------------------------------------
+// HandlerEventLog
+
+HandlerEventLog::HandlerEventLog(KVHandler* h, QObject* parent)
+    : QObject(parent)
+{
+    auto hex = [](quint16 type) { return QStringLiteral("%1").arg(type, 4, 16, QLatin1Char('0')); };
+    connect(h, &KVHandler::sigControllerOpening, this, [this](QString p) { add("opening", p); });
+    connect(h, &KVHandler::sigControllerOpened, this, [this](QString p) { add("opened", p); });
+    connect(h, &KVHandler::sigControllerOpenFail, this, [this](QString p, QString) { add("openFail", p); });
+    connect(h, &KVHandler::sigControllerClosing, this, [this](QString p) { add("closing", p); });
+    connect(h, &KVHandler::sigControllerClosed, this, [this](QString p) { add("closed", p); });
+    connect(h, &KVHandler::sigControllerBusScanStarted, this, [this](QString p) { add("scanStarted", p); });
+    connect(h, &KVHandler::sigControllerBusScanDeviceFound, this, [this, hex](QString p, quint8 a, quint16 t) {
+        add("found", p, QStringLiteral("%1 %2").arg(a).arg(hex(t)));
+    });
+    connect(h, &KVHandler::sigControllerBusScanEnded, this,
+            [this](QString p, bool aborted) { add("scanEnded", p, QString::number(int(aborted))); });
+    connect(h, &KVHandler::sigDeviceCreated, this, [this, hex](QString p, quint8 a, quint16 t, quint8) {
+        add("created", p, QStringLiteral("%1 %2").arg(a).arg(hex(t)));
+    });
+    connect(h, &KVHandler::sigDeviceRemoved, this,
+            [this](QString p, quint8 a, quint16, quint8) { add("removed", p, QString::number(a)); });
+    connect(h, &KVHandler::sigDeviceUploadStarted, this,
+            [this](QString p, quint8 a, quint16, quint8) { add("uplStarted", p, QString::number(a)); });
+    connect(h, &KVHandler::sigDeviceUploadProgress, this, [this](QString p, quint8 a, quint16, quint8, int pct) {
+        add("uplProgress", p, QStringLiteral("%1 %2").arg(a).arg(pct));
+    });
+    connect(h, &KVHandler::sigDeviceUploadEnded, this, [this](QString p, quint8 a, quint16, quint8, DevUplErrorTypes e) {
+        add("uplEnded", p, QStringLiteral("%1 %2").arg(a).arg(int(e)));
+    });
+    connect(h, &KVHandler::sigPortsOpening, this, [this] { add("portsOpening"); });
+    connect(h, &KVHandler::sigPortsClosed, this, [this] { add("portsClosed"); });
+    connect(h, &KVHandler::sigBusScanningStarted, this, [this] { add("busScanningStarted"); });
+    connect(h, &KVHandler::sigBusScanningCompleted, this,
+            [this](bool aborted) { add("busScanningCompleted", QString(), QString::number(int(aborted))); });
+}
+
+void HandlerEventLog::add(const QString& event, const QString& port, const QString& rest)
+{
+    QStringList parts{ event };
+    if (!port.isEmpty())
+        parts << m_aliases.value(port, port);
+    if (!rest.isEmpty())
+        parts << rest;
+    m_events.append(parts.join(QLatin1Char(' ')));
+}
+
+QStringList HandlerEventLog::withPrefix(const QStringList& prefixes) const
+{
+    QStringList out;
+    for (const QString& e : m_events) {
+        for (const QString& p : prefixes) {
+            if (e.startsWith(p)) {
+                out.append(e);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QStringList HandlerEventLog::ofPort(const QString& alias) const
+{
+    QStringList out;
+    for (const QString& e : m_events) {
+        QStringList parts = e.split(QLatin1Char(' '));
+        if (parts.size() >= 2 && parts.at(1) == alias) {
+            parts.removeAt(1);
+            out.append(parts.join(QLatin1Char(' ')));
+        }
+    }
+    return out;
+}
+
+QStringList HandlerEventLog::aggregate() const
+{
+    return withPrefix({ QStringLiteral("ports"), QStringLiteral("busScanning") });
+}
+
+// ---------------------------------------------------------------------------------------------
 // ControllerFixture
 
 ControllerFixture::ControllerFixture()
     : m_handler(new KVHandler), m_runner(new SimRunner)
 {
+    // The port thread waits in its opening relay while this runs, so nothing is missed.
+    QObject::connect(m_handler.get(), &KVHandler::sigControllerOpening, &m_log, [this](QString port) {
+        KVController* c = controllerOf(port);
+        if (c && !m_watched.contains(c)) {
+            m_watched.append(c);
+            m_log.watch(c);
+        }
+    });
 }
 
 ControllerFixture::~ControllerFixture()
 {
     stop();
+    m_handler->ControllerCloseAll();
     m_runner.reset();
     m_handler.reset();
+}
+
+void ControllerFixture::openAll(const QStringList& ports, bool autoMode, bool liveMode)
+{
+    m_handler->ControllerOpenAll(ports, autoMode, liveMode);
+}
+
+KVController* ControllerFixture::controllerOf(const QString& port) const
+{
+    for (KVController* c : m_handler->ControllerGetAll(false)) {
+        if (c->pipeName == port)
+            return c;
+    }
+    return nullptr;
+}
+
+KVDevice* ControllerFixture::waitForDevice(const QString& port, quint8 address, DevModes mode, int timeoutMs)
+{
+    KVDevice* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            KVController* c = controllerOf(port);
+            KVDevice* d = c ? m_handler->deviceGet(c, address) : nullptr;
+            if (d && d->deviceMode() == mode)
+                found = d;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+void ControllerFixture::scanOnly(quint8 first, quint8 last)
+{
+    m_handler->SetAdvancedSettingsEnabled(true);
+    m_handler->SetSpecificScanRangeStatus(true);
+    m_handler->SetSpecificScanRange(first, last);
 }
 
 SimBus* ControllerFixture::bus() const

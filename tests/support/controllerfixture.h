@@ -12,6 +12,7 @@
 #include <memory>
 
 class KVController;
+class KVDevice;
 class KVHandler;
 class QThread;
 class SimBus;
@@ -42,6 +43,40 @@ private:
     void add(const QString& event);
 
     mutable QMutex m_mutex;
+    QStringList m_events;
+};
+
+// Records the facade's signals, in the order they arrive, as short text lines with the port
+// name (or its alias) after the event: "opening P", "opened P", "openFail P", "closing P",
+// "closed P", "scanStarted P", "found P <address> <type hex>", "scanEnded P <0|1>",
+// "created P <address> <type hex>", "removed P <address>", "uplStarted P <address>",
+// "uplProgress P <address> <percent>", "uplEnded P <address> <result>", and the aggregate
+// signals "portsOpening", "portsClosed", "busScanningStarted", "busScanningCompleted <0|1>".
+// Scan progress is left out. Lives in the facade's thread.
+class HandlerEventLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HandlerEventLog(KVHandler* handler, QObject* parent = nullptr);
+
+    // Port names in the lines are replaced by their aliases.
+    void setAlias(const QString& port, const QString& alias) { m_aliases.insert(port, alias); }
+
+    QStringList events() const { return m_events; }
+    bool contains(const QString& event) const { return m_events.contains(event); }
+    // Events that start with one of the prefixes, in order.
+    QStringList withPrefix(const QStringList& prefixes) const;
+    // Events that name the port (by its alias), in order, with the name taken out.
+    QStringList ofPort(const QString& alias) const;
+    // The aggregate events only.
+    QStringList aggregate() const;
+    void clear() { m_events.clear(); }
+
+private:
+    void add(const QString& event, const QString& port = QString(), const QString& rest = QString());
+
+    QMap<QString, QString> m_aliases;
     QStringList m_events;
 };
 
@@ -82,6 +117,16 @@ public:
     // True when the thread ended in time.
     bool stop(int timeoutMs = 5000);
 
+    // The facade's own way: ControllerOpenAll. Every controller the facade opens is watched by
+    // log() from its sigOpening on, before it creates any device.
+    void openAll(const QStringList& ports, bool autoMode = true, bool liveMode = true);
+    // The facade's controller of the port, open or not; null when it has none.
+    KVController* controllerOf(const QString& port) const;
+    // Waits until the device at the address on the port is in the mode; null on time-out.
+    KVDevice* waitForDevice(const QString& port, quint8 address, DevModes mode, int timeoutMs = 5000);
+    // Limits the bus scan of ports opened from now on to the addresses first to last.
+    void scanOnly(quint8 first, quint8 last);
+
 private:
     std::unique_ptr<KVHandler> m_handler;
     std::unique_ptr<SimRunner> m_runner;
@@ -89,4 +134,5 @@ private:
     QPointer<KVController> m_controller;
     QThread* m_thread = nullptr;
     ControllerEventLog m_log;
+    QList<QPointer<KVController>> m_watched;
 };

@@ -1,0 +1,191 @@
+// The facade's blocking register calls against the simulator: the statuses the device's
+// answers turn into, the frames they cost, and the port-side results (closed, not found,
+// emergency time-out, a close during the wait).
+#include "controllerfixture.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "simbus.h"
+#include "simdevice.h"
+
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(SimBehaviour)
+
+namespace {
+
+constexpr quint8 kDevice = 1;
+constexpr quint8 kRegister = 0x40;
+constexpr int kPortTimeoutMs = 100; // emergency time-out 2 x (2 x 100 + 500) = 1400 ms
+
+int framesTo(SimBus* bus, int address, int registerId, int from = 0)
+{
+    int n = 0;
+    const QList<SimFrameRecord> frames = bus->frames();
+    for (int i = from; i < frames.size(); ++i) {
+        if (frames.at(i).destination == address && frames.at(i).registerId == registerId)
+            ++n;
+    }
+    return n;
+}
+
+// A TCP port with an analysed module at address 1 holding 01 02 03 04 in register 0x40.
+struct Bench {
+    ControllerFixture fx;
+    QSharedPointer<SimDevice> sim;
+    QString port;
+    KVController* controller = nullptr;
+
+    bool start(bool autoMode = true)
+    {
+        fx.scanOnly(kDevice, kDevice);
+        sim = fx.bus()->addDevice(kDevice, 0x0062);
+        sim->addStandardRegisters();
+        sim->setRegister(kRegister, QByteArray::fromHex("01020304"));
+        port = fx.addTcpPort(kPortTimeoutMs, QStringLiteral("P"));
+        fx.openAll({ port }, autoMode, true);
+        if (autoMode && !fx.waitForDevice(port, kDevice, DevModeNormal))
+            return false;
+        if (!QTest::qWaitFor([&] { return fx.handler()->ControllerGet(port) != nullptr; }, 5000))
+            return false;
+        controller = fx.handler()->ControllerGet(port);
+        return controller != nullptr;
+    }
+};
+
+} // namespace
+
+class TestKVHandlerBlocking : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<SimBehaviour>(); }
+    void statusesFromTheDevice_data();
+    void statusesFromTheDevice();
+    void closedPortAnswersAtOnce();
+    void emergencyTimeoutLeavesDataUnchanged();
+    void closeDuringTheWait();
+};
+
+void TestKVHandlerBlocking::statusesFromTheDevice_data()
+{
+    QTest::addColumn<SimBehaviour>("behaviour");
+    QTest::addColumn<SimBehaviour>("then"); // once the first one has run out
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("stored"); // register content on the module afterwards
+
+    const QByteArray old = QByteArray::fromHex("01020304");
+    const QByteArray data = QByteArray::fromHex("AABB");
+    const QByteArray none;
+    // A read is tried once and four more times after time-outs; a busy module is asked ten
+    // times in all; a nack is final at once.
+    QTest::newRow("read") << SimBehaviour::answer() << SimBehaviour::answer() << QStringLiteral("read") << 0 << 1 << old << old;
+    QTest::newRow("read timeout") << SimBehaviour::silence() << SimBehaviour::answer() << QStringLiteral("read") << 4 << 5 << none << old;
+    QTest::newRow("read busy") << SimBehaviour::busy() << SimBehaviour::answer() << QStringLiteral("read") << 1 << 10 << none << old;
+    QTest::newRow("read nack") << SimBehaviour::nack() << SimBehaviour::answer() << QStringLiteral("read") << 2 << 1 << none << old;
+    // A plain write is never read back.
+    QTest::newRow("write") << SimBehaviour::answer() << SimBehaviour::answer() << QStringLiteral("write") << 0 << 1 << none << data;
+    QTest::newRow("write nack") << SimBehaviour::nack() << SimBehaviour::answer() << QStringLiteral("write") << 2 << 1 << none << old;
+    // Write and read back: 0 only when both succeeded.
+    QTest::newRow("write-read") << SimBehaviour::answer() << SimBehaviour::answer() << QStringLiteral("writeRead") << 0 << 2 << data << data;
+    QTest::newRow("write-read, read-back nacked")
+        << SimBehaviour::answer(1) << SimBehaviour::nack() << QStringLiteral("writeRead") << 2 << 2 << none << data;
+    QTest::newRow("write-read, write times out")
+        << SimBehaviour::silence() << SimBehaviour::answer() << QStringLiteral("writeRead") << 4 << 5 << none << old;
+}
+
+void TestKVHandlerBlocking::statusesFromTheDevice()
+{
+    QFETCH(SimBehaviour, behaviour);
+    QFETCH(SimBehaviour, then);
+    QFETCH(QString, call);
+    QFETCH(int, status);
+    QFETCH(int, frames);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, stored);
+
+    Bench b;
+    QVERIFY(b.start());
+    b.sim->setBehaviour(kRegister, behaviour);
+    b.sim->addBehaviour(kRegister, then);
+    KVHandler* h = b.fx.handler();
+    const int mark = b.fx.bus()->frameCount();
+
+    QByteArray data = QByteArray::fromHex("AABB");
+    QByteArray result("stale");
+    int got;
+    if (call == QLatin1String("read"))
+        got = h->registerRead(b.controller, kDevice, kRegister, &result);
+    else if (call == QLatin1String("write"))
+        got = h->registerWrite(b.controller, kDevice, kRegister, data);
+    else
+        got = h->registerWriteRead(b.controller, kDevice, kRegister, data, &result);
+
+    QCOMPARE(got, status);
+    QCOMPARE(framesTo(b.fx.bus(), kDevice, kRegister, mark), frames);
+    if (call != QLatin1String("write"))
+        QCOMPARE(result, out); // cleared, then filled only on success
+    b.sim->clearBehaviours();
+    QCOMPARE(b.sim->registerValue(kRegister), stored);
+}
+
+void TestKVHandlerBlocking::closedPortAnswersAtOnce()
+{
+    Bench b;
+    QVERIFY(b.start(false));
+    KVHandler* h = b.fx.handler();
+    HandlerEventLog log(h);
+    h->ControllerShutdownAll();
+    QTRY_VERIFY(log.contains("closed P"));
+    const int mark = b.fx.bus()->frameCount();
+
+    QByteArray data("keep");
+    QByteArray out("keep");
+    QCOMPARE(h->registerRead(b.controller, kDevice, kRegister, &out), RegGetPortClosed);
+    QCOMPARE(h->registerWrite(b.controller, kDevice, kRegister, data), RegSetPortClosed);
+    QCOMPARE(h->registerWriteRead(b.controller, kDevice, kRegister, data, &out), RegSetPortClosed);
+    QCOMPARE(out, QByteArray("keep"));
+    QCOMPARE(b.fx.bus()->frameCount(), mark);
+}
+
+void TestKVHandlerBlocking::emergencyTimeoutLeavesDataUnchanged()
+{
+    Bench b;
+    QVERIFY(b.start());
+    // Address 9 has no device on the port: after its first time-out the request waits for a
+    // turn of that device, which never comes while device 1 is served.
+    QByteArray out("keep");
+    QCOMPARE(b.fx.handler()->registerRead(b.controller, 9, kRegister, &out), RegGetEmergencyTimeout);
+    QCOMPARE(out, QByteArray("keep"));
+    QCOMPARE(framesTo(b.fx.bus(), 9, kRegister), 1);
+}
+
+void TestKVHandlerBlocking::closeDuringTheWait()
+{
+    Bench b;
+    QVERIFY(b.start());
+    b.sim->setBehaviour(kRegister, SimBehaviour::silence());
+    KVHandler* h = b.fx.handler();
+    bool requested = false;
+    // The close is asked for once the request is on the wire.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!requested && framesTo(b.fx.bus(), kDevice, kRegister) > 0) {
+            requested = true;
+            h->ControllerShutdownAll();
+        }
+    });
+    poll.start(5);
+    QByteArray out("keep");
+    QCOMPARE(h->registerRead(b.controller, kDevice, kRegister, &out), RegGetPortClosed);
+    QVERIFY(requested);
+    QCOMPARE(out, QByteArray("keep"));
+}
+
+QTEST_GUILESS_MAIN(TestKVHandlerBlocking)
+#include "tst_kvhandlerblocking.moc"

@@ -1,0 +1,290 @@
+// The facade's port threads against the simulator: opening and closing ports with their
+// aggregate signals, the controller look-ups, predefined devices, and the device and register
+// calls that cross into a port thread, also while the port closes and after it is gone.
+#include "controllerfixture.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
+#include "simbus.h"
+#include "simdevice.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// A TCP port whose system address is a loopback port nobody listens on: opening it fails.
+QString addClosedTcpPort(ControllerFixture& fx, const QString& name)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return QString();
+    const quint16 port = server.serverPort();
+    server.close();
+    if (fx.handler()->NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), port,
+                                     QAbstractSocket::TcpSocket, 30, false)
+        != PipeOk)
+        return QString();
+    return name;
+}
+
+} // namespace
+
+class TestKVHandlerControllers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aggregateSignalsAcrossTwoPortsOneFailing();
+    void openFailAloneCompletesNoScan();
+    void openAndCloseEdgeCases();
+    void predefinedDevicesReachNewRecordsOnly();
+    void deviceAndRegisterCallsAcrossThreads();
+    void deletedControllerDoesNothing();
+    void registerCallDuringCloseDoesNotDeadlock();
+};
+
+void TestKVHandlerControllers::aggregateSignalsAcrossTwoPortsOneFailing()
+{
+    ControllerFixture fx;
+    fx.scanOnly(1, 6); // one device and five empty addresses: the scan outlasts the failing port
+    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
+    const QString good = fx.addTcpPort(30, QStringLiteral("Good"));
+    const QString bad = addClosedTcpPort(fx, QStringLiteral("Bad"));
+    QVERIFY(!good.isEmpty() && !bad.isEmpty());
+    HandlerEventLog log(fx.handler());
+
+    fx.openAll({ good });
+    QTRY_VERIFY(log.contains("opened Good"));
+    fx.openAll({ bad });
+    QTRY_VERIFY(log.contains("closed Bad"));
+    QTRY_VERIFY(log.contains("busScanningCompleted 0"));
+    QVERIFY(fx.handler()->isControllerOpenAny());
+    QCOMPARE(fx.handler()->ControllerGet(bad), nullptr);
+    QVERIFY(fx.handler()->ControllerGet(good));
+
+    fx.handler()->ControllerCloseAll();
+    QCOMPARE(log.aggregate(), QStringList({ "portsOpening", "busScanningStarted", "busScanningCompleted 0",
+                                            "portsClosed" }));
+    QCOMPARE(log.ofPort("Bad"), QStringList({ "opening", "openFail", "scanEnded 0", "closing", "closed" }));
+    const QStringList goodEvents = log.withPrefix({ "opening Good", "opened Good", "scanStarted Good",
+                                                    "scanEnded Good", "closing Good", "closed Good" });
+    QCOMPARE(goodEvents, QStringList({ "opening Good", "opened Good", "scanStarted Good", "scanEnded Good 0",
+                                       "closing Good", "closed Good" }));
+    // The failed port counted as ended, but completion waited for the port still scanning.
+    const QStringList all = log.events();
+    QVERIFY(all.indexOf("closed Bad") < all.indexOf("busScanningCompleted 0"));
+    QCOMPARE(all.indexOf("busScanningCompleted 0"), all.indexOf("scanEnded Good 0") + 1);
+    QCOMPARE(all.indexOf("portsClosed"), all.indexOf("closed Good") + 1);
+    QVERIFY(!fx.handler()->isControllerOpenAny());
+    QVERIFY(fx.handler()->ControllerGetAll(false).isEmpty());
+}
+
+void TestKVHandlerControllers::openFailAloneCompletesNoScan()
+{
+    ControllerFixture fx;
+    const QString bad = addClosedTcpPort(fx, QStringLiteral("Bad"));
+    QVERIFY(!bad.isEmpty());
+    HandlerEventLog log(fx.handler());
+
+    fx.openAll({ bad });
+    QTRY_VERIFY(log.contains("portsClosed"));
+    QCOMPARE(log.events(), QStringList({ "opening Bad", "portsOpening", "openFail Bad", "scanEnded Bad 0",
+                                         "closing Bad", "closed Bad", "portsClosed" }));
+    // The record stays until it is closed; it counts as neither open nor opened.
+    QVERIFY(!fx.handler()->isControllerOpen(bad));
+    QVERIFY(fx.handler()->ControllerGetAll(false).isEmpty());
+}
+
+void TestKVHandlerControllers::openAndCloseEdgeCases()
+{
+    ControllerFixture fx;
+    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    QVERIFY(!port.isEmpty());
+    HandlerEventLog log(fx.handler());
+    KVHandler* h = fx.handler();
+
+    // An empty name is skipped; the port has no opened record until its opening arrives.
+    fx.openAll({ QString(), port }, false, false);
+    QCOMPARE(h->ControllerGet(port), nullptr);
+    QTRY_VERIFY(h->ControllerGet(port));
+    KVController* c = h->ControllerGet(port);
+    QCOMPARE(h->ControllerGetAll(false), QList<KVController*>({ c }));
+    QVERIFY(!c->autoMode);
+
+    // Opening again keeps the record and its controller and updates the modes.
+    fx.openAll({ port }, true, true);
+    QCOMPARE(h->ControllerGetAll(false), QList<KVController*>({ c }));
+    QVERIFY(c->autoMode && c->liveMode);
+
+    // Names without a record are ignored.
+    h->ControllerCloseAll({ QStringLiteral("Nope") });
+    QCOMPARE(h->ControllerGet(port), c);
+
+    // A shutdown only asks: the record stays, and opening again reuses its controller.
+    h->ControllerShutdownAll();
+    QCOMPARE(h->ControllerGet(port), nullptr); // close pending
+    QTRY_VERIFY(log.contains("closed P"));
+    QVERIFY(!h->isControllerOpenAny());
+    log.clear();
+    fx.openAll({ port }, false, false);
+    QTRY_VERIFY(log.contains("opened P"));
+    QCOMPARE(h->ControllerGet(port), c);
+
+    // An empty list closes everything, waits for it, and removes the records.
+    QPointer<KVController> guard(c);
+    h->ControllerCloseAll();
+    QVERIFY(log.contains("closed P"));
+    QVERIFY(h->ControllerGetAll(false).isEmpty());
+    QTRY_VERIFY(guard.isNull());
+}
+
+void TestKVHandlerControllers::predefinedDevicesReachNewRecordsOnly()
+{
+    ControllerFixture fx;
+    const QString first = fx.addTcpPort(30, QStringLiteral("A"));
+    const QString second = fx.addTcpPort(30, QStringLiteral("B"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    HandlerEventLog log(fx.handler());
+    KVHandler* h = fx.handler();
+
+    h->addPreDefinedDevice(first, 5, 0x0062);
+    h->addPreDefinedDevice(first, 5, 0x0068); // replaces the first
+    h->addPreDefinedDevice(second, 7, 0x0062);
+    fx.openAll({ first });
+    QTRY_VERIFY(log.contains("scanEnded A 0"));
+    QCOMPARE(log.withPrefix({ "created" }), QStringList({ "created A 5 0068" }));
+
+    h->clrPreDefinedDevices();
+    fx.scanOnly(7, 7);
+    fx.openAll({ second });
+    // Nothing predefined and nothing on the bus: the scan ends empty and the port closes.
+    QTRY_VERIFY(log.contains("closed B"));
+    QCOMPARE(log.withPrefix({ "created" }), QStringList({ "created A 5 0068" }));
+}
+
+void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
+{
+    ControllerFixture fx;
+    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
+    HandlerEventLog log(fx.handler());
+    KVHandler* h = fx.handler();
+    fx.openAll({ port }, false, true);
+    QTRY_VERIFY(h->ControllerGet(port));
+    KVController* c = h->ControllerGet(port);
+
+    KVDevice* device = h->deviceCreate(c, 1, 0x0062, true, true, QStringLiteral("Seed"));
+    QVERIFY(device);
+    QCOMPARE(device->thread(), c->thread());
+    QCOMPARE(device->deviceDescription(), QStringLiteral("Seed"));
+    QTRY_VERIFY(log.contains("created P 1 0062"));
+    QVERIFY(h->deviceExists(c, 1));
+    QVERIFY(!h->deviceExists(c, 2));
+    QCOMPARE(h->deviceGet(c, 1), device);
+    QCOMPARE(h->deviceGetAll(c), QList<KVDevice*>({ device }));
+    QCOMPARE(h->deviceGetAllIds(c), QList<quint8>({ 1 })); // whatever its mode
+    const QList<quint16> types = h->deviceGetAllTypes(c);
+    QCOMPARE(types.size(), 255);
+    QCOMPARE(types.at(1), quint16(0x0062));
+    QCOMPARE(types.count(0), 254);
+
+    KVRegister* reg = KVHandler::registerCreate(device, 0x40, PriorityHigh, RegDataRaw);
+    QVERIFY(reg);
+    QCOMPARE(reg->thread(), c->thread());
+    QVERIFY(reg->isLive());
+    QCOMPARE(reg->priorityLevel(), PriorityHigh);
+    QVERIFY(KVHandler::registerExists(device, 0x40));
+    QCOMPARE(KVHandler::registerGet(device, 0x40), reg);
+    QVERIFY(KVHandler::registerGetAll(device).contains(reg));
+    QVERIFY(KVHandler::registerGetAllIds(device).contains(0x40));
+    QVERIFY(KVHandler::registerGetAllIds(device, PriorityHigh).contains(0x40));
+    KVHandler::registerRemove(device, 0x40);
+    QVERIFY(!KVHandler::registerExists(device, 0x40));
+    QCOMPARE(KVHandler::registerGet(device, 0x40), nullptr);
+
+    QCOMPARE(KVHandler::registerCreate(nullptr, 0x40, PriorityLow, RegDataRaw), nullptr);
+    QVERIFY(!KVHandler::registerExists(nullptr, 0x40));
+    QVERIFY(KVHandler::registerGetAll(nullptr).isEmpty());
+
+    h->deviceRemove(c, 1);
+    QVERIFY(!h->deviceExists(c, 1));
+    QCOMPARE(h->deviceGet(c, 1), nullptr);
+    QTRY_VERIFY(log.contains("removed P 1"));
+}
+
+void TestKVHandlerControllers::deletedControllerDoesNothing()
+{
+    ControllerFixture fx;
+    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    KVHandler* h = fx.handler();
+    fx.openAll({ port }, false, true);
+    QTRY_VERIFY(h->ControllerGet(port));
+    KVController* c = h->ControllerGet(port);
+    QPointer<KVController> guard(c);
+    h->ControllerCloseAll({ port });
+    QTRY_VERIFY(guard.isNull());
+
+    // c is a dangling address now: the facade must not touch it.
+    QByteArray data("keep");
+    QCOMPARE(h->deviceCreate(c, 1, 0x0062, true, true), nullptr);
+    QVERIFY(!h->deviceExists(c, 1));
+    QCOMPARE(h->deviceGet(c, 1), nullptr);
+    QVERIFY(h->deviceGetAll(c).isEmpty());
+    QVERIFY(h->deviceGetAllIds(c).isEmpty());
+    QVERIFY(h->deviceGetAllTypes(c).isEmpty());
+    h->deviceRemove(c, 1);
+    h->deviceRemoveAll(c);
+    QCOMPARE(h->registerRead(c, 1, 0x40, &data), RegGetPortNotFound);
+    QCOMPARE(h->registerWrite(c, 1, 0x40, data), RegSetPortNotFound);
+    QCOMPARE(h->registerWriteRead(c, 1, 0x40, data, &data), RegSetPortNotFound);
+    QCOMPARE(data, QByteArray("keep"));
+
+    // A controller the facade never made counts as unknown too.
+    KVController stranger(h, port, false, false);
+    QCOMPARE(h->deviceGet(&stranger, 1), nullptr);
+    QCOMPARE(h->registerRead(&stranger, 1, 0x40, &data), RegGetPortNotFound);
+}
+
+void TestKVHandlerControllers::registerCallDuringCloseDoesNotDeadlock()
+{
+    ControllerFixture fx;
+    fx.scanOnly(1, 1);
+    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
+    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    HandlerEventLog log(fx.handler());
+    KVHandler* h = fx.handler();
+    fx.openAll({ port });
+    KVDevice* device = fx.waitForDevice(port, 1, DevModeNormal);
+    QVERIFY(device);
+    KVController* c = h->ControllerGet(port);
+
+    // Hold the port thread inside its close sequence (between closing and closed) until this
+    // thread is about to block on it; the closed signal then meets a blocked caller.
+    std::atomic<bool> inClose { false };
+    std::atomic<bool> callerBlocking { false };
+    connect(c, &KVController::sigDeviceRemoved, c,
+            [&](QString, quint8, quint16, quint8) {
+                inClose = true;
+                for (int i = 0; i < 400 && !callerBlocking; ++i)
+                    QThread::msleep(5);
+                QThread::msleep(50);
+            },
+            Qt::DirectConnection);
+
+    h->ControllerShutdownAll();
+    QTRY_VERIFY(inClose);
+    callerBlocking = true;
+    KVRegister* reg = KVHandler::registerCreate(device, 0x41, PriorityLow, RegDataRaw);
+    QVERIFY(reg);
+    QTRY_VERIFY(log.contains("closed P"));
+    QCOMPARE(log.ofPort("P").mid(log.ofPort("P").indexOf("closing")),
+             QStringList({ "closing", "removed 1", "closed" }));
+    QVERIFY(!h->isControllerOpenAny());
+}
+
+QTEST_GUILESS_MAIN(TestKVHandlerControllers)
+#include "tst_kvhandlercontrollers.moc"
