@@ -1,6 +1,9 @@
 #include "dhdataitem.h"
 
+#include "devicehandlerdata.h"
 #include "dhextension.h"
+
+#include <maincontrolpanel.h>
 
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -258,4 +261,13 @@ void DHDataItem::dhItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem
     DHDataItem* parent = dataParent[SelectorChain];
     if (!result.testFlag(CurrentHandled) && parent)
         parent->dhItemCurrent(SelectorChain, sourceItem, result);
+
+    // At the selector root, reached only when no extension handled the item: hide the control
+    // areas that no extension on the way showed a view in.
+    if (!parent && handler && handler->controlPanel) {
+        if (!result.testFlag(MainControlShown))
+            handler->controlPanel->showMainControl(nullptr, false);
+        if (!result.testFlag(ChildControlShown))
+            handler->controlPanel->showChildControl(nullptr, false);
+    }
 }
