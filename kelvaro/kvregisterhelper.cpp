@@ -12,54 +12,6 @@
 
 namespace {
 
-// The facade's register calls used here. Each resolves to the facade's operation of that name
-// when the facade offers it with these arguments, and otherwise to the facade's empty result (no
-// register, port not found) with a warning, so that the helpers build against every stage of the
-// facade and a missing operation does not go unnoticed.
-template<typename Facade>
-auto facadeRegisterCreate(int, KVDevice* device, quint8 registerId, PriorityTypes priority)
-    -> decltype(Facade::registerCreate(device, registerId, priority, RegDataRaw))
-{
-    return Facade::registerCreate(device, registerId, priority, RegDataRaw);
-}
-
-template<typename Facade>
-KVRegister* facadeRegisterCreate(long, KVDevice*, quint8, PriorityTypes)
-{
-    qWarning("KVRegisterHelper: the facade offers no registerCreate");
-    return nullptr;
-}
-
-template<typename Facade>
-auto facadeRegisterWrite(int, Facade* facade, KVController* controller, quint8 deviceId, quint8 registerId,
-                         QByteArray& data)
-    -> decltype(RegSetStatusTypes(facade->registerWrite(controller, deviceId, registerId, data)))
-{
-    return RegSetStatusTypes(facade->registerWrite(controller, deviceId, registerId, data));
-}
-
-template<typename Facade>
-RegSetStatusTypes facadeRegisterWrite(long, Facade*, KVController*, quint8, quint8, QByteArray&)
-{
-    qWarning("KVRegisterHelper: the facade offers no registerWrite");
-    return RegSetPortNotFound;
-}
-
-template<typename Facade>
-auto facadeRegisterRead(int, Facade* facade, KVController* controller, quint8 deviceId, quint8 registerId,
-                        QByteArray* data)
-    -> decltype(RegGetStatusTypes(facade->registerRead(controller, deviceId, registerId, data)))
-{
-    return RegGetStatusTypes(facade->registerRead(controller, deviceId, registerId, data));
-}
-
-template<typename Facade>
-RegGetStatusTypes facadeRegisterRead(long, Facade*, KVController*, quint8, quint8, QByteArray*)
-{
-    qWarning("KVRegisterHelper: the facade offers no registerRead");
-    return RegGetPortNotFound;
-}
-
 // The low `width` bytes of value truncated toward zero, as an unsigned number: the value wraps
 // modulo 2^(8 x width). fmod is exact, so this holds for every finite value, however large.
 // Returns false for a value that is not finite.
@@ -102,7 +54,7 @@ KVRegisterHelper::KVRegisterHelper(KVController* controller, KVHandler* facade, 
                                    quint8 registerId, PriorityTypes priority)
     : QObject(nullptr)
 {
-    KVRegister* reg = device ? facadeRegisterCreate<KVHandler>(0, device, registerId, priority) : nullptr;
+    KVRegister* reg = device ? KVHandler::registerCreate(device, registerId, priority, RegDataRaw) : nullptr;
     setRegister(reg);
     m_controller = controller;
     m_facade = facade;
@@ -174,8 +126,7 @@ RegGetStatusTypes KVRegisterHelper::readParameterSet(ParameterSet& set, KVContro
 
     const quint8 id = registerId != 0 ? registerId : static_cast<quint8>(reg->registerId() + 0x30);
     QByteArray data;
-    const RegGetStatusTypes status = facadeRegisterRead<KVHandler>(0, usedFacade, usedController,
-                                                                   reg->deviceId(), id, &data);
+    const RegGetStatusTypes status = usedFacade->registerRead(usedController, reg->deviceId(), id, &data);
     if (status != RegGetSuccessful)
         return status;
 
@@ -218,7 +169,7 @@ bool KVIntegerRegisterHelper::writeRegister(int value, bool blocking)
     KVHandler* facade = m_facade.data();
     if (!controller || !facade)
         return false;
-    return facadeRegisterWrite<KVHandler>(0, facade, controller, reg->deviceId(), reg->registerId(), data)
+    return facade->registerWrite(controller, reg->deviceId(), reg->registerId(), data)
         == RegSetSuccessful;
 }
 

@@ -212,7 +212,7 @@ KVController* ControllerFixture::controllerOf(const QString& port) const
 KVDevice* ControllerFixture::waitForDevice(const QString& port, quint8 address, DevModes mode, int timeoutMs)
 {
     KVDevice* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             KVController* c = controllerOf(port);
             KVDevice* d = c ? m_handler->deviceGet(c, address) : nullptr;
