@@ -10,14 +10,10 @@
 #include <QVBoxLayout>
 
 TalvexRemoteControl::TalvexRemoteControl(QWidget* parent)
-    : QWidget(parent)
-    , m_emissionButton(new IndicatorButton(tr("Emission\nON / OFF"), IndicatorButton::Left, this))
+    : HarmonicsRelayPanel(100.0, parent)
+    , m_emissionButton(createEmissionButton(tr("Emission\nON / OFF"),
+                                            QStringLiteral("Toggle Emission")))
 {
-    m_emissionButton->setColors(Indicator::Red, Indicator::Grey);
-    m_emissionButton->setButtonColor(Button::DarkGrey);
-    m_emissionButton->setEmissionButtonStatus(true);
-    m_emissionButton->button()->setToolTip(QStringLiteral("Toggle Emission"));
-
     connect(m_emissionButton, &IndicatorButton::toggled, this,
             &TalvexRemoteControl::slotWriteEmissionState);
 
@@ -80,52 +76,6 @@ void TalvexRemoteControl::slotEmissionChanged(bool on)
     emit sigEmissionStateChanged(on);
 }
 
-void TalvexRemoteControl::slotDWLSFeatureChanged(bool enabled)
-{
-    m_dwlsFeature = enabled;
-    emit sigDWLSFeatureChanged(m_dwlsFeature);
-}
-
-void TalvexRemoteControl::slotDWLSSetpointsChanged(double setpointIR, double setpointSHG,
-                                                   double setpointTHG, double setpointFHG)
-{
-    m_setpointIR = setpointIR;
-    m_setpointSHG = setpointSHG;
-    m_setpointTHG = setpointTHG;
-    m_setpointFHG = setpointFHG;
-    emit sigDWLSSetpointsChanged(m_setpointIR, m_setpointSHG, m_setpointTHG, m_setpointFHG);
-}
-
-void TalvexRemoteControl::slotDynamicWavelengthChanged(unsigned char wavelength)
-{
-    m_dynamicWavelength = wavelength;
-    emit sigDynamicWavelengthChanged(m_dynamicWavelength);
-}
-
-void TalvexRemoteControl::slotMeasuredPowerChanged(double measured, double maximum)
-{
-    m_measuredPower = measured;
-    m_measuredPowerMaximum = maximum;
-    emit sigMeasuredLaserPowerChanged(m_measuredPower, m_measuredPowerMaximum);
-}
-
-void TalvexRemoteControl::slotSetpointLaserPowerChanged(double setpoint)
-{
-    m_setpoint = setpoint;
-    emit sigSetpointLaserPowerChanged(m_setpoint);
-}
-
-void TalvexRemoteControl::slotSetpointLaserPowerRangeChanged(double min, double max, int dec,
-                                                             QString unit)
-{
-    m_setpointMin = min;
-    m_setpointMax = max;
-    m_setpointDec = dec;
-    m_setpointUnit = unit;
-    emit sigSetpointLaserPowerRangeChanged(m_setpointMin, m_setpointMax, m_setpointDec,
-                                           m_setpointUnit);
-}
-
 void TalvexRemoteControl::slotSetNoHarmonicWavelengthWarning(bool enable)
 {
     m_warnNoHarmonicWavelength = enable;
@@ -141,27 +91,4 @@ void TalvexRemoteControl::slotWriteEmissionState(bool on)
             return;
     }
     emit sigWriteEmissionState(on);
-}
-
-void TalvexRemoteControl::slotWriteDWLSFeature(bool enabled)
-{
-    m_dwlsFeature = enabled;
-    emit sigWriteDWLSFeature(enabled);
-}
-
-void TalvexRemoteControl::slotWriteDWLSSetpoints()
-{
-    emit sigWriteDWLSSetpoints();
-}
-
-void TalvexRemoteControl::slotWriteDynamicWavelength(unsigned char wavelength)
-{
-    m_dynamicWavelength = wavelength;
-    emit sigWriteDynamicWavelength(wavelength);
-}
-
-void TalvexRemoteControl::slotWriteLaserPowerSetpoint(double setpoint)
-{
-    m_setpoint = setpoint;
-    emit sigWriteLaserPowerSetpoint(setpoint);
 }

@@ -1,13 +1,13 @@
 #include "remotecontrol.h"
 
-#include "indicatorbutton.h"
+#include "operatingpanelfixture.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <functional>
+
+using namespace OperatingPanelFixture;
 
 using PanelAction = std::function<void(RemoteControl&)>;
 Q_DECLARE_METATYPE(PanelAction)
@@ -80,14 +80,9 @@ void tst_RemoteControl::construction()
 {
     RemoteControl panel;
     IndicatorButton* button = emissionButton(panel);
-    QVERIFY(button);
-    QCOMPARE(button->button()->text(), QStringLiteral("Emission\nON / OFF"));
-    QCOMPARE(button->button()->toolTip(), QStringLiteral("Toggle Emission"));
-    QVERIFY(button->button()->isEmissionButton());
-    QCOMPARE(button->button()->property("button-color").toString(), QStringLiteral("dark-grey"));
-    QCOMPARE(button->onColor(), Indicator::Color(0xFFFF0000));
-    QCOMPARE(button->offColor(), Indicator::Color(0xFF555555));
-    QCOMPARE(button->indicator()->currentColor(), Indicator::Color(0xFF555555));
+    checkEmissionButton(button);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!panel.getEmission());
     QCOMPARE(panel.getPowerLevel(), 0.0);
     QCOMPARE(panel.getCurrentLevel(), 0.0);
@@ -282,30 +277,8 @@ void tst_RemoteControl::levels()
 
 void tst_RemoteControl::shortcutReachesVisiblePanelOnly()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* first = new RemoteControl;
-    auto* second = new RemoteControl;
-    layout->addWidget(first);
-    layout->addWidget(second);
-    second->hide();
-    QSignalSpy firstSpy(first, &RemoteControl::emissionChangedByRC);
-    QSignalSpy secondSpy(second, &RemoteControl::emissionChangedByRC);
-
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(firstSpy.count(), 1, 2000);
-    QCOMPARE(secondSpy.count(), 0);
-
-    first->hide();
-    second->show();
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(secondSpy.count(), 1, 2000);
-    QCOMPARE(firstSpy.count(), 1);
-    QCOMPARE(secondSpy.at(0).at(0).toBool(), true);
+    checkShortcutReachesVisiblePanelOnly<RemoteControl>(&RemoteControl::emissionChangedByRC, {},
+                                                        true);
 }
 
 void tst_RemoteControl::spaceDoesNotSwitchEmission()

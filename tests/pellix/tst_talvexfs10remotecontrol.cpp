@@ -1,13 +1,13 @@
 #include "talvexfs10remotecontrol.h"
 
-#include "indicatorbutton.h"
+#include "operatingpanelfixture.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <functional>
+
+using namespace OperatingPanelFixture;
 
 using PanelAction = std::function<void(TalvexFS10RemoteControl&)>;
 Q_DECLARE_METATYPE(PanelAction)
@@ -21,45 +21,18 @@ const QString kStandby = QStringLiteral("Standby");
 const QString kListen = QStringLiteral("Listen");
 const QStringList kCaptions = {kTuning, kOutput, kLaserOn, kStandby, kListen};
 
-IndicatorButton* lampButton(QWidget& panel, const QString& caption)
-{
-    const auto buttons = panel.findChildren<IndicatorButton*>();
-    for (IndicatorButton* button : buttons) {
-        if (button->button()->text() == caption)
-            return button;
-    }
-    return nullptr;
-}
-
-// "-" disabled or "+" enabled, then the lamp: off (grey), blink:<colour> (between grey and
-// that colour) or on:<colour>.
-QString describe(IndicatorButton* button)
-{
-    const Indicator* lamp = button->indicator();
-    QString text = button->button()->isEnabled() ? QStringLiteral("+") : QStringLiteral("-");
-    if (lamp->isBlinking() && lamp->color() == Indicator::Grey)
-        text += QStringLiteral("blink:%1").arg(lamp->secondColor(), 8, 16, QLatin1Char('0'));
-    else if (lamp->isBlinking())
-        text += QStringLiteral("blink?");
-    else if (lamp->color() == Indicator::Grey)
-        text += QStringLiteral("off");
-    else
-        text += QStringLiteral("on:%1").arg(lamp->color(), 8, 16, QLatin1Char('0'));
-    return text;
-}
-
 QString panelState(QWidget& panel)
 {
-    QStringList cells;
-    for (const QString& caption : kCaptions)
-        cells << describe(lampButton(panel, caption));
-    return cells.join(QLatin1Char(' '));
+    return lampStates(panel, kCaptions);
 }
 
-const char* const kRequestSignals[] = {
-    SIGNAL(tpsrOptimizationChanged(bool)), SIGNAL(outEnableChanged(bool)),
-    SIGNAL(laserOnChanged(bool)),          SIGNAL(standbyChanged(bool)),
-    SIGNAL(listenChanged(bool)),           SIGNAL(sigWriteLaserPowerSetpoint(double)),
+const QByteArrayList kRequestSignals = {
+    "tpsrOptimizationChanged(bool)",
+    "outEnableChanged(bool)",
+    "laserOnChanged(bool)",
+    "standbyChanged(bool)",
+    "listenChanged(bool)",
+    "sigWriteLaserPowerSetpoint(double)",
 };
 
 } // namespace
@@ -70,6 +43,7 @@ class tst_TalvexFS10RemoteControl : public QObject
 
 private slots:
     void construction();
+    void signalsAndSlotsBySignature();
     void stateTable_data();
     void stateTable();
     void emissionAgreesWithSignal();
@@ -103,18 +77,31 @@ void tst_TalvexFS10RemoteControl::construction()
     panel.resize(400, 400);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    int lastY = -1;
-    for (const QString& caption : kCaptions) {
-        const QRect geometry = lampButton(panel, caption)->geometry();
-        QVERIFY(geometry.top() > lastY);
-        QCOMPARE(geometry.right(), panel.width() - 1);
-        lastY = geometry.top();
-    }
+    checkColumnAtRightEdge(panel, kCaptions);
 
     panel.slotTPSRbuttonView(false);
     QVERIFY(tuning->isHidden());
     panel.slotTPSRbuttonView(true);
     QVERIFY(!tuning->isHidden());
+}
+
+void tst_TalvexFS10RemoteControl::signalsAndSlotsBySignature()
+{
+    // The plug-ins connect by signature text. Unlike the Ulvane panel this one has no
+    // wavelength reports and no write relays.
+    QStringList expected = laserPanelSignalsAndSlots();
+    expected << "signal tpsrOptimizationChanged(bool)"
+             << "signal outEnableChanged(bool)"
+             << "signal laserOnChanged(bool)"
+             << "signal standbyChanged(bool)"
+             << "signal listenChanged(bool)"
+             << "slot slotFSMStateChanged(uchar)"
+             << "slot laserOnClicked(bool)"
+             << "slot enableOutEnableButton(bool)"
+             << "slot slotTPSRbuttonView(bool)"
+             << "slot slotTPSRbuttonState(int)";
+    expected.sort();
+    QCOMPARE(signalsAndSlots(TalvexFS10RemoteControl::staticMetaObject), expected);
 }
 
 void tst_TalvexFS10RemoteControl::stateTable_data()
@@ -240,20 +227,12 @@ void tst_TalvexFS10RemoteControl::laserOnRouting()
     TalvexFS10RemoteControl panel;
     panel.enableOutEnableButton(outputShown);
     panel.slotFSMStateChanged(static_cast<unsigned char>(state));
-    QList<QSignalSpy*> spies;
-    for (const char* request : kRequestSignals)
-        spies << new QSignalSpy(&panel, request);
+    SignalSpies requests(&panel, kRequestSignals);
+    QVERIFY(requests.isValid());
 
     panel.laserOnClicked(false);
-    for (QSignalSpy* spy : spies) {
-        if (spy->signal() == signal) {
-            QCOMPARE(spy->count(), 1);
-            QCOMPARE(spy->at(0).at(0).toBool(), false);
-        } else {
-            QVERIFY2(spy->isEmpty(), spy->signal().constData());
-        }
-    }
-    qDeleteAll(spies);
+    QCOMPARE(requests.fired(), QByteArrayList{signal});
+    QCOMPARE(requests.firstArgument(signal).toBool(), false);
 }
 
 void tst_TalvexFS10RemoteControl::clicksAreRequests()
@@ -295,25 +274,7 @@ void tst_TalvexFS10RemoteControl::deviceSideNeverRequests_data()
     QTest::newRow("auto-tuning view")
         << PanelAction([](TalvexFS10RemoteControl& p) { p.slotTPSRbuttonView(false); })
         << PanelAction([](TalvexFS10RemoteControl&) {});
-    QTest::newRow("DWLS feature")
-        << PanelAction([](TalvexFS10RemoteControl& p) { p.slotDWLSFeatureChanged(true); })
-        << PanelAction([](TalvexFS10RemoteControl& p) { QVERIFY(p.getDWLSFeature()); });
-    QTest::newRow("measured power")
-        << PanelAction([](TalvexFS10RemoteControl& p) { p.slotMeasuredPowerChanged(0.5, 1.0); })
-        << PanelAction([](TalvexFS10RemoteControl& p) {
-               QCOMPARE(p.getMeasuredLaserPower(), 0.5);
-               QCOMPARE(p.getMeasuredLaserPowerMaximum(), 1.0);
-           });
-    QTest::newRow("power set-point")
-        << PanelAction([](TalvexFS10RemoteControl& p) { p.slotSetpointLaserPowerChanged(0.75); })
-        << PanelAction([](TalvexFS10RemoteControl& p) { QCOMPARE(p.getSetpointLaserPower(), 0.75); });
-    QTest::newRow("set-point range")
-        << PanelAction([](TalvexFS10RemoteControl& p) { p.slotSetpointLaserPowerRangeChanged(0, 2, 3, QStringLiteral("W")); })
-        << PanelAction([](TalvexFS10RemoteControl& p) {
-               QCOMPARE(p.getSetpointLaserPowerMax(), 2.0);
-               QCOMPARE(p.getSetpointLaserPowerDec(), 3);
-               QCOMPARE(p.getSetpointLaserPowerUnit(), QStringLiteral("W"));
-           });
+    addLaserPanelReportRows<TalvexFS10RemoteControl>();
 }
 
 void tst_TalvexFS10RemoteControl::deviceSideNeverRequests()
@@ -322,15 +283,12 @@ void tst_TalvexFS10RemoteControl::deviceSideNeverRequests()
     QFETCH(PanelAction, check);
 
     TalvexFS10RemoteControl panel;
-    QList<QSignalSpy*> spies;
-    for (const char* request : kRequestSignals)
-        spies << new QSignalSpy(&panel, request);
+    SignalSpies requests(&panel, kRequestSignals);
+    QVERIFY(requests.isValid());
     action(panel);
     action(panel);
     check(panel);
-    for (QSignalSpy* spy : spies)
-        QVERIFY2(spy->isEmpty(), spy->signal().constData());
-    qDeleteAll(spies);
+    QCOMPARE(requests.fired(), QByteArrayList());
 
     // No slot sets the dynamic wavelength or the DWLS set-points.
     QCOMPARE(panel.getDynamicWavelength(), (unsigned char)0);
@@ -342,32 +300,9 @@ void tst_TalvexFS10RemoteControl::deviceSideNeverRequests()
 
 void tst_TalvexFS10RemoteControl::shortcutReachesVisiblePanelOnly()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* first = new TalvexFS10RemoteControl;
-    auto* second = new TalvexFS10RemoteControl;
-    layout->addWidget(first);
-    layout->addWidget(second);
-    first->slotFSMStateChanged(8);
-    second->slotFSMStateChanged(8);
-    second->hide();
-    QSignalSpy firstSpy(first, &TalvexFS10RemoteControl::outEnableChanged);
-    QSignalSpy secondSpy(second, &TalvexFS10RemoteControl::outEnableChanged);
-
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(firstSpy.count(), 1, 2000);
-    QCOMPARE(firstSpy.at(0).at(0).toBool(), false);
-    QCOMPARE(secondSpy.count(), 0);
-
-    first->hide();
-    second->show();
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(secondSpy.count(), 1, 2000);
-    QCOMPARE(firstSpy.count(), 1);
+    checkShortcutReachesVisiblePanelOnly<TalvexFS10RemoteControl>(
+        &TalvexFS10RemoteControl::outEnableChanged,
+        [](TalvexFS10RemoteControl& panel) { panel.slotFSMStateChanged(8); }, false);
 }
 
 void tst_TalvexFS10RemoteControl::spaceDoesNotSwitchOutput()

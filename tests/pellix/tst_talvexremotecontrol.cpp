@@ -1,17 +1,17 @@
 #include "talvexremotecontrol.h"
 
-#include "indicatorbutton.h"
+#include "operatingpanelfixture.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <functional>
+
+using namespace OperatingPanelFixture;
 
 using PanelAction = std::function<void(TalvexRemoteControl&)>;
 Q_DECLARE_METATYPE(PanelAction)
@@ -72,10 +72,12 @@ private:
     int m_polls = 0;
 };
 
-const char* const kRequestSignals[] = {
-    SIGNAL(sigWriteEmissionState(bool)), SIGNAL(sigWriteDWLSFeature(bool)),
-    SIGNAL(sigWriteDWLSSetpoints()),    SIGNAL(sigWriteDynamicWavelength(unsigned char)),
-    SIGNAL(sigWriteLaserPowerSetpoint(double)),
+const QByteArrayList kRequestSignals = {
+    "sigWriteEmissionState(bool)",
+    "sigWriteDWLSFeature(bool)",
+    "sigWriteDWLSSetpoints()",
+    "sigWriteDynamicWavelength(uchar)",
+    "sigWriteLaserPowerSetpoint(double)",
 };
 
 } // namespace
@@ -86,6 +88,7 @@ class tst_TalvexRemoteControl : public QObject
 
 private slots:
     void construction();
+    void signalsAndSlotsBySignature();
     void emissionRequest_data();
     void emissionRequest();
     void question();
@@ -102,18 +105,24 @@ private slots:
 void tst_TalvexRemoteControl::construction()
 {
     TalvexRemoteControl panel;
-    IndicatorButton* button = emissionButton(panel);
-    QVERIFY(button);
-    QCOMPARE(button->button()->text(), QStringLiteral("Emission\nON / OFF"));
-    QCOMPARE(button->button()->toolTip(), QStringLiteral("Toggle Emission"));
-    QVERIFY(button->button()->isEmissionButton());
-    QCOMPARE(button->button()->property("button-color").toString(), QStringLiteral("dark-grey"));
-    QCOMPARE(button->indicator()->currentColor(), Indicator::Color(0xFF555555));
+    checkEmissionButton(emissionButton(panel));
     QVERIFY(!panel.getEmission());
     QCOMPARE(panel.getSetpointLaserPowerMin(), 0.0);
     QCOMPARE(panel.getSetpointLaserPowerMax(), 100.0);
     QCOMPARE(panel.getSetpointLaserPowerDec(), 0);
     QCOMPARE(panel.getSetpointLaserPowerUnit(), QString());
+}
+
+void tst_TalvexRemoteControl::signalsAndSlotsBySignature()
+{
+    // The plug-ins connect by signature text: exactly these, no more and no fewer.
+    QStringList expected = laserPanelSignalsAndSlots() + harmonicsRelaySignalsAndSlots();
+    expected << "signal sigWriteEmissionState(bool)"
+             << "slot slotEmissionChanged(bool)"
+             << "slot slotSetNoHarmonicWavelengthWarning(bool)"
+             << "slot slotWriteEmissionState(bool)";
+    expected.sort();
+    QCOMPARE(signalsAndSlots(TalvexRemoteControl::staticMetaObject), expected);
 }
 
 void tst_TalvexRemoteControl::emissionRequest_data()
@@ -264,37 +273,8 @@ void tst_TalvexRemoteControl::deviceSideNeverRequests_data()
     QTest::newRow("emission on")
         << PanelAction([](TalvexRemoteControl& p) { p.slotEmissionChanged(true); })
         << PanelAction([](TalvexRemoteControl& p) { QVERIFY(p.getEmission()); });
-    QTest::newRow("DWLS feature")
-        << PanelAction([](TalvexRemoteControl& p) { p.slotDWLSFeatureChanged(true); })
-        << PanelAction([](TalvexRemoteControl& p) { QVERIFY(p.getDWLSFeature()); });
-    QTest::newRow("DWLS set-points")
-        << PanelAction([](TalvexRemoteControl& p) { p.slotDWLSSetpointsChanged(1, 2, 3, 4); })
-        << PanelAction([](TalvexRemoteControl& p) {
-               QCOMPARE(p.getSetpointDWLS_IR(), 1.0);
-               QCOMPARE(p.getSetpointDWLS_SHG(), 2.0);
-               QCOMPARE(p.getSetpointDWLS_THG(), 3.0);
-               QCOMPARE(p.getSetpointDWLS_FHG(), 4.0);
-           });
-    QTest::newRow("dynamic wavelength")
-        << PanelAction([](TalvexRemoteControl& p) { p.slotDynamicWavelengthChanged(4); })
-        << PanelAction([](TalvexRemoteControl& p) { QCOMPARE(p.getDynamicWavelength(), (unsigned char)4); });
-    QTest::newRow("measured power")
-        << PanelAction([](TalvexRemoteControl& p) { p.slotMeasuredPowerChanged(1.5, 2.0); })
-        << PanelAction([](TalvexRemoteControl& p) {
-               QCOMPARE(p.getMeasuredLaserPower(), 1.5);
-               QCOMPARE(p.getMeasuredLaserPowerMaximum(), 2.0);
-           });
-    QTest::newRow("power set-point")
-        << PanelAction([](TalvexRemoteControl& p) { p.slotSetpointLaserPowerChanged(3.0); })
-        << PanelAction([](TalvexRemoteControl& p) { QCOMPARE(p.getSetpointLaserPower(), 3.0); });
-    QTest::newRow("set-point range")
-        << PanelAction([](TalvexRemoteControl& p) { p.slotSetpointLaserPowerRangeChanged(1, 50, 1, QStringLiteral("%")); })
-        << PanelAction([](TalvexRemoteControl& p) {
-               QCOMPARE(p.getSetpointLaserPowerMin(), 1.0);
-               QCOMPARE(p.getSetpointLaserPowerMax(), 50.0);
-               QCOMPARE(p.getSetpointLaserPowerDec(), 1);
-               QCOMPARE(p.getSetpointLaserPowerUnit(), QStringLiteral("%"));
-           });
+    addLaserPanelReportRows<TalvexRemoteControl>();
+    addHarmonicsRelayReportRows<TalvexRemoteControl>();
     QTest::newRow("warning switch")
         << PanelAction([](TalvexRemoteControl& p) { p.slotSetNoHarmonicWavelengthWarning(true); })
         << PanelAction([](TalvexRemoteControl&) {});
@@ -306,32 +286,18 @@ void tst_TalvexRemoteControl::deviceSideNeverRequests()
     QFETCH(PanelAction, check);
 
     TalvexRemoteControl panel;
-    QList<QSignalSpy*> spies;
-    for (const char* request : kRequestSignals)
-        spies << new QSignalSpy(&panel, request);
-    const QList<QByteArray> changeSignals = {
-        "sigEmissionStateChanged(bool)", "sigDWLSFeatureChanged(bool)",
-        "sigDWLSSetpointsChanged(double,double,double,double)",
-        "sigDynamicWavelengthChanged(uchar)", "sigMeasuredLaserPowerChanged(double,double)",
-        "sigSetpointLaserPowerChanged(double)",
-        "sigSetpointLaserPowerRangeChanged(double,double,int,QString)"};
-    QList<QSignalSpy*> reportSpies;
-    for (const QByteArray& name : changeSignals)
-        reportSpies << new QSignalSpy(&panel, QByteArray("2" + name).constData());
+    SignalSpies requests(&panel, kRequestSignals);
+    SignalSpies reports(&panel, harmonicsRelayReportSignals());
+    QVERIFY(requests.isValid());
+    QVERIFY(reports.isValid());
 
     action(panel);
     action(panel);
     check(panel);
 
-    int reports = 0;
-    for (QSignalSpy* spy : reportSpies)
-        reports += spy->count();
     // Every report is passed on, changed or not; the warning switch reports nothing.
-    QCOMPARE(reports, QByteArray(QTest::currentDataTag()) == "warning switch" ? 0 : 2);
-    for (QSignalSpy* spy : spies)
-        QVERIFY2(spy->isEmpty(), spy->signal().constData());
-    qDeleteAll(spies);
-    qDeleteAll(reportSpies);
+    QCOMPARE(reports.total(), QByteArray(QTest::currentDataTag()) == "warning switch" ? 0 : 2);
+    QCOMPARE(requests.fired(), QByteArrayList());
 }
 
 void tst_TalvexRemoteControl::requestSide()
@@ -360,30 +326,8 @@ void tst_TalvexRemoteControl::requestSide()
 
 void tst_TalvexRemoteControl::shortcutReachesVisiblePanelOnly()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* first = new TalvexRemoteControl;
-    auto* second = new TalvexRemoteControl;
-    layout->addWidget(first);
-    layout->addWidget(second);
-    second->hide();
-    QSignalSpy firstSpy(first, &TalvexRemoteControl::sigWriteEmissionState);
-    QSignalSpy secondSpy(second, &TalvexRemoteControl::sigWriteEmissionState);
-
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(firstSpy.count(), 1, 2000);
-    QCOMPARE(firstSpy.at(0).at(0).toBool(), true);
-    QCOMPARE(secondSpy.count(), 0);
-
-    first->hide();
-    second->show();
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(secondSpy.count(), 1, 2000);
-    QCOMPARE(firstSpy.count(), 1);
+    checkShortcutReachesVisiblePanelOnly<TalvexRemoteControl>(
+        &TalvexRemoteControl::sigWriteEmissionState, {}, true);
 }
 
 void tst_TalvexRemoteControl::spaceDoesNotSwitchEmission()

@@ -1,13 +1,13 @@
 #include "ulvaneremotecontrol.h"
 
-#include "indicatorbutton.h"
+#include "operatingpanelfixture.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <functional>
+
+using namespace OperatingPanelFixture;
 
 using PanelAction = std::function<void(UlvaneRemoteControl&)>;
 Q_DECLARE_METATYPE(PanelAction)
@@ -18,49 +18,23 @@ const QString kOutput = QStringLiteral("Output\nenable");
 const QString kLaserOn = QStringLiteral("Laser On");
 const QString kStandby = QStringLiteral("Standby");
 const QString kListen = QStringLiteral("Listen");
-
-IndicatorButton* lampButton(QWidget& panel, const QString& caption)
-{
-    const auto buttons = panel.findChildren<IndicatorButton*>();
-    for (IndicatorButton* button : buttons) {
-        if (button->button()->text() == caption)
-            return button;
-    }
-    return nullptr;
-}
-
-// What a lamp button shows: "-" disabled or "+" enabled, then the lamp: off (grey),
-// blink:<colour> (between grey and that colour) or on:<colour>.
-QString describe(IndicatorButton* button)
-{
-    const Indicator* lamp = button->indicator();
-    QString text = button->button()->isEnabled() ? QStringLiteral("+") : QStringLiteral("-");
-    if (lamp->isBlinking() && lamp->color() == Indicator::Grey)
-        text += QStringLiteral("blink:%1").arg(lamp->secondColor(), 8, 16, QLatin1Char('0'));
-    else if (lamp->isBlinking())
-        text += QStringLiteral("blink?");
-    else if (lamp->color() == Indicator::Grey)
-        text += QStringLiteral("off");
-    else
-        text += QStringLiteral("on:%1").arg(lamp->color(), 8, 16, QLatin1Char('0'));
-    return text;
-}
+const QStringList kCaptions = {kOutput, kLaserOn, kStandby, kListen};
 
 QString panelState(QWidget& panel)
 {
-    QStringList cells;
-    for (const QString& caption : {kOutput, kLaserOn, kStandby, kListen})
-        cells << describe(lampButton(panel, caption));
-    return cells.join(QLatin1Char(' '));
+    return lampStates(panel, kCaptions);
 }
 
 // Request-side signals: only user clicks and request-side slots may emit them.
-const char* const kRequestSignals[] = {
-    SIGNAL(outEnableChanged(bool)),   SIGNAL(laserOnChanged(bool)),
-    SIGNAL(standbyChanged(bool)),     SIGNAL(listenChanged(bool)),
-    SIGNAL(sigWriteDWLSFeature(bool)), SIGNAL(sigWriteDWLSSetpoints()),
-    SIGNAL(sigWriteDynamicWavelength(unsigned char)),
-    SIGNAL(sigWriteLaserPowerSetpoint(double)),
+const QByteArrayList kRequestSignals = {
+    "outEnableChanged(bool)",
+    "laserOnChanged(bool)",
+    "standbyChanged(bool)",
+    "listenChanged(bool)",
+    "sigWriteDWLSFeature(bool)",
+    "sigWriteDWLSSetpoints()",
+    "sigWriteDynamicWavelength(uchar)",
+    "sigWriteLaserPowerSetpoint(double)",
 };
 
 } // namespace
@@ -71,6 +45,7 @@ class tst_UlvaneRemoteControl : public QObject
 
 private slots:
     void construction();
+    void signalsAndSlotsBySignature();
     void stateTable_data();
     void stateTable();
     void unknownStateKeepsButtons();
@@ -110,16 +85,25 @@ void tst_UlvaneRemoteControl::construction()
     panel.resize(400, 300);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    int lastY = -1;
-    for (const QString& caption : {kOutput, kLaserOn, kStandby, kListen}) {
-        const QRect geometry = lampButton(panel, caption)->geometry();
-        QVERIFY(geometry.top() > lastY);
-        QCOMPARE(geometry.right(), panel.width() - 1);
-        lastY = geometry.top();
-    }
+    checkColumnAtRightEdge(panel, kCaptions);
 
     QCOMPARE(panel.getSetpointLaserPowerMax(), 0.0);
     QCOMPARE(panel.getSetpointLaserPowerUnit(), QString());
+}
+
+void tst_UlvaneRemoteControl::signalsAndSlotsBySignature()
+{
+    // The plug-ins connect by signature text: exactly these, no more and no fewer.
+    QStringList expected = laserPanelSignalsAndSlots() + harmonicsRelaySignalsAndSlots();
+    expected << "signal outEnableChanged(bool)"
+             << "signal laserOnChanged(bool)"
+             << "signal standbyChanged(bool)"
+             << "signal listenChanged(bool)"
+             << "slot slotFSMStateChanged(uchar)"
+             << "slot laserOnClicked(bool)"
+             << "slot enableOutEnableButton(bool)";
+    expected.sort();
+    QCOMPARE(signalsAndSlots(UlvaneRemoteControl::staticMetaObject), expected);
 }
 
 void tst_UlvaneRemoteControl::stateTable_data()
@@ -152,9 +136,8 @@ void tst_UlvaneRemoteControl::stateTable()
         QCOMPARE(panelState(panel), shown);
         // The buttons' own states follow the lamps, so the next click asks for the opposite.
         const QStringList cells = shown.split(QLatin1Char(' '));
-        const QStringList captions = {kOutput, kLaserOn, kStandby, kListen};
-        for (int i = 0; i < captions.size(); ++i)
-            QCOMPARE(lampButton(panel, captions.at(i))->isActive(), cells.at(i).contains(QLatin1String("on:")));
+        for (int i = 0; i < kCaptions.size(); ++i)
+            QCOMPARE(lampButton(panel, kCaptions.at(i))->isActive(), cells.at(i).contains(QLatin1String("on:")));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), emission);
         QCOMPARE(panel.getEmission(), emission);
@@ -195,12 +178,12 @@ void tst_UlvaneRemoteControl::clicksAreRequests_data()
     QTest::addColumn<QByteArray>("signal");
     QTest::addColumn<bool>("value");
 
-    QTest::newRow("output enable at 5 asks on") << 5 << kOutput << QByteArray(SIGNAL(outEnableChanged(bool))) << true;
-    QTest::newRow("output enable at 6 asks off") << 6 << kOutput << QByteArray(SIGNAL(outEnableChanged(bool))) << false;
-    QTest::newRow("laser on at 3 asks output") << 3 << kLaserOn << QByteArray(SIGNAL(outEnableChanged(bool))) << true;
-    QTest::newRow("standby at 2") << 2 << kStandby << QByteArray(SIGNAL(standbyChanged(bool))) << true;
-    QTest::newRow("standby at 3 asks off") << 3 << kStandby << QByteArray(SIGNAL(standbyChanged(bool))) << false;
-    QTest::newRow("listen at 1 asks off") << 1 << kListen << QByteArray(SIGNAL(listenChanged(bool))) << false;
+    QTest::newRow("output enable at 5 asks on") << 5 << kOutput << QByteArray("outEnableChanged(bool)") << true;
+    QTest::newRow("output enable at 6 asks off") << 6 << kOutput << QByteArray("outEnableChanged(bool)") << false;
+    QTest::newRow("laser on at 3 asks output") << 3 << kLaserOn << QByteArray("outEnableChanged(bool)") << true;
+    QTest::newRow("standby at 2") << 2 << kStandby << QByteArray("standbyChanged(bool)") << true;
+    QTest::newRow("standby at 3 asks off") << 3 << kStandby << QByteArray("standbyChanged(bool)") << false;
+    QTest::newRow("listen at 1 asks off") << 1 << kListen << QByteArray("listenChanged(bool)") << false;
 }
 
 void tst_UlvaneRemoteControl::clicksAreRequests()
@@ -214,21 +197,12 @@ void tst_UlvaneRemoteControl::clicksAreRequests()
     panel.slotFSMStateChanged(static_cast<unsigned char>(state));
     const QString before = panelState(panel);
 
-    QList<QSignalSpy*> spies;
-    for (const char* request : kRequestSignals)
-        spies << new QSignalSpy(&panel, request);
+    SignalSpies requests(&panel, kRequestSignals);
+    QVERIFY(requests.isValid());
     lampButton(panel, caption)->button()->click();
 
-    int emitted = 0;
-    for (QSignalSpy* spy : spies) {
-        if (spy->signal() == signal.mid(1)) {
-            QCOMPARE(spy->count(), 1);
-            QCOMPARE(spy->at(0).at(0).toBool(), value);
-        }
-        emitted += spy->count();
-    }
-    qDeleteAll(spies);
-    QCOMPARE(emitted, 1);
+    QCOMPARE(requests.fired(), QByteArrayList{signal});
+    QCOMPARE(requests.firstArgument(signal).toBool(), value);
     // Lamps wait for the next reported state.
     QCOMPARE(panelState(panel), before);
 }
@@ -239,8 +213,8 @@ void tst_UlvaneRemoteControl::laserOnRouting_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QByteArray>("signal");
 
-    const QByteArray output(SIGNAL(outEnableChanged(bool)));
-    const QByteArray standby(SIGNAL(standbyChanged(bool)));
+    const QByteArray output("outEnableChanged(bool)");
+    const QByteArray standby("standbyChanged(bool)");
     QTest::newRow("shown, state 3") << true << 3 << output;
     QTest::newRow("shown, state 5") << true << 5 << output;
     QTest::newRow("hidden, state 0") << false << 0 << output;
@@ -261,16 +235,11 @@ void tst_UlvaneRemoteControl::laserOnRouting()
     QCOMPARE(lampButton(panel, kOutput)->isHidden(), !outputShown);
     panel.slotFSMStateChanged(static_cast<unsigned char>(state));
 
-    QSignalSpy output(&panel, &UlvaneRemoteControl::outEnableChanged);
-    QSignalSpy standby(&panel, &UlvaneRemoteControl::standbyChanged);
-    QSignalSpy laserOn(&panel, &UlvaneRemoteControl::laserOnChanged);
+    SignalSpies requests(&panel, kRequestSignals);
+    QVERIFY(requests.isValid());
     panel.laserOnClicked(true);
-    QSignalSpy& expected = signal == QByteArray(SIGNAL(outEnableChanged(bool))) ? output : standby;
-    QSignalSpy& other = &expected == &output ? standby : output;
-    QCOMPARE(expected.count(), 1);
-    QCOMPARE(expected.at(0).at(0).toBool(), true);
-    QCOMPARE(other.count(), 0);
-    QCOMPARE(laserOn.count(), 0);
+    QCOMPARE(requests.fired(), QByteArrayList{signal});
+    QCOMPARE(requests.firstArgument(signal).toBool(), true);
 }
 
 void tst_UlvaneRemoteControl::deviceSideNeverRequests_data()
@@ -281,37 +250,8 @@ void tst_UlvaneRemoteControl::deviceSideNeverRequests_data()
     QTest::newRow("state 6")
         << PanelAction([](UlvaneRemoteControl& p) { p.slotFSMStateChanged(6); })
         << PanelAction([](UlvaneRemoteControl& p) { QVERIFY(p.getEmission()); });
-    QTest::newRow("DWLS feature")
-        << PanelAction([](UlvaneRemoteControl& p) { p.slotDWLSFeatureChanged(true); })
-        << PanelAction([](UlvaneRemoteControl& p) { QVERIFY(p.getDWLSFeature()); });
-    QTest::newRow("DWLS set-points")
-        << PanelAction([](UlvaneRemoteControl& p) { p.slotDWLSSetpointsChanged(1, 2, 3, 4); })
-        << PanelAction([](UlvaneRemoteControl& p) {
-               QCOMPARE(p.getSetpointDWLS_IR(), 1.0);
-               QCOMPARE(p.getSetpointDWLS_SHG(), 2.0);
-               QCOMPARE(p.getSetpointDWLS_THG(), 3.0);
-               QCOMPARE(p.getSetpointDWLS_FHG(), 4.0);
-           });
-    QTest::newRow("dynamic wavelength")
-        << PanelAction([](UlvaneRemoteControl& p) { p.slotDynamicWavelengthChanged(3); })
-        << PanelAction([](UlvaneRemoteControl& p) { QCOMPARE(p.getDynamicWavelength(), (unsigned char)3); });
-    QTest::newRow("measured power")
-        << PanelAction([](UlvaneRemoteControl& p) { p.slotMeasuredPowerChanged(1.5, 2.0); })
-        << PanelAction([](UlvaneRemoteControl& p) {
-               QCOMPARE(p.getMeasuredLaserPower(), 1.5);
-               QCOMPARE(p.getMeasuredLaserPowerMaximum(), 2.0);
-           });
-    QTest::newRow("power set-point")
-        << PanelAction([](UlvaneRemoteControl& p) { p.slotSetpointLaserPowerChanged(0.25); })
-        << PanelAction([](UlvaneRemoteControl& p) { QCOMPARE(p.getSetpointLaserPower(), 0.25); });
-    QTest::newRow("set-point range")
-        << PanelAction([](UlvaneRemoteControl& p) { p.slotSetpointLaserPowerRangeChanged(0.1, 8, 2, QStringLiteral("W")); })
-        << PanelAction([](UlvaneRemoteControl& p) {
-               QCOMPARE(p.getSetpointLaserPowerMin(), 0.1);
-               QCOMPARE(p.getSetpointLaserPowerMax(), 8.0);
-               QCOMPARE(p.getSetpointLaserPowerDec(), 2);
-               QCOMPARE(p.getSetpointLaserPowerUnit(), QStringLiteral("W"));
-           });
+    addLaserPanelReportRows<UlvaneRemoteControl>();
+    addHarmonicsRelayReportRows<UlvaneRemoteControl>();
 }
 
 void tst_UlvaneRemoteControl::deviceSideNeverRequests()
@@ -320,33 +260,17 @@ void tst_UlvaneRemoteControl::deviceSideNeverRequests()
     QFETCH(PanelAction, check);
 
     UlvaneRemoteControl panel;
-    QList<QSignalSpy*> spies;
-    for (const char* request : kRequestSignals)
-        spies << new QSignalSpy(&panel, request);
-
-    // Every report is passed on, also when nothing changed.
-    int reports = 0;
-    const QList<QByteArray> changeSignals = {
-        "sigEmissionStateChanged(bool)", "sigDWLSFeatureChanged(bool)",
-        "sigDWLSSetpointsChanged(double,double,double,double)",
-        "sigDynamicWavelengthChanged(uchar)", "sigMeasuredLaserPowerChanged(double,double)",
-        "sigSetpointLaserPowerChanged(double)",
-        "sigSetpointLaserPowerRangeChanged(double,double,int,QString)"};
-    QList<QSignalSpy*> reportSpies;
-    for (const QByteArray& name : changeSignals)
-        reportSpies << new QSignalSpy(&panel, QByteArray("2" + name).constData());
+    SignalSpies requests(&panel, kRequestSignals);
+    SignalSpies reports(&panel, harmonicsRelayReportSignals());
+    QVERIFY(requests.isValid());
+    QVERIFY(reports.isValid());
 
     action(panel);
     action(panel);
     check(panel);
-    for (QSignalSpy* spy : reportSpies)
-        reports += spy->count();
-    QCOMPARE(reports, 2);
-
-    for (QSignalSpy* spy : spies)
-        QVERIFY2(spy->isEmpty(), spy->signal().constData());
-    qDeleteAll(spies);
-    qDeleteAll(reportSpies);
+    // Every report is passed on, also when nothing changed.
+    QCOMPARE(reports.total(), 2);
+    QCOMPARE(requests.fired(), QByteArrayList());
 }
 
 void tst_UlvaneRemoteControl::requestSide()
@@ -380,32 +304,9 @@ void tst_UlvaneRemoteControl::requestSide()
 
 void tst_UlvaneRemoteControl::shortcutReachesVisiblePanelOnly()
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* first = new UlvaneRemoteControl;
-    auto* second = new UlvaneRemoteControl;
-    layout->addWidget(first);
-    layout->addWidget(second);
-    first->slotFSMStateChanged(5);
-    second->slotFSMStateChanged(5);
-    second->hide();
-    QSignalSpy firstSpy(first, &UlvaneRemoteControl::outEnableChanged);
-    QSignalSpy secondSpy(second, &UlvaneRemoteControl::outEnableChanged);
-
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(firstSpy.count(), 1, 2000);
-    QCOMPARE(firstSpy.at(0).at(0).toBool(), true);
-    QCOMPARE(secondSpy.count(), 0);
-
-    first->hide();
-    second->show();
-    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(secondSpy.count(), 1, 2000);
-    QCOMPARE(firstSpy.count(), 1);
+    checkShortcutReachesVisiblePanelOnly<UlvaneRemoteControl>(
+        &UlvaneRemoteControl::outEnableChanged,
+        [](UlvaneRemoteControl& panel) { panel.slotFSMStateChanged(5); }, true);
 }
 
 void tst_UlvaneRemoteControl::spaceDoesNotSwitchOutput()
