@@ -1,0 +1,8 @@
+#include "optionwidgetinterface.h"
+
+OptionWidgetInterface::OptionWidgetInterface(QObject* parent)
+    : QObject(parent)
+{
+}
+
+OptionWidgetInterface::~OptionWidgetInterface() = default;
