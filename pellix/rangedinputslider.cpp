@@ -3,66 +3,22 @@
 #include "lineeditnumber.h"
 #include "rangedscaleslider.h"
 
-#include <QtGui/QPainter>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QLabel* makeLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QStringLiteral("label"));
-    return label;
-}
-
-LineEditNumber* makeInput()
-{
-    auto* input = new LineEditNumber;
-    input->setProperty("flat", true);
-    input->setProperty("type", QStringLiteral("label"));
-    input->setMaximumWidth(120);
-    return input;
-}
-
-QHBoxLayout* makeRow(int sideMargin, QLabel* label, QWidget* input, QLabel* unit)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(sideMargin, 0, sideMargin, 0);
-    row->setSpacing(4);
-    row->addWidget(label);
-    row->addStretch(25);
-    row->addWidget(input);
-    row->addWidget(unit);
-    return row;
-}
-
-} // namespace
-
 RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
-    : QWidget(parent)
+    : RangedInputPanel(parent)
 {
-    m_startLabel = makeLabel(tr("Start"));
-    m_startInput = makeInput();
+    m_startInput = new LineEditNumber;
     m_startInput->enableTimeout(true);
-    m_startUnitLabel = makeLabel(tr("?"));
-    m_stopLabel = makeLabel(tr("Stop"));
-    m_stopInput = makeInput();
-    m_stopUnitLabel = makeLabel(tr("?"));
+    m_stopInput = new LineEditNumber;
     m_slider = new RangedScaleSlider;
     m_slider->setSideMargins(sideMargin);
     m_slider->setStartRange(400.0, 900.0);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->addLayout(makeRow(sideMargin, m_startLabel, m_startInput, m_startUnitLabel));
-    column->addLayout(makeRow(sideMargin, m_stopLabel, m_stopInput, m_stopUnitLabel));
+    QVBoxLayout* column = addInputRows(sideMargin, m_startInput, m_stopInput, tr("Start"), tr("Stop"), tr("?"));
     column->addWidget(m_slider);
     setDarkBackground(true);
 
@@ -78,22 +34,6 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
 
 RangedInputSlider::~RangedInputSlider() = default;
 
-void RangedInputSlider::setStartText(QString text)
-{
-    m_startLabel->setText(text);
-}
-
-void RangedInputSlider::setStopText(QString text)
-{
-    m_stopLabel->setText(text);
-}
-
-void RangedInputSlider::setUnitText(QString text)
-{
-    m_startUnitLabel->setText(text);
-    m_stopUnitLabel->setText(text);
-}
-
 void RangedInputSlider::setPrecision(int precision)
 {
     m_precision = precision;
@@ -101,14 +41,6 @@ void RangedInputSlider::setPrecision(int precision)
     m_startInput->allowNudge(step);
     m_stopInput->allowNudge(step);
     m_slider->setNudge(step);
-}
-
-void RangedInputSlider::setDarkBackground(bool dark)
-{
-    setProperty("widget-color", dark ? QStringLiteral("light-grey") : QStringLiteral("white"));
-    const QString background = dark ? QStringLiteral("white") : QStringLiteral("dark");
-    m_startInput->setProperty("background", background);
-    m_stopInput->setProperty("background", background);
 }
 
 void RangedInputSlider::setStartRange(double min, double max)
@@ -185,12 +117,4 @@ void RangedInputSlider::setFixedStop(bool enable, double value)
     setStopValue(value, false);
     m_slider->setFixedStop(enable, value);
     m_stopInput->setEnabled(!enable);
-}
-
-void RangedInputSlider::paintEvent(QPaintEvent* /*event*/)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

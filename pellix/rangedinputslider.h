@@ -2,17 +2,16 @@
 
 #include "pellix_global.h"
 
-#include <QtWidgets/QWidget>
+#include "rangedinputpanel.h"
 
 class LineEditNumber;
-class QLabel;
 class RangedScaleSlider;
 
 // A panel of two rows, "Start" and "Stop", each with a numeric input and a unit label, above a
 // RangedScaleSlider. The panel keeps its own start and stop values: committed inputs and the
 // setters change them (the start never above the stop); dragging the slider only updates the
 // inputs' texts and relays the release as startValueChanged or stopValueChanged.
-class PELLIX_EXPORT RangedInputSlider : public QWidget
+class PELLIX_EXPORT RangedInputSlider : public RangedInputPanel
 {
     Q_OBJECT
 
@@ -20,11 +19,7 @@ public:
     explicit RangedInputSlider(int sideMargin, QWidget* parent = nullptr);
     ~RangedInputSlider() override;
 
-    void setStartText(QString text);
-    void setStopText(QString text);
-    void setUnitText(QString text);
     void setPrecision(int precision);
-    void setDarkBackground(bool dark);
 
 signals:
     void startValueChanged(double value);
@@ -42,16 +37,9 @@ public slots:
     void setFixedStart(bool enable, double value);
     void setFixedStop(bool enable, double value);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    QLabel* m_startLabel = nullptr;
     LineEditNumber* m_startInput = nullptr;
-    QLabel* m_startUnitLabel = nullptr;
-    QLabel* m_stopLabel = nullptr;
     LineEditNumber* m_stopInput = nullptr;
-    QLabel* m_stopUnitLabel = nullptr;
     RangedScaleSlider* m_slider = nullptr;
     double m_startValue = 0.0;
     double m_stopValue = 0.0;

@@ -3,59 +3,14 @@
 #include "lineeditnumberng.h"
 #include "scalesliderng.h"
 
-#include <QtGui/QPainter>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
-
-QLabel* makeLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QStringLiteral("label"));
-    return label;
-}
-
-LineEditNumberNG* makeInput()
-{
-    auto* input = new LineEditNumberNG;
-    input->setProperty("flat", true);
-    input->setProperty("type", QStringLiteral("label"));
-    input->setMaximumWidth(120);
-    return input;
-}
-
-QHBoxLayout* makeRow(int sideMargin, QLabel* label, QWidget* input, QLabel* unit)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(sideMargin, 0, sideMargin, 0);
-    row->setSpacing(4);
-    row->addWidget(label);
-    row->addStretch(25);
-    row->addWidget(input);
-    row->addWidget(unit);
-    return row;
-}
-
-} // namespace
-
 RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
-    : QWidget(parent)
+    : RangedInputPanel(parent)
 {
-    m_startLabel = makeLabel(tr("Start"));
-    m_startInput = makeInput();
-    m_startUnitLabel = makeLabel(tr("?"));
-    m_stopLabel = makeLabel(tr("Stop"));
-    m_stopInput = makeInput();
-    m_stopUnitLabel = makeLabel(tr("?"));
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->addLayout(makeRow(sideMargin, m_startLabel, m_startInput, m_startUnitLabel));
-    column->addLayout(makeRow(sideMargin, m_stopLabel, m_stopInput, m_stopUnitLabel));
+    m_startInput = new LineEditNumberNG;
+    m_stopInput = new LineEditNumberNG;
+    QVBoxLayout* column = addInputRows(sideMargin, m_startInput, m_stopInput, tr("Start"), tr("Stop"), tr("?"));
 
     m_slider = new ScaleSliderNG(Qt::Horizontal, ScaleSliderNG::Linear, nullptr);
     column->addWidget(m_slider);
@@ -82,22 +37,6 @@ double RangedInputSliderNG::startValue() const
 double RangedInputSliderNG::stopValue() const
 {
     return m_slider->value1();
-}
-
-void RangedInputSliderNG::setStartText(QString text)
-{
-    m_startLabel->setText(text);
-}
-
-void RangedInputSliderNG::setStopText(QString text)
-{
-    m_stopLabel->setText(text);
-}
-
-void RangedInputSliderNG::setUnitText(QString text)
-{
-    m_startUnitLabel->setText(text);
-    m_stopUnitLabel->setText(text);
 }
 
 void RangedInputSliderNG::setPrecision(int precision)
@@ -136,14 +75,6 @@ void RangedInputSliderNG::setLabelRoundingDigits(int digits)
 int RangedInputSliderNG::labelRoundingDigits() const
 {
     return m_slider->labelRoundingDigits();
-}
-
-void RangedInputSliderNG::setDarkBackground(bool dark)
-{
-    setProperty("widget-color", dark ? QStringLiteral("light-grey") : QStringLiteral("white"));
-    const QString background = dark ? QStringLiteral("white") : QStringLiteral("dark");
-    m_startInput->setProperty("background", background);
-    m_stopInput->setProperty("background", background);
 }
 
 void RangedInputSliderNG::showSliderValues()
@@ -232,12 +163,4 @@ void RangedInputSliderNG::startValueSliderChanged(double value)
 void RangedInputSliderNG::stopValueSliderChanged(double value)
 {
     emit stopValueChanged(value);
-}
-
-void RangedInputSliderNG::paintEvent(QPaintEvent* /*event*/)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

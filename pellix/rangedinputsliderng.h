@@ -2,16 +2,15 @@
 
 #include "pellix_global.h"
 
-#include <QtWidgets/QWidget>
+#include "rangedinputpanel.h"
 
 class LineEditNumberNG;
-class QLabel;
 class ScaleSliderNG;
 
 // The range panel of the newer generation: "Start" and "Stop" rows with LineEditNumberNG inputs
 // above a ScaleSliderNG in its double-handle mode, which keeps the two values ordered and within
 // the allowed handle distance. The widget's values are the slider's.
-class PELLIX_EXPORT RangedInputSliderNG : public QWidget
+class PELLIX_EXPORT RangedInputSliderNG : public RangedInputPanel
 {
     Q_OBJECT
 
@@ -21,9 +20,6 @@ public:
 
     double startValue() const;
     double stopValue() const;
-    void setStartText(QString text);
-    void setStopText(QString text);
-    void setUnitText(QString text);
     void setPrecision(int precision);
     void setValuePrecision(int precision);
     int valuePrecision() const;
@@ -31,7 +27,6 @@ public:
     int labelDecimalDigits() const;
     void setLabelRoundingDigits(int digits);
     int labelRoundingDigits() const;
-    void setDarkBackground(bool dark);
 
 signals:
     void startValueChanging(double value);
@@ -45,9 +40,6 @@ public slots:
     void setStartValue(double value);
     void setStopValue(double value);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private slots:
     void startValueInputChanged(double value);
     void stopValueInputChanged(double value);
@@ -60,12 +52,8 @@ private:
     void showSliderValues();
     void relayInputChange(int handle, double value);
 
-    QLabel* m_startLabel = nullptr;
     LineEditNumberNG* m_startInput = nullptr;
-    QLabel* m_startUnitLabel = nullptr;
-    QLabel* m_stopLabel = nullptr;
     LineEditNumberNG* m_stopInput = nullptr;
-    QLabel* m_stopUnitLabel = nullptr;
     ScaleSliderNG* m_slider = nullptr;
     int m_precision = 0;
 };

@@ -1,6 +1,7 @@
 #include "lineeditnumberng.h"
 #include "rangedinputsliderng.h"
 #include "scalesliderng.h"
+#include "slidertesthelpers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -9,29 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace SliderTest;
+
 namespace {
-
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void typeAndAccept(LineEditNumberNG* input, const QString& text)
-{
-    input->selectAll();
-    QTest::keyClicks(input, text);
-    QTest::keyClick(input, Qt::Key_Return);
-}
-
-QImage render(QWidget& w)
-{
-    QImage image(w.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    w.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
 
 // The panel with its parts and a log of its four signals in emission order.
 struct Fixture {

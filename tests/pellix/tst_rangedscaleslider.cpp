@@ -1,6 +1,7 @@
 #include "lineeditnumber.h"
 #include "rangedinputslider.h"
 #include "rangedscaleslider.h"
+#include "slidertesthelpers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -9,14 +10,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-namespace {
+using namespace SliderTest;
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
+namespace {
 
 void sendWheel(QWidget* w, int angle)
 {
@@ -26,19 +22,25 @@ void sendWheel(QWidget* w, int angle)
     QApplication::sendEvent(w, &event);
 }
 
-QImage render(QWidget& w)
-{
-    QImage image(w.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    w.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
 // Resizes and shows: a hidden widget gets its resize event only when shown.
 void place(QWidget& w, int width)
 {
     w.resize(width, 60);
     w.show();
+}
+
+// Start minimum, start maximum, stop minimum, stop maximum.
+const QList<double> kWideRanges{0.0, 1000.0, 0.0, 1000.0};
+
+// Shows the slider 335 px wide (travel 300) with the ranges and values; the stop is set first so
+// that the start is not held below it.
+void setUp(RangedScaleSlider& slider, const QList<double>& ranges, double start, double stop)
+{
+    place(slider, 335);
+    slider.setStartRange(ranges[0], ranges[1]);
+    slider.setStopRange(ranges[2], ranges[3]);
+    slider.setCurrentStopValue(stop, false);
+    slider.setCurrentStartValue(start, false);
 }
 
 QList<double> firstArgs(const QSignalSpy& spy)
@@ -160,11 +162,7 @@ void tst_RangedScaleSlider::degenerateScalesRender()
 void tst_RangedScaleSlider::handlesFollowValues()
 {
     RangedScaleSlider slider;
-    place(slider, 335); // travel 300
-    slider.setStartRange(0.0, 1000.0);
-    slider.setStopRange(0.0, 1000.0);
-    slider.setCurrentStopValue(600.0, false);
-    slider.setCurrentStartValue(450.0, false);
+    setUp(slider, kWideRanges, 450.0, 600.0);
     QCOMPARE(slider.startHandlePosition(), 135);
     QCOMPARE(slider.stopHandlePosition(), 180);
 
@@ -176,11 +174,7 @@ void tst_RangedScaleSlider::handlesFollowValues()
 void tst_RangedScaleSlider::dragStopsAtTheOtherValue()
 {
     RangedScaleSlider slider;
-    place(slider, 335);
-    slider.setStartRange(0.0, 1000.0);
-    slider.setStopRange(0.0, 1000.0);
-    slider.setCurrentStopValue(600.0, false);
-    slider.setCurrentStartValue(200.0, false);
+    setUp(slider, kWideRanges, 200.0, 600.0);
     QSignalSpy grabbed(&slider, &RangedScaleSlider::startHandleGrapped);
     QSignalSpy moved(&slider, &RangedScaleSlider::startHandleMoved);
     QSignalSpy finished(&slider, &RangedScaleSlider::startHandleFinishedMoving);
@@ -210,10 +204,7 @@ void tst_RangedScaleSlider::dragStopsAtTheOtherValue()
 void tst_RangedScaleSlider::fixedHandleCannotBeMoved()
 {
     RangedScaleSlider slider;
-    place(slider, 335);
-    slider.setStartRange(0.0, 1000.0);
-    slider.setStopRange(0.0, 1000.0);
-    slider.setCurrentStopValue(900.0, false);
+    setUp(slider, kWideRanges, 0.0, 900.0);
     slider.setFixedStart(true, 500.0);
     QCOMPARE(slider.currentValueMin(), 500.0);
     QVERIFY(slider.isStartFixed());
@@ -251,12 +242,11 @@ void tst_RangedScaleSlider::wheel_data()
     QTest::addColumn<int>("finished"); // finishing pairs
 
     const QList<double> filter{400.0, 900.0, 500.0, 1000.0};
-    const QList<double> wide{0.0, 1000.0, 0.0, 1000.0};
     QTest::newRow("both up") << filter << 450.0 << 600.0 << 1.0 << 120 << 451.0 << 601.0
                              << QList<double>{451.0} << QList<double>{601.0} << 1;
     QTest::newRow("stop at maximum") << filter << 450.0 << 1000.0 << 1.0 << 120 << 451.0 << 1000.0
                                      << QList<double>{451.0} << QList<double>{} << 1;
-    QTest::newRow("start catches stop") << wide << 999.5 << 1000.0 << 1.0 << 120 << 1000.0 << 1000.0
+    QTest::newRow("start catches stop") << kWideRanges << 999.5 << 1000.0 << 1.0 << 120 << 1000.0 << 1000.0
                                         << QList<double>{1000.0} << QList<double>{} << 1;
     QTest::newRow("two notches down") << filter << 450.0 << 600.0 << 1.0 << -240 << 448.0 << 598.0
                                       << QList<double>{448.0} << QList<double>{598.0} << 1;
@@ -280,11 +270,7 @@ void tst_RangedScaleSlider::wheel()
     QFETCH(int, finished);
 
     RangedScaleSlider slider;
-    place(slider, 335);
-    slider.setStartRange(ranges[0], ranges[1]);
-    slider.setStopRange(ranges[2], ranges[3]);
-    slider.setCurrentStopValue(stop, false);
-    slider.setCurrentStartValue(start, false);
+    setUp(slider, ranges, start, stop);
     slider.setNudge(nudge);
 
     QSignalSpy startSpy(&slider, &RangedScaleSlider::startHandleMoved);
@@ -340,9 +326,7 @@ void tst_RangedScaleSlider::inputPanelPushesStop()
     connect(&panel, &RangedInputSlider::stopValueChanged, this,
             [&](double v) { order << QStringLiteral("stop %1").arg(v); });
 
-    inputs[0]->selectAll();
-    QTest::keyClicks(inputs[0], QStringLiteral("700"));
-    QTest::keyClick(inputs[0], Qt::Key_Return);
+    typeAndAccept(inputs[0], QStringLiteral("700"));
     QCOMPARE(order, (QStringList{"stop 700", "start 700"}));
     QCOMPARE(inputs[1]->text(), QStringLiteral("700"));
     QCOMPARE(slider->currentValueMin(), 700.0);
@@ -350,9 +334,7 @@ void tst_RangedScaleSlider::inputPanelPushesStop()
 
     // A stop typed below the start pulls the start down to it.
     order.clear();
-    inputs[1]->selectAll();
-    QTest::keyClicks(inputs[1], QStringLiteral("550"));
-    QTest::keyClick(inputs[1], Qt::Key_Return);
+    typeAndAccept(inputs[1], QStringLiteral("550"));
     QCOMPARE(order, (QStringList{"start 550", "stop 550"}));
     QCOMPARE(inputs[0]->text(), QStringLiteral("550"));
 }

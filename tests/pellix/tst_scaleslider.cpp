@@ -20,6 +20,17 @@ void sendMove(QWidget* w, const QPoint& pos, Qt::MouseButtons buttons = Qt::Left
     QApplication::sendEvent(w, &move);
 }
 
+// Shows the slider 335 px wide (travel 300) over 0 to 100 with the handle in the middle;
+// returns whether it got exposed.
+bool showCentred(ScaleSlider& slider)
+{
+    slider.resize(335, slider.minimumHeight());
+    slider.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&slider);
+    slider.setAll(0, 100, 50);
+    return exposed;
+}
+
 QStringList labelTexts(const ScaleSlider& slider)
 {
     QStringList texts;
@@ -65,10 +76,7 @@ void tst_ScaleSlider::construction()
     QCOMPARE(slider.maxLabelIntervals(), 4294967295u);
 
     // The handle's left edge sits at 150 for the middle of a 335 px slider.
-    slider.resize(335, slider.minimumHeight());
-    slider.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&slider));
-    slider.setAll(0, 100, 50);
+    QVERIFY(showCentred(slider));
     QCOMPARE(slider.handlePosition(), 150);
 }
 
@@ -275,10 +283,7 @@ void tst_ScaleSlider::settersDoNotEmit()
 void tst_ScaleSlider::dragReportsAndClamps()
 {
     ScaleSlider slider;
-    slider.resize(335, slider.minimumHeight());
-    slider.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&slider));
-    slider.setAll(0, 100, 50);
+    QVERIFY(showCentred(slider));
     QSignalSpy grabbed(&slider, &ScaleSlider::handleGrapped);
     QSignalSpy moved(&slider, &ScaleSlider::handleMoved);
     QSignalSpy finished(&slider, &ScaleSlider::handleFinishedMoving);
@@ -314,10 +319,7 @@ void tst_ScaleSlider::dragReportsAndClamps()
 void tst_ScaleSlider::pressOffHandleDoesNothing()
 {
     ScaleSlider slider;
-    slider.resize(335, slider.minimumHeight());
-    slider.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&slider));
-    slider.setAll(0, 100, 50);
+    QVERIFY(showCentred(slider));
     QSignalSpy grabbed(&slider, &ScaleSlider::handleGrapped);
     QSignalSpy moved(&slider, &ScaleSlider::handleMoved);
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(20, 17));   // on the track

@@ -1,5 +1,7 @@
 #include "horizontalslider.h"
 #include "pellixstyle.h"
+#include "sliderinputpanel.h"
+#include "slidertesthelpers.h"
 #include "verticallabel.h"
 #include "verticalscaleslider.h"
 #include "verticalslider.h"
@@ -10,76 +12,36 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <functional>
 #include <memory>
+
+using namespace SliderTest;
 
 namespace {
 
-// The three panels share their parts and value flow; the tests reach them through this view.
+// The three panels share their parts and value flow through their common base; only the titles
+// differ in type.
 struct Panel {
-    std::unique_ptr<QWidget> widget;
-    LineEditNumberNG* input = nullptr;
-    QLabel* unitLabel = nullptr;
-    ScaleSliderNG* slider = nullptr;
+    std::unique_ptr<SliderInputPanel> widget;
     QString title;
-    std::function<void(double)> setValue;
-    std::function<void(double)> changeValue;
-    std::function<void(double, double)> setRange;
 };
 
 template <typename T>
-Panel wrap(T* panel, const QString& title)
+Panel wrap(T* panel)
 {
-    Panel p;
-    p.widget.reset(panel);
-    p.input = panel->input;
-    p.unitLabel = panel->unitLabel;
-    p.slider = panel->slider;
-    p.title = title;
-    p.setValue = [panel](double v) { panel->setValue(v); };
-    p.changeValue = [panel](double v) { panel->changeValue(v); };
-    p.setRange = [panel](double a, double b) { panel->setRange(a, b); };
-    return p;
+    const QString title = panel->title->text();
+    return Panel{std::unique_ptr<SliderInputPanel>(panel), title};
 }
 
 Panel makePanel(int kind, ScaleSliderNG::ScaleType type)
 {
     switch (kind) {
-    case 0: {
-        auto* panel = new VerticalSlider(type, false);
-        return wrap(panel, panel->title->text());
+    case 0:
+        return wrap(new VerticalSlider(type, false));
+    case 1:
+        return wrap(new VerticalScaleSlider(type, true));
+    default:
+        return wrap(new HorizontalSlider(12, type));
     }
-    case 1: {
-        auto* panel = new VerticalScaleSlider(type, true);
-        return wrap(panel, panel->title->text());
-    }
-    default: {
-        auto* panel = new HorizontalSlider(12, type);
-        return wrap(panel, panel->title->text());
-    }
-    }
-}
-
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void typeAndAccept(LineEditNumberNG* input, const QString& text)
-{
-    input->selectAll();
-    QTest::keyClicks(input, text);
-    QTest::keyClick(input, Qt::Key_Return);
-}
-
-QImage render(QWidget& w)
-{
-    QImage image(w.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    w.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
 }
 
 } // namespace
@@ -123,21 +85,29 @@ void tst_SliderPanels::newPanel()
     QFETCH(Qt::Orientation, orientation);
     Panel p = makePanel(kind, ScaleSliderNG::Linear);
     QCOMPARE(p.title, QStringLiteral("Title"));
-    QCOMPARE(p.unitLabel->text(), QStringLiteral("?"));
-    QCOMPARE(p.unitLabel->property("type").toString(), QStringLiteral("label"));
-    QCOMPARE(p.slider->orientation(), orientation);
-    QCOMPARE(p.slider->labelDigits(), 5);
-    QCOMPARE(p.slider->labelDecimalDigits(), 0);
-    QCOMPARE(p.slider->minimum(), 0.0);
-    QCOMPARE(p.slider->maximum(), 100.0);
+    QCOMPARE(p.widget->unitLabel->text(), QStringLiteral("?"));
+    QCOMPARE(p.widget->unitLabel->property("type").toString(), QStringLiteral("label"));
+    QCOMPARE(p.widget->slider->orientation(), orientation);
+    // Views connect by signature text: the panel's meta-object must know these.
+    const QMetaObject* meta = p.widget->metaObject();
+    for (const char* signal : {"valueChanging(double)", "valueChanged(double)"})
+        QVERIFY2(meta->indexOfSignal(signal) >= 0, signal);
+    for (const char* slot : {"setValue(double)", "changeValue(double)", "setRange(double,double,bool)",
+                             "setRange(double,double)"})
+        QVERIFY2(meta->indexOfSlot(slot) >= 0, slot);
+    QCOMPARE(meta->indexOfSlot("setMaxLabels(int)") >= 0, orientation == Qt::Vertical);
+    QCOMPARE(p.widget->slider->labelDigits(), 5);
+    QCOMPARE(p.widget->slider->labelDecimalDigits(), 0);
+    QCOMPARE(p.widget->slider->minimum(), 0.0);
+    QCOMPARE(p.widget->slider->maximum(), 100.0);
     // Every part lives in the panel.
-    QVERIFY(p.widget->isAncestorOf(p.input));
-    QVERIFY(p.widget->isAncestorOf(p.slider));
-    QVERIFY(p.widget->isAncestorOf(p.unitLabel));
+    QVERIFY(p.widget->isAncestorOf(p.widget->input));
+    QVERIFY(p.widget->isAncestorOf(p.widget->slider));
+    QVERIFY(p.widget->isAncestorOf(p.widget->unitLabel));
     if (kind == 2) {
-        QCOMPARE(p.input->minimum(), 0.0);
-        QCOMPARE(p.input->maximum(), 100.0);
-        QCOMPARE(p.slider->sideMargins(), 12);
+        QCOMPARE(p.widget->input->minimum(), 0.0);
+        QCOMPARE(p.widget->input->maximum(), 100.0);
+        QCOMPARE(p.widget->slider->sideMargins(), 12);
     }
     p.widget->resize(p.widget->sizeHint().boundedTo(QSize(800, 600)));
     p.widget->show();
@@ -154,36 +124,36 @@ void tst_SliderPanels::typedEntryDrivesSlider()
 {
     QFETCH(int, kind);
     Panel p = makePanel(kind, ScaleSliderNG::Linear);
-    p.setRange(0.0, 100.0);
+    p.widget->setRange(0.0, 100.0);
     QSignalSpy changing(p.widget.get(), SIGNAL(valueChanging(double)));
     QSignalSpy changed(p.widget.get(), SIGNAL(valueChanged(double)));
 
-    typeAndAccept(p.input, QStringLiteral("42"));
+    typeAndAccept(p.widget->input, QStringLiteral("42"));
     QCOMPARE(changing.count(), 1);
     QCOMPARE(changing.first().at(0).toDouble(), 42.0);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).toDouble(), 42.0);
-    QCOMPARE(p.slider->value0(), 42.0);
+    QCOMPARE(p.widget->slider->value0(), 42.0);
 
     // Set from outside: both parts move, nothing is reported.
     changing.clear();
     changed.clear();
-    p.setValue(30.0);
-    QCOMPARE(p.slider->value0(), 30.0);
-    QCOMPARE(p.input->text(), QStringLiteral("30.00"));
+    p.widget->setValue(30.0);
+    QCOMPARE(p.widget->slider->value0(), 30.0);
+    QCOMPARE(p.widget->input->text(), QStringLiteral("30.00"));
     QCOMPARE(changing.count() + changed.count(), 0);
 
     // Changed from outside: reported like typing.
-    p.changeValue(55.0);
-    QCOMPARE(p.input->text(), QStringLiteral("55.00"));
+    p.widget->changeValue(55.0);
+    QCOMPARE(p.widget->input->text(), QStringLiteral("55.00"));
     QCOMPARE(changing.count(), 1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).toDouble(), 55.0);
 
     // A range that clamps the input's value travels back into the slider.
-    p.setRange(0.0, 50.0);
-    QCOMPARE(p.slider->value0(), 50.0);
-    QCOMPARE(p.input->value(), 50.0);
+    p.widget->setRange(0.0, 50.0);
+    QCOMPARE(p.widget->slider->value0(), 50.0);
+    QCOMPARE(p.widget->input->value(), 50.0);
 }
 
 void tst_SliderPanels::steppedEntrySnaps_data()
@@ -195,13 +165,13 @@ void tst_SliderPanels::steppedEntrySnaps()
 {
     QFETCH(int, kind);
     Panel p = makePanel(kind, ScaleSliderNG::LinearSteps);
-    p.setRange(0.0, 100.0);
-    p.slider->setSteps({0.0, 12.0, 25.0});
+    p.widget->setRange(0.0, 100.0);
+    p.widget->slider->setSteps({0.0, 12.0, 25.0});
     QSignalSpy changed(p.widget.get(), SIGNAL(valueChanged(double)));
 
-    typeAndAccept(p.input, QStringLiteral("20"));
-    QCOMPARE(p.slider->value0(), 25.0);
-    QCOMPARE(p.input->text(), QStringLiteral("25.00"));
+    typeAndAccept(p.widget->input, QStringLiteral("20"));
+    QCOMPARE(p.widget->slider->value0(), 25.0);
+    QCOMPARE(p.widget->input->text(), QStringLiteral("25.00"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).toDouble(), 25.0);
 }
@@ -215,8 +185,8 @@ void tst_SliderPanels::draggingReportsThroughPanel()
 {
     QFETCH(int, kind);
     Panel p = makePanel(kind, ScaleSliderNG::Linear);
-    p.setRange(0.0, 100.0);
-    p.setValue(50.0);
+    p.widget->setRange(0.0, 100.0);
+    p.widget->setValue(50.0);
     p.widget->resize(600, 500);
     p.widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(p.widget.get()));
@@ -224,24 +194,24 @@ void tst_SliderPanels::draggingReportsThroughPanel()
     QSignalSpy changing(p.widget.get(), SIGNAL(valueChanging(double)));
     QSignalSpy changed(p.widget.get(), SIGNAL(valueChanged(double)));
     // The handle's centre: position 50000 lies in the middle of the travel.
-    const QRect area = p.slider->rect();
-    const bool vertical = p.slider->orientation() == Qt::Vertical;
+    const QRect area = p.widget->slider->rect();
+    const bool vertical = p.widget->slider->orientation() == Qt::Vertical;
     QPoint centre = vertical ? QPoint(area.right() - 17, area.height() / 2)
                              : QPoint(area.width() / 2, 17);
     const QPoint away = centre + (vertical ? QPoint(0, -20) : QPoint(20, 0));
-    sendMouse(p.slider, QEvent::MouseButtonPress, centre, Qt::LeftButton);
-    sendMouse(p.slider, QEvent::MouseMove, away, Qt::LeftButton);
+    sendMouse(p.widget->slider, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    sendMouse(p.widget->slider, QEvent::MouseMove, away, Qt::LeftButton);
     QCOMPARE(changing.count(), 1);
     const double moving = changing.first().at(0).toDouble();
     QVERIFY(moving > 50.0);
-    QCOMPARE(p.input->value(), moving);
+    QCOMPARE(p.widget->input->value(), moving);
     QCOMPARE(changed.count(), 0);
 
     // While dragging, outside values reach the input only.
-    p.setValue(10.0);
-    QCOMPARE(p.slider->value0(), moving);
+    p.widget->setValue(10.0);
+    QCOMPARE(p.widget->slider->value0(), moving);
 
-    sendMouse(p.slider, QEvent::MouseButtonRelease, away, Qt::NoButton);
+    sendMouse(p.widget->slider, QEvent::MouseButtonRelease, away, Qt::NoButton);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).toDouble(), moving);
 }
@@ -250,8 +220,11 @@ void tst_SliderPanels::verticalScaleSliderWritesDiagnostics()
 {
     VerticalScaleSlider panel(ScaleSliderNG::Linear, false);
     panel.setRange(0.0, 100.0);
+    // Views also connect by member pointer, named through the panel's own class.
+    QSignalSpy changed(&panel, &VerticalScaleSlider::valueChanged);
     QTest::ignoreMessage(QtDebugMsg, "VerticalScaleSlider::priValueChanging 12");
     panel.changeValue(12.0);
+    QCOMPARE(changed.count(), 1);
 }
 
 void tst_SliderPanels::verticalLabelSize()
