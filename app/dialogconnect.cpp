@@ -112,14 +112,12 @@ void DialogConnect::onControllerClosed(QString pipename)
 
 void DialogConnect::onControllerBusScanStarted(QString pipename)
 {
-    if (!m_handler || !m_handler->ControllerGet(pipename))
+    KVController* controller = m_handler ? m_handler->ControllerGet(pipename) : nullptr;
+    if (!controller)
         return;
     if (QProgressBar* row = m_rows.value(pipename)) {
-        quint8 first = 1;
-        quint8 last = 160;
-        scanRange(first, last);
         row->setFormat(pipename + QStringLiteral(": Address %v of %m"));
-        row->setRange(first, int(last) + 1);
+        row->setRange(controller->firstScanAddress, int(controller->lastScanAddress) + 1);
         // Neither bar nor text until the first address is probed.
         row->setValue(1);
         row->reset();
@@ -131,14 +129,11 @@ void DialogConnect::onControllerBusScanStarted(QString pipename)
 
 void DialogConnect::onControllerBusScanProgress(QString pipename, quint8 curDevId, quint8 maxDevId)
 {
-    if (!m_handler || !m_handler->ControllerGet(pipename))
+    KVController* controller = m_handler ? m_handler->ControllerGet(pipename) : nullptr;
+    if (!controller)
         return;
     if (QProgressBar* row = m_rows.value(pipename)) {
-        // The port's controller keeps the scan settings it opened with, which may have changed
-        // since (and predefined devices narrow its range): the range reaches down to the
-        // lowest address this scan has probed, so that every address shows.
-        const int first = qMin(row->minimum(), int(curDevId));
-        row->setRange(first, int(maxDevId) + 1);
+        row->setRange(controller->firstScanAddress, int(maxDevId) + 1);
         row->setValue(curDevId);
     }
     updateVisibility();
@@ -167,15 +162,6 @@ void DialogConnect::onBusScanCompleted(bool aborted)
     for (QProgressBar* row : qAsConst(m_rows))
         row->hide();
     updateVisibility();
-}
-
-void DialogConnect::scanRange(quint8& first, quint8& last) const
-{
-    // The same settings the port's controller takes when it opens; a full scan covers 1 to 160.
-    first = 1;
-    last = 160;
-    if (m_handler->GetAdvancedSettingsEnabled() && m_handler->GetSpecificScanRangeStatus())
-        m_handler->GetSpecificScanRange(first, last);
 }
 
 void DialogConnect::updateVisibility()

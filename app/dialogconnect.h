@@ -40,7 +40,6 @@ private slots:
 private:
     void updateVisibility();
     // The first and last bus address a scan of the port's settings covers.
-    void scanRange(quint8& first, quint8& last) const;
 
     Ui::DialogConnect* ui;
     QVBoxLayout* m_rowsLayout = nullptr;

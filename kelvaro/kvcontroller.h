@@ -55,6 +55,10 @@ public:
     std::atomic<bool> liveMode { false };
     std::atomic<int> portTimeout { 50 };
     std::atomic<int> requestRepeats { 2 };
+    // The addresses the current bus scan begins and ends with, set before the scan start is
+    // reported (a full scan covers 1 to 160 although it probes 128 first); read by progress views.
+    std::atomic<quint8> firstScanAddress { 1 };
+    std::atomic<quint8> lastScanAddress { 160 };
     // The port name: fixed at construction, first argument of every relayed signal.
     const QString pipeName;
 

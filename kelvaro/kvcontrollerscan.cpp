@@ -67,6 +67,8 @@ void KVController::busScanning()
             scanEnd = kProbeEnd;
             probe128 = true;
         }
+        firstScanAddress = probe128 ? quint8(1) : quint8(scanAddress);
+        lastScanAddress = quint8(scanEnd);
         emit sigBusScanStarted(pipeName);
         busScanVisit();
         return;

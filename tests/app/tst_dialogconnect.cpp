@@ -216,36 +216,41 @@ void tst_DialogConnect::placedWhenItAppears()
 // Scan reports emitted for a port that is open without a scan of its own (no automatic mode).
 void tst_DialogConnect::scanRowsOfAnOpenPort_data()
 {
-    QTest::addColumn<int>("specificFirst"); // 0: no specific range
-    QTest::addColumn<int>("specificLast");
+    QTest::addColumn<int>("settingsFirst"); // 0: no specific range in the settings
+    QTest::addColumn<int>("settingsLast");
+    QTest::addColumn<int>("scanFirst"); // the controller's scan addresses; 0: as the controller has them
+    QTest::addColumn<int>("scanLast");
     QTest::addColumn<QList<int>>("progress"); // pairs of current and last address
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("maximum");
 
     // The bar puts the number of its steps (maximum - minimum) in place of %m.
-    QTest::newRow("full scan") << 0 << 0 << QList<int>{ 17, 160 } << "P: Address 17 of 160" << 1 << 161;
-    QTest::newRow("probe, then from 1") << 0 << 0 << QList<int>{ 128, 160, 1, 160 } << "P: Address 1 of 160" << 1
-                                        << 161;
-    QTest::newRow("short scan") << 0 << 0 << QList<int>{ 1, 40, 2, 40 } << "P: Address 2 of 40" << 1 << 41;
-    QTest::newRow("specific range") << 20 << 30 << QList<int>{ 20, 30, 21, 30 } << "P: Address 21 of 11" << 20 << 31;
-    // The settings name 20 to 30, the controller scans what it opened with.
-    QTest::newRow("scan below the settings' range") << 20 << 30 << QList<int>{ 1, 40, 2, 40 } << "P: Address 2 of 40"
-                                                    << 1 << 41;
+    QTest::newRow("full scan") << 0 << 0 << 0 << 0 << QList<int>{ 17, 160 } << "P: Address 17 of 160" << 1 << 161;
+    QTest::newRow("probe, then from 1") << 0 << 0 << 0 << 0 << QList<int>{ 128, 160, 1, 160 }
+                                        << "P: Address 1 of 160" << 1 << 161;
+    QTest::newRow("short scan") << 0 << 0 << 1 << 40 << QList<int>{ 1, 40, 2, 40 } << "P: Address 2 of 40" << 1 << 41;
+    QTest::newRow("specific range") << 20 << 30 << 20 << 30 << QList<int>{ 20, 30, 21, 30 } << "P: Address 21 of 11"
+                                    << 20 << 31;
+    // The settings name 20 to 30, the controller scans what it opened with: its addresses count.
+    QTest::newRow("scan below the settings' range") << 20 << 30 << 1 << 40 << QList<int>{ 1, 40, 2, 40 }
+                                                    << "P: Address 2 of 40" << 1 << 41;
 }
 
 void tst_DialogConnect::scanRowsOfAnOpenPort()
 {
-    QFETCH(int, specificFirst);
-    QFETCH(int, specificLast);
+    QFETCH(int, settingsFirst);
+    QFETCH(int, settingsLast);
+    QFETCH(int, scanFirst);
+    QFETCH(int, scanLast);
     QFETCH(QList<int>, progress);
     QFETCH(QString, text);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
 
     ControllerFixture fx;
-    if (specificFirst)
-        fx.scanOnly(quint8(specificFirst), quint8(specificLast));
+    if (settingsFirst)
+        fx.scanOnly(quint8(settingsFirst), quint8(settingsLast));
     const QString port = fx.addTcpPort(30, QStringLiteral("P"));
     QVERIFY(!port.isEmpty());
     KVHandler* handler = fx.handler();
@@ -256,13 +261,19 @@ void tst_DialogConnect::scanRowsOfAnOpenPort()
     QTRY_COMPARE(rows(w.dialog), QStringList({ "hidden|Opening P" }));
     QVERIFY(w.dialog->isHidden());
 
+    // The controller has not scanned on its own here: give it the addresses a scan would set.
+    KVController* controller = handler->ControllerGet(port);
+    if (scanFirst) {
+        controller->firstScanAddress = quint8(scanFirst);
+        controller->lastScanAddress = quint8(scanLast);
+    }
     const QSize size = w.dialog->size();
     emit handler->sigControllerBusScanStarted(port);
     QProgressBar* bar = row(w.dialog, port);
     QVERIFY(bar);
     QCOMPARE(rows(w.dialog), QStringList({ "shown|" })); // nothing until the first address
-    QCOMPARE(bar->minimum(), specificFirst ? specificFirst : 1);
-    QCOMPARE(bar->maximum(), specificFirst ? specificLast + 1 : 161);
+    QCOMPARE(bar->minimum(), scanFirst ? scanFirst : 1);
+    QCOMPARE(bar->maximum(), scanFirst ? scanLast + 1 : 161);
     QVERIFY(w.dialog->isVisible());
     QCOMPARE(w.dialog->pos(), centred(&w.main, size));
 

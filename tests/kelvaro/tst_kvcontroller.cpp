@@ -184,6 +184,9 @@ void TestKVController::scanProbeAt128WidensRange()
     QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 128 0071" }));
     QCOMPARE(fx.log().withPrefix("progress").at(1), QStringLiteral("progress 1/160"));
     QCOMPARE(fx.log().withPrefix("progress").last(), QStringLiteral("progress 160/160"));
+    // A full scan is announced as 1 to 160 although it probes 128 first.
+    QCOMPARE(int(fx.controller()->firstScanAddress), 1);
+    QCOMPARE(int(fx.controller()->lastScanAddress), 160);
     QList<int> expected{ 128 };
     for (int a = 1; a <= 160; ++a) {
         expected << a;
@@ -207,6 +210,8 @@ void TestKVController::nackedAddressIsAskedOnce()
     QTRY_VERIFY(fx.log().contains("closed"));
     QCOMPARE(destinations(fx.bus()->frames()), QList<int>({ 5, 6, 6 }));
     QVERIFY(fx.log().withPrefix("created").isEmpty());
+    QCOMPARE(int(fx.controller()->firstScanAddress), 5);
+    QCOMPARE(int(fx.controller()->lastScanAddress), 6);
 }
 
 void TestKVController::picAnswerCarriesAddress_data()
@@ -251,6 +256,8 @@ void TestKVController::predefinedDevicesNeedNoTraffic()
     QTRY_VERIFY(fx.log().contains("scanEnded 0"));
     QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 5 0062", "found 7 0068" }));
     QCOMPARE(fx.log().withPrefix("progress"), QStringList({ "progress 5/7", "progress 6/7", "progress 7/7" }));
+    QCOMPARE(int(c->firstScanAddress), 5);
+    QCOMPARE(int(c->lastScanAddress), 7);
     const QList<SimFrameRecord> frames = fx.bus()->frames();
     // Only address 6 was asked during the scan (nothing answers there).
     QCOMPARE(destinations(frames).mid(0, 2), QList<int>({ 6, 6 }));
