@@ -1,0 +1,8 @@
+#include "currentfwdelegate.h"
+
+CurrentFWDelegate::CurrentFWDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+CurrentFWDelegate::~CurrentFWDelegate() = default;
