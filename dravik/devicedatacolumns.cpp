@@ -1,8 +1,10 @@
 // DeviceData: the cells of a device row, its headers and the header "All" box.
 #include "devicedata.h"
 
+#include "availablefwdelegate.h"
 #include "devicehandlerdata.h"
 #include "dhextension.h"
+#include "dhindicatordelegate.h"
 #include "uploadhandler.h"
 
 #include <kvdevice.h>
@@ -454,10 +456,20 @@ bool DeviceData::setColumnHeader(int columnId, const QVariant& value, int role)
 
 QAbstractItemDelegate* DeviceData::columnDelegate(QAbstractItemView* view, int columnId)
 {
-    // The firmware chooser and lamp delegates are not part of this library yet; those columns
-    // are drawn by the view's own delegate meanwhile.
-    Q_UNUSED(view) Q_UNUSED(columnId)
-    return nullptr;
+    switch (columnId) {
+    // Firmware and bootloader choosers.
+    case 20:
+    case 24:
+        return new AvailableFWDelegate(columnId, view);
+    // Lamp columns: extensions answer Qt::UserRole + 5 with their indicator.
+    case 104:
+    case 105:
+    case 115:
+    case 116:
+        return new DHIndicatorDelegate(columnId, view);
+    default:
+        return nullptr;
+    }
 }
 
 QWidget* DeviceData::columnHeaderWidget(int unused, int columnId)
