@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class DialogExtStart;
 class DeviceHandlerData;
 class DHDataItem;
 class DHExtension;
@@ -85,7 +86,7 @@ public:
 
     // Start-up sequence and its steps.
     void startupSequence();
-    bool waitAllDevicesReady(const QStringList& pipenames);
+    bool waitAllDevicesReady(const QStringList& pipenames, DialogExtStart* dialog);
     void setPriDeviceDataExtensions(bool topOnly, const QList<tExtType>& kinds);
     void setSecDeviceDataExtensions(bool topOnly, const QList<tExtType>& kinds);
     void setPriControllerDataExtensions(const QList<tExtType>& kinds);

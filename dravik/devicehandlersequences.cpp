@@ -5,6 +5,7 @@
 #include "controllerdata.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
+#include "dialogextstart.h"
 #include "dhextension.h"
 #include "extensionscollection.h"
 #include "extensionwaitreadyloop.h"
@@ -37,6 +38,15 @@ QString now()
 
 void DeviceHandler::startupSequence()
 {
+    // Guarded: the window may close (and delete it) while the sequence processes events.
+    QPointer<DialogExtStart> dialog = new DialogExtStart(mainWindow.data());
+    dialog->setStatusText(QStringLiteral("Starting devices"));
+    dialog->show();
+    const auto progress = [&dialog](int value) {
+        if (dialog)
+            dialog->setProgressValue(value);
+    };
+
     qCDebug(lcDhHandler).noquote() << "DeviceHandler::startupSequence" << now();
 
     QStringList pipenames;
@@ -44,13 +54,19 @@ void DeviceHandler::startupSequence()
     for (KVController* controller : open)
         pipenames.append(controller->pipeName);
 
-    if (waitAllDevicesReady(pipenames)) {
+    if (waitAllDevicesReady(pipenames, dialog)) {
         writeAppLog(tr("Successfully started all devices"));
         qCDebug(lcDhHandler) << "DeviceHandler::startupSequence - All devices started";
     } else {
         writeAppLog(tr("Failed to start all devices"));
         qCDebug(lcDhHandler) << "DeviceHandler::startupSequence - Failed to start all devices";
     }
+
+    if (dialog) {
+        dialog->setStatusText(QStringLiteral("Starting extensions"));
+        dialog->setProgressMaximum(8);
+    }
+    progress(1);
 
     auto step = [](int number) {
         qCDebug(lcDhHandler).noquote() << QStringLiteral("DeviceHandler::startupSequence %1").arg(number) << now();
@@ -62,18 +78,23 @@ void DeviceHandler::startupSequence()
     step(1);
     setPriDeviceDataExtensions(true, {MainboardDevice1Primary});
     startAllDeviceDataExtensions({MainboardDevice1Primary}, true, true);
+    progress(2);
     step(2);
     setPriDeviceDataExtensions(true, {MainboardDevice2Primary});
     startAllDeviceDataExtensions({MainboardDevice2Primary}, true, true);
+    progress(3);
     step(3);
     setPriDeviceDataExtensions(false, {DevicePrimary, AccessoryPrimary});
     startAllDeviceDataExtensions({DevicePrimary, AccessoryPrimary}, false, false);
+    progress(4);
     step(4);
     setPriControllerDataExtensions({ControllerPrimary});
     startAllControllerDataExtensions({ControllerPrimary}, false, false);
+    progress(5);
     step(5);
     setPriMainDataExtensions({MainboardDevice1Primary});
     startAllMainDataExtensions({MultiPrimary}, false, false);
+    progress(6);
     step(6);
     setSecDeviceDataExtensions(false, {MainboardDeviceSecondary});
     step(7);
@@ -84,12 +105,18 @@ void DeviceHandler::startupSequence()
     startAllDeviceDataExtensions({DeviceSecondary, AccessorySecondary}, false, false);
     step(10);
 
+    progress(7);
     writeAppLog(tr("Extensions started"));
     waitAllPrimaryExtensionsReady();
+    progress(8);
     emit sigSelectFirstItem();
+    if (dialog) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
 }
 
-bool DeviceHandler::waitAllDevicesReady(const QStringList& pipenames)
+bool DeviceHandler::waitAllDevicesReady(const QStringList& pipenames, DialogExtStart* dialog)
 {
     // Only addresses and modes are asked of the port threads (under the controller's lock), so
     // no device pointer is held while events are processed and a port may close meanwhile.
@@ -104,7 +131,12 @@ bool DeviceHandler::waitAllDevicesReady(const QStringList& pipenames)
     QElapsedTimer elapsed;
     elapsed.start();
     int best = 0;
+    QPointer<DialogExtStart> shown = dialog;
     for (;;) {
+        if (shown) {
+            shown->setProgressValue(best);
+            shown->setProgressMaximum(total);
+        }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         bool allReady = true;
         int ready = 0;
@@ -117,7 +149,11 @@ bool DeviceHandler::waitAllDevicesReady(const QStringList& pipenames)
             for (quint8 address : addresses) {
                 if (normal.contains(address)) {
                     ++ready;
-                    best = qMax(best, ready);
+                    if (ready > best) {
+                        best = ready;
+                        if (shown)
+                            shown->setProgressValue(best);
+                    }
                 } else {
                     allReady = false;
                 }

@@ -6,6 +6,7 @@
 #include "controllerdata.h"
 #include "devicedata.h"
 #include "devicehandler.h"
+#include "dialogextstart.h"
 #include "devicehandlerdata.h"
 #include "dhsettings.h"
 #include "dhextension.h"
@@ -261,11 +262,26 @@ void TestDeviceHandler::connectStartsExtensionsInOrderAndDisconnects()
     QCOMPARE(liveExtensions(), 1);
     rig.logLines.clear();
 
+    // The start-up shows its progress window over the main window while it runs.
+    QStringList progressSeen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (DialogExtStart* d : rig.window->findChildren<DialogExtStart*>()) {
+            const QString seen = QStringLiteral("%1 %2").arg(d->statusText()).arg(d->progressMaximum());
+            if (d->isVisible() && !progressSeen.contains(seen))
+                progressSeen.append(seen);
+        }
+    });
+    watch.start(1);
+
     rig.handler->slotOpenPorts({QStringLiteral("PortA")});
     QCOMPARE(rig.state(), DeviceHandler::Connecting);
     QTRY_COMPARE_WITH_TIMEOUT(rig.state(), DeviceHandler::Connected, kConnectTimeoutMs);
     QCOMPARE(rig.states, QList<int>({DeviceHandler::Connecting, -1, DeviceHandler::Connected}));
     QCOMPARE(rig.panels(), 1);
+    watch.stop();
+    QVERIFY2(progressSeen.contains(QStringLiteral("Starting extensions 8")), qPrintable(progressSeen.join('|')));
+    QTRY_VERIFY(rig.window->findChildren<DialogExtStart*>().isEmpty()); // deleted after the start-up
 
     // Both device descriptors accept module 0x62: the one with the smaller identifier wins.
     const QList<DHExtensionId> step3 = rig.collection->GetExtensionIds({DevicePrimary, AccessoryPrimary}, nullptr);
@@ -445,7 +461,7 @@ void TestDeviceHandler::portWithoutDevicesGivesUp()
     QVERIFY(rig.tree()->dataGetAllControllerData().isEmpty());
     QTRY_COMPARE(rig.panels(), 0);
     // Without devices to wait for, the device wait is over at once.
-    QVERIFY(rig.handler->waitAllDevicesReady({QStringLiteral("PortA")}));
+    QVERIFY(rig.handler->waitAllDevicesReady({QStringLiteral("PortA")}, nullptr));
 }
 
 void TestDeviceHandler::portsFailingToOpen_data()
