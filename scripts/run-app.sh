@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the project and starts it. Until the main program exists, this starts the device
-# simulator on a pseudo-terminal and on loopback TCP and UDP, and says so.
+# Builds the project and starts the main program. Arguments go to the program:
+#   scripts/run-app.sh --simulator
+# also starts the device simulator on loopback, in a throwaway settings folder that holds a
+# TCP port to it (choose Connect > Open Simulator); the user's own settings are not touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,10 +16,4 @@ cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 find build -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build build -j "$jobs"
 
-if [ -x build/bin/Halvio ]; then
-  exec build/bin/Halvio "$@"
-fi
-
-echo "The main program is not part of this build yet: starting the device simulator instead."
-echo "Stop it with Ctrl+C."
-exec build/bin/halvio-devsim --pty --tcp 0 --udp 0 "$@"
+exec build/bin/Halvio "$@"

@@ -1,0 +1,61 @@
+#include "deviceselector.h"
+
+#include "devicedata.h"
+#include "devicehandler.h"
+#include "deviceselectormodel.h"
+#include "devicestreeview.h"
+#include "dhdataitem.h"
+#include "maindata.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QVBoxLayout>
+
+DeviceSelector::DeviceSelector(DeviceHandler* handler, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DeviceSelector"));
+    resize(185, 588);
+    setWindowTitle(tr("Form"));
+    QMetaObject::connectSlotsByName(this);
+
+    deviceTree = handler->deviceHandlerData();
+    setMinimumWidth(150);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    view = new DevicesTreeView(true, false, false, false, this);
+    view->header()->hide();
+    view->sortByColumn(0, Qt::AscendingOrder);
+    layout->addWidget(view);
+
+    model = new DeviceSelectorModel(deviceTree, 0, 0, this);
+    view->setModel(model);
+    QItemSelectionModel* own = view->selectionModel();
+    view->setSelectionModel(model->itemSelectionModel);
+    if (own && own != model->itemSelectionModel)
+        own->deleteLater();
+}
+
+bool DeviceSelector::itemHasExtension(const QModelIndex& index) const
+{
+    auto* item = view->model()->data(index, Qt::UserRole).value<DHDataItem*>();
+    if (!item)
+        return false;
+    if (qobject_cast<DeviceData*>(item) || qobject_cast<MainData*>(item))
+        return item->extensionGetPri() != nullptr;
+    return false;
+}
+
+void DeviceSelector::selectFirstWithExtension()
+{
+    QAbstractItemModel* shown = view->model();
+    if (!shown)
+        return;
+    QModelIndex index = shown->index(0, 0, QModelIndex());
+    // Bounded by the rows the view can show; indexBelow() ends with an invalid index.
+    while (index.isValid() && !itemHasExtension(index))
+        index = view->indexBelow(index);
+    if (index.isValid())
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::SelectCurrent);
+}

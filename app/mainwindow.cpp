@@ -1,0 +1,437 @@
+#include "mainwindow.h"
+
+#include "aboutdialog.h"
+#include "applicationlog.h"
+#include "applog.h"
+#include "deviceselector.h"
+#include "devicestatus.h"
+#include "dialogconnect.h"
+#include "dialogportconfig.h"
+#include "dialoguploading.h"
+#include "dockwidget.h"
+#include "extensiondialog.h"
+#include "extensionscollection.h"
+#include "kvhandler.h"
+#include "optionsdialog.h"
+#include "pellixstyle.h"
+#include "quickconnect.h"
+#include "settingsmigration.h"
+#include "ttmenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalMapper>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("MainWindow/Geometry");
+const QString kWindowStateKey = QStringLiteral("MainWindow/WindowState");
+const QString kCloseAllPorts = QStringLiteral("CLOSE ALL PORTS");
+
+QSettings* openApplicationSettings()
+{
+    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                         QCoreApplication::applicationName());
+}
+
+// Menu texts show "&" as a mnemonic marker; a name's own "&" must be doubled to show.
+QString menuText(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : MarvoMainWindow(parent)
+{
+    qRegisterMetaType<MainWindow*>("MainWindow*");
+    qApp->setProperty("APPLICATIONWINDOWPTR", QVariant::fromValue<MainWindow*>(this));
+
+    _AppLog::GetInstance()->LoadLog();
+    _AppLog::GetInstance()->WriteLogLine(
+        tr("***** Application startup %1  *****").arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+
+    setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" - Version ")
+                   + QCoreApplication::applicationVersion() + QStringLiteral(" - Date ")
+                   + qApp->property("BUILDDATE").toString());
+
+    Pellix::loadApplicationFonts();
+    qApp->setStyleSheet(Pellix::getApplicationStylesheet());
+
+    kvHandler = new KVHandler(this);
+    connect(kvHandler, SIGNAL(sigWriteLogMessage(QString)), this, SLOT(slotWriteLogMessage(QString)));
+    connect(kvHandler, &KVHandler::sigDeviceUploadEnded, this, &MainWindow::onDeviceUploadEnded);
+
+    QString logPath;
+    QString logError;
+    if (!kvHandler->startDeviceLogger(logPath, logError))
+        _AppLog::GetInstance()->WriteLogLine(QStringLiteral("Error opening ") + logPath + QStringLiteral(" - Err:")
+                                             + logError);
+
+    extensionsCollection = new ExtensionsCollection(this, ExtensionsCollection::defaultPluginFolders(), this);
+
+    connectMenuMapper = new QSignalMapper(this);
+    connect(connectMenuMapper, SIGNAL(mapped(QString)), this, SLOT(connectMenuHandler(QString)));
+
+    deviceHandler = new DeviceHandler(this, kvHandler, extensionsCollection, nullptr, false, this);
+    connect(this, &MainWindow::sigOpenPorts, deviceHandler, &DeviceHandler::slotOpenPorts);
+    connect(this, &MainWindow::sigClosePorts, deviceHandler, &DeviceHandler::slotClosePorts);
+    connect(deviceHandler, &DeviceHandler::sigConnectStateChanged, this, &MainWindow::onConnectStateChanged);
+    connect(deviceHandler, SIGNAL(sigCreateSystemWidget(QWidget*,QString,bool,bool)), this,
+            SLOT(createSystemWidget(QWidget*,QString,bool,bool)));
+    connect(deviceHandler, SIGNAL(sigRemoveAllSystemWidgets()), this, SLOT(removeAllSystemWidgets()));
+    connect(deviceHandler, SIGNAL(sigCreateAccessoryWidget(QWidget*,quint8,quint16)), this,
+            SLOT(createAccessoryWidget(QWidget*,unsigned char,unsigned short)));
+    connect(deviceHandler, SIGNAL(sigRemoveAllAccessoryDocks()), this, SLOT(removeAllAccessoryDocks()));
+    connectState = deviceHandler->getConnectState();
+
+    dialogConnect = new DialogConnect(kvHandler, this);
+    dialogUploading = new DialogUploading(kvHandler, this);
+
+    // Before anything reads the port list from the bus library's file.
+    SettingsMigration::migrateIfNeeded();
+    kvHandler->LoadPipeSettings();
+
+    createDocks();
+    createActions();
+    createMenus();
+
+    restoreMainWindowState();
+}
+
+MainWindow::~MainWindow()
+{
+    _AppLog::GetInstance()->SaveLog();
+    if (kvHandler)
+        kvHandler->SavePipeSettings();
+
+    // The docks show the device tree: they go first, then the device handler with its
+    // extensions, whose views still sit in the window's widgets. The bus handler and the rest
+    // follow as children.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (!m_genericDocks.isEmpty())
+        delete m_genericDocks.takeLast().data();
+    releaseDeviceHandler();
+}
+
+// ---- Window state -----------------------------------------------------------------------------
+
+void MainWindow::saveMainWindowState()
+{
+    QScopedPointer<QSettings> settings(openApplicationSettings());
+    settings->setValue(kGeometryKey, saveGeometry());
+    settings->setValue(kWindowStateKey, saveState(0));
+}
+
+void MainWindow::restoreMainWindowState()
+{
+    QScopedPointer<QSettings> settings(openApplicationSettings());
+    restoreGeometry(settings->value(kGeometryKey, QByteArray()).toByteArray());
+    // The dock layout is applied once the window has been shown and laid out.
+    QTimer::singleShot(1, this, SLOT(restoreStateOnly()));
+}
+
+void MainWindow::restoreStateOnly()
+{
+    QScopedPointer<QSettings> settings(openApplicationSettings());
+    restoreState(settings->value(kWindowStateKey, QByteArray()).toByteArray(), 0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Saved before the docks go, so the state still describes all of them.
+    saveMainWindowState();
+    // Ports still open are shut down while every view of the extensions still exists.
+    if (deviceHandler && deviceHandler->getConnectState() != DeviceHandler::Disconnected)
+        deviceHandler->shutdownSequence();
+    removeAllAccessoryDocks();
+    removeAllGenericDocks();
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::releaseDeviceHandler()
+{
+    if (!deviceHandler)
+        return;
+    DeviceHandler* handler = deviceHandler;
+    deviceHandler = nullptr;
+    if (handler->getConnectState() != DeviceHandler::Disconnected)
+        handler->shutdownSequence();
+    delete handler;
+}
+
+void MainWindow::slotWriteLogMessage(QString logMessage)
+{
+    _AppLog::GetInstance()->WriteLogLine(logMessage);
+}
+
+void MainWindow::onDeviceUploadEnded(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType,
+                                     DevUplErrorTypes result)
+{
+    if (result == UplErrNone)
+        return;
+    _AppLog::GetInstance()->WriteLogLine(tr("Firmware upload failed on %1, address %2, %3: %4")
+                                             .arg(pipename)
+                                             .arg(deviceId)
+                                             .arg(KVHandler::GetModuleTypeStr(deviceType, deviceSysType),
+                                                  KVHandler::GetUploadErrorStr(result)));
+}
+
+// ---- Docks ------------------------------------------------------------------------------------
+
+void MainWindow::createDocks()
+{
+    createGenericDockWidget(new ApplicationLog(nullptr), tr("Application Log"), Qt::RightDockWidgetArea, false);
+    createGenericDockWidget(new QuickConnect(deviceHandler, nullptr), tr("Quick Connect"), Qt::LeftDockWidgetArea,
+                            true);
+    auto* selector = new DeviceSelector(deviceHandler, nullptr);
+    createGenericDockWidget(selector, tr("Device Selector"), Qt::LeftDockWidgetArea, true);
+    connect(deviceHandler, SIGNAL(sigSelectFirstItem()), selector, SLOT(selectFirstWithExtension()));
+    createGenericDockWidget(new DeviceStatus(deviceHandler, nullptr), tr("Device Monitor"), Qt::BottomDockWidgetArea,
+                            false);
+}
+
+// ---- Actions and menus ------------------------------------------------------------------------
+
+void MainWindow::createActions()
+{
+    exitAct = new QAction(tr("&Exit"), this);
+    exitAct->setShortcut(QKeySequence(tr("Ctrl+Q"), QKeySequence::NativeText));
+    exitAct->setStatusTip(tr("Exit this program"));
+    connect(exitAct, SIGNAL(triggered()), this, SLOT(closeApplication()));
+
+    extensionsAct = new QAction(tr("&Extensions Overview"), this);
+    extensionsAct->setShortcut(QKeySequence(tr("Ctrl+E"), QKeySequence::NativeText));
+    extensionsAct->setStatusTip(tr("Show all found extensions"));
+    connect(extensionsAct, SIGNAL(triggered(bool)), this, SLOT(showExtensionsDialog()));
+
+    aboutAct = new QAction(tr("About ") + QCoreApplication::applicationName(), this);
+    aboutAct->setStatusTip(tr("About this program"));
+    connect(aboutAct, SIGNAL(triggered()), this, SLOT(showAboutDialog()));
+
+    manualAct = new QAction(tr("Show Instruction Manual"), this);
+    manualAct->setStatusTip(tr("Show the Orvane Halvio - Instruction Manual"));
+    connect(manualAct, SIGNAL(triggered(bool)), this, SLOT(showHelpManual()));
+
+    restoreLayoutAct = new QAction(tr("Restore layout to default"), this);
+    restoreLayoutAct->setStatusTip(tr("Restores all windows to their default state and position"));
+    connect(restoreLayoutAct, SIGNAL(triggered(bool)), this, SLOT(restoreDockWindows()));
+}
+
+void MainWindow::createMenus()
+{
+    QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addAction(exitAct);
+
+    connectMenu = new TTMenu(tr("&Connect"), menuBar());
+    menuBar()->addMenu(connectMenu);
+    connect(connectMenu, SIGNAL(aboutToShow()), this, SLOT(updateConnectMenu()));
+
+    toolsMenu = menuBar()->addMenu(tr("&Tools"));
+    connect(toolsMenu, SIGNAL(aboutToShow()), this, SLOT(updateToolMenu()));
+
+    windowMenu = menuBar()->addMenu(tr("&Window"));
+    connect(windowMenu, SIGNAL(aboutToShow()), this, SLOT(updateWindowMenu()));
+
+    QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu->addAction(aboutAct);
+    helpMenu->addAction(manualAct);
+
+    updateConnectMenu();
+    updateToolMenu();
+    updateWindowMenu();
+}
+
+void MainWindow::onConnectStateChanged(DeviceHandler::eConnectState state)
+{
+    connectState = state;
+    updateConnectMenu();
+}
+
+void MainWindow::updateConnectMenu()
+{
+    if (!connectMenu)
+        return;
+    connectMenu->clear();
+
+    switch (connectState) {
+    case DeviceHandler::Disconnected: {
+        connectMenu->setTitle(tr("&Connect"));
+        // Picks up changes made in the port configuration dialog.
+        kvHandler->LoadPipeSettings();
+
+        const QStringList ports = kvHandler->GetPipeNames(false);
+        for (const QString& port : ports) {
+            QAction* action = connectMenu->addAction(tr("Open ") + menuText(port));
+            action->setToolTip(kvHandler->GetExtendedPipeName(port).toHtmlEscaped());
+            connect(action, SIGNAL(triggered()), connectMenuMapper, SLOT(map()));
+            connectMenuMapper->setMapping(action, QStringLiteral("s:") + port);
+        }
+
+        connectMenu->addSeparator();
+        const QStringList collections = kvHandler->GetCollectionNames();
+        for (const QString& collection : collections) {
+            QAction* action = connectMenu->addAction(tr("Open ") + menuText(collection));
+            action->setEnabled(!kvHandler->CollectionEmpty(collection));
+            const QStringList members = kvHandler->GetCollectionPipeNames(collection);
+            if (members.isEmpty()) {
+                action->setToolTip(QStringLiteral("<b>") + tr("Collection is empty!") + QStringLiteral("</b>"));
+                continue;
+            }
+            QStringList lines;
+            for (const QString& member : members) {
+                const QString name = member.toHtmlEscaped();
+                lines << (kvHandler->CollectionPipeAvailable(collection, member)
+                              ? name
+                              : QStringLiteral("<s>") + name + QStringLiteral("</s>"));
+            }
+            action->setToolTip(QStringLiteral("<b>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</b>"));
+            connect(action, SIGNAL(triggered()), connectMenuMapper, SLOT(map()));
+            connectMenuMapper->setMapping(action, QStringLiteral("c:") + collection);
+        }
+
+        connectMenu->addSeparator();
+        QAction* config = connectMenu->addAction(tr("Config"));
+        connect(config, SIGNAL(triggered()), this, SLOT(showConnectConfigDialog()));
+        break;
+    }
+    case DeviceHandler::Connecting: {
+        connectMenu->setTitle(tr("&Connect"));
+        QAction* action = connectMenu->addAction(QStringLiteral("Connecting"));
+        action->setEnabled(false);
+        break;
+    }
+    case DeviceHandler::Connected: {
+        connectMenu->setTitle(tr("&Disconnect"));
+        QAction* action = connectMenu->addAction(QStringLiteral("Close all"));
+        connect(action, SIGNAL(triggered()), connectMenuMapper, SLOT(map()));
+        connectMenuMapper->setMapping(action, kCloseAllPorts);
+        break;
+    }
+    case DeviceHandler::Disconnecting: {
+        connectMenu->setTitle(tr("&Disconnect"));
+        QAction* action = connectMenu->addAction(QStringLiteral("Disconnecting"));
+        action->setEnabled(false);
+        break;
+    }
+    }
+}
+
+void MainWindow::connectMenuHandler(QString pipeName)
+{
+    if (pipeName == kCloseAllPorts) {
+        emit sigClosePorts();
+        return;
+    }
+    if (pipeName.startsWith(QLatin1String("s:"))) {
+        emit sigOpenPorts(QStringList{pipeName.mid(2)});
+    } else if (pipeName.startsWith(QLatin1String("c:"))) {
+        emit sigOpenPorts(kvHandler->GetCollectionPipeNames(pipeName.mid(2)));
+    }
+}
+
+void MainWindow::updateToolMenu()
+{
+    if (!toolsMenu)
+        return;
+    toolsMenu->clear();
+    if (deviceHandler)
+        deviceHandler->updateToolMenuActions(toolsMenu);
+    if (!toolsMenu->actions().isEmpty())
+        toolsMenu->addSeparator();
+    toolsMenu->addAction(extensionsAct);
+}
+
+void MainWindow::updateWindowMenu()
+{
+    if (!windowMenu)
+        return;
+    windowMenu->clear();
+    for (const QPointer<DockWidget>& dock : qAsConst(m_genericDocks)) {
+        if (dock)
+            windowMenu->addAction(dock->toggleViewAction());
+    }
+    windowMenu->addSeparator();
+    windowMenu->addSeparator();
+    for (const QPointer<QDockWidget>& dock : qAsConst(m_accessoryDocks)) {
+        if (dock)
+            windowMenu->addAction(dock->toggleViewAction());
+    }
+    windowMenu->addSeparator();
+    for (const QPointer<QDockWidget>& dock : qAsConst(m_furtherDocks)) {
+        if (dock)
+            windowMenu->addAction(dock->toggleViewAction());
+    }
+    windowMenu->addSeparator();
+    windowMenu->addAction(restoreLayoutAct);
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+void MainWindow::closeApplication()
+{
+    close();
+}
+
+void MainWindow::restoreDockWindows()
+{
+    resetAllGenericDocks();
+}
+
+void MainWindow::showConnectConfigDialog()
+{
+    DialogPortConfig* dialog = kvHandler->GetPortConfigDialog(tr("Port Configuration"), true, x() + 200, y() + 100, this);
+    if (!dialog)
+        return;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+}
+
+void MainWindow::showOptionsDialog()
+{
+    auto* dialog = new OptionsDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+}
+
+void MainWindow::showExtensionsDialog()
+{
+    auto* dialog = new ExtensionDialog(extensionsCollection, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+}
+
+void MainWindow::showAboutDialog()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
+}
+
+QString MainWindow::manualFileNamePattern()
+{
+    // Not translated: the files carry this name whatever the user's language.
+    return QStringLiteral("Orvane Halvio - Instruction Manual*");
+}
+
+void MainWindow::showHelpManual()
+{
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/Manual"));
+    const QString base = manualFileNamePattern();
+    const QStringList filters{base + QStringLiteral(".pdf"), base + QStringLiteral(".html"),
+                              base + QStringLiteral(".htm")};
+    const QStringList files = folder.entryList(filters, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    if (files.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath(files.first())));
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "devicehandler.h"
+#include "kvtypes.h"
+#include "marvomainwindow.h"
+
+#include <QString>
+#include <QStringList>
+
+class DialogConnect;
+class DialogUploading;
+class ExtensionsCollection;
+class KVHandler;
+class QAction;
+class QCloseEvent;
+class QMenu;
+class QSignalMapper;
+class TTMenu;
+
+// The application's only top-level window. Owns the bus facade, the extension catalogue, the
+// connection life cycle, the connect and upload progress dialogs, the docks and the menus.
+//
+// Construction order matters: the application log and the window property come first, then the
+// bus handler, the extension catalogue, the Connect menu's mapper, the device handler and the
+// dialogs; settings migration runs before the port list is loaded; docks, actions and menus
+// follow; the saved geometry is restored last.
+class MainWindow : public MarvoMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // For the dock widgets, the simulator session and tests.
+    KVHandler* busHandler() const { return kvHandler; }
+    DeviceHandler* deviceHandlerObject() const { return deviceHandler; }
+    ExtensionsCollection* extensionCatalogue() const { return extensionsCollection; }
+    TTMenu* connectMenuObject() const { return connectMenu; }
+    QMenu* toolsMenuObject() const { return toolsMenu; }
+    QMenu* windowMenuObject() const { return windowMenu; }
+    DialogConnect* connectDialog() const { return dialogConnect; }
+    DialogUploading* uploadDialog() const { return dialogUploading; }
+    DeviceHandler::eConnectState connectStateShown() const { return connectState; }
+
+    // The base name of the instruction manual files in the program's "Manual" folder.
+    static QString manualFileNamePattern();
+
+signals:
+    void sigOpenPorts(QStringList pipenames);
+    void sigClosePorts();
+
+public slots:
+    void saveMainWindowState();
+    void restoreMainWindowState();
+    void restoreStateOnly();
+    void closeApplication();
+    void updateConnectMenu();
+    void updateToolMenu();
+    void updateWindowMenu();
+    void connectMenuHandler(QString pipeName);
+    void onConnectStateChanged(DeviceHandler::eConnectState connectState);
+    void showConnectConfigDialog();
+    void showOptionsDialog();
+    void showExtensionsDialog();
+    void showAboutDialog();
+    void showHelpManual();
+    void restoreDockWindows();
+    void slotWriteLogMessage(QString logMessage);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    // Writes a line to the application log for every firmware upload that did not succeed.
+    void onDeviceUploadEnded(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType,
+                             DevUplErrorTypes result);
+
+private:
+    void createDocks();
+    void createActions();
+    void createMenus();
+    // Stops the extensions and deletes the device handler while the window's widgets still
+    // exist; safe to call more than once.
+    void releaseDeviceHandler();
+
+    DeviceHandler::eConnectState connectState = DeviceHandler::Disconnected;
+    QAction* exitAct = nullptr;
+    QAction* extensionsAct = nullptr;
+    QAction* aboutAct = nullptr;
+    QAction* manualAct = nullptr;
+    TTMenu* connectMenu = nullptr;
+    QSignalMapper* connectMenuMapper = nullptr;
+    QMenu* toolsMenu = nullptr;
+    QMenu* windowMenu = nullptr;
+    QAction* restoreLayoutAct = nullptr;
+    DialogConnect* dialogConnect = nullptr;
+    DialogUploading* dialogUploading = nullptr;
+    ExtensionsCollection* extensionsCollection = nullptr;
+    KVHandler* kvHandler = nullptr;
+    DeviceHandler* deviceHandler = nullptr;
+};
+
+Q_DECLARE_METATYPE(MainWindow*)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QTemporaryDir;
+class SimRunner;
+
+// The program's "--simulator" option: a session in a throwaway settings and data folder, with
+// the device simulator running in this process on a loopback TCP port, entered as the network
+// port "Simulator TCP" of the collection "Simulator". The user's own settings are never read
+// or written while it runs; the folder goes when the session ends.
+class SimulatorSession
+{
+public:
+    static const char* const OptionName;   // "--simulator"
+    static const char* const PortName;      // the network port's name
+    static const char* const CollectionName;
+
+    SimulatorSession();
+    ~SimulatorSession();
+    SimulatorSession(const SimulatorSession&) = delete;
+    SimulatorSession& operator=(const SimulatorSession&) = delete;
+
+    // True when the command line holds the option; removes it, so that the rest of the command
+    // line goes to the application object unchanged.
+    static bool takeOption(int& argc, char** argv);
+
+    // Before the application object exists: points the per-user settings, data and cache
+    // folders at a new temporary folder. False when no such folder can be made.
+    bool prepareEnvironment(QString* error);
+
+    // After the application's identity is set: starts the simulator with its devices and writes
+    // its port and collection into the bus library's settings. False on failure.
+    bool start(QString* error);
+
+    // Stops the simulator; call while the application object still exists. The folder stays
+    // until the session object goes, after the application object (which still writes its log
+    // there when it ends).
+    void stop();
+
+    QString folder() const;
+    quint16 tcpPort() const { return m_tcpPort; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<SimRunner> m_runner;
+    quint16 m_tcpPort = 0;
+};

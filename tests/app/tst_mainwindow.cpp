@@ -1,0 +1,232 @@
+// The main window in this process: title and window property, the Connect menu's entries and
+// coded strings, and a whole connect / close-all / close-while-connected cycle against the
+// device simulator on loopback TCP.
+
+#include "dialogconnect.h"
+#include "kvhandler.h"
+#include "mainwindow.h"
+#include "simulatorsession.h"
+#include "startup.h"
+#include "ttmenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QAction* findAction(QMenu* menu, const QString& text)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList entryTexts(QMenu* menu)
+{
+    QStringList texts;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void titleAndWindowProperty();
+    void connectMenuEntriesAndEscaping();
+    void connectMenuHandlerDecodes_data();
+    void connectMenuHandlerDecodes();
+    void toolsMenuWithoutToolsHoldsOnlyTheOverview();
+    void connectCollectionThenCloseAll();
+    void closingWhileConnectedEndsCleanly();
+
+private:
+    void addNetworkPort(const QString& name, const QString& collection);
+
+    std::unique_ptr<SimulatorSession> simulator;
+};
+
+void TestMainWindow::initTestCase()
+{
+    setApplicationIdentity();
+    qApp->setProperty("BUILDDATE", QStringLiteral("2024-04-18"));
+    // The simulator with its port and collection in this test's private settings.
+    simulator.reset(new SimulatorSession);
+    QString error;
+    QVERIFY2(simulator->start(&error), qPrintable(error));
+}
+
+void TestMainWindow::init()
+{
+    // Every case starts from the simulator's port list alone.
+    KVHandler kv;
+    const QStringList collections = kv.GetCollectionNames();
+    for (const QString& collection : collections) {
+        if (collection != QLatin1String(SimulatorSession::CollectionName))
+            kv.CollectionDel(collection);
+    }
+    for (const QString& port : kv.GetPipeNames(true)) {
+        if (port != QLatin1String(SimulatorSession::PortName))
+            kv.NetworkPipeDel(port);
+    }
+    kv.SavePipeSettings();
+}
+
+void TestMainWindow::addNetworkPort(const QString& name, const QString& collection)
+{
+    KVHandler kv;
+    QCOMPARE(kv.NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), 9, QAbstractSocket::TcpSocket,
+                               30, false),
+             PipeOk);
+    kv.CollectionAdd(collection);
+    kv.CollectionAddPipe(collection, name);
+    kv.SavePipeSettings();
+}
+
+void TestMainWindow::titleAndWindowProperty()
+{
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Halvio - Version 1.3.8.1700 - Date 2024-04-18"));
+    QCOMPARE(qApp->property("APPLICATIONWINDOWPTR").value<QMainWindow*>(), static_cast<QMainWindow*>(&window));
+    QCOMPARE(window.connectStateShown(), DeviceHandler::Disconnected);
+    QCOMPARE(window.connectMenuObject()->title(), QStringLiteral("&Connect"));
+}
+
+void TestMainWindow::connectMenuEntriesAndEscaping()
+{
+    // A port and a collection whose names hold "&" and markup.
+    addNetworkPort(QStringLiteral("R&D <lab>"), QStringLiteral("Lab & Co"));
+    MainWindow window;
+    TTMenu* menu = window.connectMenuObject();
+    window.updateConnectMenu();
+
+    // No serial ports here: separator, the collections, separator, Config.
+    const QStringList texts = entryTexts(menu);
+    QCOMPARE(texts.last(), QStringLiteral("Config"));
+    QAction* lab = findAction(menu, QStringLiteral("Open Lab && Co"));
+    QVERIFY2(lab, qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(lab->toolTip().contains(QStringLiteral("R&amp;D &lt;lab&gt;")), qPrintable(lab->toolTip()));
+    QVERIFY(!lab->toolTip().contains(QStringLiteral("<lab>")));
+
+    QAction* sim = findAction(menu, QStringLiteral("Open Simulator"));
+    QVERIFY(sim);
+    QVERIFY(sim->isEnabled());
+    QCOMPARE(sim->toolTip(), QStringLiteral("<b>Simulator TCP</b>"));
+
+    // Choosing a collection asks for its ports in the collection's order.
+    QSignalSpy open(&window, &MainWindow::sigOpenPorts);
+    window.connectMenuHandler(QStringLiteral("c:Lab & Co"));
+    QCOMPARE(open.count(), 1);
+    QCOMPARE(open.at(0).at(0).toStringList(), QStringList{QStringLiteral("R&D <lab>")});
+}
+
+void TestMainWindow::connectMenuHandlerDecodes_data()
+{
+    QTest::addColumn<QString>("coded");
+    QTest::addColumn<int>("opens");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<int>("closes");
+
+    QTest::newRow("port") << "s:COM3" << 1 << QStringList{QStringLiteral("COM3")} << 0;
+    QTest::newRow("collection") << "c:Simulator" << 1 << QStringList{QStringLiteral("Simulator TCP")} << 0;
+    QTest::newRow("close all") << "CLOSE ALL PORTS" << 0 << QStringList() << 1;
+    QTest::newRow("close all, other case") << "close all ports" << 0 << QStringList() << 0;
+    QTest::newRow("unknown prefix") << "x:COM3" << 0 << QStringList() << 0;
+    QTest::newRow("upper-case prefix") << "S:COM3" << 0 << QStringList() << 0;
+    QTest::newRow("empty") << "" << 0 << QStringList() << 0;
+}
+
+void TestMainWindow::connectMenuHandlerDecodes()
+{
+    QFETCH(QString, coded);
+    QFETCH(int, opens);
+    QFETCH(QStringList, ports);
+    QFETCH(int, closes);
+
+    MainWindow window;
+    QSignalSpy open(&window, &MainWindow::sigOpenPorts);
+    QSignalSpy close(&window, &MainWindow::sigClosePorts);
+    window.connectMenuHandler(coded);
+    QCOMPARE(open.count(), opens);
+    if (opens)
+        QCOMPARE(open.at(0).at(0).toStringList(), ports);
+    QCOMPARE(close.count(), closes);
+}
+
+void TestMainWindow::toolsMenuWithoutToolsHoldsOnlyTheOverview()
+{
+    MainWindow window;
+    window.updateToolMenu();
+    QCOMPARE(entryTexts(window.toolsMenuObject()), QStringList{QStringLiteral("&Extensions Overview")});
+    window.updateWindowMenu();
+    const QStringList windows = entryTexts(window.windowMenuObject());
+    QCOMPARE(windows.mid(0, 4), (QStringList{QStringLiteral("Application Log"), QStringLiteral("Quick Connect"),
+                                             QStringLiteral("Device Selector"), QStringLiteral("Device Monitor")}));
+    QCOMPARE(windows.last(), QStringLiteral("Restore layout to default"));
+}
+
+void TestMainWindow::connectCollectionThenCloseAll()
+{
+    MainWindow window;
+    window.show();
+    TTMenu* menu = window.connectMenuObject();
+    window.updateConnectMenu();
+    QAction* open = findAction(menu, QStringLiteral("Open Simulator"));
+    QVERIFY(open);
+
+    bool dialogSeen = false;
+    QMetaObject::Connection watch = connect(window.busHandler(), &KVHandler::sigControllerBusScanStarted, this,
+                                            [&] { dialogSeen = dialogSeen || window.connectDialog()->isVisible(); },
+                                            Qt::QueuedConnection);
+    open->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window.connectDialog()->isVisible() || dialogSeen, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Connected, 30000);
+    disconnect(watch);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.connectDialog()->isVisible(), 10000);
+    QCOMPARE(menu->title(), QStringLiteral("&Disconnect"));
+    QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Close all")});
+    QCOMPARE(window.busHandler()->ControllerGetAll(false).size(), 1);
+
+    findAction(menu, QStringLiteral("Close all"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Disconnected, 20000);
+    QVERIFY(window.busHandler()->ControllerGetAll(false).isEmpty());
+    QCOMPARE(menu->title(), QStringLiteral("&Connect"));
+    QVERIFY(findAction(menu, QStringLiteral("Open Simulator")));
+}
+
+void TestMainWindow::closingWhileConnectedEndsCleanly()
+{
+    auto* window = new MainWindow;
+    window->show();
+    window->updateConnectMenu();
+    QAction* open = findAction(window->connectMenuObject(), QStringLiteral("Open Simulator"));
+    QVERIFY(open);
+    open->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->connectStateShown(), DeviceHandler::Connected, 30000);
+
+    QPointer<KVHandler> bus = window->busHandler();
+    QVERIFY(window->close());
+    delete window;
+    QVERIFY(bus.isNull());
+    // Deferred deletions of the closed window's docks find nothing left to trip over.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
