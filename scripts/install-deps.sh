@@ -7,6 +7,7 @@ packages=(
   qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-dejavu-core fonts-liberation2
+  valgrind
 )
 
 missing=()
