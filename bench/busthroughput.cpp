@@ -5,7 +5,13 @@
 // rest), their ratio, and the process CPU time per request (the simulator runs in the same
 // process and is counted too).
 //
-// Usage: halvio-bench-busthroughput [seconds per case, default 3]
+// Before each case it also measures what this machine itself allows: how long a precise 1 ms
+// single-shot timer in a thread with an event loop really rests, and the round trip of a few
+// bytes through the same kind of transport with a thread that echoes them at once. Their sum
+// with the wire time gives the rate that no code on top of these could exceed here; on a
+// loaded or virtualised machine it lies well below the design limit.
+//
+// Usage: halvio-bench-busthroughput [seconds per case, default 3] [case name filter]
 
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -17,12 +23,27 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +61,149 @@ void waitFor(int timeoutMs, const std::function<bool()>& done)
     }
 }
 
+// Runs the event loop for the given time without polling it.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// Mean time, ms, that a precise 1 ms single-shot timer takes from start to timeout in a thread
+// of its own, started again from each timeout as the port thread does.
+double measureRestMs(int rounds)
+{
+    std::vector<double> laps;
+    QThread thread;
+    auto* timer = new QTimer;
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->moveToThread(&thread);
+    QElapsedTimer lap;
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        laps.push_back(lap.nsecsElapsed() / 1e6);
+        if (int(laps.size()) < rounds) {
+            lap.start();
+            timer->start(1);
+        } else {
+            thread.quit();
+        }
+    });
+    thread.start();
+    QMetaObject::invokeMethod(timer, [&] {
+        lap.start();
+        timer->start(1);
+    });
+    thread.wait();
+    delete timer;
+    return mean(laps);
+}
+
+// Mean round trip, ms, of 8 bytes written on one end and echoed at once by a thread on the
+// other; the writer rests about 1 ms between rounds, as the controller does.
+double measureEchoMs(int writeFd, int echoFd, int rounds)
+{
+    std::thread echo([echoFd, rounds] {
+        char buf[64];
+        for (int i = 0; i < rounds; ++i) {
+            pollfd p { echoFd, POLLIN, 0 };
+            if (::poll(&p, 1, 1000) <= 0)
+                return;
+            const ssize_t n = ::read(echoFd, buf, sizeof buf);
+            if (n <= 0 || ::write(echoFd, buf, size_t(n)) != n)
+                return;
+        }
+    });
+    std::vector<double> trips;
+    char buf[64] = "\r\x01\xfa\x04\x61\xe2\x64\n";
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (::write(writeFd, buf, 8) != 8)
+            break;
+        int got = 0;
+        while (got < 8) {
+            pollfd p { writeFd, POLLIN, 0 };
+            if (::poll(&p, 1, 1000) <= 0)
+                break;
+            const ssize_t n = ::read(writeFd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+        if (got < 8)
+            break;
+        trips.push_back(t.nsecsElapsed() / 1e6);
+        QThread::usleep(1000);
+    }
+    echo.join();
+    return mean(trips);
+}
+
+double measurePtyEchoMs(int rounds)
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return 0;
+    termios tio {};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    const double ms = measureEchoMs(slave, master, rounds);
+    ::close(slave);
+    ::close(master);
+    return ms;
+}
+
+// Loop-back TCP; the echoing end sends without delay like the simulator, the writing end keeps
+// the default (Nagle) like the network pipe.
+double measureTcpEchoMs(int rounds)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    double ms = 0;
+    if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::listen(listener, 1) == 0
+        && ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (client >= 0 && ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const int server = ::accept(listener, nullptr, nullptr);
+            if (server >= 0) {
+                const int one = 1;
+                ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                ms = measureEchoMs(client, server, rounds);
+                ::close(server);
+            }
+        }
+        if (client >= 0)
+            ::close(client);
+    }
+    if (listener >= 0)
+        ::close(listener);
+    return ms;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + values.size() / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 struct tResult {
     bool ok = false;
     QString error;
@@ -47,6 +211,11 @@ struct tResult {
     double seconds = 0;
     double limitPerSecond = 0;
     double cpuMsPerRequest = 0;
+    double medianGapMs = 0;  // request start to next request start
+    double medianRestMs = 0; // of that, the time beyond the wire time of request and reply
+    double wireMs = 0;       // mean wire time of request and reply
+    double machineRestMs = 0; // a 1 ms precise rest as this machine keeps it
+    double machineEchoMs = 0; // a bare round trip through the transport
     int baud = 0;
 };
 
@@ -99,13 +268,13 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
         return r;
     }
     // Let a speed change settle, then a short warm-up.
-    waitFor(500, [] { return false; });
+    runFor(500);
 
     const int startFrame = bus->frameCount();
     const std::clock_t cpuStart = std::clock();
     QElapsedTimer wall;
     wall.start();
-    waitFor(int(seconds * 1000), [] { return false; });
+    runFor(int(seconds * 1000));
     const double elapsed = wall.nsecsElapsed() / 1e9;
     const std::clock_t cpuEnd = std::clock();
     const QList<SimFrameRecord> frames = bus->frames();
@@ -114,16 +283,29 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
     // Wire time of each request and of the reply the module gives to it.
     double wireSeconds = 0;
     int requests = 0;
+    std::vector<double> gaps;
+    std::vector<double> rests;
+    qint64 previousNs = 0;
+    double previousWire = 0;
     for (int i = startFrame; i < frames.size(); ++i) {
         const SimFrameRecord& f = frames.at(i);
         if (f.destination != kAddress || f.type != SimMsg::Read)
             continue;
         ++requests;
+        double wire = 0;
         if (transport == QLatin1String("pty")) {
             const QByteArray reply = SimFrame::encode(f.source, kAddress, SimMsg::Data, f.registerId,
                                                       sim->registerValue(f.registerId));
-            wireSeconds += double(f.raw.size() + reply.size()) * 10.0 / baud;
+            wire = double(f.raw.size() + reply.size()) * 10.0 / baud;
+            wireSeconds += wire;
         }
+        if (previousNs != 0) {
+            const double gap = double(f.receivedNs - previousNs) / 1e6;
+            gaps.push_back(gap);
+            rests.push_back(gap - previousWire * 1000.0);
+        }
+        previousNs = f.receivedNs;
+        previousWire = wire;
     }
     if (requests == 0) {
         r.error = QStringLiteral("no requests");
@@ -135,6 +317,9 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
     r.seconds = elapsed;
     r.limitPerSecond = 1.0 / perRequest;
     r.cpuMsPerRequest = 1000.0 * double(cpuEnd - cpuStart) / CLOCKS_PER_SEC / requests;
+    r.medianGapMs = median(gaps);
+    r.medianRestMs = median(rests);
+    r.wireMs = 1000.0 * wireSeconds / requests;
     return r;
 }
 
@@ -164,9 +349,16 @@ int main(int argc, char* argv[])
                             { "pty 921600 (paced)", "pty", 3, 921600 },
                             { "tcp loopback", "tcp", 0, 0 } };
 
-    std::printf("%-20s %10s %12s %8s %14s\n", "case", "reads/s", "limit/s", "ratio", "CPU ms/read");
+    std::printf("%-20s %9s %9s %7s %9s %8s %8s | %8s %8s %10s %8s\n", "case", "reads/s", "limit/s",
+                "ratio", "CPU ms/rd", "med ms", "beyond", "rest ms", "echo ms", "machine/s", "of that");
     int failures = 0;
+    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const tCase& c : cases) {
+        if (!QString::fromLatin1(c.name).contains(filter))
+            continue;
+        const bool pty = QLatin1String(c.transport) == QLatin1String("pty");
+        const double restMs = measureRestMs(300);
+        const double echoMs = pty ? measurePtyEchoMs(300) : measureTcpEchoMs(300);
         const tResult r = runCase(QString::fromLatin1(c.transport), c.speedIndex, c.baud, seconds);
         if (!r.ok) {
             std::printf("%-20s failed: %s\n", c.name, qPrintable(r.error));
@@ -174,11 +366,21 @@ int main(int argc, char* argv[])
             continue;
         }
         const double rate = r.requests / r.seconds;
-        std::printf("%-20s %10.1f %12.1f %7.1f%% %14.3f\n", c.name, rate, r.limitPerSecond,
-                    100.0 * rate / r.limitPerSecond, r.cpuMsPerRequest);
+        const double machine = 1000.0 / (r.wireMs + restMs + echoMs);
+        std::printf("%-20s %9.1f %9.1f %6.1f%% %9.3f %8.3f %8.3f | %8.3f %8.3f %10.1f %7.1f%%\n",
+                    c.name, rate, r.limitPerSecond, 100.0 * rate / r.limitPerSecond,
+                    r.cpuMsPerRequest, r.medianGapMs, r.medianRestMs, restMs, echoMs, machine,
+                    100.0 * rate / machine);
         std::fflush(stdout);
     }
-    std::printf("limit = 1 / (wire time of request and reply at 10 bits per byte + 1 ms loop rest);"
-                " tcp: wire time taken as 0. CPU time includes the simulator's thread.\n");
+    std::printf(
+        "limit = 1 / (wire time of request and reply at 10 bits per byte + 1 ms loop rest); tcp: wire"
+        " time taken as 0. CPU time includes the simulator's thread.\n"
+        "med ms: median time from request to next request; beyond: its median part beyond the wire"
+        " time of request and reply (ideal: the 1 ms rest).\n"
+        "Measured on this machine just before each case: rest ms = mean of a precise 1 ms timer in"
+        " an event-loop thread; echo ms = mean bare round trip through the transport;\n"
+        "machine/s = 1 / (wire time + rest ms + echo ms), the most any code on top could reach here;"
+        " of that = reads/s against it.\n");
     return failures == 0 ? 0 : 1;
 }

@@ -45,8 +45,11 @@ KVController::KVController(KVHandler* handler, QString pipeName, bool autoMode, 
     slowServiceTimer.start();
     busyRetryTimer.start();
 
+    // The loop rests 1 ms after each outcome. A coarse timer may shift each expiry by 5% to
+    // batch it with other timers; on a fast bus the rest is most of every request's time.
     loopTimer = new QTimer(this);
     loopTimer->setSingleShot(true);
+    loopTimer->setTimerType(Qt::PreciseTimer);
     connect(loopTimer, &QTimer::timeout, this, &KVController::mainloop);
 
     loggerThread = new QThread(this);

@@ -3,11 +3,49 @@
 #include "kvlogging.h"
 #include "kvpipe.h"
 
-#include <QTime>
+#include <QDateTime>
+
+#include <limits>
 
 namespace {
 constexpr int ReportPeriodMs = 1000;
+
+constexpr qint64 MsPerDay = 24 * 60 * 60 * 1000;
+
+// The local time of day as "hh:mm:ss.zzz", for the trace lines written before every frame and
+// for every chunk received. Asking Qt for the local time looks the time zone up each time
+// (on Linux a file system check), which on a fast bus costs a noticeable part of each request.
+// The offset from UTC changes only at a whole second, so it is looked up once per second and
+// thread, and the rest is arithmetic on the clock.
+QString traceTimeOfDay()
+{
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedSecond = second;
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(second * 1000).offsetFromUtc()) * 1000;
+    }
+    qint64 ms = (now + offsetMs) % MsPerDay;
+    if (ms < 0)
+        ms += MsPerDay;
+    const int parts[] = { int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60) };
+    QString text;
+    text.reserve(12);
+    for (const int part : parts) {
+        text += QLatin1Char(char('0' + part / 10));
+        text += QLatin1Char(char('0' + part % 10));
+        text += QLatin1Char(':');
+    }
+    text[8] = QLatin1Char('.');
+    const int milli = int(ms % 1000);
+    text += QLatin1Char(char('0' + milli / 100));
+    text += QLatin1Char(char('0' + milli / 10 % 10));
+    text += QLatin1Char(char('0' + milli % 10));
+    return text;
 }
+} // namespace
 
 KVMsgService::KVMsgService(KVPipe* pipe, QObject* parent)
     : QObject(parent)
@@ -220,14 +258,17 @@ void KVMsgService::showMessage(QString text, QByteArray* bytes)
 {
     if (!m_pipe)
         return;
-    const QString header = m_pipe->pipeName() + QLatin1Char(' ')
-                           + QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    const QString header = m_pipe->pipeName() + QLatin1Char(' ') + traceTimeOfDay();
     QString data;
     if (bytes) {
-        data.reserve(bytes->size() * 4);
+        static const char digits[] = "0123456789ABCDEF";
+        data.resize(bytes->size() * 4);
+        QChar* out = data.data();
         for (const char c : qAsConst(*bytes)) {
-            data += QString::number(uint(quint8(c)), 16).rightJustified(2, QLatin1Char('0')).toUpper();
-            data += QLatin1String("h ");
+            *out++ = QLatin1Char(digits[quint8(c) >> 4]);
+            *out++ = QLatin1Char(digits[quint8(c) & 0x0F]);
+            *out++ = QLatin1Char('h');
+            *out++ = QLatin1Char(' ');
         }
     }
     emit sigKelvaroMessageData(header, text, data);

@@ -286,7 +286,9 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
         rec.type = frame.type;
         rec.registerId = frame.registerId;
         rec.data = frame.data;
-        rec.timestamp = QDateTime::currentDateTime();
+        // UTC: the same instant, without the time-zone lookup that local time costs on every
+        // frame while the reply waits.
+        rec.timestamp = QDateTime::currentDateTimeUtc();
         rec.receivedNs = frame.receivedNs;
         rec.transport = transport;
 

@@ -15,7 +15,7 @@ struct SimFrameRecord
     quint8 type = 0;
     quint8 registerId = 0;
     QByteArray data;
-    QDateTime timestamp;     // wall clock at reception
+    QDateTime timestamp;     // wall clock at reception, in UTC
     qint64 receivedNs = 0;   // monotonic time of the start byte
     QString transport;       // "pty", "tcp" or "udp"
     int handledBy = -1;      // address of the device the frame was for, -1 when none

@@ -1,13 +1,13 @@
 #include "simsender.h"
 
+#include "simprecisetimer.h"
+
 #include <chrono>
 
 SimSender::SimSender(Sink sink, QObject* parent)
-    : QObject(parent), m_sink(std::move(sink))
+    : QObject(parent), m_sink(std::move(sink)), m_timer(new SimPreciseTimer(this))
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &SimSender::pump);
+    connect(m_timer, &SimPreciseTimer::timeout, this, &SimSender::pump);
 }
 
 qint64 SimSender::nowNs()
@@ -20,7 +20,7 @@ qint64 SimSender::nowNs()
 void SimSender::clear()
 {
     m_queue.clear();
-    m_timer.stop();
+    m_timer->stop();
 }
 
 void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeNs)
@@ -38,20 +38,19 @@ void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeN
             item.readyNs = qMax(now + qint64(item.delayMs) * 1'000'000, notBeforeNs);
         m_queue.append(item);
     }
-    if (!m_timer.isActive())
+    if (!m_timer->isActive())
         pump();
 }
 
-void SimSender::waitUntil(qint64 targetNs, qint64 nowNs)
+void SimSender::waitUntil(qint64 targetNs)
 {
-    const qint64 waitNs = qMax<qint64>(0, targetNs - nowNs);
-    const int ms = int(qMin<qint64>((waitNs + 999'999) / 1'000'000, 60'000));
-    m_timer.start(ms);
+    m_timer->startAt(targetNs);
 }
 
 void SimSender::pump()
 {
-    m_timer.stop();
+    if (m_timer->isActive())
+        m_timer->stop();
     const qint64 now = nowNs();
     while (!m_queue.isEmpty()) {
         Item& it = m_queue.first();
@@ -64,7 +63,7 @@ void SimSender::pump()
 
         if (it.baud <= 0) {
             if (now < it.readyNs) {
-                waitUntil(it.readyNs, now);
+                waitUntil(it.readyNs);
                 return;
             }
             const QByteArray bytes = it.bytes;
@@ -80,7 +79,7 @@ void SimSender::pump()
         const qint64 doneNs = it.lineStartNs + qint64(size) * byteNs;
         if (m_datagram) {
             if (now < doneNs) {
-                waitUntil(doneNs, now);
+                waitUntil(doneNs);
                 return;
             }
             it.sent = size;
@@ -95,7 +94,10 @@ void SimSender::pump()
                 m_sink(batch);
             }
             if (it.sent < size) {
-                waitUntil(it.lineStartNs + qint64(it.sent + 1) * byteNs, now);
+                // The next byte's wire time, but batched: not sooner than MinBatchNs from
+                // now, and never later than the last byte's.
+                const qint64 nextByteNs = it.lineStartNs + qint64(it.sent + 1) * byteNs;
+                waitUntil(qMin(doneNs, qMax(nextByteNs, now + MinBatchNs)));
                 return;
             }
         }

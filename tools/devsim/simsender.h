@@ -3,15 +3,18 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
 // Sends the replies of one connection: keeps their order, observes the pauses a reply asks
 // for, and in paced mode hands bytes to the connection only as fast as a serial line of the
-// given speed would carry them (8N1: ten bit times per byte). One timer per connection at
-// most, ticking about once a millisecond while paced bytes are under way; every tick delivers
-// all bytes that are due in one write.
+// given speed would carry them (8N1: ten bit times per byte). No byte leaves before its wire
+// time has passed. One precise timer per connection: each expiry delivers, in one write, all
+// bytes that are due and re-arms for the next batch, at most every MinBatchNs, and exactly
+// at the wire time of a piece's last byte, so a reply is complete when the line would have
+// carried it, not at the next millisecond.
+class SimPreciseTimer;
+
 class SimSender : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,9 @@ public:
     static qint64 nowNs();
     static qint64 byteTimeNs(int baud) { return baud > 0 ? 10'000'000'000LL / baud : 0; }
 
+    // Shortest spacing of the writes of one piece before its last byte.
+    static constexpr qint64 MinBatchNs = 250'000;
+
 private:
     struct Item
     {
@@ -54,12 +60,12 @@ private:
     };
 
     void pump();
-    void waitUntil(qint64 targetNs, qint64 nowNs);
+    void waitUntil(qint64 targetNs);
 
     Sink m_sink;
     bool m_datagram = false;
     QList<Item> m_queue;
-    QTimer m_timer;
+    SimPreciseTimer* m_timer;
     qint64 m_lastDoneNs = 0; // when the previous piece was complete
     qint64 m_lineFreeNs = 0; // when the line finished its last byte (paced)
 };

@@ -47,8 +47,12 @@ void SimTcpTransport::acceptClients()
         QPointer<QTcpSocket> guard(socket);
         client->sender = new SimSender(
             [guard](const QByteArray& b) {
-                if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                if (guard && guard->state() == QAbstractSocket::ConnectedState) {
                     guard->write(b);
+                    // Hand the bytes to the system now rather than on the next turn of the
+                    // event loop, when the socket would report itself writable.
+                    guard->flush();
+                }
             },
             this);
         m_clients.insert(socket, client);
