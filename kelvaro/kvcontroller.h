@@ -180,6 +180,11 @@ private:
     void configureServiceRegister(KVRegister* current);
     void sendIndexWrite(quint32 index, const char* handler);
     void sendReadBack();
+    using tReadHandler = void (KVController::*)(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray,
+                                                 quint32, bool);
+    KVRegister* resultRegister();
+    void sendServiceRead(KVRegister* current, tReadHandler handler, quint32 index);
+    void sendServiceWrite(KVRegister* current, quint32 index);
     bool readBackAfterWrite();
     void disconnectServiceRegister();
     QString counterText(const char* text) const;

@@ -65,6 +65,37 @@ void KVController::configureServiceRegister(KVRegister* current)
     serviceRegister->setExtendedTimeout(current->extendedTimeout());
 }
 
+// The current register when a result handler runs, with the service register's handlers
+// disconnected; null (and the main loop re-armed) when there is none any more.
+KVRegister* KVController::resultRegister()
+{
+    disconnectServiceRegister();
+    KVRegister* current = currentRegister;
+    if (!current)
+        rearm(1);
+    return current;
+}
+
+// Sends a read of current through the service register, its result going to handler.
+void KVController::sendServiceRead(KVRegister* current, tReadHandler handler, quint32 index)
+{
+    configureServiceRegister(current);
+    serviceRegister->setReadRequest();
+    connect(serviceRegister, &KVRegister::sigRegisterRead, this, handler, Qt::DirectConnection);
+    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                serviceRegister->registerId(), kMsgRead, QByteArray(), index);
+}
+
+// Sends the write in flight of current through the service register.
+void KVController::sendServiceWrite(KVRegister* current, quint32 index)
+{
+    configureServiceRegister(current);
+    connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::registerWriteResult,
+            Qt::DirectConnection);
+    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
+                serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content, index);
+}
+
 QString KVController::counterText(const char* text) const
 {
     const quint8 id = currentRegister ? currentRegister->registerId() : 0;
@@ -131,11 +162,7 @@ void KVController::registerService()
             return;
         }
         disconnectServiceRegister();
-        configureServiceRegister(current);
-        connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::registerWriteResult,
-                Qt::DirectConnection);
-        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                    serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content, 0);
+        sendServiceWrite(current, 0);
         return;
     }
 
@@ -145,12 +172,7 @@ void KVController::registerService()
     }
 
     disconnectServiceRegister();
-    configureServiceRegister(current);
-    serviceRegister->setReadRequest();
-    connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadResult,
-            Qt::DirectConnection);
-    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                serviceRegister->registerId(), kMsgRead, QByteArray(), 0);
+    sendServiceRead(current, &KVController::registerReadResult, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -272,19 +294,11 @@ void KVController::registerIndexWriteResultWr(KVRegister* reg, RegSetStatusTypes
                                               quint32 writeIndex, quint8 writeType)
 {
     Q_UNUSED(writeType)
-    disconnectServiceRegister();
-    KVRegister* current = currentRegister;
-    if (!current) {
-        rearm(1);
+    KVRegister* current = resultRegister();
+    if (!current)
         return;
-    }
     if (status == RegSetSuccessful && reg->registerId() == kIndexRegister) {
-        configureServiceRegister(current);
-        connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::registerWriteResult,
-                Qt::DirectConnection);
-        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                    serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content,
-                    writeInFlight.index);
+        sendServiceWrite(current, writeInFlight.index);
         return;
     }
     if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) write"), nullptr) == tSettle::Store) {
@@ -300,20 +314,12 @@ void KVController::registerIndexWriteResultRd(KVRegister* reg, RegSetStatusTypes
     Q_UNUSED(writeData)
     Q_UNUSED(writeIndex)
     Q_UNUSED(writeType)
-    disconnectServiceRegister();
-    KVRegister* current = currentRegister;
-    if (!current) {
-        rearm(1);
+    KVRegister* current = resultRegister();
+    if (!current)
         return;
-    }
     const quint32 index = current->curReadIndex();
     if (status == RegSetSuccessful && reg->registerId() == kIndexRegister) {
-        configureServiceRegister(current);
-        serviceRegister->setReadRequest();
-        connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadResult,
-                Qt::DirectConnection);
-        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                    serviceRegister->registerId(), kMsgRead, QByteArray(), index);
+        sendServiceRead(current, &KVController::registerReadResult, index);
         return;
     }
     if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) read"), nullptr) == tSettle::Store)
@@ -328,19 +334,11 @@ void KVController::registerReadAfterWriteIndexWriteResult(KVRegister* reg, RegSe
     Q_UNUSED(writeData)
     Q_UNUSED(writeIndex)
     Q_UNUSED(writeType)
-    disconnectServiceRegister();
-    KVRegister* current = currentRegister;
-    if (!current) {
-        rearm(1);
+    KVRegister* current = resultRegister();
+    if (!current)
         return;
-    }
     if (status == RegSetSuccessful && reg->registerId() == kIndexRegister) {
-        configureServiceRegister(current);
-        serviceRegister->setReadRequest();
-        connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadAfterWriteResult,
-                Qt::DirectConnection);
-        sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                    serviceRegister->registerId(), kMsgRead, QByteArray(), writeInFlight.index);
+        sendServiceRead(current, &KVController::registerReadAfterWriteResult, writeInFlight.index);
         return;
     }
     if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) read"), nullptr) == tSettle::Store)
@@ -369,24 +367,16 @@ void KVController::sendReadBack()
 {
     KVRegister* current = currentRegister;
     disconnectServiceRegister();
-    configureServiceRegister(current);
-    serviceRegister->setReadRequest();
-    connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::registerReadAfterWriteResult,
-            Qt::DirectConnection);
-    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                serviceRegister->registerId(), kMsgRead, QByteArray(), 0);
+    sendServiceRead(current, &KVController::registerReadAfterWriteResult, 0);
 }
 
 void KVController::registerWriteResult(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
                                        quint32 writeIndex, quint8 writeType)
 {
     Q_UNUSED(writeType)
-    disconnectServiceRegister();
-    KVRegister* current = currentRegister;
-    if (!current) {
-        rearm(1);
+    KVRegister* current = resultRegister();
+    if (!current)
         return;
-    }
     if (current->registerId() != reg->registerId()) {
         qCDebug(lcKvTransactions) << "RegisterId mismatch - Doing write!";
         rearm(1);
@@ -426,12 +416,9 @@ void KVController::registerReadResult(KVRegister* reg, RegGetStatusTypes status,
 void KVController::storeReadResult(KVRegister* reg, RegGetStatusTypes status, const QByteArray& readData,
                                    quint32 readIndex, bool readBack)
 {
-    disconnectServiceRegister();
-    KVRegister* current = currentRegister;
-    if (!current) {
-        rearm(1);
+    KVRegister* current = resultRegister();
+    if (!current)
         return;
-    }
     if (current->registerId() != reg->registerId()) {
         qCDebug(lcKvTransactions) << "RegisterId mismatch - Doing read!";
         rearm(1);

@@ -417,59 +417,40 @@ void KVDevice::setForcedMode(DevModes mode)
 // ---------------------------------------------------------------------------------------------
 // Counters
 
-void KVDevice::incBusyCount(QString errMsg)
+void KVDevice::incErrorCount(quint64& counter, QString& message, const QString& errMsg, CountSignal signal)
 {
     quint64 count;
     {
         QWriteLocker locker(&m_lock);
-        count = ++m_busyCount;
-        m_busyMessage = errMsg;
+        count = ++counter;
+        message = errMsg;
     }
-    emit sigDeviceBusyCountChanged(this, count, errMsg);
+    emit (this->*signal)(this, count, errMsg);
+}
+
+void KVDevice::incBusyCount(QString errMsg)
+{
+    incErrorCount(m_busyCount, m_busyMessage, errMsg, &KVDevice::sigDeviceBusyCountChanged);
 }
 
 void KVDevice::incTimeoutCount(QString errMsg)
 {
-    quint64 count;
-    {
-        QWriteLocker locker(&m_lock);
-        count = ++m_timeoutCount;
-        m_timeoutMessage = errMsg;
-    }
-    emit sigDeviceTimeoutCountChanged(this, count, errMsg);
+    incErrorCount(m_timeoutCount, m_timeoutMessage, errMsg, &KVDevice::sigDeviceTimeoutCountChanged);
 }
 
 void KVDevice::incNackCount(QString errMsg)
 {
-    quint64 count;
-    {
-        QWriteLocker locker(&m_lock);
-        count = ++m_nackCount;
-        m_nackMessage = errMsg;
-    }
-    emit sigDeviceNackCountChanged(this, count, errMsg);
+    incErrorCount(m_nackCount, m_nackMessage, errMsg, &KVDevice::sigDeviceNackCountChanged);
 }
 
 void KVDevice::incCRCCount(QString errMsg)
 {
-    quint64 count;
-    {
-        QWriteLocker locker(&m_lock);
-        count = ++m_crcCount;
-        m_crcMessage = errMsg;
-    }
-    emit sigDeviceCrcCountChanged(this, count, errMsg);
+    incErrorCount(m_crcCount, m_crcMessage, errMsg, &KVDevice::sigDeviceCrcCountChanged);
 }
 
 void KVDevice::incComCount(QString errMsg)
 {
-    quint64 count;
-    {
-        QWriteLocker locker(&m_lock);
-        count = ++m_comCount;
-        m_comMessage = errMsg;
-    }
-    emit sigDeviceComCountChanged(this, count, errMsg);
+    incErrorCount(m_comCount, m_comMessage, errMsg, &KVDevice::sigDeviceComCountChanged);
 }
 
 void KVDevice::clrErrorCounters()

@@ -326,6 +326,10 @@ private slots:
                                 QByteArray data, quint32 index, bool requested);
 
 private:
+    using CountSignal = void (KVDevice::*)(KVDevice*, quint64, QString);
+    // Counts one more error of a kind under the lock, keeps its message and tells with signal.
+    void incErrorCount(quint64& counter, QString& message, const QString& errMsg, CountSignal signal);
+
     // State of one log channel: the primary channel carries the fast or the main log, the
     // secondary channel the slow or the text log.
     struct LogChannel {
@@ -399,6 +403,8 @@ private:
     void uploadSendRecord(quint32 nextStep);
     bool uploadAdvanceProgress();
     void uploadEnd(DevUplErrorTypes error);
+    bool uploadTakeStatus(int busyTimeoutMs, quint32 statusStep, DevUplErrorTypes readError);
+    void uploadFinishRecords();
     void uploadAvrStatus();
     void uploadPicStatus();
     void setUploadStep(quint32 step);

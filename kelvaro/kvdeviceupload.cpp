@@ -266,7 +266,10 @@ void KVDevice::processUploading()
     }
 }
 
-void KVDevice::uploadAvrStatus()
+// Takes the result of the status read from the work register. Returns true when the work buffer
+// holds the status byte; otherwise the status is read again (busy) or the upload ends with
+// readError.
+bool KVDevice::uploadTakeStatus(int busyTimeoutMs, quint32 statusStep, DevUplErrorTypes readError)
 {
     KVRegister* work = m_workRegister.data();
     const RegGetStatusTypes status = work->getReadStatus();
@@ -274,17 +277,41 @@ void KVDevice::uploadAvrStatus()
 
     if (status != RegGetSuccessful) {
         if (status == RegGetBusy) {
-            uploadQueueStatusRead(kKeepTimeout);
-            setUploadStep(kStepAvrStatus);
+            uploadQueueStatusRead(busyTimeoutMs);
+            setUploadStep(statusStep);
         } else {
-            uploadEnd(UplErrAvrReadStatus);
+            uploadEnd(readError);
         }
-        return;
+        return false;
     }
     if (m_workBuffer.isEmpty()) {
-        uploadEnd(UplErrAvrReadStatus);
-        return;
+        uploadEnd(readError);
+        return false;
     }
+    return true;
+}
+
+// The bootloader is idle after records were sent: the upload is complete when every record of
+// the package went out, else it lost step.
+void KVDevice::uploadFinishRecords()
+{
+    int count;
+    {
+        QReadLocker locker(&m_lock);
+        count = m_upload ? m_upload->getUploadRecordCount() : 0;
+    }
+    if (m_uploadRecordIndex == count) {
+        emit sigDeviceUploadEnded(this, UplErrNone);
+        setDeviceMode(DevModeUploadComplete, DevErrUpload, UplErrNone);
+    } else {
+        uploadEnd(UplErrSync);
+    }
+}
+
+void KVDevice::uploadAvrStatus()
+{
+    if (!uploadTakeStatus(kKeepTimeout, kStepAvrStatus, UplErrAvrReadStatus))
+        return;
 
     switch (quint8(m_workBuffer.at(0))) {
     case 0: {
@@ -298,17 +325,7 @@ void KVDevice::uploadAvrStatus()
             setUploadStep(kStepAvrHeader);
             return;
         }
-        int count;
-        {
-            QReadLocker locker(&m_lock);
-            count = m_upload ? m_upload->getUploadRecordCount() : 0;
-        }
-        if (m_uploadRecordIndex == count) {
-            emit sigDeviceUploadEnded(this, UplErrNone);
-            setDeviceMode(DevModeUploadComplete, DevErrUpload, UplErrNone);
-        } else {
-            uploadEnd(UplErrSync);
-        }
+        uploadFinishRecords();
         return;
     }
     case 1:
@@ -335,23 +352,8 @@ void KVDevice::uploadAvrStatus()
 
 void KVDevice::uploadPicStatus()
 {
-    KVRegister* work = m_workRegister.data();
-    const RegGetStatusTypes status = work->getReadStatus();
-    m_workBuffer = work->getReadContent();
-
-    if (status != RegGetSuccessful) {
-        if (status == RegGetBusy) {
-            uploadQueueStatusRead(kPicTimeoutMs);
-            setUploadStep(kStepPicStatus);
-        } else {
-            uploadEnd(UplErrPicReadStatus);
-        }
+    if (!uploadTakeStatus(kPicTimeoutMs, kStepPicStatus, UplErrPicReadStatus))
         return;
-    }
-    if (m_workBuffer.isEmpty()) {
-        uploadEnd(UplErrPicReadStatus);
-        return;
-    }
 
     switch (quint8(m_workBuffer.at(0))) {
     case 0: {
@@ -365,17 +367,7 @@ void KVDevice::uploadPicStatus()
             setUploadStep(kStepPicEntry);
             return;
         }
-        int count;
-        {
-            QReadLocker locker(&m_lock);
-            count = m_upload ? m_upload->getUploadRecordCount() : 0;
-        }
-        if (m_uploadRecordIndex == count) {
-            emit sigDeviceUploadEnded(this, UplErrNone);
-            setDeviceMode(DevModeUploadComplete, DevErrUpload, UplErrNone);
-        } else {
-            uploadEnd(UplErrSync);
-        }
+        uploadFinishRecords();
         return;
     }
     case 1:

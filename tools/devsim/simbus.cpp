@@ -171,20 +171,30 @@ bool SimBus::isLoopback(const QHostAddress& address)
     return !address.isNull() && address.isLoopback();
 }
 
-QString SimBus::openPty()
+// Creates one transport of type T in the bus's thread and opens it with open(t). An opened
+// transport is kept and value(t) returned; otherwise the transport's error is kept and an empty
+// result returned.
+template <typename T, typename Open, typename Value>
+auto SimBus::addTransport(Open&& open, Value&& value) -> decltype(value(static_cast<T*>(nullptr)))
 {
-    QString path;
+    decltype(value(static_cast<T*>(nullptr))) result{};
     inBusThread([&] {
-        auto* t = new SimPtyTransport(this);
-        if (!t->isOpen()) {
+        auto* t = new T(this);
+        if (!open(t)) {
             setError(t->errorString());
             delete t;
             return;
         }
         m_transports.append(t);
-        path = t->slavePath();
+        result = value(t);
     });
-    return path;
+    return result;
+}
+
+QString SimBus::openPty()
+{
+    return addTransport<SimPtyTransport>([](SimPtyTransport* t) { return t->isOpen(); },
+                                         [](SimPtyTransport* t) { return t->slavePath(); });
 }
 
 quint16 SimBus::listenTcp(quint16 port, const QHostAddress& address)
@@ -194,18 +204,8 @@ quint16 SimBus::listenTcp(quint16 port, const QHostAddress& address)
                      .arg(address.toString()));
         return 0;
     }
-    quint16 result = 0;
-    inBusThread([&] {
-        auto* t = new SimTcpTransport(this);
-        if (!t->listen(address, port)) {
-            setError(t->errorString());
-            delete t;
-            return;
-        }
-        m_transports.append(t);
-        result = t->port();
-    });
-    return result;
+    return addTransport<SimTcpTransport>([&](SimTcpTransport* t) { return t->listen(address, port); },
+                                         [](SimTcpTransport* t) { return t->port(); });
 }
 
 quint16 SimBus::bindUdp(quint16 port, const QHostAddress& address)
@@ -215,18 +215,8 @@ quint16 SimBus::bindUdp(quint16 port, const QHostAddress& address)
                      .arg(address.toString()));
         return 0;
     }
-    quint16 result = 0;
-    inBusThread([&] {
-        auto* t = new SimUdpTransport(this);
-        if (!t->bind(address, port)) {
-            setError(t->errorString());
-            delete t;
-            return;
-        }
-        m_transports.append(t);
-        result = t->port();
-    });
-    return result;
+    return addTransport<SimUdpTransport>([&](SimUdpTransport* t) { return t->bind(address, port); },
+                                         [](SimUdpTransport* t) { return t->port(); });
 }
 
 void SimBus::closeTransports()

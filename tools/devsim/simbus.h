@@ -72,6 +72,8 @@ public:
 
 private:
     template <typename F> void inBusThread(F&& f);
+    template <typename T, typename Open, typename Value>
+    auto addTransport(Open&& open, Value&& value) -> decltype(value(static_cast<T*>(nullptr)));
     QSharedPointer<SimDevice> deviceFor(quint8 destination) const;
     void setError(const QString& error);
 
