@@ -3,6 +3,7 @@
 
 #include "kvcontroller.h"
 #include "kvhandler.h"
+#include "progressrowsdialog.h"
 
 #include <QProgressBar>
 #include <QTimer>
@@ -61,8 +62,7 @@ void DialogConnect::on_butAbortScan_clicked()
 
 void DialogConnect::doResize()
 {
-    // The layout's minimum height wins: the dialog shrinks to its visible rows.
-    resize(width(), 0);
+    progressRowsShrink(this);
 }
 
 void DialogConnect::onControllerOpening(QString pipename)
@@ -166,20 +166,5 @@ void DialogConnect::onBusScanCompleted(bool aborted)
 
 void DialogConnect::updateVisibility()
 {
-    bool anyVisible = false;
-    for (QProgressBar* row : qAsConst(m_rows)) {
-        if (!row->isHidden()) {
-            anyVisible = true;
-            break;
-        }
-    }
-    if (!anyVisible) {
-        hide();
-        return;
-    }
-    // Centred over the parent when it appears; a dialog already shown stays where it is.
-    QWidget* parent = parentWidget();
-    if (parent && isHidden())
-        move(parent->x() + parent->width() / 2 - width() / 2, parent->y() + parent->height() / 2 - height() / 2);
-    show();
+    progressRowsUpdateVisibility(this, m_rows);
 }

@@ -4,6 +4,7 @@
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
+#include "progressrowsdialog.h"
 
 #include <QDebug>
 #include <QProgressBar>
@@ -71,8 +72,7 @@ void DialogUploading::on_butAbortUpload_clicked()
 
 void DialogUploading::doResize()
 {
-    // The layout's minimum height wins: the dialog shrinks to its visible rows.
-    resize(width(), 0);
+    progressRowsShrink(this);
 }
 
 void DialogUploading::onDeviceCreated(QString pipename, quint8 deviceId, quint16 deviceType, quint8 deviceSysType)
@@ -146,20 +146,5 @@ void DialogUploading::onDeviceUploadEnded(QString pipename, quint8 deviceId, qui
 
 void DialogUploading::updateVisibility()
 {
-    bool anyVisible = false;
-    for (QProgressBar* row : qAsConst(m_rows)) {
-        if (!row->isHidden()) {
-            anyVisible = true;
-            break;
-        }
-    }
-    if (!anyVisible) {
-        hide();
-        return;
-    }
-    // Centred over the parent when it appears; a dialog already shown stays where it is.
-    QWidget* parent = parentWidget();
-    if (parent && isHidden())
-        move(parent->x() + parent->width() / 2 - width() / 2, parent->y() + parent->height() / 2 - height() / 2);
-    show();
+    progressRowsUpdateVisibility(this, m_rows);
 }
