@@ -1,6 +1,6 @@
 #pragma once
 
-// Input and rendering helpers shared by the slider widget tests.
+// Input and rendering helpers shared by the widget tests.
 
 #include <QApplication>
 #include <QImage>

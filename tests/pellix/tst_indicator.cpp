@@ -1,3 +1,4 @@
+#include "slidertesthelpers.h"
 #include "indicator.h"
 
 #include <QImage>
@@ -8,13 +9,7 @@
 namespace {
 
 // Renders only what the lamp paints itself, on a white ground.
-QImage render(Indicator& lamp)
-{
-    QImage image(lamp.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    lamp.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
+using SliderTest::render;
 
 QRgb centre(Indicator& lamp)
 {

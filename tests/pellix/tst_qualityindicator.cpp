@@ -1,3 +1,4 @@
+#include "slidertesthelpers.h"
 #include "qualityindicator.h"
 
 #include <QImage>
@@ -8,13 +9,7 @@ namespace {
 const QRgb kSegmentColours[6] = {0xFFC00000, 0xFFF58B2E, 0xFFFFFF00,
                                  0xFF40FF40, 0xFF00C000, 0xFF008000};
 
-QImage render(QualityIndicator& bar)
-{
-    QImage image(bar.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    bar.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
+using SliderTest::render;
 
 // Segment i spans x = 9 + 14 i .. +10, y = 9 .. 24; the unlit strip lies at y = 22 .. 23.
 QRgb segmentMiddle(const QImage& image, int i) { return image.pixel(9 + 14 * i + 5, 14); }

@@ -1,3 +1,4 @@
+#include "slidertesthelpers.h"
 #include "pellixstyle.h"
 #include "scalesliderng.h"
 
@@ -27,20 +28,8 @@ public:
     int labelWidth() const { return QFontMetrics(font()).horizontalAdvance(QLatin1Char('Q')) * labelDigits(); }
 };
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-QImage render(QWidget& w)
-{
-    QImage image(w.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    w.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
+using SliderTest::render;
+using SliderTest::sendMouse;
 
 QList<double> firstArgs(const QSignalSpy& spy)
 {
