@@ -54,8 +54,8 @@ DevicesTreeView::DevicesTreeView(bool sortable, bool columnMenu, bool movableCol
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(this, &QWidget::customContextMenuRequested, this, &DevicesTreeView::onCustomContextMenuRequested);
-    connect(this, &QTreeView::expanded, this, &DevicesTreeView::onResizeAllColumnsToContent);
-    connect(this, &QTreeView::collapsed, this, &DevicesTreeView::onResizeAllColumnsToContent);
+    connect(this, &QTreeView::expanded, this, &DevicesTreeView::queueFullResize);
+    connect(this, &QTreeView::collapsed, this, &DevicesTreeView::queueFullResize);
 
     setSortingEnabled(sortable);
 
@@ -253,6 +253,20 @@ void DevicesTreeView::restartResizeClock()
 qint64 DevicesTreeView::msSinceLastResize() const
 {
     return nowMs() - lastResize;
+}
+
+void DevicesTreeView::queueFullResize()
+{
+    if (fullResizeQueued)
+        return;
+    fullResizeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fullResizeQueued = false;
+            onResizeAllColumnsToContent();
+        },
+        Qt::QueuedConnection);
 }
 
 void DevicesTreeView::onResizeAllColumnsToContent()

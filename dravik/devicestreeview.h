@@ -87,4 +87,8 @@ private:
     QList<QAction*> showHideActions;
     QAction* autoResizeAction = nullptr;
     QList<int> pendingResizeColumns;
+    // Expanding emits its signals from inside the view's own layout pass, which a
+    // synchronous resize would re-enter; the full pass runs once, afterwards.
+    bool fullResizeQueued = false;
+    void queueFullResize();
 };

@@ -433,6 +433,7 @@ void TestDevicesTreeView::throttledResize()
     status.setColumnIds({}, {2, 0}, {55, 29});
     view.setModel(&status);
     view.expandAll();
+    QCoreApplication::processEvents(); // the full pass after expanding runs queued
     view.measured.clear();
     const int widthBefore = view.columnWidth(1);
 
@@ -486,9 +487,12 @@ void TestDevicesTreeView::fullResizeWithHugeViewport()
     view->measured.clear();
     view->viewportRects.clear();
 
-    view->expandAll(); // every expand runs the full pass
-    QVERIFY(!view->measured.isEmpty());
-    QCOMPARE(view->measured.keys(), (QList<int>{0, 1, 2, 3}));
+    // Expanding queues the full pass: it runs after the view's own layout, once
+    // for any number of expanded items.
+    view->expandAll();
+    QVERIFY(view->measured.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(view->measured, (QMap<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
     for (const QRect& rect : qAsConst(view->viewportRects)) {
         // As wide as a widget may be, and no coordinate wrapped around.
         QVERIFY2(rect.width() >= 1000000, qPrintable(QString::number(rect.width())));
