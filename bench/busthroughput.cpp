@@ -6,16 +6,18 @@
 // process and is counted too).
 //
 // Before each case it also measures what this machine itself allows: how long a precise 1 ms
-// single-shot timer in a thread with an event loop really rests, and the round trip of a few
-// bytes through the same kind of transport with a thread that echoes them at once. Their sum
-// with the wire time gives the rate that no code on top of these could exceed here; on a
-// loaded or virtualised machine it lies well below the design limit.
+// single-shot Qt timer and the port loop's own 1 ms rest in a thread with an event loop really
+// rest, and the round trip of a few bytes through the same kind of transport with a thread that
+// echoes them at once. The loop's rest and the round trip, with the wire time, give the rate
+// that no code on top of these could exceed here; on a loaded or virtualised machine it lies
+// well below the design limit (every wake-up of a sleeping thread costs its share).
 //
 // Usage: halvio-bench-busthroughput [seconds per case, default 3] [case name filter]
 
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
+#include "kvprecisetimer.h"
 #include "simbus.h"
 #include "simdevice.h"
 #include "simframe.h"
@@ -75,6 +77,34 @@ double mean(const std::vector<double>& values)
     for (double v : values)
         sum += v;
     return values.empty() ? 0 : sum / double(values.size());
+}
+
+// Mean time, ms, that the port loop's own 1 ms rest (KVPreciseTimer) takes from start to
+// timeout in a thread of its own, started again from each timeout as the port thread does.
+double measureLoopRestMs(int rounds)
+{
+    std::vector<double> laps;
+    QThread thread;
+    auto* timer = new KVPreciseTimer;
+    timer->moveToThread(&thread);
+    QElapsedTimer lap;
+    QObject::connect(timer, &KVPreciseTimer::timeout, timer, [&] {
+        laps.push_back(lap.nsecsElapsed() / 1e6);
+        if (int(laps.size()) < rounds) {
+            lap.start();
+            timer->start(1000);
+        } else {
+            thread.quit();
+        }
+    });
+    thread.start();
+    QMetaObject::invokeMethod(timer, [&] {
+        lap.start();
+        timer->start(1000);
+    });
+    thread.wait();
+    delete timer;
+    return mean(laps);
 }
 
 // Mean time, ms, that a precise 1 ms single-shot timer takes from start to timeout in a thread
@@ -214,7 +244,7 @@ struct tResult {
     double medianGapMs = 0;  // request start to next request start
     double medianRestMs = 0; // of that, the time beyond the wire time of request and reply
     double wireMs = 0;       // mean wire time of request and reply
-    double machineRestMs = 0; // a 1 ms precise rest as this machine keeps it
+    double machineRestMs = 0; // a 1 ms precise Qt timer as this machine keeps it
     double machineEchoMs = 0; // a bare round trip through the transport
     int baud = 0;
 };
@@ -349,8 +379,9 @@ int main(int argc, char* argv[])
                             { "pty 921600 (paced)", "pty", 3, 921600 },
                             { "tcp loopback", "tcp", 0, 0 } };
 
-    std::printf("%-20s %9s %9s %7s %9s %8s %8s | %8s %8s %10s %8s\n", "case", "reads/s", "limit/s",
-                "ratio", "CPU ms/rd", "med ms", "beyond", "rest ms", "echo ms", "machine/s", "of that");
+    std::printf("%-20s %9s %9s %7s %9s %8s %8s | %8s %8s %8s %10s %8s\n", "case", "reads/s", "limit/s",
+                "ratio", "CPU ms/rd", "med ms", "beyond", "rest ms", "loop ms", "echo ms", "machine/s",
+                "of that");
     int failures = 0;
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const tCase& c : cases) {
@@ -358,6 +389,7 @@ int main(int argc, char* argv[])
             continue;
         const bool pty = QLatin1String(c.transport) == QLatin1String("pty");
         const double restMs = measureRestMs(300);
+        const double loopRestMs = measureLoopRestMs(300);
         const double echoMs = pty ? measurePtyEchoMs(300) : measureTcpEchoMs(300);
         const tResult r = runCase(QString::fromLatin1(c.transport), c.speedIndex, c.baud, seconds);
         if (!r.ok) {
@@ -366,11 +398,11 @@ int main(int argc, char* argv[])
             continue;
         }
         const double rate = r.requests / r.seconds;
-        const double machine = 1000.0 / (r.wireMs + restMs + echoMs);
-        std::printf("%-20s %9.1f %9.1f %6.1f%% %9.3f %8.3f %8.3f | %8.3f %8.3f %10.1f %7.1f%%\n",
+        const double machine = 1000.0 / (r.wireMs + loopRestMs + echoMs);
+        std::printf("%-20s %9.1f %9.1f %6.1f%% %9.3f %8.3f %8.3f | %8.3f %8.3f %8.3f %10.1f %7.1f%%\n",
                     c.name, rate, r.limitPerSecond, 100.0 * rate / r.limitPerSecond,
-                    r.cpuMsPerRequest, r.medianGapMs, r.medianRestMs, restMs, echoMs, machine,
-                    100.0 * rate / machine);
+                    r.cpuMsPerRequest, r.medianGapMs, r.medianRestMs, restMs, loopRestMs, echoMs,
+                    machine, 100.0 * rate / machine);
         std::fflush(stdout);
     }
     std::printf(
@@ -378,9 +410,10 @@ int main(int argc, char* argv[])
         " time taken as 0. CPU time includes the simulator's thread.\n"
         "med ms: median time from request to next request; beyond: its median part beyond the wire"
         " time of request and reply (ideal: the 1 ms rest).\n"
-        "Measured on this machine just before each case: rest ms = mean of a precise 1 ms timer in"
-        " an event-loop thread; echo ms = mean bare round trip through the transport;\n"
-        "machine/s = 1 / (wire time + rest ms + echo ms), the most any code on top could reach here;"
+        "Measured on this machine just before each case: rest ms = mean of a precise 1 ms Qt timer in"
+        " an event-loop thread; loop ms = the same for the port loop's own 1 ms rest (KVPreciseTimer);"
+        " echo ms = mean bare round trip through the transport;\n"
+        "machine/s = 1 / (wire time + loop ms + echo ms), the most any code on top could reach here;"
         " of that = reads/s against it.\n");
     return failures == 0 ? 0 : 1;
 }

@@ -7,8 +7,10 @@
 #include "kvmsgservice.h"
 #include "kvnetworkpipe.h"
 #include "kvpipelistentry.h"
+#include "kvprecisetimer.h"
 #include "kvserialpipe.h"
 
+#include <QMetaMethod>
 #include <QThread>
 #include <QTimer>
 
@@ -45,12 +47,10 @@ KVController::KVController(KVHandler* handler, QString pipeName, bool autoMode, 
     slowServiceTimer.start();
     busyRetryTimer.start();
 
-    // The loop rests 1 ms after each outcome. A coarse timer may shift each expiry by 5% to
-    // batch it with other timers; on a fast bus the rest is most of every request's time.
-    loopTimer = new QTimer(this);
-    loopTimer->setSingleShot(true);
-    loopTimer->setTimerType(Qt::PreciseTimer);
-    connect(loopTimer, &QTimer::timeout, this, &KVController::mainloop);
+    // The loop rests 1 ms after each outcome. On a fast bus the rest is most of every
+    // request's time, so it is kept to the microsecond: a Qt timer would make it 1.1 to 2 ms.
+    loopTimer = new KVPreciseTimer(this);
+    connect(loopTimer, &KVPreciseTimer::timeout, this, &KVController::mainloop);
 
     loggerThread = new QThread(this);
     loggerThread->setObjectName(QStringLiteral("DeviceLogger ") + pipeName);
@@ -90,7 +90,8 @@ KVController::~KVController()
 
 void KVController::rearm(int ms)
 {
-    loopTimer->start(ms);
+    // The rest counts from here, the moment the outcome has been handled.
+    loopTimer->start(qint64(ms) * 1000);
 }
 
 void KVController::mainloop()
@@ -158,6 +159,12 @@ void KVController::openCommunicationPipe()
     connect(msgService, &KVMsgService::sigMessageServiceReport, this, &KVController::slotMessageServiceReport,
             Qt::DirectConnection);
     connect(msgService, &KVMsgService::sigKelvaroMessageData, this, &KVController::sigKelvaroMessageData);
+    // Nobody outside may listen to the relayed trace; then the service need not build it.
+    QPointer<KVController> relay(this);
+    msgService->setTraceRelayWanted([relay] {
+        static const QMetaMethod trace = QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData);
+        return relay && relay->isSignalConnected(trace);
+    });
     connect(pipe, &KVPipe::sigFatalError, this, &KVController::errorClose, Qt::DirectConnection);
 
     opened = pipe->open();

@@ -15,14 +15,16 @@
 #include <QString>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 class KVDevice;
 class KVDeviceLogger;
 class KVHandler;
 class KVMsgService;
 class KVPipe;
+class KVPreciseTimer;
 class QThread;
-class QTimer;
 
 // The engine of one open port.
 //
@@ -202,6 +204,7 @@ private:
     tSettle settleStatus(int status, const char* text, const char* nackAsBusyText);
 
     // Device service helpers.
+    void collectDeviceIds(DevModes mode, std::vector<quint8>& out);
     KVRegister* takeRetry(tRetryMap& list, int address);
     KVRegister* takeBusyRetry(int address);
 
@@ -252,5 +255,9 @@ private:
     QElapsedTimer busyRetryTimer;
     QPointer<QThread> loggerThread;
     QPointer<KVDeviceLogger> deviceLogger;
-    QTimer* loopTimer = nullptr;
+    KVPreciseTimer* loopTimer = nullptr;
+    // Scratch lists of the device service, kept from turn to turn so that a turn allocates
+    // nothing.
+    std::vector<quint8> serviceCandidates;
+    std::vector<std::pair<quint8, KVDevice*>> serviceDevices;
 };

@@ -31,6 +31,26 @@ void KVController::setDedicatedDeviceId(short id)
         device->deviceSetEnabled(dedicatedDeviceId == -1 || device->deviceId() == dedicatedDeviceId);
 }
 
+// As deviceGetAllIds(mode), into a list that keeps its capacity from turn to turn.
+void KVController::collectDeviceIds(DevModes mode, std::vector<quint8>& out)
+{
+    out.clear();
+    serviceDevices.clear();
+    {
+        QReadLocker locker(&lock);
+        for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+            if (KVDevice* device = it.value().data())
+                serviceDevices.emplace_back(it.key(), device);
+        }
+    }
+    // Devices are deleted only in this thread; they are asked after the lock was released.
+    for (const auto& entry : serviceDevices) {
+        KVDevice* device = entry.second;
+        if (device->exists && (mode == DevModes(255) || device->deviceMode() == mode))
+            out.push_back(entry.first);
+    }
+}
+
 // Takes the register of one device (address >= 0) or of the lowest address (address < 0) out
 // of a one-per-device retry list. Entries whose register is gone are dropped on the way.
 KVRegister* KVController::takeRetry(tRetryMap& list, int address)
@@ -110,14 +130,16 @@ void KVController::deviceService()
         device = deviceGet(quint8(indexLockDeviceId));
 
     if (!device) {
-        QList<quint8> candidates = deviceGetAllIds(DevModeDownloadingLog);
-        if (candidates.isEmpty())
-            candidates = deviceGetAllIds(DevModes(255));
-        if (deviceIndex >= candidates.size())
+        std::vector<quint8>& candidates = serviceCandidates;
+        collectDeviceIds(DevModeDownloadingLog, candidates);
+        if (candidates.empty())
+            collectDeviceIds(DevModes(255), candidates);
+        const int count = int(candidates.size());
+        if (deviceIndex >= count)
             deviceIndex = 0;
         for (int pass = 0; pass < 2 && !device; ++pass) {
-            while (deviceIndex < candidates.size()) {
-                KVDevice* candidate = deviceGet(candidates.at(deviceIndex));
+            while (deviceIndex < count) {
+                KVDevice* candidate = deviceGet(candidates[size_t(deviceIndex)]);
                 ++deviceIndex;
                 if (candidate && candidate->deviceEnabled()) {
                     device = candidate;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class KVRegister;
 class KVUpload;
@@ -381,6 +382,16 @@ private:
     void logIndexRead(bool primary, int which, RegGetStatusTypes status, const QByteArray& data, KVRegister* reg);
 
     // Scheduler parts.
+    bool hasPresentRegister() const;
+    // The present registers in the order of their ids, copied under the lock into out, which
+    // keeps its capacity from call to call, so a polling turn allocates nothing.
+    void presentRegisters(std::vector<KVRegister*>& out) const;
+    // The register that goes ahead of polling (see registerGetUrgent), out of present.
+    static KVRegister* urgentRegister(const std::vector<KVRegister*>& present);
+    // The live register of a priority at a position of the polling order, out of present; null
+    // when there are no more than position of them.
+    static KVRegister* polledRegister(const std::vector<KVRegister*>& present, PriorityTypes priority,
+                                      int position);
     KVRegister* analysisRegister(quint32 step) const;
     void evaluateLogs();
     void evaluateChannel(bool primary, bool hasFirst, bool hasSecond, const LogChannel& figures);
@@ -478,6 +489,7 @@ private:
     quint8 m_slot = 0;          // slot of the polling cycle, 0 to 2
     QPointer<KVRegister> m_processRegister;
     QMap<quint8, QPointer<KVRegister>> m_registers;
+    std::vector<KVRegister*> m_turnRegisters; // the polling turn's snapshot (port thread)
     qint64 m_burstStart = -1;
 
     LogChannel m_primary;

@@ -63,9 +63,42 @@ KVRegister* present(KVRegister* reg)
 
 } // namespace
 
+bool KVDevice::hasPresentRegister() const
+{
+    QReadLocker locker(&m_lock);
+    for (const QPointer<KVRegister>& reg : m_registers) {
+        if (reg && reg->exists)
+            return true;
+    }
+    return false;
+}
+
+void KVDevice::presentRegisters(std::vector<KVRegister*>& out) const
+{
+    out.clear(); // keeps its capacity
+    QReadLocker locker(&m_lock);
+    for (const QPointer<KVRegister>& reg : m_registers) {
+        if (reg && reg->exists)
+            out.push_back(reg.data());
+    }
+}
+
+KVRegister* KVDevice::polledRegister(const std::vector<KVRegister*>& present, PriorityTypes priority,
+                                     int position)
+{
+    if (position < 0)
+        return nullptr;
+    int seen = 0;
+    for (KVRegister* reg : present) {
+        if (reg->priorityLevel() == priority && reg->isLive() && seen++ == position)
+            return reg;
+    }
+    return nullptr;
+}
+
 KVRegister* KVDevice::getProcessRegister()
 {
-    if (registerGetAllIds().isEmpty())
+    if (!hasPresentRegister())
         return nullptr;
     {
         QReadLocker locker(&m_lock);
@@ -346,20 +379,17 @@ void KVDevice::dropLog(LogTypes log)
 
 KVRegister* KVDevice::registerGetUrgent()
 {
-    QList<QPointer<KVRegister>> registers;
-    {
-        QReadLocker locker(&m_lock);
-        for (const QPointer<KVRegister>& reg : qAsConst(m_registers)) {
-            if (reg && reg->exists)
-                registers.append(reg);
-        }
-    }
+    thread_local std::vector<KVRegister*> present;
+    presentRegisters(present);
+    return urgentRegister(present);
+}
+
+KVRegister* KVDevice::urgentRegister(const std::vector<KVRegister*>& present)
+{
     KVRegister* dedicatedWrite = nullptr;
     KVRegister* dedicatedIndex = nullptr;
     KVRegister* pending = nullptr;
-    for (const QPointer<KVRegister>& reg : qAsConst(registers)) {
-        if (!reg)
-            continue;
+    for (KVRegister* reg : present) {
         if (!dedicatedWrite && reg->hasDedicatedWriteContent()) {
             dedicatedWrite = reg;
             break; // nothing ranks above it
@@ -385,19 +415,24 @@ void KVDevice::normalTurn()
                       deviceUploadError());
     }
 
-    m_processRegister = registerGetUrgent();
+    // One snapshot of the register set serves the whole turn. Registers are deleted only in this
+    // thread, so its pointers outlive the turn; their own accessors are asked after the device
+    // lock has been released.
+    const std::vector<KVRegister*>& present = m_turnRegisters;
+    presentRegisters(m_turnRegisters);
+    m_processRegister = urgentRegister(present);
     if (m_processRegister)
         return;
     if (!deviceLive())
         return;
 
     // No priority-1 polling while a log is downloaded in optimized bursts.
-    const QList<quint8> high =
-        deviceIsOptimizedLogDownload() ? QList<quint8>() : registerGetAllIds(PriorityHigh);
-    if (!high.isEmpty() && m_priorityPosition < high.size()) {
-        m_processRegister = registerGet(high.at(m_priorityPosition));
-        ++m_priorityPosition;
-        return;
+    if (!deviceIsOptimizedLogDownload()) {
+        if (KVRegister* high = polledRegister(present, PriorityHigh, m_priorityPosition)) {
+            m_processRegister = high;
+            ++m_priorityPosition;
+            return;
+        }
     }
 
     bool chosen = false;
@@ -407,13 +442,12 @@ void KVDevice::normalTurn()
         chosen = slotTurn(false);
 
     if (!chosen) {
-        const QList<quint8> low = registerGetAllIds(PriorityLow);
-        if (m_lowPosition < low.size()) {
-            m_processRegister = registerGet(low.at(m_lowPosition));
+        if (KVRegister* low = polledRegister(present, PriorityLow, m_lowPosition)) {
+            m_processRegister = low;
             ++m_lowPosition;
         } else {
-            if (!low.isEmpty())
-                m_processRegister = registerGet(low.first());
+            // Past the end (or none at all): start over with the first.
+            m_processRegister = polledRegister(present, PriorityLow, 0);
             m_lowPosition = 1;
         }
     }

@@ -4,11 +4,13 @@
 #include "kvpipe.h"
 
 #include <QDateTime>
+#include <QMetaMethod>
 
 #include <limits>
 
 namespace {
 constexpr int ReportPeriodMs = 1000;
+constexpr int TxFrameReserve = 64;
 
 constexpr qint64 MsPerDay = 24 * 60 * 60 * 1000;
 
@@ -55,6 +57,9 @@ KVMsgService::KVMsgService(KVPipe* pipe, QObject* parent)
         connect(pipe, &KVPipe::sigRxBytesReady, this, &KVMsgService::slotRxBytesReceived);
         connect(pipe, &KVPipe::sigTxBytesSend, this, &KVMsgService::slotTxBytesSend);
     }
+
+    // Room for a stuffed frame of the usual size; a longer one grows the array once.
+    m_txFrame.reserve(TxFrameReserve);
 
     m_responseTimer = new QTimer(this);
     m_responseTimer->setSingleShot(true);
@@ -111,7 +116,8 @@ void KVMsgService::slotSendMessage(bool masterId66, int msgTimeout, quint8 devId
 void KVMsgService::slotResendMessage()
 {
     m_txCrc = 0;
-    m_txFrame.clear();
+    // Emptied, not released: with its reserved capacity the frame is built without allocating.
+    m_txFrame.resize(0);
 
     updateTxMasterId();
     if (m_masterId66)
@@ -254,9 +260,22 @@ void KVMsgService::slotEmitMessageServiceReport()
     m_syncErrSec = 0;
 }
 
+void KVMsgService::setTraceRelayWanted(std::function<bool()> wanted)
+{
+    m_traceRelayWanted = std::move(wanted);
+}
+
+bool KVMsgService::traceWanted() const
+{
+    static const QMetaMethod trace = QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData);
+    if (!isSignalConnected(trace))
+        return false;
+    return !m_traceRelayWanted || m_traceRelayWanted();
+}
+
 void KVMsgService::showMessage(QString text, QByteArray* bytes)
 {
-    if (!m_pipe)
+    if (!m_pipe || !traceWanted())
         return;
     const QString header = m_pipe->pipeName() + QLatin1Char(' ') + traceTimeOfDay();
     QString data;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class KVPipe;
 
 // Frame layer of one open port: holds the one outstanding request, frames and sends it through
@@ -29,6 +31,12 @@ public:
     quint8 updateTxMasterId();
     // The CRC updated with one byte.
     static quint16 calcCRC16(quint8 byte, quint16 crc);
+
+    // Trace lines cost a formatted text per frame and per received chunk, so they are built
+    // only while someone receives them: while sigKelvaroMessageData is connected and, when a
+    // relay passes the trace on, while wanted() says the relay's own signal has receivers.
+    // wanted() is called in this service's thread.
+    void setTraceRelayWanted(std::function<bool()> wanted);
 
 signals:
     void sigReceiverStatus(quint8 deviceId, quint8 registerId, quint8 msgType, RxStates msgStatus,
@@ -55,6 +63,7 @@ private:
     void txMsgAppend(quint8 byte, bool escape, bool addToCrc);
     void txMsgAppend(QByteArray* bytes, bool escape, bool addToCrc);
     void showMessage(QString text, QByteArray* bytes);
+    bool traceWanted() const;
     void reportOutcome();
 
     QPointer<KVPipe> m_pipe;
@@ -85,6 +94,7 @@ private:
     qint32 m_overrunErrSec = 0;
     qint32 m_syncErrSec = 0;
     QByteArray m_noData;
+    std::function<bool()> m_traceRelayWanted;
 
     // Counts the frames sent, so that a request sent from inside sigReceiverStatus is not fed
     // the rest of a chunk taken before it was sent.

@@ -91,6 +91,13 @@ bool KVNetworkPipe::open()
 
     m_socket->connectToHost(m_remoteAddress, m_remotePort, QIODevice::ReadWrite);
     if (m_socket->waitForConnected(kConnectWaitMs)) {
+        // One small request is outstanding at a time, and a device may leave one unanswered.
+        // With the send delay on, the request after an unanswered one would wait in this
+        // computer for the device's delayed acknowledgement (tens to hundreds of ms), past its
+        // own response time, and leave together with the one after it. The option given in the
+        // constructor does not reach a socket that is not connected yet, so it is set here.
+        if (m_protocol == QAbstractSocket::TcpSocket)
+            m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_open = true;
         m_openErrMessage = QString();
         qCDebug(lcKvLink) << "net" << m_name << "connected" << m_socket->localAddress()
@@ -118,6 +125,14 @@ QByteArray KVNetworkPipe::getRxBytesAll()
 {
     if (!m_open)
         return QByteArray();
+    // A stream socket holds what it received in its buffer: take exactly that. readAll() would
+    // grow a 16 KiB array in steps and shrink it again for every chunk of a few bytes. A
+    // datagram socket reads from the system, one datagram per read, so it keeps readAll().
+    if (m_protocol == QAbstractSocket::TcpSocket) {
+        const qint64 available = m_socket->bytesAvailable();
+        if (available > 0)
+            return m_socket->read(available);
+    }
     return m_socket->readAll();
 }
 
@@ -173,6 +188,9 @@ void KVNetworkPipe::slotSendTxBytes(char* txData, int count)
     if (!m_open)
         return;
     m_socket->write(txData, count);
+    // A stream socket only buffers the bytes and writes them when the event loop next turns;
+    // the request goes out now instead (without blocking), as the response time already runs.
+    m_socket->flush();
 }
 
 // A flush rather than a discard: bytes already handed to the socket go out first.
@@ -184,7 +202,8 @@ void KVNetworkPipe::slotDiscardTxBytes()
 
 void KVNetworkPipe::slotDiscardRxBytes()
 {
-    getRxBytesAll();
+    if (getRxBytesAvailable() > 0)
+        getRxBytesAll();
 }
 
 QString KVNetworkPipe::getErrorMessage(QAbstractSocket::SocketError error) const

@@ -104,6 +104,11 @@ QByteArray KVSerialPipe::getRxBytesAll()
 {
     if (!isUsable())
         return QByteArray();
+    // Take exactly what the port holds; readAll() would grow a 16 KiB array in steps and shrink
+    // it again for every chunk of a few bytes.
+    const qint64 available = m_serialPort->bytesAvailable();
+    if (available > 0)
+        return m_serialPort->read(available);
     return m_serialPort->readAll();
 }
 
@@ -119,6 +124,9 @@ void KVSerialPipe::slotSendTxBytes(char* txData, int count)
     if (!isUsable())
         return;
     m_serialPort->write(txData, count);
+    // The port only buffers the bytes and writes them when the event loop next turns; the
+    // request goes out now instead (without blocking), as the response time already runs.
+    m_serialPort->flush();
 }
 
 void KVSerialPipe::slotDiscardTxBytes()

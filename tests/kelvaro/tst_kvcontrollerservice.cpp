@@ -114,6 +114,9 @@ class TestKVControllerService : public QObject
 private slots:
     void analysisThenPolling_data();
     void analysisThenPolling();
+    void loopRestsAfterEachOutcome_data();
+    void loopRestsAfterEachOutcome();
+    void traceReachesPortListeners();
     void badRepliesRetriedOnBudget_data();
     void badRepliesRetriedOnBudget();
     void ignoredTimeoutsRetryWithoutCounting();
@@ -168,6 +171,70 @@ void TestKVControllerService::analysisThenPolling()
     QCOMPARE(device->deviceFirmwareVersion(), quint16(300));
     QCOMPARE(device->deviceModuleSerialNumber(), QStringLiteral("SIM00001"));
     QCOMPARE(device->timeoutCount(), quint64(0));
+}
+
+void TestKVControllerService::loopRestsAfterEachOutcome_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("pty") << QStringLiteral("pty") << false;
+    QTest::newRow("tcp") << QStringLiteral("tcp") << false;
+    QTest::newRow("udp") << QStringLiteral("udp") << false;
+    QTest::newRow("tcp time-outs") << QStringLiteral("tcp") << true;
+}
+
+void TestKVControllerService::loopRestsAfterEachOutcome()
+{
+    QFETCH(QString, transport);
+    QFETCH(bool, silent);
+    ControllerFixture fx;
+    KVDevice* device = startWithDevice(fx, transport);
+    QVERIFY(device);
+    auto sim = fx.bus()->device(1);
+    if (silent) {
+        // A polled register that never answers: every request of it ends in a time-out.
+        sim->setRegister(0x40, QByteArray::fromHex("01"));
+        sim->setBehaviour(0x40, SimBehaviour::silence(1000));
+        KVRegister* reg = nullptr;
+        inPortThread(fx.controller(),
+                     [&] { reg = device->registerCreate(0x40, PriorityHigh, RegDataRaw, true); });
+        QVERIFY(reg);
+        QTRY_VERIFY(device->timeoutCount() >= 3);
+    }
+    const int first = fx.bus()->frameCount();
+    QTRY_VERIFY(fx.bus()->frameCount() >= first + 40);
+
+    // One request at a time, and the next one only after the loop has rested 1 ms after the
+    // reply or time-out of the previous one: never two requests less than 1 ms apart. Over TCP
+    // this also holds after a time-out only when the request after an unanswered one is not
+    // held back until the device acknowledges the unanswered one.
+    const QList<SimFrameRecord> frames = fx.bus()->frames().mid(first);
+    for (int i = 1; i < frames.size(); ++i) {
+        const qint64 gap = frames.at(i).receivedNs - frames.at(i - 1).receivedNs;
+        QVERIFY2(gap >= 1000 * 1000, qPrintable(QStringLiteral("request %1: %2 ns").arg(i).arg(gap)));
+    }
+    if (silent)
+        QVERIFY(registerIds(frames).contains(0x40));
+}
+
+void TestKVControllerService::traceReachesPortListeners()
+{
+    ControllerFixture fx;
+    KVDevice* device = startWithDevice(fx, QStringLiteral("tcp"));
+    QVERIFY(device);
+    // Listening from another thread, after the port was opened: the lines of the frames sent
+    // and received from now on reach the listener.
+    QStringList texts;
+    QStringList data;
+    QObject sink; // goes first, and with it any line still queued for it
+    connect(fx.controller(), &KVController::sigKelvaroMessageData, &sink,
+            [&](QString, QString text, QString bytes) {
+                texts << text;
+                data << bytes;
+            });
+    QTRY_VERIFY(texts.count(QStringLiteral("TX:")) >= 3 && texts.count(QStringLiteral("RX:")) >= 3);
+    const int tx = texts.indexOf(QStringLiteral("TX:"));
+    QVERIFY(data.at(tx).startsWith(QStringLiteral("0Dh 01h ")));
 }
 
 void TestKVControllerService::badRepliesRetriedOnBudget_data()

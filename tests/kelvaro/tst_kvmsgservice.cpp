@@ -120,6 +120,7 @@ private slots:
     void timeoutRestartsOnWriteReports();
     void writeReportsLeaveStoppedTimerAlone();
     void traceLines();
+    void traceOnlyWhileRelayWanted();
     void requestFromInsideStatusIgnoresRestOfChunk();
     void replyWithinWrite();
     void perSecondReport();
@@ -473,6 +474,42 @@ void TestKVMsgService::traceLines()
     QCOMPARE(rig.traces.at(1).text, QStringLiteral("RX:"));
     QCOMPARE(rig.traces.at(1).data, QStringLiteral("FFh 0Dh FAh 5Eh "));
     QCOMPARE(rig.traces.at(2).data, QStringLiteral("9Eh "));
+}
+
+void TestKVMsgService::traceOnlyWhileRelayWanted()
+{
+    Rig rig;
+    bool relayListened = false;
+    int asked = 0;
+    rig.service->setTraceRelayWanted([&] {
+        ++asked;
+        return relayListened;
+    });
+
+    // Nobody behind the relay: no trace line, and the request goes on as ever.
+    rig.send(1, 0x61);
+    rig.pipe.feed(frame(0xFA, 1, MsgData, 0x61, hex("0071")));
+    rig.pipe.feed(hex("55")); // noise after the outcome
+    QVERIFY(asked > 0);
+    QCOMPARE(rig.traces.size(), size_t(0));
+    QCOMPARE(rig.pipe.writeCount(), 1);
+    QCOMPARE(rig.statuses.size(), size_t(1));
+    QCOMPARE(int(rig.statuses.front().state), int(RxOk));
+    QCOMPARE(rig.statuses.front().data, hex("0071"));
+    // Error lines are traces too.
+    rig.send(1, 0x62, MsgRead, QByteArray(), 1);
+    QTRY_COMPARE(rig.statuses.size(), size_t(2));
+    QCOMPARE(int(rig.statuses.back().state), int(RxTimeout));
+    QCOMPARE(rig.traces.size(), size_t(0));
+
+    // Once someone listens behind the relay, every line is there again.
+    relayListened = true;
+    rig.send(1, 0x61, MsgRead, QByteArray(), 1);
+    QTRY_COMPARE(rig.statuses.size(), size_t(3));
+    QStringList texts;
+    for (const Trace& t : rig.traces)
+        texts << t.text;
+    QCOMPARE(texts, QStringList({ QStringLiteral("TX:"), QStringLiteral("ERROR: timeout") }));
 }
 
 void TestKVMsgService::requestFromInsideStatusIgnoresRestOfChunk()

@@ -79,6 +79,7 @@ private slots:
     void constructorTakesSettings_data();
     void constructorTakesSettings();
     void tcpBytesBothWays();
+    void tcpWriteLeavesBeforeTheLoopTurns();
     void tcpRefusedConnectFails();
     void tcpUnansweredConnectTimesOut();
     void tcpPeerCloseIsFatal();
@@ -176,6 +177,36 @@ void TestKVNetworkPipe::tcpBytesBothWays()
     QVERIFY(!pipe.isOpen());
     QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(fatal.count(), 0); // closing our own end is not an error
+}
+
+void TestKVNetworkPipe::tcpWriteLeavesBeforeTheLoopTurns()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress(kLoopback), 0));
+    KVNetworkPipe pipe("Laser", kLoopback, 0, kLoopback, server.serverPort(),
+                       QAbstractSocket::TcpSocket, 50, nullptr);
+    QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
+    QVERIFY(pipe.open());
+    QTRY_VERIFY(server.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    QVERIFY(peer);
+
+    // The response time of a request runs from its sending: the bytes must be on their way
+    // when the send returns. The peer waits on its own socket only; this thread's event loop,
+    // which would write what the pipe's socket buffered, does not run meanwhile.
+    QByteArray tx = kFrameBytes;
+    pipe.slotSendTxBytes(tx.data(), tx.size());
+    QByteArray got;
+    for (int i = 0; i < 20 && got.size() < tx.size(); ++i) {
+        if (peer->waitForReadyRead(100))
+            got += peer->readAll();
+    }
+    QCOMPARE(got, kFrameBytes);
+
+    // The written count is reported, and only once.
+    QTRY_COMPARE(sumOfCounts(sent), qint64(tx.size()));
+    QTest::qWait(20);
+    QCOMPARE(sumOfCounts(sent), qint64(tx.size()));
 }
 
 void TestKVNetworkPipe::tcpRefusedConnectFails()

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,24 @@ QByteArray readMaster(const SimPty& pty, int expected, int timeoutMs = 3000)
             got.append(buf, int(n));
         else
             QTest::qWait(5);
+    }
+    return got;
+}
+
+// What the pipe has written so far, waiting (bounded) on the descriptor alone: the event loop
+// of this thread does not run meanwhile.
+QByteArray readMasterWithoutLoop(const SimPty& pty, int expected, int timeoutMs = 2000)
+{
+    QByteArray got;
+    QDeadlineTimer deadline(timeoutMs);
+    while (got.size() < expected && !deadline.hasExpired()) {
+        pollfd p { pty.masterFd(), POLLIN, 0 };
+        if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = ::read(pty.masterFd(), buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, int(n));
     }
     return got;
 }
@@ -84,6 +103,7 @@ private slots:
     void closedPipeDoesNothing_data();
     void closedPipeDoesNothing();
     void bytesBothWays();
+    void writeLeavesBeforeTheLoopTurns();
     void discardRxDropsPendingInput();
     void errorMessages_data();
     void errorMessages();
@@ -310,6 +330,26 @@ void TestKVSerialPipe::bytesBothWays()
         }(),
         3000);
     QCOMPARE(fatal.count(), 0);
+}
+
+void TestKVSerialPipe::writeLeavesBeforeTheLoopTurns()
+{
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
+    QVERIFY(pipe.open(3));
+
+    // The response time of a request runs from its sending: the bytes must be on the line
+    // when the send returns, not one turn of the event loop later.
+    QByteArray tx = kFrameBytes;
+    pipe.slotSendTxBytes(tx.data(), tx.size());
+    QCOMPARE(readMasterWithoutLoop(*m_pty, tx.size()), kFrameBytes);
+
+    // The written count is still reported, once.
+    QTRY_COMPARE(sent.count(), 1);
+    QCOMPARE(sent.first().at(0).toLongLong(), qint64(tx.size()));
+    QTest::qWait(20);
+    QCOMPARE(sent.count(), 1);
+    QVERIFY(masterIsEmpty(*m_pty));
 }
 
 void TestKVSerialPipe::discardRxDropsPendingInput()
