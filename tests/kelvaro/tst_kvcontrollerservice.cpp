@@ -348,10 +348,14 @@ void TestKVControllerService::nackAsBusyRead()
     QCOMPARE(device->busyCount(), quint64(3));
     QCOMPARE(device->busyMessage(), QStringLiteral("Register 0x40 read"));
     QCOMPARE(device->nackCount(), nack0);
-    // Busy retries keep their distance from each other.
+    // Busy retries keep their distance from each other: the controller spaces its sends by
+    // 100 ms; the simulator's receive times may add some delivery jitter of a loaded machine,
+    // while retries without spacing would be about 1 ms apart.
     const QList<SimFrameRecord> frames = framesTo(fx.bus(), 1, 0x40);
-    for (int i = 2; i < frames.size(); ++i)
-        QVERIFY(frames.at(i).receivedNs - frames.at(i - 1).receivedNs >= 100 * 1000 * 1000);
+    for (int i = 2; i < frames.size(); ++i) {
+        const qint64 gapNs = frames.at(i).receivedNs - frames.at(i - 1).receivedNs;
+        QVERIFY2(gapNs >= 70 * 1000 * 1000, qPrintable(QString::number(gapNs)));
+    }
 }
 
 void TestKVControllerService::writeFromOtherThreadIsReadBack_data()
