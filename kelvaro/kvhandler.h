@@ -13,10 +13,13 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 class DialogPipeEditor;
 class DialogPortConfig;
@@ -249,7 +252,9 @@ private:
     int runBlocking(KVController* controller, quint8 devId, quint8 regId, tBlockingKind kind,
                     const QByteArray& writeData, QByteArray* readData);
 
-    bool m_forcedFullRangeScan = false;
+    // Read by the port threads while their ports open (the scan-settings getters and
+    // getLogDatabasePath), written in the GUI thread.
+    std::atomic<bool> m_forcedFullRangeScan { false };
     bool m_portsOpening = false;
     bool m_busScanning = false;
     QHash<QString, QPointer<KVHCtrlData>> m_controllers;
@@ -257,6 +262,7 @@ private:
     bool m_cloudEnabled = false;
     QPointer<KVPipeListHandler> m_pipeList;
     QFile m_debugFile;
-    QString m_logDatabasePath;
+    QString m_logDatabasePath; // guarded by m_logPathLock
+    mutable QMutex m_logPathLock;
     QMap<QString, QMap<quint8, quint16>> m_preDefinedDevices;
 };

@@ -32,14 +32,16 @@ int KVHandler::runBlocking(KVController* controller, quint8 devId, quint8 regId,
 {
     // The controller is found by its address among the facade's own, so that one already
     // deleted by a close is never touched.
-    KVHCtrlData* record = recordOf(controller);
+    QPointer<KVHCtrlData> record = recordOf(controller);
     QPointer<KVController> c = record ? record->controller.data() : nullptr;
     if (!c) {
         if (kind == tBlockingKind::Read)
             qCDebug(lcKvTransactions) << "Port not found error";
         return RegGetPortNotFound;
     }
-    if (!c->opened)
+    // A closing port still reports itself opened until it is torn down, but it answers nothing
+    // any more: waiting would only end in the emergency time-out.
+    if (!c->opened || record->closing)
         return RegGetPortClosed;
     Q_ASSERT_X(QThread::currentThread() != c->thread(), "KVHandler::registerRead",
                "called from the port thread itself");
@@ -95,7 +97,7 @@ int KVHandler::runBlocking(KVController* controller, quint8 devId, quint8 regId,
     loop.exec();
 
     int result;
-    if (closing || !c || !countsAsOpen(c)) {
+    if (closing || !c || !countsAsOpen(c) || !record || record->closing) {
         result = RegGetPortClosed;
     } else if (timer.remainingTime() < 1) {
         result = RegGetEmergencyTimeout;

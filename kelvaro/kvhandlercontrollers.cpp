@@ -337,6 +337,7 @@ void KVHandler::onControllerOpening(QString pipename)
     if (KVHCtrlData* record = m_controllers.value(pipename).data()) {
         record->opened = true;
         record->scanEnded = false;
+        record->closing = false;
     }
     emit sigControllerOpening(pipename);
     if (!m_portsOpening) {
@@ -358,6 +359,10 @@ void KVHandler::onControllerOpenFail(QString pipename, QString errMsg)
 
 void KVHandler::onControllerClosing(QString pipename)
 {
+    // The port thread has taken the close request already, but still reports the port opened
+    // until it has torn it down: blocking calls look at this mark.
+    if (KVHCtrlData* record = m_controllers.value(pipename).data())
+        record->closing = true;
     emit sigControllerClosing(pipename);
 }
 

@@ -3,6 +3,8 @@
 
 #include "kvloghandler.h"
 
+#include <QMutexLocker>
+
 bool KVHandler::startDeviceLogger(QString& path, QString& errMsg)
 {
     if (!m_logHandler) {
@@ -10,8 +12,10 @@ bool KVHandler::startDeviceLogger(QString& path, QString& errMsg)
         return false;
     }
     const bool opened = m_logHandler->openDeviceLoggerDatabase(path, errMsg);
-    if (opened)
+    if (opened) {
+        QMutexLocker locker(&m_logPathLock);
         m_logDatabasePath = path;
+    }
     return opened;
 }
 

@@ -1,6 +1,8 @@
 // KVHandler: the port list, collections and communication settings, as the facade offers them.
 #include "kvhandler.h"
 
+#include <QMutexLocker>
+
 QStringList KVHandler::GetPipeNames(bool withExtra) { return m_pipeList ? m_pipeList->GetPipeNames(withExtra) : QStringList(); }
 QString KVHandler::GetExtendedPipeName(const QString& name) { return m_pipeList ? m_pipeList->GetExtendedPipeName(name) : QString(); }
 KVPipeListEntry KVHandler::GetPipe(const QString& name) { return m_pipeList ? m_pipeList->GetPipe(name) : KVPipeListEntry(); }
@@ -90,5 +92,7 @@ void KVHandler::setForcedFullRangeScan(bool forced)
 
 QString KVHandler::getLogDatabasePath() const
 {
+    // Called from the port threads; the copy is made under the lock.
+    QMutexLocker locker(&m_logPathLock);
     return m_logDatabasePath;
 }

@@ -30,6 +30,7 @@ public:
     QPointer<KVController> controller;
     bool opened = false;    // from the controller's sigOpening to its sigClosed
     bool scanEnded = false; // the bus scan has ended (or the open failed) since sigOpening
+    bool closing = false;   // from the controller's sigClosing to its next sigOpening
 
     // Runs fn in the receiver's thread and waits for it, unless some thread is blocked on the
     // calling thread (see CallerWaiting) — then fn is only queued. Also returns when the

@@ -330,6 +330,6 @@ KVStringRegisterHelper::KVStringRegisterHelper(KVController* controller, KVHandl
 
 void KVStringRegisterHelper::onRegisterRead(const QByteArray& data)
 {
-    // Device texts are held in the device code page; the whole register is one text field.
-    emit signalOnNewValue(KVHandler::GetLocal8BitString(data, 0, -1));
+    // The whole register is one Latin-1 text field.
+    emit signalOnNewValue(KVHandler::GetAsciiString(data, 0, -1));
 }

@@ -8,6 +8,7 @@
 #include "simbus.h"
 #include "simdevice.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +68,7 @@ private slots:
     void closedPortAnswersAtOnce();
     void emergencyTimeoutLeavesDataUnchanged();
     void closeDuringTheWait();
+    void callFromTheClosingSignal();
 };
 
 void TestKVHandlerBlocking::statusesFromTheDevice_data()
@@ -185,6 +187,33 @@ void TestKVHandlerBlocking::closeDuringTheWait()
     QCOMPARE(h->registerRead(b.controller, kDevice, kRegister, &out), RegGetPortClosed);
     QVERIFY(requested);
     QCOMPARE(out, QByteArray("keep"));
+}
+
+// A call made while the port is closing (here from the closing signal itself, while the port
+// thread still reports the port opened) answers "closed" at once instead of waiting for an
+// emergency time-out that the closing port will never beat.
+void TestKVHandlerBlocking::callFromTheClosingSignal()
+{
+    Bench b;
+    QVERIFY(b.start());
+    KVHandler* h = b.fx.handler();
+    b.controller->portTimeout = 5000; // emergency time-out 2 x (2 x 5000 + 500) = 21 s
+    int result = -1;
+    bool sawOpened = false;
+    qint64 elapsedMs = -1;
+    connect(h, &KVHandler::sigControllerClosing, this, [&](const QString&) {
+        sawOpened = b.controller->opened;
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray out("keep");
+        result = h->registerRead(b.controller, kDevice, kRegister, &out);
+        elapsedMs = clock.elapsed();
+    });
+    h->ControllerShutdownAll();
+    QTRY_VERIFY_WITH_TIMEOUT(result != -1, 30000);
+    QVERIFY(sawOpened);
+    QCOMPARE(result, int(RegGetPortClosed));
+    QVERIFY2(elapsedMs < 5000, qPrintable(QString::number(elapsedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestKVHandlerBlocking)

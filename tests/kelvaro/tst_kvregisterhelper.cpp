@@ -251,9 +251,10 @@ void TestKVRegisterHelper::stringDecode_data()
     QTest::newRow("ascii") << QByteArray("Laser 1") << QStringLiteral("Laser 1");
     QTest::newRow("ends at the first zero") << QByteArray("AB\0CD", 5) << QStringLiteral("AB");
     QTest::newRow("zero first: empty text") << QByteArray("\0CD", 3) << QString();
-    // Device texts are Windows-1252: one byte per character, including the euro sign and dash.
-    QTest::newRow("windows-1252") << QByteArray::fromHex("4772fcdf65203235b043208096")
-                                  << QString::fromUtf8(u8"Gr\u00fc\u00dfe 25\u00b0C \u20ac\u2013");
+    // The text is Latin-1, one byte per character: 0x80 and 0x96 are the code points of the
+    // same numbers, not the euro sign and dash of a Windows code page.
+    QTest::newRow("latin-1") << QByteArray::fromHex("4772fcdf65203235b043208096")
+                             << QString::fromUtf8(u8"Gr\u00fc\u00dfe 25\u00b0C \u0080\u0096");
     // The whole register is the text: no field size limits it.
     QTest::newRow("long text") << QByteArray(300, '\xe9') << QString(300, QChar(0xe9));
 }
@@ -275,10 +276,10 @@ void TestKVRegisterHelper::stringDecode()
     QVERIFY(!helper.firstReadPending);
     QCOMPARE(recorder.lines, QStringList({QStringLiteral("text ") + text + " pending", QStringLiteral("change")}));
 
-    // What the device wrote with the library's own text encoder comes back unchanged, one byte a
-    // character plus the terminating zero.
+    // What the device wrote with the library's own Latin-1 encoder comes back unchanged, one byte
+    // a character plus the terminating zero.
     QByteArray encoded;
-    KVHandler::SetLocal8BitString(encoded, text, true, 0, -1);
+    KVHandler::SetAsciiString(encoded, text, true, 0, -1);
     QCOMPARE(encoded.size(), text.size() + 1);
     reg.storeReadContent(RegGetSuccessful, encoded, 0, false);
     QCOMPARE(texts.count(), 2);
