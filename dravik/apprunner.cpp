@@ -87,6 +87,10 @@ void AppRunner::stopApplication()
         emit sigProcessStatusMessage(m_process->state(),
                                      statusMessage(tr("Killing process id: %1").arg(m_process->processId())));
         m_process->kill();
+        // The killed program has to be reaped before the process object can start another one;
+        // a start before that would be refused.
+        if (m_process->state() != QProcess::NotRunning)
+            waitForStateChange();
     }
 }
 
@@ -156,8 +160,8 @@ void AppRunner::errorOccurred(QProcess::ProcessError error)
         break;
     }
     const QString message = error == QProcess::FailedToStart
-        ? QStringLiteral("Error occurred: %1 Exitcode: %2").arg(errorText).arg(m_process->exitCode())
-        : tr("Error occurred: %1 Exitcode: %2").arg(errorText).arg(m_process->exitCode());
+        ? QStringLiteral("Error occurred: %1 Exitcode: %2").arg(errorText, QString::number(m_process->exitCode()))
+        : tr("Error occurred: %1 Exitcode: %2").arg(errorText, QString::number(m_process->exitCode()));
     emit sigProcessStatusMessage(m_lastState, statusMessage(message));
 }
 

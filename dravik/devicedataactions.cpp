@@ -374,12 +374,16 @@ QVariant DeviceData::availableDetails(eFWPrgTypes type)
     tFirmwareDelegateDetails details;
     UploadHandler* upload = dhHandler ? dhHandler->uploadHandler.data() : nullptr;
     if (upload) {
+        // With a bus device only the packages for its system type are offered: a package of
+        // another system type could never be chosen for it.
         if (type == Application) {
             details.selected = upload->getSelectedFWVersionDetails(kvDevice);
-            details.available = upload->availableFWDetailsList(m_deviceType, Qt::DescendingOrder);
+            details.available = kvDevice ? upload->availableFWDetailsListFor(kvDevice, Qt::DescendingOrder)
+                                         : upload->availableFWDetailsList(m_deviceType, Qt::DescendingOrder);
         } else {
             details.selected = upload->getSelectedBLVersionDetails(kvDevice);
-            details.available = upload->availableBLDetailsList(m_deviceType, Qt::DescendingOrder);
+            details.available = kvDevice ? upload->availableBLDetailsListFor(kvDevice, Qt::DescendingOrder)
+                                         : upload->availableBLDetailsList(m_deviceType, Qt::DescendingOrder);
         }
     }
 

@@ -203,9 +203,8 @@ void DeviceHandler::onControllerBusScanStarted(QString pipename)
 void DeviceHandler::onControllerBusScanDeviceFound(QString pipename, quint8 deviceId, quint16 deviceType)
 {
     writeAppLog(tr("Bus scan on %1, type 0x%2 found at address %3")
-                    .arg(pipename)
-                    .arg(QString::number(deviceType, 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                    .arg(deviceId));
+                    .arg(pipename, QString::number(deviceType, 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                         QString::number(deviceId)));
     handlerData->createDeviceData(pipename, deviceId, deviceType);
 }
 

@@ -193,13 +193,9 @@ void DeviceHandler::setPriDeviceDataExtensions(bool topOnly, const QList<tExtTyp
                 if (!extension)
                     continue;
                 const QString text = QStringLiteral("%1 address %2 name:%3")
-                                         .arg(pipeName)
-                                         .arg(item->deviceId())
-                                         .arg(descriptor.name);
+                                         .arg(pipeName, QString::number(item->deviceId()), descriptor.name);
                 writeAppLog(tr("Setting DeviceExtension on %1 address %2 name:%3")
-                                .arg(pipeName)
-                                .arg(item->deviceId())
-                                .arg(descriptor.name));
+                                .arg(pipeName, QString::number(item->deviceId()), descriptor.name));
                 qCDebug(lcDhHandler).noquote() << "DeviceHandler::setPriDeviceDataExtensions" << now() << text;
                 item->extensionSetPri(extension);
             }
@@ -229,12 +225,10 @@ void DeviceHandler::setSecDeviceDataExtensions(bool topOnly, const QList<tExtTyp
                 if (!item->extensionAddSec(extension))
                     continue;
                 writeAppLog(tr("Setting DeviceExtension on %1 address %2 name:%3")
-                                .arg(pipeName)
-                                .arg(item->deviceId())
-                                .arg(descriptor.name));
+                                .arg(pipeName, QString::number(item->deviceId()), descriptor.name));
                 qCDebug(lcDhHandler).noquote()
                     << "DeviceHandler::setSecDeviceDataExtensions" << now()
-                    << QStringLiteral("%1 address %2 name:%3").arg(pipeName).arg(item->deviceId()).arg(descriptor.name);
+                    << QStringLiteral("%1 address %2 name:%3").arg(pipeName, QString::number(item->deviceId()), descriptor.name);
             }
         }
     }

@@ -63,6 +63,10 @@ int ExtensionWaitLoop::waitFor(const QList<QPointer<DHExtension>>& extensions)
         entry.extension = extension;
         entry.inState = inState;
         connectWatched(extension);
+        // A deleted extension reports nothing any more; when it was the last one not in the
+        // state, its deletion ends the wait.
+        connect(extension, &QObject::destroyed, this, &ExtensionWaitLoop::slotExtensionDestroyed,
+                Qt::UniqueConnection);
         if (!inState)
             driveTowardsState(extension);
     }
@@ -115,6 +119,15 @@ void ExtensionWaitLoop::recount()
         else
             allInState = false;
     }
+}
+
+void ExtensionWaitLoop::slotExtensionDestroyed()
+{
+    if (!isRunning())
+        return;
+    recount();
+    if (allInState)
+        exit(stateCount);
 }
 
 void ExtensionWaitLoop::slotTimeout()

@@ -56,6 +56,7 @@ protected:
 
 private slots:
     void slotTimeout();
+    void slotExtensionDestroyed();
 
 private:
     void recount();

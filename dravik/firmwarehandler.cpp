@@ -299,10 +299,8 @@ bool FirmwareHandler::loadContainerOrPlain(const QString& fileName, QTextStream&
                 if (other.systemType == package.systemType && other.programType == package.programType
                     && other.versionText == package.versionText && other.buildText == package.buildText) {
                     errors << tr("Error parsing file %1 - Duplicate [FIRMWARE-START] MTYPE=\"%2\" STYPE=\"%3\" PTYPE=\"%4\" VERSION=\"%5\" BUILD=\"%6\"")
-                                  .arg(fileName, package.moduleTypeText)
-                                  .arg(package.systemType)
-                                  .arg(package.programType)
-                                  .arg(package.versionText, package.buildText);
+                                  .arg(fileName, package.moduleTypeText, QString::number(package.systemType),
+                                       QString::number(package.programType), package.versionText, package.buildText);
                     return false;
                 }
             }

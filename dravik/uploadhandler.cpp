@@ -517,10 +517,8 @@ void UploadHandler::slotDeviceUploadProgress(KVDevice* device, int percent)
     if (!port)
         return;
     emit sigProgressMessage(tr("%1 at addr %2 on port %3 - Progress %4%")
-                                .arg(getModuleTypeStr(record->moduleType))
-                                .arg(record->address)
-                                .arg(port->pipeName)
-                                .arg(percent));
+                                .arg(getModuleTypeStr(record->moduleType), QString::number(record->address),
+                                     port->pipeName, QString::number(percent)));
 }
 
 void UploadHandler::slotDeviceUploadEnded(KVDevice* device, DevUplErrorTypes result)

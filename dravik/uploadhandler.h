@@ -181,8 +181,9 @@ public:
     virtual QList<tFirmwareDetails> availableBLDetailsList(quint16 moduleType, Qt::SortOrder order);
     // The same for one device: only the packages for its own system type when the file holds
     // the module type's packages for several system types.
-    QList<tFirmwareDetails> availableFWDetailsListFor(KVDevice* device, Qt::SortOrder order);
-    QList<tFirmwareDetails> availableBLDetailsListFor(KVDevice* device, Qt::SortOrder order);
+    // The device items offer these in their firmware cells.
+    virtual QList<tFirmwareDetails> availableFWDetailsListFor(KVDevice* device, Qt::SortOrder order);
+    virtual QList<tFirmwareDetails> availableBLDetailsListFor(KVDevice* device, Qt::SortOrder order);
 
     // Full version text of the package chosen for the device; a null text without a record.
     virtual QString getSelectedFWVersionStr(KVDevice* device);

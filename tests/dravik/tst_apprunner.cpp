@@ -25,6 +25,7 @@ private slots:
     void terminate();
     void killWhenTerminateIgnored();
     void startStopsPreviousProgram();
+    void startAfterKillRunsNewProgram();
 
 private:
     static QStringList texts(const QSignalSpy& spy, int argument = 1);
@@ -226,6 +227,25 @@ void TestAppRunner::startStopsPreviousProgram()
     const int terminating = all.indexOf(QRegularExpression(QStringLiteral("Two: Terminating.*")));
     const int secondStart = all.lastIndexOf(QRegularExpression(QStringLiteral("Two: Starting: /bin/true.*")));
     QVERIFY2(terminating >= 0 && secondStart > terminating, qPrintable(all.join(QLatin1Char('|'))));
+}
+
+void TestAppRunner::startAfterKillRunsNewProgram()
+{
+    // The previous program has to be killed; the new one must still start, not be refused
+    // because the killed process has not been reaped yet.
+    AppRunner runner(QStringLiteral("Next"));
+    QSignalSpy status(&runner, &AppRunner::sigProcessStatusMessage);
+    QSignalSpy found(&runner, &AppRunner::sigProcessRegExpMessageFound);
+    runner.startApplication(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; exec sleep 30")},
+                            {QStringLiteral("ready")}, QString());
+    QTRY_COMPARE(found.count(), 1);
+
+    runner.startApplication(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 5")}, {}, QString());
+    QTRY_VERIFY(texts(status).contains(QStringLiteral("Next: Finished with exit code 5.")));
+    const QStringList all = texts(status);
+    const int killing = all.indexOf(QRegularExpression(QStringLiteral("^Next: Killing process id: \\d+$")));
+    const int secondStart = all.lastIndexOf(QRegularExpression(QStringLiteral("^Next: Starting: /bin/sh.*")));
+    QVERIFY2(killing >= 0 && secondStart > killing, qPrintable(all.join(QLatin1Char('|'))));
 }
 
 QTEST_GUILESS_MAIN(TestAppRunner)

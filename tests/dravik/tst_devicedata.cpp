@@ -5,6 +5,7 @@
 #include "devicehandlerdata.h"
 #include "dhsettings.h"
 #include "uploadhandler.h"
+#include "tst_uploadhandlerfixture.h"
 
 #include <kvdevice.h>
 #include <kvhandler.h>
@@ -27,6 +28,8 @@ class FakeUploadHandler : public UploadHandler
 public:
     QList<tFirmwareDetails> availableFWDetailsList(quint16, Qt::SortOrder) override { return offered; }
     QList<tFirmwareDetails> availableBLDetailsList(quint16, Qt::SortOrder) override { return offered; }
+    QList<tFirmwareDetails> availableFWDetailsListFor(KVDevice*, Qt::SortOrder) override { return offered; }
+    QList<tFirmwareDetails> availableBLDetailsListFor(KVDevice*, Qt::SortOrder) override { return offered; }
     QString getSelectedFWVersionStr(KVDevice*) override { return QStringLiteral("2.15-B7"); }
     bool setSelectedFWVersionStr(KVDevice* device, const QString& version, bool force) override
     {
@@ -86,6 +89,7 @@ private slots:
     void firmwareEdits();
     void firmwareCellsWithHandler();
     void firmwareCellsWithoutHandler();
+    void firmwareCellsOfferDeviceSystemTypeOnly();
 
 private:
     // Applies "key=value" steps to the bus device through its signals.
@@ -854,6 +858,35 @@ void TestDeviceData::firmwareCellsWithoutHandler()
     QVERIFY(cell.value<tFirmwareDelegateDetails>().available.isEmpty());
     QVERIFY(!item->columnData(21, Qt::DisplayRole).isValid());
     QVERIFY(!item->columnData(25, Qt::DisplayRole).isValid());
+}
+
+void TestDeviceData::firmwareCellsOfferDeviceSystemTypeOnly()
+{
+    // One file with the module type's packages for two system types: the cells of a device
+    // offer only what can be chosen for its own system type.
+    const QString path = temp->path() + "/systems.fw";
+    QVERIFY(uploadtest::writeLines(path, uploadtest::containerLines({{0x61, 0, 0, "1.00", ""},
+                                                                     {0x61, 1, 0, "2.00", ""},
+                                                                     {0x61, 1, 0, "2.10", ""},
+                                                                     {0x61, 0, 1, "0.50", ""},
+                                                                     {0x61, 1, 1, "0.60", ""}})));
+    FirmwareHandler firmware;
+    UploadHandler handler(kvHandler.get(), &firmware);
+    QStringList errors;
+    QVERIFY2(handler.LoadHexFile(path, errors), qPrintable(errors.join('|')));
+    tree->uploadHandler = &handler;
+    bus->setDeviceSysType(1, true);
+    apply("mode=3");
+
+    auto offered = [this](int id) {
+        QStringList texts;
+        for (const tFirmwareDetails& d : item->columnData(id, Qt::DisplayRole).value<tFirmwareDelegateDetails>().available)
+            texts << FirmwareVersion::fullVersionText(d);
+        return texts;
+    };
+    QCOMPARE(offered(20), QStringList({"2.10", "2.00"}));
+    QCOMPARE(offered(24), QStringList({"0.60"}));
+    tree->uploadHandler = nullptr;
 }
 
 QTEST_MAIN(TestDeviceData)

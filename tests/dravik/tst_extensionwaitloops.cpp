@@ -23,6 +23,7 @@ private slots:
     void readyLoopTimesOutCountingOthers();
     void readyLoopCountsFalseAgain();
     void readyLoopIgnoresDeletedExtension();
+    void readyLoopEndsWhenLastAwaitedIsDeleted();
     void stoppedLoopStopsAndWaitsForTicks();
     void stoppedLoopTimesOutWithoutTick();
 
@@ -133,6 +134,22 @@ void TestExtensionWaitLoops::readyLoopIgnoresDeletedExtension()
     ExtensionWaitReadyLoop loop;
     loop.setTimeout(60000);
     QCOMPARE(loop.waitForReady({a.get(), doomed}), 1);
+}
+
+void TestExtensionWaitLoops::readyLoopEndsWhenLastAwaitedIsDeleted()
+{
+    // The others are ready already; the only one that is not goes away while the loop waits.
+    // Nothing will report any more, so the deletion itself must end the wait.
+    auto a = make(QStringLiteral("A"));
+    a->setReady(true);
+    auto* doomed = new TestExtension(descriptorOf(DevicePrimary, QStringLiteral("Doomed")));
+    QTimer::singleShot(10, doomed, &QObject::deleteLater);
+    ExtensionWaitReadyLoop loop;
+    loop.setTimeout(60000); // must not be waited for
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(loop.waitForReady({a.get(), doomed}), 1);
+    QVERIFY(clock.elapsed() < 30000);
 }
 
 void TestExtensionWaitLoops::stoppedLoopStopsAndWaitsForTicks()
