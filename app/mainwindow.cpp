@@ -181,10 +181,10 @@ void MainWindow::onDeviceUploadEnded(QString pipename, quint8 deviceId, quint16 
 {
     if (result == UplErrNone)
         return;
+    // One multi-argument call: a "%" in a port name must not be taken for a placeholder.
     _AppLog::GetInstance()->WriteLogLine(tr("Firmware upload failed on %1, address %2, %3: %4")
-                                             .arg(pipename)
-                                             .arg(deviceId)
-                                             .arg(KVHandler::GetModuleTypeStr(deviceType, deviceSysType),
+                                             .arg(pipename, QString::number(deviceId),
+                                                  KVHandler::GetModuleTypeStr(deviceType, deviceSysType),
                                                   KVHandler::GetUploadErrorStr(result)));
 }
 

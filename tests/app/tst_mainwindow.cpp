@@ -1,7 +1,9 @@
 // The main window in this process: title and window property, the Connect menu's entries and
 // coded strings, and a whole connect / close-all / close-while-connected cycle against the
-// device simulator on loopback TCP.
+// device simulator on loopback TCP; the dock layout across two windows, the instruction manual
+// and the log line of a failed firmware upload.
 
+#include "applog.h"
 #include "dialogconnect.h"
 #include "kvhandler.h"
 #include "mainwindow.h"
@@ -11,7 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +46,18 @@ QStringList entryTexts(QMenu* menu)
     return texts;
 }
 
+// Takes the place of the desktop's handler for file URLs.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -54,6 +75,11 @@ private slots:
     void toolsMenuWithoutToolsHoldsOnlyTheOverview();
     void connectCollectionThenCloseAll();
     void closingWhileConnectedEndsCleanly();
+    void dockLayoutSurvivesRestart();
+    void helpManual_data();
+    void helpManual();
+    void failedUploadWritesLogLine_data();
+    void failedUploadWritesLogLine();
 
 private:
     void addNetworkPort(const QString& name, const QString& collection);
@@ -226,6 +252,118 @@ void TestMainWindow::closingWhileConnectedEndsCleanly()
     // Deferred deletions of the closed window's docks find nothing left to trip over.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void TestMainWindow::dockLayoutSurvivesRestart()
+{
+    const auto forget = qScopeGuard([] {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                           QCoreApplication::applicationName());
+        settings.remove(QStringLiteral("MainWindow"));
+    });
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* log = window.findChild<QDockWidget*>(QStringLiteral("Application Log"));
+        auto* monitor = window.findChild<QDockWidget*>(QStringLiteral("Device Monitor"));
+        QVERIFY(log && monitor);
+        QVERIFY(log->isHidden() && monitor->isHidden());
+        log->setFloating(true);
+        log->show();
+        monitor->show();
+        QVERIFY(window.close());
+    }
+    // The state was saved while every dock still existed.
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* log = window.findChild<QDockWidget*>(QStringLiteral("Application Log"));
+    auto* monitor = window.findChild<QDockWidget*>(QStringLiteral("Device Monitor"));
+    QVERIFY(log && monitor);
+    QTRY_VERIFY(log->isFloating() && log->isVisible());
+    QTRY_VERIFY(monitor->isVisible());
+    QVERIFY(!monitor->isFloating());
+}
+
+void TestMainWindow::helpManual_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("no folder") << QStringList() << QStringList() << QString();
+    QTest::newRow("nothing that matches")
+        << QStringList{QStringLiteral("notes.txt"), QStringLiteral("Orvane Halvio - Instruction Manual")}
+        << QStringList{QStringLiteral("Orvane Halvio - Instruction Manual.pdf")} << QString();
+    // "#" and blanks are part of the file's name, not a fragment of its address.
+    QTest::newRow("name with # and blanks")
+        << QStringList{QStringLiteral("Orvane Halvio - Instruction Manual #2 (en).pdf")} << QStringList()
+        << QStringLiteral("Orvane Halvio - Instruction Manual #2 (en).pdf");
+}
+
+void TestMainWindow::helpManual()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, opened);
+
+    QDir manual(QCoreApplication::applicationDirPath() + QStringLiteral("/Manual"));
+    const auto cleanUp = qScopeGuard([manual]() mutable {
+        manual.removeRecursively();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    });
+    QVERIFY(manual.removeRecursively());
+    if (!files.isEmpty() || !folders.isEmpty())
+        QVERIFY(manual.mkpath(QStringLiteral(".")));
+    for (const QString& name : qAsConst(files)) {
+        QFile file(manual.absoluteFilePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    for (const QString& name : qAsConst(folders))
+        QVERIFY(manual.mkpath(name));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    MainWindow window;
+    window.showHelpManual();
+    if (opened.isEmpty()) {
+        QVERIFY(catcher.urls.isEmpty());
+    } else {
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first().toLocalFile(), manual.absoluteFilePath(opened));
+    }
+}
+
+void TestMainWindow::failedUploadWritesLogLine_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("failure") << "COM3" << int(UplErrAvrWriteData);
+    QTest::newRow("port name with a percent sign") << "Lab%2 %1" << int(UplErrPackage);
+    QTest::newRow("success writes nothing") << "COM7" << int(UplErrNone);
+}
+
+void TestMainWindow::failedUploadWritesLogLine()
+{
+    QFETCH(QString, port);
+    QFETCH(int, result);
+
+    MainWindow window;
+    QTextDocument* log = _AppLog::GetInstance()->getLogDocument();
+    const quint16 type = 0x0012;
+    const quint8 sysType = 1;
+    emit window.busHandler()->sigDeviceUploadEnded(port, 12, type, sysType, DevUplErrorTypes(result));
+    // A marker line after it, so that "nothing written" is seen, not assumed.
+    const QString marker = QStringLiteral("marker %1").arg(QLatin1String(QTest::currentDataTag()));
+    _AppLog::GetInstance()->WriteLogLine(marker);
+    QTRY_VERIFY(log->toPlainText().endsWith(marker));
+
+    const QString expected = QStringLiteral("Firmware upload failed on %1, address 12, %2: %3")
+                                 .arg(port, KVHandler::GetModuleTypeStr(type, sysType),
+                                      KVHandler::GetUploadErrorStr(DevUplErrorTypes(result)));
+    QVERIFY2(log->toPlainText().contains(expected) == (result != UplErrNone), qPrintable(log->toPlainText().right(600)));
 }
 
 QTEST_MAIN(TestMainWindow)

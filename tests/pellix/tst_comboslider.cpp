@@ -8,6 +8,8 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 
@@ -97,6 +99,7 @@ private slots:
     void addingScales();
     void settersNeverEmit();
     void typedValueIsClamped();
+    void leavingTheInputCommitsAnEdit();
     void arrowNudging_data();
     void arrowNudging();
     void logarithmicUnit();
@@ -202,6 +205,42 @@ void tst_ComboSlider::typedValueIsClamped()
     QTest::keyClicks(f.input, QStringLiteral("-"));
     QTest::keyClick(f.input, Qt::Key_Enter);
     QCOMPARE(rec.events, (QStringList{"entered 0", "changed 0"}));
+}
+
+void tst_ComboSlider::leavingTheInputCommitsAnEdit()
+{
+    QWidget window;
+    auto* w = new ComboSlider(0, &window);
+    auto* other = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(w);
+    layout->addWidget(other);
+    const Fixture f = inspect(w);
+    w->addScale(powerScale());
+    w->setValue(10);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Focus in and out without typing commits nothing.
+    Recorder rec(w);
+    f.input->setFocus();
+    QTRY_VERIFY(f.input->hasFocus());
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QVERIFY(rec.events.isEmpty());
+
+    // Typing and clicking elsewhere commits as Return does: reported, clamped and on the slider.
+    f.input->setFocus();
+    QTRY_VERIFY(f.input->hasFocus());
+    f.input->selectAll();
+    QTest::keyClicks(f.input, QStringLiteral("250"));
+    QVERIFY(rec.events.isEmpty());
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(rec.events, (QStringList{"entered 250", "changed 100"}));
+    QCOMPARE(f.input->text(), QStringLiteral("100.0"));
+    QCOMPARE(w->value(), 100.0);
 }
 
 void tst_ComboSlider::arrowNudging_data()

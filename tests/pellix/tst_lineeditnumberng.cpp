@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +60,7 @@ private slots:
     void pastedTextThatIsNoNumber();
     void editTimeoutDropsEntry();
     void programUpdatesWhileEditing();
+    void focusOutAcceptsEntry();
     void arrowKeys_data();
     void arrowKeys();
     void rangeChanges();
@@ -257,6 +259,52 @@ void tst_LineEditNumberNG::programUpdatesWhileEditing()
     field.setValue(33.0);
     QCOMPARE(field.text(), QStringLiteral("33.00"));
     QCOMPARE(changed.count(), 0);
+}
+
+void tst_LineEditNumberNG::focusOutAcceptsEntry()
+{
+    QWidget window;
+    auto* field = new LineEditNumberNG(&window);
+    auto* other = new QLineEdit(&window);
+    field->setGeometry(10, 10, 120, 24);
+    other->setGeometry(10, 50, 120, 24);
+    field->setValuePrecision(1);
+    field->setRange(0.0, 10.0, true);
+    field->setValue(2.0);
+    field->popUpSliderEnable(true, false);
+    window.resize(300, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+
+    // An open pop-up closes with the focus, and the typed entry is accepted as by Return.
+    field->actions().constFirst()->trigger();
+    ScaleSliderNG* popup = popupOf(*field);
+    QVERIFY(popup->isVisible());
+    QVERIFY(field->hasFocus());
+
+    QSignalSpy changed(field, &LineEditNumberNG::valueChanged);
+    field->selectAll();
+    field->insert(QStringLiteral("25")); // as typed: the field's own textEdited follows
+    QCOMPARE(field->text(), QStringLiteral("25"));
+    QCOMPARE(changed.count(), 0);
+
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("10.0"));
+    QCOMPARE(field->value(), 10.0);
+    QCOMPARE(firstArgs(changed), QList<double>{10.0});
+    QVERIFY(!field->findChild<QTimer*>()->isActive()); // the entry is over: no time-out follows
+
+    // Leaving again without an edit reports nothing.
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(changed.count(), 1);
 }
 
 void tst_LineEditNumberNG::arrowKeys_data()
