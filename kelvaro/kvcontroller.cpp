@@ -101,12 +101,14 @@ void KVController::mainloop()
             {
                 QWriteLocker locker(&lock);
                 scanning = false;
+                opening = true;
                 openRequested = false;
                 closeRequested = false;
                 scanRequested = false;
                 scanStopRequested = false;
             }
             openCommunicationPipe();
+            opening = false;
         }
         rearm(10);
         return;

@@ -52,6 +52,9 @@ public:
     // Read (and, for the two modes, stored) by the facade directly from its own thread.
     std::atomic<bool> opened { false };
     std::atomic<bool> openRequested { false };
+    // From taking an open request until the open has succeeded or failed: a close asked for
+    // in between must wait for the port to be open (a close of a port not open is ignored).
+    std::atomic<bool> opening { false };
     std::atomic<bool> closeRequested { false };
     std::atomic<bool> autoMode { false };
     std::atomic<bool> liveMode { false };

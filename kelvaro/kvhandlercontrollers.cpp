@@ -214,7 +214,16 @@ void KVHandler::ControllerCloseAll(QStringList pipeNames)
         }
     };
 
-    waitFor([](KVHCtrlData* record) { return record->controller && record->controller->opened; });
+    // A port still opening when the close was asked for is closed as soon as it is open;
+    // until its close has been reported (or its open failed), it counts as not closed yet.
+    waitFor([](KVHCtrlData* record) {
+        KVController* controller = record->controller.data();
+        if (!controller)
+            return false;
+        if (controller->opened && !controller->closeRequested && !record->closing)
+            controller->close();
+        return controller->opened || controller->openRequested || controller->opening || record->opened;
+    });
     writeDebug(QStringLiteral("Ports closed"));
 
     for (const QString& name : names) {

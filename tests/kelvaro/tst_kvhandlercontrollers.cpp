@@ -45,6 +45,7 @@ private slots:
     void deviceAndRegisterCallsAcrossThreads();
     void deletedControllerDoesNothing();
     void registerCallDuringCloseDoesNotDeadlock();
+    void closeAllWhileOpeningClosesThePort();
 };
 
 void TestKVHandlerControllers::aggregateSignalsAcrossTwoPortsOneFailing()
@@ -284,6 +285,33 @@ void TestKVHandlerControllers::registerCallDuringCloseDoesNotDeadlock()
     QCOMPARE(log.ofPort("P").mid(log.ofPort("P").indexOf("closing")),
              QStringList({ "closing", "removed 1", "closed" }));
     QVERIFY(!h->isControllerOpenAny());
+}
+
+void TestKVHandlerControllers::closeAllWhileOpeningClosesThePort()
+{
+    ControllerFixture fx;
+    fx.scanOnly(1, 1);
+    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
+    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    HandlerEventLog log(fx.handler());
+    KVHandler* h = fx.handler();
+
+    // The close comes while the port thread may still be opening the port. Whenever the port
+    // began to open, it must not be left open with its controller gone: its close is reported
+    // before the call returns, like any other. The moment varies from round to round.
+    int opening = 0;
+    for (int round = 0; round < 20; ++round) {
+        log.clear();
+        fx.openAll({ port });
+        h->ControllerCloseAll({ port });
+        QVERIFY(h->ControllerGetAll(false).isEmpty());
+        if (!log.contains("opening P"))
+            continue;
+        ++opening;
+        QVERIFY2(log.contains("closed P"), qPrintable(log.events().join(", ")));
+        QCOMPARE(log.aggregate().last(), QStringLiteral("portsClosed"));
+    }
+    QVERIFY(opening > 0);
 }
 
 QTEST_GUILESS_MAIN(TestKVHandlerControllers)
