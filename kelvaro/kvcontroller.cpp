@@ -439,11 +439,15 @@ QList<quint8> KVController::deviceGetAllIds(DevModes mode)
     }
     QList<quint8> result;
     for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
-        KVDevice* device = it.value().data();
-        if (device && device->exists && (mode == DevModes(255) || device->deviceMode() == mode))
+        if (deviceInMode(it.value().data(), mode))
             result.append(it.key());
     }
     return result;
+}
+
+bool KVController::deviceInMode(const KVDevice* device, DevModes mode)
+{
+    return device && device->exists && (mode == DevModes(255) || device->deviceMode() == mode);
 }
 
 QList<quint16> KVController::deviceGetAllTypes()

@@ -208,6 +208,8 @@ private:
 
     // Device service helpers.
     void collectDeviceIds(DevModes mode, std::vector<quint8>& out);
+    // A present device in the given mode (255: any mode).
+    static bool deviceInMode(const KVDevice* device, DevModes mode);
     KVRegister* takeRetry(tRetryMap& list, int address);
     KVRegister* takeBusyRetry(int address);
 

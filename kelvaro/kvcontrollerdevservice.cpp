@@ -45,8 +45,7 @@ void KVController::collectDeviceIds(DevModes mode, std::vector<quint8>& out)
     }
     // Devices are deleted only in this thread; they are asked after the lock was released.
     for (const auto& entry : serviceDevices) {
-        KVDevice* device = entry.second;
-        if (device->exists && (mode == DevModes(255) || device->deviceMode() == mode))
+        if (deviceInMode(entry.second, mode))
             out.push_back(entry.first);
     }
 }
