@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-dejavu-core fonts-liberation2
   valgrind
+  libmosquitto-dev mosquitto mosquitto-clients openssl libssl-dev
 )
 
 missing=()
