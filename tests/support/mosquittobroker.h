@@ -17,6 +17,8 @@ public:
     static QString program();
 
     void useTls(const QString& caFile, const QString& certFile, const QString& keyFile);
+    // Sessions and queued messages survive a restart (kept in the temporary folder).
+    void setPersistent(bool persistent) { m_persistent = persistent; }
     // Starts the broker (on the same port as before when restarted) and waits until it listens.
     bool start();
     void stop();
@@ -30,6 +32,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    bool m_persistent = false;
     QString m_tlsCa, m_tlsCert, m_tlsKey;
     QString m_error;
 };
