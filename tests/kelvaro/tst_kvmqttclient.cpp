@@ -70,6 +70,8 @@ private slots:
     void subscriptionReceivesMessagesThroughMosquitto();
     void tlsVerifiesBroker_data();
     void tlsVerifiesBroker();
+    void tlsOffersTls12AndAlpn();
+    void eventsArriveInTheClientsThread();
 };
 
 void TstKVMqttClient::brokerAbsentReportsTransportError()
@@ -283,6 +285,85 @@ void TstKVMqttClient::tlsVerifiesBroker()
         QTest::qWait(200);
         QVERIFY2(!broker.log().contains(QStringLiteral("New client connected")), qPrintable(broker.log()));
     }
+}
+
+namespace {
+// A TLS server that records what the client negotiated.
+class TlsProbe : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+    QByteArray alpn;
+    QSsl::SslProtocol protocol = QSsl::UnknownProtocol;
+    bool encrypted = false;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(handle);
+        QSslConfiguration conf = socket->sslConfiguration();
+        conf.setLocalCertificate(certificate);
+        conf.setPrivateKey(key);
+        conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+        conf.setAllowedNextProtocols({ QByteArrayLiteral("h2"), QByteArrayLiteral("x-amzn-mqtt-ca") });
+        socket->setSslConfiguration(conf);
+        connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+            encrypted = true;
+            protocol = socket->sessionProtocol();
+            alpn = socket->sslConfiguration().nextNegotiatedProtocol();
+        });
+        socket->startServerEncryption();
+    }
+};
+} // namespace
+
+void TstKVMqttClient::tlsOffersTls12AndAlpn()
+{
+    TestPki pki;
+    QVERIFY2(pki.isValid(), qPrintable(pki.errorText()));
+    QVERIFY(pki.issue(QStringLiteral("server"), { QStringLiteral("IP:127.0.0.1") }));
+    QVERIFY(pki.issue(QStringLiteral("client"), {}, true));
+    TlsProbe probe;
+    probe.certificate = QSslCertificate::fromData(pki.certPem(QStringLiteral("server")), QSsl::Pem).value(0);
+    probe.key = QSslKey(pki.keyPem(QStringLiteral("server")), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey);
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+
+    KVMqttClient client;
+    client.setHostname(QStringLiteral("127.0.0.1"));
+    client.setPort(probe.serverPort());
+    client.connectToHostEncrypted(tlsConfiguration(pki, pki.caPem(), QStringLiteral("client")));
+    QTRY_VERIFY(probe.encrypted);
+    QCOMPARE(probe.protocol, QSsl::TlsV1_2);
+    QCOMPARE(probe.alpn, QByteArray("x-amzn-mqtt-ca"));
+    client.disconnectFromHost();
+}
+
+void TstKVMqttClient::eventsArriveInTheClientsThread()
+{
+    ScriptedMqttPeer peer;
+    QVERIFY(peer.listen());
+    QThread worker;
+    worker.start();
+    auto* client = new KVMqttClient;
+    client->setHostname(QStringLiteral("127.0.0.1"));
+    client->setPort(peer.port());
+    client->moveToThread(&worker);
+    QAtomicInt connectedInWorker = 0;
+    QAtomicInt sentInWorker = 0;
+    connect(client, &KVMqttClient::connected, client, [&] {
+        connectedInWorker = QThread::currentThread() == &worker ? 1 : -1;
+        client->publish(KVMqttTopicName(QStringLiteral("t")), "x", 1);
+    });
+    connect(client, &KVMqttClient::messageSent, client,
+            [&] { sentInWorker = QThread::currentThread() == &worker ? 1 : -1; });
+    QMetaObject::invokeMethod(client, [client] { client->connectToHost(); });
+    QTRY_COMPARE(int(connectedInWorker), 1);
+    QTRY_COMPARE(int(sentInWorker), 1);
+    QMetaObject::invokeMethod(client, [client] { delete client; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
 }
 
 QTEST_GUILESS_MAIN(TstKVMqttClient)
