@@ -14,7 +14,6 @@ const QString kRootKey = QStringLiteral("amazonRootCert");
 const QString kCertificateKey = QStringLiteral("certificate");
 const QString kPrivateKeyKey = QStringLiteral("privateKey");
 const QString kPublicKeyKey = QStringLiteral("publicKey");
-constexpr quint16 kKeepAliveSeconds = 10000;
 
 QString textOf(const QJsonObject& object, const QString& key)
 {
@@ -136,10 +135,7 @@ void KVCloudConnectionAWS::slotAuthFinished()
     tls.setProtocol(QSsl::TlsV1_2);
     tls.setAllowedNextProtocols({ brokerAlpn });
 
-    m_client->setKeepAlive(kKeepAliveSeconds);
-    m_client->setHostname(m_brokerHost);
-    m_client->setPort(m_brokerPort);
-    m_client->setClientId(uniqueId);
+    prepareClient(m_brokerHost, m_brokerPort);
     m_client->connectToHostEncrypted(tls);
 
     reportState(CloudConnecting, QStringLiteral("Auth: Certificates retrieved."));
@@ -167,10 +163,7 @@ void KVCloudConnectionAWS::slotAuthSslErrors(QList<QSslError> errors)
 
 void KVCloudConnectionAWS::disconnectFromHost()
 {
-    dropQueues();
-    unsubscribeAll(true);
-    m_client->disconnectFromHost();
-    connectionState = CloudDisconnected;
+    closeConnection(true);
 }
 
 QString KVCloudConnectionAWS::connectedMessage() const

@@ -4,10 +4,6 @@
 
 #include <QHostAddress>
 
-namespace {
-constexpr quint16 kKeepAliveSeconds = 10000;
-}
-
 const QString KVCloudConnectionMSQ::defaultHost = QStringLiteral("localhost");
 
 KVCloudConnectionMSQ::KVCloudConnectionMSQ(QNetworkAccessManager* networkManager, QString uniqueId,
@@ -31,10 +27,7 @@ bool KVCloudConnectionMSQ::setLocalBroker(const QString& host, quint16 port)
 void KVCloudConnectionMSQ::connectToHost()
 {
     m_client->disconnectFromHost();
-    m_client->setKeepAlive(kKeepAliveSeconds);
-    m_client->setHostname(m_host);
-    m_client->setPort(m_port);
-    m_client->setClientId(uniqueId);
+    prepareClient(m_host, m_port);
     m_client->connectToHost();
     connectTimer.start();
     reportState(CloudConnecting, QStringLiteral("Mqtt connecting."));
@@ -42,11 +35,8 @@ void KVCloudConnectionMSQ::connectToHost()
 
 void KVCloudConnectionMSQ::disconnectFromHost()
 {
-    dropQueues();
     // The table stays: its entries are unsubscribed again at every later disconnect.
-    unsubscribeAll(false);
-    m_client->disconnectFromHost();
-    connectionState = CloudDisconnected;
+    closeConnection(false);
 }
 
 QString KVCloudConnectionMSQ::connectedMessage() const

@@ -10,6 +10,8 @@
 
 namespace {
 constexpr quint8 kQos = 1;
+// The MQTT keep-alive field, in seconds.
+constexpr quint16 kKeepAliveSeconds = 10000;
 
 // Drops the entries at the head of a queue whose items are gone: nothing would ever publish them,
 // and the traffic of that kind would stop behind them.
@@ -178,13 +180,24 @@ void KVCloudMqttConnection::dropQueues()
     m_logInFlight = -1;
 }
 
-void KVCloudMqttConnection::unsubscribeAll(bool clearTable)
+void KVCloudMqttConnection::closeConnection(bool clearTable)
 {
+    dropQueues();
     const QList<QString> topics = m_subscriptions.keys();
     for (const QString& topic : topics)
         m_client->unsubscribe(topic);
     if (clearTable)
         m_subscriptions.clear();
+    m_client->disconnectFromHost();
+    connectionState = CloudDisconnected;
+}
+
+void KVCloudMqttConnection::prepareClient(const QString& host, quint16 port)
+{
+    m_client->setKeepAlive(kKeepAliveSeconds);
+    m_client->setHostname(host);
+    m_client->setPort(port);
+    m_client->setClientId(uniqueId);
 }
 
 QByteArray KVCloudMqttConnection::createLogDataMessage(CloudLogDataItem* item)

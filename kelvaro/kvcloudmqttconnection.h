@@ -54,9 +54,12 @@ protected:
 
     // Empties both publish queues; nothing in flight any more.
     void dropQueues();
-    // Asks the client to unsubscribe every filed topic, in key order; empties the table when
-    // clearTable is set.
-    void unsubscribeAll(bool clearTable);
+    // Ends the link: empties the queues, asks the client to unsubscribe every filed topic (in key
+    // order; the table is emptied when clearTable is set), disconnects the client and sets
+    // CloudDisconnected without a report of its own.
+    void closeConnection(bool clearTable);
+    // Sets up the client for the next connection to host and port: keep-alive, client id.
+    void prepareClient(const QString& host, quint16 port);
 
     KVMqttClient* m_client;
 

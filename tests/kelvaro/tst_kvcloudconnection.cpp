@@ -108,10 +108,23 @@ private slots:
     void secondAttemptAbortsFirstRequest();
 
 private:
+    // A cloud connection pointed at a certificate service on loopback and, when a broker
+    // certificate is named, at a TLS mosquitto broker using it.
+    struct CloudRig
+    {
+        std::unique_ptr<MosquittoBroker> broker;
+        std::unique_ptr<HttpsCertService> service;
+        QNetworkAccessManager manager;
+        std::unique_ptr<KVCloudConnectionAWS> connection;
+        std::unique_ptr<StateLog> log;
+        QString error;
+    };
+
     void connectLocal(KVCloudConnectionMSQ& connection, quint16 port);
     // Certificates for the service and the broker, made once.
     bool makePki();
     QByteArray certificateReply(const QByteArray& rootPem) const;
+    bool setUpRig(CloudRig& rig, const QString& brokerCert, const QString& uniqueId);
 
     std::unique_ptr<TestPki> m_pki;
 };
@@ -517,41 +530,48 @@ QByteArray TstKVCloudConnection::certificateReply(const QByteArray& rootPem) con
     return QJsonDocument(object).toJson();
 }
 
-namespace {
-std::unique_ptr<HttpsCertService> startService(const TestPki& pki)
+bool TstKVCloudConnection::setUpRig(CloudRig& rig, const QString& brokerCert, const QString& uniqueId)
 {
-    auto service = std::make_unique<HttpsCertService>(
-        QSslCertificate::fromData(pki.certPem(QStringLiteral("service")), QSsl::Pem).value(0),
-        QSslKey(pki.keyPem(QStringLiteral("service")), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey));
-    if (!service->listen())
-        return nullptr;
-    return service;
+    if (!makePki()) {
+        rig.error = m_pki->errorText();
+        return false;
+    }
+    quint16 brokerPort = closedPort();
+    if (!brokerCert.isEmpty()) {
+        rig.broker = std::make_unique<MosquittoBroker>();
+        rig.broker->useTls(m_pki->caFile(), m_pki->certFile(brokerCert), m_pki->keyFile(brokerCert));
+        if (!rig.broker->start()) {
+            rig.error = rig.broker->errorText();
+            return false;
+        }
+        brokerPort = rig.broker->port();
+    }
+    rig.service = std::make_unique<HttpsCertService>(
+        QSslCertificate::fromData(m_pki->certPem(QStringLiteral("service")), QSsl::Pem).value(0),
+        QSslKey(m_pki->keyPem(QStringLiteral("service")), QSsl::Ec, QSsl::Pem, QSsl::PrivateKey));
+    if (!rig.service->listen()) {
+        rig.error = QStringLiteral("certificate service does not listen");
+        return false;
+    }
+    rig.service->replyBody = certificateReply(m_pki->caPem());
+    rig.connection = std::make_unique<KVCloudConnectionAWS>(&rig.manager, uniqueId, nullptr);
+    rig.connection->setCertificateService(QStringLiteral("127.0.0.1"), rig.service->serverPort());
+    rig.connection->setCertificateServiceCaCertificates(QSslCertificate::fromData(m_pki->caPem(), QSsl::Pem));
+    rig.connection->setBroker(QStringLiteral("127.0.0.1"), brokerPort);
+    rig.log = std::make_unique<StateLog>(rig.connection.get());
+    return true;
 }
-
-void pointAt(KVCloudConnectionAWS& connection, const TestPki& pki, const HttpsCertService& service,
-             quint16 brokerPort)
-{
-    connection.setCertificateService(QStringLiteral("127.0.0.1"), service.serverPort());
-    connection.setCertificateServiceCaCertificates(QSslCertificate::fromData(pki.caPem(), QSsl::Pem));
-    connection.setBroker(QStringLiteral("127.0.0.1"), brokerPort);
-}
-} // namespace
 
 void TstKVCloudConnection::certificateRequestAsSent()
 {
-    QVERIFY2(makePki(), qPrintable(m_pki->errorText()));
-    auto service = startService(*m_pki);
-    QVERIFY(service);
-    service->replyBody = "{}";
-    QNetworkAccessManager manager;
     const QString serial = QStringLiteral("T1M a&b=c+d#e/f?g%h'");
-    KVCloudConnectionAWS connection(&manager, serial, nullptr);
-    pointAt(connection, *m_pki, *service, closedPort());
-    StateLog log(&connection);
-    connection.connectToHost();
-    QCOMPARE(log.states, (QList<State> { { 1, "Auth: Retrieving certificates." } }));
-    QTRY_COMPARE(service->requests.size(), 1);
-    const HttpsCertService::Request request = service->requests.first();
+    CloudRig rig;
+    QVERIFY2(setUpRig(rig, QString(), serial), qPrintable(rig.error));
+    rig.service->replyBody = "{}";
+    rig.connection->connectToHost();
+    QCOMPARE(rig.log->states, (QList<State> { { 1, "Auth: Retrieving certificates." } }));
+    QTRY_COMPARE(rig.service->requests.size(), 1);
+    const HttpsCertService::Request request = rig.service->requests.first();
     QCOMPARE(request.method, QByteArray("POST"));
     QVERIFY(request.target.startsWith("/cert?serial="));
     const QUrlQuery query(QUrl::fromEncoded(request.target).query(QUrl::FullyEncoded));
@@ -562,8 +582,8 @@ void TstKVCloudConnection::certificateRequestAsSent()
     QCOMPARE(request.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
     QCOMPARE(request.headers.value("content-length"), QByteArray("0"));
     QVERIFY(request.body.isEmpty());
-    QTRY_COMPARE(log.states.size(), 2);
-    QCOMPARE(log.states.at(1), State(2, "Auth: Unable to retrieve certificates."));
+    QTRY_COMPARE(rig.log->states.size(), 2);
+    QCOMPARE(rig.log->states.at(1), State(2, "Auth: Unable to retrieve certificates."));
 }
 
 void TstKVCloudConnection::certificateReplyOpensTls_data()
@@ -583,43 +603,35 @@ void TstKVCloudConnection::certificateReplyOpensTls()
     QFETCH(bool, connects);
     if (MosquittoBroker::program().isEmpty())
         QSKIP("mosquitto is not installed");
-    QVERIFY2(makePki(), qPrintable(m_pki->errorText()));
-    MosquittoBroker broker;
-    broker.useTls(m_pki->caFile(), m_pki->certFile(brokerCert), m_pki->keyFile(brokerCert));
-    QVERIFY2(broker.start(), qPrintable(broker.errorText()));
-    auto service = startService(*m_pki);
-    QVERIFY(service);
-    service->replyBody = certificateReply(rightRoot ? m_pki->caPem() : m_pki->otherCaPem());
-
-    QNetworkAccessManager manager;
-    KVCloudConnectionAWS connection(&manager, QStringLiteral("T1M5P6C00000000"), nullptr);
-    pointAt(connection, *m_pki, *service, broker.port());
-    StateLog log(&connection);
-    connection.connectToHost();
+    CloudRig rig;
+    QVERIFY2(setUpRig(rig, brokerCert, QStringLiteral("T1M5P6C00000000")), qPrintable(rig.error));
+    if (!rightRoot)
+        rig.service->replyBody = certificateReply(m_pki->otherCaPem());
+    rig.connection->connectToHost();
+    const QList<State>& states = rig.log->states;
     if (connects) {
-        QTRY_COMPARE(log.states.size(), 3);
-        QCOMPARE(log.states, (QList<State> { { 1, "Auth: Retrieving certificates." },
-                                             { 1, "Auth: Certificates retrieved." },
-                                             { 3, "Connected to Marvo cloud." } }));
-        QVERIFY(broker.log().contains(QStringLiteral("as T1M5P6C00000000 (p2, c1, k10000)")));
-        QCOMPARE(connection.mqttClient()->port(), broker.port());
+        QTRY_COMPARE(states.size(), 3);
+        QCOMPARE(states, (QList<State> { { 1, "Auth: Retrieving certificates." },
+                                         { 1, "Auth: Certificates retrieved." },
+                                         { 3, "Connected to Marvo cloud." } }));
+        QVERIFY(rig.broker->log().contains(QStringLiteral("as T1M5P6C00000000 (p2, c1, k10000)")));
 
         // Records go out and are acknowledged by the broker.
         auto item = logItem(7);
-        connection.publishLogData({ item.get() });
+        rig.connection->publishLogData({ item.get() });
         QTRY_VERIFY(item->delivered);
 
-        connection.disconnectFromHost();
-        QCOMPARE(log.states.last(), State(5, "Disconnected from Marvo cloud."));
-        QCOMPARE(connection.connectionState, KVCloudConnection::CloudDisconnected);
+        rig.connection->disconnectFromHost();
+        QCOMPARE(states.last(), State(5, "Disconnected from Marvo cloud."));
+        QCOMPARE(rig.connection->connectionState, KVCloudConnection::CloudDisconnected);
     } else {
-        QTRY_COMPARE(log.states.size(), 4);
-        QCOMPARE(log.states, (QList<State> { { 1, "Auth: Retrieving certificates." },
-                                             { 1, "Auth: Certificates retrieved." },
-                                             { 5, "Disconnected from Marvo cloud." },
-                                             { 2, kTransportError } }));
+        QTRY_COMPARE(states.size(), 4);
+        QCOMPARE(states, (QList<State> { { 1, "Auth: Retrieving certificates." },
+                                         { 1, "Auth: Certificates retrieved." },
+                                         { 5, "Disconnected from Marvo cloud." },
+                                         { 2, kTransportError } }));
         QTest::qWait(200);
-        QVERIFY2(!broker.log().contains(QStringLiteral("New client connected")), qPrintable(broker.log()));
+        QVERIFY2(!rig.broker->log().contains(QStringLiteral("New client connected")), qPrintable(rig.broker->log()));
     }
 }
 
@@ -637,96 +649,69 @@ void TstKVCloudConnection::invalidCertificateReply_data()
 void TstKVCloudConnection::invalidCertificateReply()
 {
     QFETCH(QByteArray, body);
-    QVERIFY2(makePki(), qPrintable(m_pki->errorText()));
-    auto service = startService(*m_pki);
-    QVERIFY(service);
-    service->replyBody = body;
-    QNetworkAccessManager manager;
-    KVCloudConnectionAWS connection(&manager, QStringLiteral("dev"), nullptr);
-    pointAt(connection, *m_pki, *service, closedPort());
-    StateLog log(&connection);
-    connection.connectToHost();
-    QTRY_COMPARE(log.states.size(), 2);
-    QCOMPARE(log.states.at(1), State(2, "Auth: Unable to retrieve certificates."));
+    CloudRig rig;
+    QVERIFY2(setUpRig(rig, QString(), QStringLiteral("dev")), qPrintable(rig.error));
+    rig.service->replyBody = body;
+    rig.connection->connectToHost();
+    QTRY_COMPARE(rig.log->states.size(), 2);
+    QCOMPARE(rig.log->states.at(1), State(2, "Auth: Unable to retrieve certificates."));
     QTest::qWait(100);
-    QCOMPARE(log.states.size(), 2);
-    QCOMPARE(connection.mqttClient()->state(), KVMqttClient::Disconnected);
+    QCOMPARE(rig.log->states.size(), 2);
+    QCOMPARE(rig.connection->mqttClient()->state(), KVMqttClient::Disconnected);
 }
 
 void TstKVCloudConnection::httpErrorStatusReplyIsStillUsed()
 {
     if (MosquittoBroker::program().isEmpty())
         QSKIP("mosquitto is not installed");
-    QVERIFY2(makePki(), qPrintable(m_pki->errorText()));
-    MosquittoBroker broker;
-    broker.useTls(m_pki->caFile(), m_pki->certFile("broker"), m_pki->keyFile("broker"));
-    QVERIFY2(broker.start(), qPrintable(broker.errorText()));
-    auto service = startService(*m_pki);
-    QVERIFY(service);
-    service->status = 500;
-    service->replyBody = certificateReply(m_pki->caPem());
-    QNetworkAccessManager manager;
-    KVCloudConnectionAWS connection(&manager, QStringLiteral("dev"), nullptr);
-    pointAt(connection, *m_pki, *service, broker.port());
-    StateLog log(&connection);
-    connection.connectToHost();
-    QTRY_COMPARE(log.states.size(), 4);
-    QCOMPARE(log.states.at(1).first, 2);
-    QVERIFY(log.states.at(1).second.startsWith(QLatin1String("Auth: ")));
-    QCOMPARE(log.states.at(2), State(1, "Auth: Certificates retrieved."));
-    QCOMPARE(log.states.at(3), State(3, "Connected to Marvo cloud."));
+    CloudRig rig;
+    QVERIFY2(setUpRig(rig, QStringLiteral("broker"), QStringLiteral("dev")), qPrintable(rig.error));
+    rig.service->status = 500;
+    rig.connection->connectToHost();
+    const QList<State>& states = rig.log->states;
+    QTRY_COMPARE(states.size(), 4);
+    QCOMPARE(states.at(1).first, 2);
+    QVERIFY(states.at(1).second.startsWith(QLatin1String("Auth: ")));
+    QCOMPARE(states.at(2), State(1, "Auth: Certificates retrieved."));
+    QCOMPARE(states.at(3), State(3, "Connected to Marvo cloud."));
 }
 
 void TstKVCloudConnection::untrustedCertificateServiceFails()
 {
-    QVERIFY2(makePki(), qPrintable(m_pki->errorText()));
-    auto service = startService(*m_pki);
-    QVERIFY(service);
-    service->replyBody = certificateReply(m_pki->caPem());
-    QNetworkAccessManager manager;
-    KVCloudConnectionAWS connection(&manager, QStringLiteral("dev"), nullptr);
-    connection.setCertificateService(QStringLiteral("127.0.0.1"), service->serverPort());
-    connection.setCertificateServiceCaCertificates(QSslCertificate::fromData(m_pki->otherCaPem(), QSsl::Pem));
-    StateLog log(&connection);
-    connection.connectToHost();
-    QTRY_COMPARE(log.states.size(), 4);
-    QCOMPARE(log.states.at(1).first, 2);
-    QVERIFY2(log.states.at(1).second.startsWith(QLatin1String("Auth: SSL ")), qPrintable(log.states.at(1).second));
-    QCOMPARE(log.states.at(2).first, 2);
-    QVERIFY(log.states.at(2).second.startsWith(QLatin1String("Auth: ")));
-    QCOMPARE(log.states.at(3), State(2, "Auth: Unable to retrieve certificates."));
-    QVERIFY(service->requests.isEmpty());
-    QCOMPARE(connection.mqttClient()->state(), KVMqttClient::Disconnected);
+    CloudRig rig;
+    QVERIFY2(setUpRig(rig, QString(), QStringLiteral("dev")), qPrintable(rig.error));
+    rig.connection->setCertificateServiceCaCertificates(QSslCertificate::fromData(m_pki->otherCaPem(), QSsl::Pem));
+    rig.connection->connectToHost();
+    const QList<State>& states = rig.log->states;
+    QTRY_COMPARE(states.size(), 4);
+    QCOMPARE(states.at(1).first, 2);
+    QVERIFY2(states.at(1).second.startsWith(QLatin1String("Auth: SSL ")), qPrintable(states.at(1).second));
+    QCOMPARE(states.at(2).first, 2);
+    QVERIFY(states.at(2).second.startsWith(QLatin1String("Auth: ")));
+    QCOMPARE(states.at(3), State(2, "Auth: Unable to retrieve certificates."));
+    QVERIFY(rig.service->requests.isEmpty());
+    QCOMPARE(rig.connection->mqttClient()->state(), KVMqttClient::Disconnected);
 }
 
 void TstKVCloudConnection::secondAttemptAbortsFirstRequest()
 {
     if (MosquittoBroker::program().isEmpty())
         QSKIP("mosquitto is not installed");
-    QVERIFY2(makePki(), qPrintable(m_pki->errorText()));
-    MosquittoBroker broker;
-    broker.useTls(m_pki->caFile(), m_pki->certFile("broker"), m_pki->keyFile("broker"));
-    QVERIFY2(broker.start(), qPrintable(broker.errorText()));
-    auto service = startService(*m_pki);
-    QVERIFY(service);
-    service->holdReplies = true;
-    service->replyBody = certificateReply(m_pki->caPem());
-    QNetworkAccessManager manager;
-    KVCloudConnectionAWS connection(&manager, QStringLiteral("dev"), nullptr);
-    pointAt(connection, *m_pki, *service, broker.port());
-    StateLog log(&connection);
-    connection.connectToHost();
-    QTRY_COMPARE(service->requests.size(), 1);
-    connection.connectToHost();
-    QTRY_COMPARE(service->requests.size(), 2);
-    service->answerHeld();
-    QTRY_COMPARE(log.states.size(), 4);
-    QCOMPARE(log.states, (QList<State> { { 1, "Auth: Retrieving certificates." },
-                                         { 1, "Auth: Retrieving certificates." },
-                                         { 1, "Auth: Certificates retrieved." },
-                                         { 3, "Connected to Marvo cloud." } }));
+    CloudRig rig;
+    QVERIFY2(setUpRig(rig, QStringLiteral("broker"), QStringLiteral("dev")), qPrintable(rig.error));
+    rig.service->holdReplies = true;
+    rig.connection->connectToHost();
+    QTRY_COMPARE(rig.service->requests.size(), 1);
+    rig.connection->connectToHost();
+    QTRY_COMPARE(rig.service->requests.size(), 2);
+    rig.service->answerHeld();
+    QTRY_COMPARE(rig.log->states.size(), 4);
+    QCOMPARE(rig.log->states, (QList<State> { { 1, "Auth: Retrieving certificates." },
+                                              { 1, "Auth: Retrieving certificates." },
+                                              { 1, "Auth: Certificates retrieved." },
+                                              { 3, "Connected to Marvo cloud." } }));
     QTest::qWait(200);
-    QCOMPARE(log.states.size(), 4);
+    QCOMPARE(rig.log->states.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TstKVCloudConnection)

@@ -134,6 +134,29 @@ std::unique_ptr<KVDevice> makeDevice(const QString& moduleSerial, bool fast)
     return device;
 }
 
+// A handler on the fixture's file with a short pace, whose devices reach the broker at port.
+std::unique_ptr<KVCloudHandler> makeHandler(const QString& portName, const LogStoreFixture& store, quint16 port)
+{
+    auto handler = std::make_unique<KVCloudHandler>(portName, store.path(), nullptr);
+    handler->setTiming(fastTiming());
+    handler->setConnectionFactory(localBroker(port));
+    return handler;
+}
+
+// The device reaches Normal mode under the handler's watch.
+void takeOn(KVCloudHandler& handler, KVDevice* device)
+{
+    handler.watchDevice(device);
+    device->setDeviceMode(DevModeNormal, DevErrNone);
+}
+
+// Starts the loop with the link switched on.
+void run(KVCloudHandler& handler)
+{
+    handler.slotMainLoop();
+    handler.slotCloudConnectionEnable(true);
+}
+
 qint64 indexOf(const QByteArray& payload)
 {
     return QJsonDocument::fromJson(payload).object().value(QStringLiteral("logIndex")).toString().toLongLong();
@@ -329,16 +352,12 @@ void TstKVCloudHandler::uploadsStoredRecordsInOrder()
     connect(&receiver, &KVMqttClient::messageReceived, this,
             [&](const QByteArray& message, const KVMqttTopicName&) { received << message; });
 
-    KVCloudHandler handler(QStringLiteral("ttyU"), store.path(), nullptr);
-    handler.setTiming(fastTiming());
-    handler.setConnectionFactory(localBroker(broker.port()));
+    auto handler = makeHandler(QStringLiteral("ttyU"), store, broker.port());
     QSignalSpy progress(device.get(), &KVDevice::sigCloudFastLogStatusChanged);
-    handler.watchDevice(device.get());
-    device->setDeviceMode(DevModeNormal, DevErrNone);
-    handler.slotDeviceHasMainLogChanged(device.get(), true); // as a device reporting both would
-    QVERIFY(handler.cloudDevice(device.get())->logUploads[LogTypeMain].hasLog);
-    handler.slotMainLoop();
-    handler.slotCloudConnectionEnable(true);
+    takeOn(*handler, device.get());
+    handler->slotDeviceHasMainLogChanged(device.get(), true); // as a device reporting both would
+    QVERIFY(handler->cloudDevice(device.get())->logUploads[LogTypeMain].hasLog);
+    run(*handler);
 
     QTRY_VERIFY_WITH_TIMEOUT(store.storedPosition(id, LogTypeFast) == 250, 30000);
     QTRY_COMPARE(received.size(), 250);
@@ -383,12 +402,9 @@ void TstKVCloudHandler::brokerStoppedMidUploadLosesAndDuplicatesNothing()
     connect(&subscriber, &QProcess::readyReadStandardOutput, this,
             [&] { output += subscriber.readAllStandardOutput(); });
 
-    KVCloudHandler handler(QStringLiteral("ttyB"), store.path(), nullptr);
-    handler.setTiming(fastTiming());
-    handler.setConnectionFactory(localBroker(broker.port()));
-    handler.watchDevice(device.get());
-    device->setDeviceMode(DevModeNormal, DevErrNone);
-    KVCloudDevice* cloud = handler.cloudDevice(device.get());
+    auto handler = makeHandler(QStringLiteral("ttyB"), store, broker.port());
+    takeOn(*handler, device.get());
+    KVCloudDevice* cloud = handler->cloudDevice(device.get());
     QVERIFY(cloud);
 
     // The broker stops in the middle of the second batch.
@@ -403,8 +419,7 @@ void TstKVCloudHandler::brokerStoppedMidUploadLosesAndDuplicatesNothing()
         if (confirmed.size() == 150)
             broker.stop();
     });
-    handler.slotMainLoop();
-    handler.slotCloudConnectionEnable(true);
+    run(*handler);
     QTRY_VERIFY_WITH_TIMEOUT(!broker.isRunning(), 30000);
     // The loss settles the batch: its 150 confirmed records count, the rest is sent again.
     QTRY_COMPARE(store.storedPosition(id, LogTypeFast), qint64(150));
@@ -460,13 +475,9 @@ void TstKVCloudHandler::stalledBatchKeepsOnlyConfirmedLead()
     const QString id = device->uniqueId();
     store.addRecords(id, LogTypeFast, 0, 100);
 
-    KVCloudHandler handler(QStringLiteral("ttyS"), store.path(), nullptr);
-    handler.setTiming(fastTiming());
-    handler.setConnectionFactory(localBroker(peer.port()));
-    handler.watchDevice(device.get());
-    device->setDeviceMode(DevModeNormal, DevErrNone);
-    handler.slotMainLoop();
-    handler.slotCloudConnectionEnable(true);
+    auto handler = makeHandler(QStringLiteral("ttyS"), store, peer.port());
+    takeOn(*handler, device.get());
+    run(*handler);
 
     QTRY_COMPARE(peer.publishes.size(), 1);
     for (int i = 0; i < confirmedBeforeStall; ++i) {
@@ -497,21 +508,17 @@ void TstKVCloudHandler::identityChangeContinuesUnderNewIdentity()
     const QString oldId = device->uniqueId();
     store.addRecords(oldId, LogTypeFast, 0, 5);
 
-    KVCloudHandler handler(QStringLiteral("ttyI"), store.path(), nullptr);
-    handler.setTiming(fastTiming());
-    handler.setConnectionFactory(localBroker(peer.port()));
-    handler.watchDevice(device.get());
-    device->setDeviceMode(DevModeNormal, DevErrNone);
-    KVCloudDevice* cloud = handler.cloudDevice(device.get());
-    handler.slotMainLoop();
-    handler.slotCloudConnectionEnable(true);
+    auto handler = makeHandler(QStringLiteral("ttyI"), store, peer.port());
+    takeOn(*handler, device.get());
+    KVCloudDevice* cloud = handler->cloudDevice(device.get());
+    run(*handler);
     QTRY_COMPARE(store.storedPosition(oldId, LogTypeFast), qint64(5));
 
     device->setDeviceModuleSerial(QStringLiteral("M6"), false);
     const QString newId = device->uniqueId();
     QVERIFY(newId != oldId);
     store.addRecords(newId, LogTypeFast, 0, 3);
-    QCOMPARE(handler.cloudDevice(device.get()), cloud);
+    QCOMPARE(handler->cloudDevice(device.get()), cloud);
     QCOMPARE(cloud->uniqueId, newId);
     QCOMPARE(cloud->cloudConnection->uniqueId, newId);
     QTRY_COMPARE(store.storedPosition(newId, LogTypeFast), qint64(3));

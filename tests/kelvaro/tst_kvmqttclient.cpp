@@ -35,6 +35,13 @@ struct EventLog
     }
 };
 
+// Points the client at a peer on loopback.
+void aim(KVMqttClient& client, quint16 port)
+{
+    client.setHostname(QStringLiteral("127.0.0.1"));
+    client.setPort(port);
+}
+
 quint16 closedPort()
 {
     QTcpServer probe;
@@ -78,8 +85,7 @@ void TstKVMqttClient::brokerAbsentReportsTransportError()
 {
     KVMqttClient client;
     EventLog log(&client);
-    client.setHostname(QStringLiteral("127.0.0.1"));
-    client.setPort(closedPort());
+    aim(client, closedPort());
     QCOMPARE(client.publish(KVMqttTopicName(QStringLiteral("t")), "x", 1), -1);
     client.connectToHost();
     QCOMPARE(client.state(), KVMqttClient::Connecting);
@@ -110,8 +116,7 @@ void TstKVMqttClient::refusedConnectionReportsReturnCode()
     peer.connackCode = code;
     KVMqttClient client;
     EventLog log(&client);
-    client.setHostname(QStringLiteral("127.0.0.1"));
-    client.setPort(peer.port());
+    aim(client, peer.port());
     client.connectToHost();
     QTRY_COMPARE(log.events,
                  (QStringList { "state 1", "state 0", "disconnected", QStringLiteral("error %1").arg(code) }));
@@ -125,8 +130,7 @@ void TstKVMqttClient::lostConnectionReportsDisconnectedBeforeError()
     QVERIFY(peer.listen());
     KVMqttClient client;
     EventLog log(&client);
-    client.setHostname(QStringLiteral("127.0.0.1"));
-    client.setPort(peer.port());
+    aim(client, peer.port());
     client.connectToHost();
     QTRY_COMPARE(client.state(), KVMqttClient::Connected);
     log.events.clear();
@@ -143,8 +147,7 @@ void TstKVMqttClient::connectsWithMqtt311AndAcknowledgesPublishes()
     peer.withholdAcks = true;
     KVMqttClient client;
     EventLog log(&client);
-    client.setHostname(QStringLiteral("127.0.0.1"));
-    client.setPort(peer.port());
+    aim(client, peer.port());
     client.setClientId(QStringLiteral("T1M42P7C00000000"));
     client.setKeepAlive(10000);
     client.connectToHost();
@@ -180,8 +183,7 @@ void TstKVMqttClient::disconnectFromHostIsImmediateAndSendsDisconnect()
     QVERIFY(peer.listen());
     KVMqttClient client;
     EventLog log(&client);
-    client.setHostname(QStringLiteral("127.0.0.1"));
-    client.setPort(peer.port());
+    aim(client, peer.port());
     client.connectToHost();
     QTRY_COMPARE(client.state(), KVMqttClient::Connected);
     log.events.clear();
@@ -205,8 +207,7 @@ void TstKVMqttClient::subscriptionReceivesMessagesThroughMosquitto()
     KVMqttClient receiver;
     KVMqttClient sender;
     for (KVMqttClient* client : { &receiver, &sender }) {
-        client->setHostname(QStringLiteral("127.0.0.1"));
-        client->setPort(broker.port());
+        aim(*client, broker.port());
         client->connectToHost();
     }
     QTRY_COMPARE(receiver.state(), KVMqttClient::Connected);
@@ -270,8 +271,7 @@ void TstKVMqttClient::tlsVerifiesBroker()
 
     KVMqttClient client;
     EventLog log(&client);
-    client.setHostname(QStringLiteral("127.0.0.1"));
-    client.setPort(broker.port());
+    aim(client, broker.port());
     client.setClientId(QStringLiteral("tls-client"));
     client.connectToHostEncrypted(
         tlsConfiguration(pki, rightCa ? pki.caPem() : pki.otherCaPem(), clientCertificate ? "client" : QString()),
@@ -331,8 +331,7 @@ void TstKVMqttClient::tlsOffersTls12AndAlpn()
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
 
     KVMqttClient client;
-    client.setHostname(QStringLiteral("127.0.0.1"));
-    client.setPort(probe.serverPort());
+    aim(client, probe.serverPort());
     client.connectToHostEncrypted(tlsConfiguration(pki, pki.caPem(), QStringLiteral("client")));
     QTRY_VERIFY(probe.encrypted);
     QCOMPARE(probe.protocol, QSsl::TlsV1_2);
@@ -347,8 +346,7 @@ void TstKVMqttClient::eventsArriveInTheClientsThread()
     QThread worker;
     worker.start();
     auto* client = new KVMqttClient;
-    client->setHostname(QStringLiteral("127.0.0.1"));
-    client->setPort(peer.port());
+    aim(*client, peer.port());
     client->moveToThread(&worker);
     QAtomicInt connectedInWorker = 0;
     QAtomicInt sentInWorker = 0;
