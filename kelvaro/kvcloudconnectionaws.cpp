@@ -85,18 +85,19 @@ void KVCloudConnectionAWS::connectToHost()
         old->abort();
         old->deleteLater();
     }
-    if (networkManager) {
-        QNetworkReply* reply = networkManager->post(certificateRequest(), QByteArray());
-        m_authReply = reply;
-        connect(reply, &QNetworkReply::finished, this, &KVCloudConnectionAWS::slotAuthFinished);
-        connect(reply, &QNetworkReply::errorOccurred, this, &KVCloudConnectionAWS::slotAuthNetworkError);
-        connect(reply, &QNetworkReply::sslErrors, this, &KVCloudConnectionAWS::slotAuthSslErrors);
-    } else {
-        qCWarning(lcKvCloud) << "Cloud connection" << uniqueId << "has no network access manager";
-    }
-
     connectTimer.start();
     reportState(CloudConnecting, QStringLiteral("Auth: Retrieving certificates."));
+    if (!networkManager) {
+        // Without network access the attempt fails like a request that brought no certificates.
+        qCWarning(lcKvCloud) << "Cloud connection" << uniqueId << "has no network access manager";
+        reportState(CloudFailed, QStringLiteral("Auth: Unable to retrieve certificates."));
+        return;
+    }
+    QNetworkReply* reply = networkManager->post(certificateRequest(), QByteArray());
+    m_authReply = reply;
+    connect(reply, &QNetworkReply::finished, this, &KVCloudConnectionAWS::slotAuthFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &KVCloudConnectionAWS::slotAuthNetworkError);
+    connect(reply, &QNetworkReply::sslErrors, this, &KVCloudConnectionAWS::slotAuthSslErrors);
 }
 
 void KVCloudConnectionAWS::slotAuthFinished()

@@ -169,6 +169,13 @@ double KVCloudHandler::uploadPercent(quint64 cloudPos, quint64 cloudSize)
     return percent > 100.0 ? 100.0 : percent;
 }
 
+QNetworkAccessManager* KVCloudHandler::networkManager()
+{
+    if (!m_networkManager)
+        m_networkManager = new QNetworkAccessManager(this);
+    return m_networkManager;
+}
+
 KVCloudDevice* KVCloudHandler::cloudDevice(KVDevice* device) const
 {
     const auto key = m_keys.constFind(device);
@@ -196,7 +203,7 @@ void KVCloudHandler::slotMainLoop()
     case 0:
         if (connectDatabase()) {
             m_deviceIndex = 0;
-            m_networkManager = new QNetworkAccessManager(this);
+            networkManager();
             m_mainLoopState = 2;
         } else {
             qCDebug(lcKvCloud) << "KVCloudHandler::slotMainLoop - Startup failed";
@@ -357,7 +364,8 @@ void KVCloudHandler::slotDeviceModeChanged(KVDevice* device, DevModes, DevModes 
     if (newMode != DevModeNormal || !device || m_keys.contains(device))
         return;
     const QString uniqueId = device->uniqueId();
-    KVCloudConnection* connection = m_factory(m_networkManager, uniqueId);
+    // Also a device that is taken on before the loop has started gets network access.
+    KVCloudConnection* connection = m_factory(networkManager(), uniqueId);
     auto* cloud = new KVCloudDevice(connection, uniqueId, this);
     cloud->logUploads[LogTypeFast].hasLog = device->deviceHasFastLog();
     cloud->logUploads[LogTypeSlow].hasLog = device->deviceHasSlowLog();

@@ -112,6 +112,8 @@ private:
         KVCloudDevice* cloud = nullptr;
     };
 
+    // The handler's network access manager, made on first use in the handler's thread.
+    QNetworkAccessManager* networkManager();
     void serve(KVCloudDevice* cloud);
     void logStep(KVCloudDevice* cloud, LogTypes type);
     // Stores the position after the confirmed leading records of the type's batch (when that

@@ -90,6 +90,8 @@ private slots:
     // Local broker connection
     void localStatesAgainstMosquitto();
     void localBrokerAbsent();
+    void localRefusedConnection_data();
+    void localRefusedConnection();
     void localConnectWhileConnectedReportsDisconnectFirst();
     void localDisconnectUnconnectedIsSilent();
     void localBrokerStaysOnThisMachine();
@@ -105,6 +107,7 @@ private slots:
     void invalidCertificateReply();
     void httpErrorStatusReplyIsStillUsed();
     void untrustedCertificateServiceFails();
+    void noNetworkAccessFails();
     void secondAttemptAbortsFirstRequest();
 
 private:
@@ -415,6 +418,29 @@ void TstKVCloudConnection::localBrokerAbsent()
              (QList<State> { { 1, "Mqtt connecting." }, { 5, "Mqtt disconnected." }, { 2, kTransportError } }));
 }
 
+void TstKVCloudConnection::localRefusedConnection_data()
+{
+    QTest::addColumn<int>("code");
+    for (int code = 1; code <= 5; ++code)
+        QTest::addRow("code %d", code) << code;
+}
+
+void TstKVCloudConnection::localRefusedConnection()
+{
+    QFETCH(int, code);
+    ScriptedMqttPeer peer;
+    QVERIFY(peer.listen());
+    peer.connackCode = code;
+    KVCloudConnectionMSQ connection(nullptr, QStringLiteral("dev"), nullptr);
+    StateLog log(&connection);
+    QVERIFY(connection.setLocalBroker(QStringLiteral("127.0.0.1"), peer.port()));
+    connection.connectToHost();
+    QTRY_COMPARE(log.states.size(), 3);
+    const QString text = KVCloudMqttConnection::getErrorMessage(KVMqttClient::ClientError(code));
+    QVERIFY(text.startsWith(QStringLiteral("Error: %1, ").arg(code)));
+    QCOMPARE(log.states, (QList<State> { { 1, "Mqtt connecting." }, { 5, "Mqtt disconnected." }, { 2, "Mqtt " + text } }));
+}
+
 void TstKVCloudConnection::localConnectWhileConnectedReportsDisconnectFirst()
 {
     ScriptedMqttPeer peer;
@@ -691,6 +717,15 @@ void TstKVCloudConnection::untrustedCertificateServiceFails()
     QCOMPARE(states.at(3), State(2, "Auth: Unable to retrieve certificates."));
     QVERIFY(rig.service->requests.isEmpty());
     QCOMPARE(rig.connection->mqttClient()->state(), KVMqttClient::Disconnected);
+}
+
+void TstKVCloudConnection::noNetworkAccessFails()
+{
+    KVCloudConnectionAWS connection(nullptr, QStringLiteral("dev"), nullptr);
+    StateLog log(&connection);
+    connection.connectToHost();
+    QCOMPARE(log.states, (QList<State> { { 1, "Auth: Retrieving certificates." },
+                                         { 2, "Auth: Unable to retrieve certificates." } }));
 }
 
 void TstKVCloudConnection::secondAttemptAbortsFirstRequest()

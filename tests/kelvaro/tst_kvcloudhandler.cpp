@@ -1,4 +1,5 @@
 #include "cloudlogdataitem.h"
+#include "kvcloudconnectionaws.h"
 #include "kvcloudconnectionmsq.h"
 #include "kvclouddevice.h"
 #include "kvcloudhandler.h"
@@ -173,6 +174,7 @@ private slots:
     void storeQueries();
     void startupFailsWithoutDatabaseFile();
     void cloudDevicesFollowTheirDevices();
+    void deviceBeforeLoopGetsNetworkAccess();
     void uploadsStoredRecordsInOrder();
     void brokerStoppedMidUploadLosesAndDuplicatesNothing();
     void stalledBatchKeepsOnlyConfirmedLead_data();
@@ -326,6 +328,23 @@ void TstKVCloudHandler::cloudDevicesFollowTheirDevices()
     device.reset();
     QTRY_COMPARE(handler.cloudDeviceCount(), 0);
     QTRY_VERIFY(cloud.isNull());
+}
+
+void TstKVCloudHandler::deviceBeforeLoopGetsNetworkAccess()
+{
+    LogStoreFixture store;
+    KVCloudHandler handler(QStringLiteral("ttyN"), store.path(), nullptr); // the cloud connection
+    auto device = makeDevice(QStringLiteral("M7"), true);
+    takeOn(handler, device.get());
+    KVCloudDevice* cloud = handler.cloudDevice(device.get());
+    QVERIFY(cloud && cloud->cloudConnection);
+    QVERIFY(qobject_cast<KVCloudConnectionAWS*>(cloud->cloudConnection));
+    QVERIFY(cloud->cloudConnection->networkManager);
+    QCOMPARE(cloud->cloudConnection->parent(), cloud);
+    QCOMPARE(cloud->parent(), &handler);
+    handler.slotMainLoop();
+    QCOMPARE(handler.mainLoopState(), 2);
+    QCOMPARE(cloud->cloudConnection->networkManager->parent(), &handler);
 }
 
 void TstKVCloudHandler::uploadsStoredRecordsInOrder()
