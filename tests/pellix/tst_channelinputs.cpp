@@ -7,6 +7,8 @@
 #include "lineeditnumber.h"
 
 #include <QtWidgets/QLabel>
+#include "widgettestmain.h"
+
 #include <QtTest/QtTest>
 
 class tst_ChannelInputs : public QObject
@@ -173,5 +175,5 @@ void tst_ChannelInputs::slidersReportChanges()
     QCOMPARE(enabled.at(0), (QVariantList{1, true}));
 }
 
-QTEST_MAIN(tst_ChannelInputs)
+HALVIO_WIDGET_TEST_MAIN(tst_ChannelInputs)
 #include "tst_channelinputs.moc"

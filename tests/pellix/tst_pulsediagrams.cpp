@@ -6,6 +6,8 @@
 
 #include <QtGui/QImage>
 #include <QtWidgets/QHBoxLayout>
+#include "widgettestmain.h"
+
 #include <QtTest/QtTest>
 
 namespace {
@@ -138,5 +140,5 @@ void tst_PulseDiagrams::pulsesIntervalLabelIsCentred()
     QVERIFY(qGray(image.pixel(150, 42)) < 160);   // antialiased: spread over two rows
 }
 
-QTEST_MAIN(tst_PulseDiagrams)
+HALVIO_WIDGET_TEST_MAIN(tst_PulseDiagrams)
 #include "tst_pulsediagrams.moc"

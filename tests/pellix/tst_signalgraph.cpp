@@ -3,6 +3,8 @@
 #include "signalgraph.h"
 
 #include <QtGui/QImage>
+#include "widgettestmain.h"
+
 #include <QtTest/QtTest>
 
 namespace {
@@ -152,5 +154,5 @@ void tst_SignalGraph::clearedGraphKeepsLabelsOnly()
     QCOMPARE(image.pixel(200, 100), kGrey);   // the zero line of the old extremes
 }
 
-QTEST_MAIN(tst_SignalGraph)
+HALVIO_WIDGET_TEST_MAIN(tst_SignalGraph)
 #include "tst_signalgraph.moc"

@@ -3,6 +3,8 @@
 #include "pellixstyle.h"
 #include "wavelengthchartfixture.h"
 
+#include "widgettestmain.h"
+
 #include <QtTest/QtTest>
 
 using namespace ChartFixture;
@@ -480,5 +482,5 @@ void tst_WavelengthChart::rubberBandZoomsHorizontallyRightReleaseResets()
     QVERIFY(!zoomReset->isVisible());
 }
 
-QTEST_MAIN(tst_WavelengthChart)
+HALVIO_WIDGET_TEST_MAIN(tst_WavelengthChart)
 #include "tst_wavelengthchart.moc"

@@ -4,6 +4,8 @@
 #include "wavelengthchartfixture.h"
 
 #include <QtCore/QTemporaryDir>
+#include "widgettestmain.h"
+
 #include <QtTest/QtTest>
 
 using namespace ChartFixture;
@@ -282,5 +284,5 @@ void tst_WavelengthChartExport::unwritableTargetsReportFailure()
     QCOMPARE(m_prompts.asked.last(), QStringLiteral("fail:Warning:Saving chart as image, failed!"));
 }
 
-QTEST_MAIN(tst_WavelengthChartExport)
+HALVIO_WIDGET_TEST_MAIN(tst_WavelengthChartExport)
 #include "tst_wavelengthchartexport.moc"

@@ -3,6 +3,8 @@
 #include "wavelengthselector.h"
 
 #include <QtGui/QImage>
+#include "widgettestmain.h"
+
 #include <QtTest/QtTest>
 
 class tst_WavelengthSelector : public QObject
@@ -266,5 +268,5 @@ void tst_WavelengthSelector::markerIsDrawnWhite()
     QVERIFY(m_selector->isAboveChannel(6, corner + QPoint(1, 1)));
 }
 
-QTEST_MAIN(tst_WavelengthSelector)
+HALVIO_WIDGET_TEST_MAIN(tst_WavelengthSelector)
 #include "tst_wavelengthselector.moc"

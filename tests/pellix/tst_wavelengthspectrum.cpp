@@ -6,6 +6,8 @@
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include "widgettestmain.h"
+
 #include <QtTest/QtTest>
 
 class tst_WavelengthSpectrum : public QObject
@@ -237,5 +239,5 @@ void tst_WavelengthSpectrum::marvoChartKeepsRangeAndHidesTooltips()
     QCOMPARE(zoom.at(0).at(0).toBool(), false);
 }
 
-QTEST_MAIN(tst_WavelengthSpectrum)
+HALVIO_WIDGET_TEST_MAIN(tst_WavelengthSpectrum)
 #include "tst_wavelengthspectrum.moc"
