@@ -2,13 +2,25 @@
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
+
+namespace {
+
+// Tooltips that look like markup are shown as rich text; a description is text, so such a
+// one is converted to show literally (no styles, no images).
+QString plainToolTip(const QString& desc)
+{
+    return Qt::mightBeRichText(desc) ? Qt::convertFromPlainText(desc, Qt::WhiteSpaceNormal) : desc;
+}
+
+} // namespace
 
 FluorophoreTagName::FluorophoreTagName(const QString& name, const QString& desc, QGraphicsItem* parent)
     : QGraphicsSimpleTextItem(parent)
     , m_name(name)
     , m_desc(desc)
 {
-    setToolTip(desc);
+    setToolTip(plainToolTip(desc));
 }
 
 void FluorophoreTagName::setNameDesc(const QString& name, const QString& desc)
@@ -16,7 +28,7 @@ void FluorophoreTagName::setNameDesc(const QString& name, const QString& desc)
     prepareGeometryChange();
     m_name = name;
     m_desc = desc;
-    setToolTip(desc);
+    setToolTip(plainToolTip(desc));
     update();
 }
 

@@ -3,6 +3,9 @@
 #include "pellixstyle.h"
 #include "wavelengthchartfixture.h"
 
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QGraphicsPixmapItem>
+
 #include "widgettestmain.h"
 
 #include <QtTest/QtTest>
@@ -31,6 +34,9 @@ private slots:
     void checkBoxesEmitButSettersDoNot();
     void lastFluorophoreRemovedHidesCheckBoxes();
     void zeroPeakTagAtLeftEdge();
+    void nameTagSizeAndToolTip();
+    void overlaysFollowPlotArea();
+    void tagAboveThePlotShowsDescription();
     void hoverReadOutFlipsNearRightEdge();
     void hoverDescriptionSplitsAndEscapes();
     void rubberBandZoomsHorizontallyRightReleaseResets();
@@ -369,6 +375,72 @@ void tst_WavelengthChart::zeroPeakTagAtLeftEdge()
     auto* emission = seriesNamed<QAreaSeries>(chart, QStringLiteral("Flat-Emission"));
     QCOMPARE(emission->color().rgb(), qRgb(255, 255, 255));
     QCOMPARE(tags(chart).first()->pos().x(), chart.chart()->plotArea().x());
+}
+
+void tst_WavelengthChart::nameTagSizeAndToolTip()
+{
+    FluorophoreTagName tag(QStringLiteral("Name"), QStringLiteral("line 1\nline 2"));
+    const QFontMetrics metrics(tag.font());
+    QCOMPARE(tag.boundingRect(), QRectF(0, 0, metrics.horizontalAdvance(QStringLiteral("Name")) + 8, metrics.height() + 4));
+    QCOMPARE(tag.toolTip(), QStringLiteral("line 1\nline 2"));
+    // A description that looks like markup is shown as the text it is.
+    const QString markup = QStringLiteral("<img src='x.png'><b>bold</b>");
+    tag.setNameDesc(QStringLiteral("Longer name"), markup);
+    QCOMPARE(tag.boundingRect().width(), metrics.horizontalAdvance(QStringLiteral("Longer name")) + 8.0);
+    QTextDocument shown;
+    shown.setHtml(tag.toolTip());
+    QCOMPARE(shown.toPlainText(), markup);
+}
+
+void tst_WavelengthChart::overlaysFollowPlotArea()
+{
+    WavelengthChart chart(0);
+    QVERIFY(show(chart));
+    const QRectF plot = chart.chart()->plotArea();
+    QGraphicsPixmapItem* strip = nullptr;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        if (auto* p = dynamic_cast<QGraphicsPixmapItem*>(item))
+            strip = p;
+    }
+    QVERIFY(strip);
+    QCOMPARE(strip->pixmap().size(), QSize(int(plot.width() + 2), 30));
+    QCOMPARE(strip->pos(), QPointF(plot.x() - 1, plot.top() - 30));
+    // Column x shows the colour of a + x (b - a) / width; the two outermost columns are frame.
+    const QImage image = strip->pixmap().toImage();
+    const int a = int(axisNamed(chart, QStringLiteral("wavelengthAxis"))->min());
+    const int b = int(axisNamed(chart, QStringLiteral("wavelengthAxis"))->max());
+    const int x = image.width() / 2;
+    double w = a;
+    for (int i = 0; i < x; ++i)
+        w += double(b - a) / image.width();
+    QCOMPARE(image.pixel(x, 15), chart.generateRgbColor(w, a, b, 1.0).rgb());
+    QCOMPARE(image.pixel(1, 15), image.pixel(0, 0));
+
+    QGraphicsProxyWidget* bar = checkBox(chart, QStringLiteral("Spectrometer"))->parentWidget()->graphicsProxyWidget();
+    QVERIFY(bar);
+    QVERIFY(qAbs(bar->pos().x() - plot.x()) < 1.0);   // an embedded widget sits on whole pixels
+    QCOMPARE(bar->widget()->width(), int(plot.width()));
+}
+
+void tst_WavelengthChart::tagAboveThePlotShowsDescription()
+{
+    WavelengthChart chart(0);
+    QVERIFY(show(chart));
+    chart.setFluorophoresVisible(true);
+    chart.setFluorophoreVisibilityState(true, false, true);
+    chart.addFluorophore(fluorophore(1, QStringLiteral("Up"), QStringLiteral("above")));
+    FluorophoreTagName* tag = tags(chart).first();
+    const QRectF plot = chart.chart()->plotArea();
+    QCOMPARE(tag->pos().y(), plot.top() - 30 - 2);
+    // Horizontally on the excitation peak (500 nm).
+    const QPointF peak = chart.chart()->mapToPosition(QPointF(500, 100), seriesNamed<QAreaSeries>(chart, QStringLiteral("Up-Excitation")));
+    QCOMPARE(tag->pos().x(), peak.x() - tag->boundingRect().width() / 2);
+    const QPoint onTag = chart.mapFromScene(tag->pos() + tag->boundingRect().center());
+    QVERIFY(!plot.contains(onTag));
+    hover(chart, onTag);
+    QGraphicsTextItem* first = text(chart, QStringLiteral("wavelengthText"));
+    QVERIFY(first->isVisible());
+    QVERIFY(first->toPlainText().contains(QStringLiteral("above")));
 }
 
 void tst_WavelengthChart::hoverReadOutFlipsNearRightEdge()
