@@ -250,9 +250,6 @@ void WavelengthChart::buildSeries()
     c->addAxis(m_filterPowerAxis, Qt::AlignRight);
     m_filterPowerAxis->hide();
     m_filterLine->attachAxis(m_filterPowerAxis);
-    // The line is the band's outline only; drawn on its own it would span the plot in a
-    // domain of its own, as it has no wavelength axis.
-    m_filterLine->setVisible(false);
 
     m_filterArea = new QAreaSeries(m_filterLine);
     m_filterArea->setObjectName(QStringLiteral("filterArea"));

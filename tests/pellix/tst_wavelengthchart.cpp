@@ -23,6 +23,7 @@ private slots:
     void chartColour();
     void filterBand_data();
     void filterBand();
+    void filterBandIsDrawnAndReadBack();
     void excitationScale_data();
     void excitationScale();
     void spectrumPowerRange();
@@ -118,6 +119,30 @@ void tst_WavelengthChart::filterBand()
                  qPrintable(QStringLiteral("point %1: %2,%3").arg(i).arg(band.at(i).x()).arg(band.at(i).y())));
     }
     QVERIFY(chart.filterWavelength() >= 350 && chart.filterWavelength() <= 800);
+}
+
+void tst_WavelengthChart::filterBandIsDrawnAndReadBack()
+{
+    WavelengthChart chart(0);
+    QVERIFY(show(chart));
+    chart.setSpectrometerData({});
+    chart.setFilterPowerRange(0, 100, Converter::mW_3);
+    chart.setWavelengthBandwidthPower(500, 60, 50);
+    QCoreApplication::processEvents();
+    auto* area = seriesNamed<QAreaSeries>(chart, QStringLiteral("filterArea"));
+    QVERIFY(area);
+    const QImage image = chart.grab().toImage();
+    const QPoint inside = chart.chart()->mapToPosition(QPointF(500, 25), area).toPoint();
+    const QPoint outside = chart.chart()->mapToPosition(QPointF(600, 25), area).toPoint();
+    const QPoint above = chart.chart()->mapToPosition(QPointF(500, 75), area).toPoint();
+    QCOMPARE(image.pixel(outside), qRgb(33, 32, 33));
+    QCOMPARE(image.pixel(above), qRgb(33, 32, 33));
+    QVERIFY(qGray(image.pixel(inside)) > qGray(qRgb(33, 32, 33)) + 40);
+
+    // The setpoint read-out is the filter power axis value under the cursor.
+    hover(chart, inside);
+    const QString setpoint = text(chart, QStringLiteral("setpointText"))->toPlainText();
+    QVERIFY2(setpoint.contains(QRegularExpression(QStringLiteral("Power setpoint 2[45]\\.\\d{3}mW"))), qPrintable(setpoint));
 }
 
 void tst_WavelengthChart::excitationScale_data()
