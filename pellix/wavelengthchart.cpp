@@ -222,20 +222,14 @@ void WavelengthChart::buildSeries()
     m_spectrometer->setPen(QPen(QBrush(Qt::white), 2.0, Qt::SolidLine));
     c->addSeries(m_spectrometer);
 
-    m_wavelengthAxis = new QValueAxis();
-    m_wavelengthAxis->setObjectName(QStringLiteral("wavelengthAxis"));
-    m_wavelengthAxis->setRange(350, 800);
+    m_wavelengthAxis = addAxis(QStringLiteral("wavelengthAxis"), 350, 800, Qt::AlignBottom);
     m_wavelengthAxis->setTickCount(20);
     styleAxis(m_wavelengthAxis, tr("Wavelength in nm"), QStringLiteral("%.0f"));
-    c->addAxis(m_wavelengthAxis, Qt::AlignBottom);
     connect(m_wavelengthAxis, &QValueAxis::rangeChanged, this, &WavelengthChart::priScaleChanged);
     m_spectrometer->attachAxis(m_wavelengthAxis);
 
-    m_powerAxis = new QValueAxis();
-    m_powerAxis->setObjectName(QStringLiteral("powerAxis"));
-    m_powerAxis->setRange(0, 2.0);
+    m_powerAxis = addAxis(QStringLiteral("powerAxis"), 0, 2.0, Qt::AlignLeft);
     styleAxis(m_powerAxis, tr("Power output in [mW/nm]"), QStringLiteral("%.3f"));
-    c->addAxis(m_powerAxis, Qt::AlignLeft);
     m_spectrometer->attachAxis(m_powerAxis);
 
     m_filterLine = new QLineSeries();
@@ -243,11 +237,8 @@ void WavelengthChart::buildSeries()
     m_filterLine->setPen(QPen(QBrush(kFilterColour), 1));
     c->addSeries(m_filterLine);
 
-    m_filterPowerAxis = new QValueAxis();
-    m_filterPowerAxis->setObjectName(QStringLiteral("filterPowerAxis"));
-    m_filterPowerAxis->setRange(0, 100);
+    m_filterPowerAxis = addAxis(QStringLiteral("filterPowerAxis"), 0, 100, Qt::AlignRight);
     styleAxis(m_filterPowerAxis, tr("Power setpoint in mW"), QStringLiteral("%.3f"));
-    c->addAxis(m_filterPowerAxis, Qt::AlignRight);
     m_filterPowerAxis->hide();
     m_filterLine->attachAxis(m_filterPowerAxis);
 
@@ -260,12 +251,18 @@ void WavelengthChart::buildSeries()
     m_filterArea->attachAxis(m_wavelengthAxis);
     m_filterArea->attachAxis(m_filterPowerAxis);
 
-    m_fluorophoreAxis = new QValueAxis();
-    m_fluorophoreAxis->setObjectName(QStringLiteral("fluorophoreAxis"));
-    m_fluorophoreAxis->setRange(0, 100);
-    c->addAxis(m_fluorophoreAxis, Qt::AlignRight);
+    m_fluorophoreAxis = addAxis(QStringLiteral("fluorophoreAxis"), 0, 100, Qt::AlignRight);
     m_fluorophoreAxis->hide();
     connect(m_fluorophoreAxis, &QValueAxis::rangeChanged, this, &WavelengthChart::priFluorophoreRangeChanged);
+}
+
+QValueAxis* WavelengthChart::addAxis(const QString& name, double min, double max, Qt::Alignment alignment)
+{
+    auto* axis = new QValueAxis();
+    axis->setObjectName(name);
+    axis->setRange(min, max);
+    chart()->addAxis(axis, alignment);
+    return axis;
 }
 
 void WavelengthChart::fillDemonstrationData()
@@ -398,14 +395,20 @@ void WavelengthChart::setWavelengthRange(double min, double max)
     emit sigWavelengthRangeChanged(m_minWavelength, m_maxWavelength);
 }
 
+void WavelengthChart::setPowerAxis(QValueAxis* axis, const QString& title, Converter::pwrType type, double min,
+                                   double max)
+{
+    axis->setTitleText(title.arg(unitText(type)));
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(Converter::getPowerTypePrecision(type)));
+    axis->setRange(min, max);
+}
+
 void WavelengthChart::setSpectrumPowerRange(double min, double max, Converter::pwrType powerType)
 {
     m_minPower = min;
     m_maxPower = (min == 0 && max == 0) ? 0.001 : max;
     m_powerType = powerType;
-    m_powerAxis->setTitleText(QStringLiteral("Power output in [%1/nm]").arg(unitText(powerType)));
-    m_powerAxis->setLabelFormat(QStringLiteral("%.%1f").arg(Converter::getPowerTypePrecision(powerType)));
-    m_powerAxis->setRange(m_minPower, m_maxPower);
+    setPowerAxis(m_powerAxis, QStringLiteral("Power output in [%1/nm]"), powerType, m_minPower, m_maxPower);
     emit sigSpectrumPowerRangeChanged(m_minPower, m_maxPower);
 }
 
@@ -419,9 +422,7 @@ void WavelengthChart::setFilterPowerRange(double min, double max, Converter::pwr
     m_minFilterPower = min;
     m_maxFilterPower = max;
     m_filterPowerType = powerType;
-    m_filterPowerAxis->setTitleText(QStringLiteral("Power setpoint in %1").arg(unitText(powerType)));
-    m_filterPowerAxis->setLabelFormat(QStringLiteral("%.%1f").arg(Converter::getPowerTypePrecision(powerType)));
-    m_filterPowerAxis->setRange(min, max);
+    setPowerAxis(m_filterPowerAxis, QStringLiteral("Power setpoint in %1"), powerType, min, max);
     refreshFilter();
     update();
     emit sigFilterPowerRangeChanged(min, max);
@@ -585,6 +586,18 @@ void WavelengthChart::applyFluorophoreVisibility(tFluorophoreViewData& record)
     record.tagName->setVisible(m_fluorophoresVisible && (m_showEmission || m_showExcitation));
 }
 
+void WavelengthChart::refreshVisibilities(bool rescale)
+{
+    tFluorophoreViewMap copy = m_fluorophores;
+    for (auto it = copy.begin(); it != copy.end(); ++it) {
+        applyFluorophoreVisibility(it.value());
+        const double scale = currentScale(it.value());
+        if (rescale)
+            rescaleEmission(it.value(), scale);
+        refreshFluorophoreNameTag(it.value(), scale);
+    }
+}
+
 void WavelengthChart::addFluorophore(const tFluorophoreData& data)
 {
     if (m_fluorophores.contains(data.FluorophoreId)) {
@@ -741,13 +754,7 @@ void WavelengthChart::setFluorophoreVisibilityState(bool excitationVisible, bool
     m_showExcitation = excitationVisible;
     m_showEmission = emissionVisible;
     m_dynamicEmission = dynamicEmssion;
-    tFluorophoreViewMap copy = m_fluorophores;
-    for (auto it = copy.begin(); it != copy.end(); ++it) {
-        applyFluorophoreVisibility(it.value());
-        const double scale = currentScale(it.value());
-        rescaleEmission(it.value(), scale);
-        refreshFluorophoreNameTag(it.value(), scale);
-    }
+    refreshVisibilities(true);
     const QSignalBlocker b1(m_excitationCheck);
     const QSignalBlocker b2(m_emissionCheck);
     const QSignalBlocker b3(m_dynamicCheck);
@@ -773,24 +780,14 @@ void WavelengthChart::priShowSpectrometerClicked(bool checked)
 void WavelengthChart::priShowExcitationClicked(bool checked)
 {
     m_showExcitation = checked;
-    tFluorophoreViewMap copy = m_fluorophores;
-    for (auto it = copy.begin(); it != copy.end(); ++it) {
-        applyFluorophoreVisibility(it.value());
-        refreshFluorophoreNameTag(it.value(), currentScale(it.value()));
-    }
+    refreshVisibilities(false);
     emit sigFluorophoreVisibilityStateChanged(m_showExcitation, m_showEmission, m_dynamicEmission);
 }
 
 void WavelengthChart::priShowEmissionClicked(bool checked)
 {
     m_showEmission = checked;
-    tFluorophoreViewMap copy = m_fluorophores;
-    for (auto it = copy.begin(); it != copy.end(); ++it) {
-        applyFluorophoreVisibility(it.value());
-        const double scale = currentScale(it.value());
-        rescaleEmission(it.value(), scale);
-        refreshFluorophoreNameTag(it.value(), scale);
-    }
+    refreshVisibilities(true);
     emit sigFluorophoreVisibilityStateChanged(m_showExcitation, m_showEmission, m_dynamicEmission);
 }
 

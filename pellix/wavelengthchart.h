@@ -156,6 +156,9 @@ private:
     QCheckBox* makeCheckBox(const QString& type, const QString& text, const QString& toolTip);
     void buildToolBar();
     void buildSeries();
+    QtCharts::QValueAxis* addAxis(const QString& name, double min, double max, Qt::Alignment alignment);
+    // Title (with %1 for the unit text), label decimals and range of a power axis.
+    void setPowerAxis(QtCharts::QValueAxis* axis, const QString& title, Converter::pwrType type, double min, double max);
     void fillDemonstrationData();
 
     void refreshFilter();
@@ -167,6 +170,9 @@ private:
     double currentScale(const tFluorophoreViewData& record) const;
     // Sets the visibility of a fluorophore's curves and tag from the flags.
     void applyFluorophoreVisibility(tFluorophoreViewData& record);
+    // For every fluorophore: visibility from the flags, the emission rescaled (when asked)
+    // and the tag placed with the present scale.
+    void refreshVisibilities(bool rescale);
     void refreshOverlays();
     void refreshZoom();
     void refreshToolBar();

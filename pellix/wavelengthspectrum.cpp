@@ -14,9 +14,9 @@ const QColor kAxisGrey(0xFF666666u);
 
 // Next label value: one step on, but never past the maximum once below it, so the last label
 // stands exactly at the maximum.
-int nextLabelValue(int value, int step, int max)
+double nextLabelValue(double value, double step, double max)
 {
-    const int next = value + step;
+    const double next = value + step;
     return (value < max && next > max) ? max : next;
 }
 
@@ -24,8 +24,8 @@ int nextLabelValue(int value, int step, int max)
 
 WavelengthSpectrum::WavelengthSpectrum(int margin, QWidget* parent)
     : QLabel(parent)
-    , m_margin(margin)
 {
+    m_layout.margin = margin;
     setMinimumWidth(250);
     setMinimumHeight(250);
 }
@@ -106,23 +106,17 @@ QRgb WavelengthSpectrum::generateRgbColor(int nm)
     return color.rgba();
 }
 
-bool WavelengthSpectrum::spectrumValid() const
-{
-    return m_spectrumRect.left() <= m_spectrumRect.right()
-        && m_spectrumRect.top() <= m_spectrumRect.bottom();
-}
-
 void WavelengthSpectrum::layoutRects(const QFontMetrics& metrics)
 {
-    m_frameRect = QRect(QPoint(1, 1), QPoint(width() - 2, height() - 2));
-    m_fontHeight = metrics.height();
-    m_wavelengthLabelHeight = m_fontHeight + 7;
+    m_layout.frame = QRect(QPoint(1, 1), QPoint(width() - 2, height() - 2));
+    m_layout.fontHeight = metrics.height();
+    m_layout.labelHeight = m_layout.fontHeight + 7;
     const int digits = QString::number(m_maxPower).size();
-    m_powerLabelWidth = metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 7;
-    m_spectrumRect = QRect(QPoint(m_frameRect.left() + m_margin + m_powerLabelWidth,
-                                  m_frameRect.top() + m_margin),
-                           QPoint(m_frameRect.right() - m_margin,
-                                  m_frameRect.bottom() - m_margin - m_wavelengthLabelHeight));
+    m_layout.labelWidth = metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 7;
+    m_layout.spectrum = QRect(QPoint(m_layout.frame.left() + m_layout.margin + m_layout.labelWidth,
+                                  m_layout.frame.top() + m_layout.margin),
+                           QPoint(m_layout.frame.right() - m_layout.margin,
+                                  m_layout.frame.bottom() - m_layout.margin - m_layout.labelHeight));
 }
 
 void WavelengthSpectrum::paintEvent(QPaintEvent*)
@@ -144,95 +138,115 @@ void WavelengthSpectrum::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+namespace {
+
+QRgb integerBandColour(double nm)
+{
+    return WavelengthSpectrum::generateRgbColor(static_cast<int>(std::trunc(nm)));
+}
+
+bool validSpectrum(const QRect& s)
+{
+    return s.left() <= s.right() && s.top() <= s.bottom();
+}
+
+} // namespace
+
 void WavelengthSpectrum::drawWavelengths(QPainter* painter)
 {
-    const QRect& s = m_spectrumRect;
-    if (!spectrumValid() || m_minWavelength >= m_maxWavelength || s.right() == s.left())
-        return;
-    painter->save();
-    const double span = m_maxWavelength - m_minWavelength;
-    const int columns = s.right() - s.left();
-    for (int x = s.left() - m_margin; x <= s.right() + m_margin; ++x) {
-        // Computed per column (not summed) so the ends show exactly the range limits.
-        const double nm = m_minWavelength + span * (x - s.left()) / columns;
-        painter->setPen(QColor(generateRgbColor(static_cast<int>(std::trunc(nm)))));
-        painter->drawLine(x, s.bottom() + m_margin, x, s.top() - m_margin);
-    }
-    painter->restore();
+    paintBand(painter, m_layout, m_minWavelength, m_maxWavelength, integerBandColour);
 }
 
 void WavelengthSpectrum::drawWavelengthLabels(QPainter* painter)
 {
-    if (!spectrumValid())
-        return;
-    const QRect& f = m_frameRect;
-    const QRect& s = m_spectrumRect;
-    const int lh = m_wavelengthLabelHeight;
-    painter->setPen(QPen(kAxisGrey, 1, Qt::SolidLine));
-    painter->drawLine(f.left() + m_powerLabelWidth, f.bottom() - lh, f.right() + 1 - m_margin, f.bottom() - lh);
-    if (m_minWavelength >= m_maxWavelength)
-        return;
-
-    const QFontMetrics metrics = painter->fontMetrics();
-    const int step = calculateHorizontalGridLineDistance();
-    for (int nm = m_minWavelength; nm <= m_maxWavelength; nm = nextLabelValue(nm, step, m_maxWavelength)) {
-        const int x = static_cast<int>(std::trunc(s.left() + double(nm - m_minWavelength) * (s.right() - s.left() + 1)
-                                                  / (m_maxWavelength - m_minWavelength)));
-        painter->drawLine(x, f.bottom() + 1 - lh, x, f.bottom() + 6 - lh);
-        const QString text = QString::number(nm);
-        const int w = metrics.horizontalAdvance(text);
-        const int top = f.bottom() + 8 - lh;
-        if (x + w > f.right())
-            painter->drawText(QRect(f.right() - 2 * (w / 2), top, w, m_fontHeight), Qt::AlignRight | Qt::AlignVCenter, text);
-        else
-            painter->drawText(QRect(x - w / 2, top, w, m_fontHeight), Qt::AlignHCenter | Qt::AlignVCenter, text);
-    }
+    paintWavelengthAxis(painter, m_layout, m_minWavelength, m_maxWavelength, calculateHorizontalGridLineDistance());
 }
 
 void WavelengthSpectrum::drawPowerLabels(QPainter* painter)
 {
-    if (!spectrumValid())
-        return;
-    const QRect& f = m_frameRect;
-    const QRect& s = m_spectrumRect;
-    painter->setPen(QPen(kAxisGrey, 1, Qt::SolidLine));
-    painter->drawLine(s.left() - m_margin, s.top(), s.left() - m_margin, s.bottom() + m_margin);
-    if (m_minPower >= m_maxPower)
-        return;
-
-    const int step = calculateVerticalGridLineDistance(m_fontHeight);
-    for (int p = m_minPower; p <= m_maxPower; p = nextLabelValue(p, step, m_maxPower)) {
-        const int y = static_cast<int>(std::trunc((s.bottom() + 1) - double(p - m_minPower) * (s.bottom() - s.top() + 1)
-                                                  / (m_maxPower - m_minPower)));
-        painter->drawText(QRect(QPoint(f.left(), y - m_fontHeight / 2),
-                                QPoint(f.left() + m_powerLabelWidth - 8, y - m_fontHeight / 2 + m_fontHeight - 1)),
-                          Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVCenter, QString::number(p));
-        painter->drawLine(f.left() + m_powerLabelWidth - 5, y, f.left() + m_powerLabelWidth, y);
-    }
+    paintPowerAxis(painter, m_layout, m_minPower, m_maxPower, calculateVerticalGridLineDistance(m_layout.fontHeight));
 }
 
 int WavelengthSpectrum::calculateHorizontalGridLineDistance()
 {
-    const int pixels = m_spectrumRect.right() - m_spectrumRect.left() + 1;
+    return static_cast<int>(gridStep(m_maxWavelength - m_minWavelength, m_layout.spectrum.right() - m_layout.spectrum.left() + 1,
+                                     40, {10, 20, 50, 100, 200, 500, 1000, 2000}));
+}
+
+int WavelengthSpectrum::calculateVerticalGridLineDistance(int pixels)
+{
+    return static_cast<int>(gridStep(m_maxPower - m_minPower, m_layout.spectrum.bottom() - m_layout.spectrum.top() + 1, pixels,
+                                     {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+double WavelengthSpectrum::gridStep(double span, int pixels, int unitPixels, std::initializer_list<double> steps)
+{
     if (pixels <= 0)
-        return 10;
-    const int v = static_cast<int>(double(m_maxWavelength - m_minWavelength) / pixels * 40);
-    for (int step : {10, 20, 50, 100, 200, 500, 1000, 2000}) {
+        return *steps.begin();
+    const double v = std::trunc(span / pixels * unitPixels);
+    for (double step : steps) {
         if (step >= v)
             return step;
     }
     return v;
 }
 
-int WavelengthSpectrum::calculateVerticalGridLineDistance(int pixels)
+void WavelengthSpectrum::paintBand(QPainter* painter, const Layout& l, double min, double max, QRgb (*colour)(double))
 {
-    const int rows = m_spectrumRect.bottom() - m_spectrumRect.top() + 1;
-    if (rows <= 0)
-        return 10;
-    const int v = static_cast<int>(double(m_maxPower - m_minPower) / rows * pixels);
-    for (int step : {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) {
-        if (step >= v)
-            return step;
+    const QRect& s = l.spectrum;
+    if (!validSpectrum(s) || !(min < max) || s.right() == s.left())
+        return;
+    painter->save();
+    const int columns = s.right() - s.left();
+    for (int x = s.left() - l.margin; x <= s.right() + l.margin; ++x) {
+        // Computed per column (not summed) so the ends show exactly the range limits.
+        painter->setPen(QColor(colour(min + (max - min) * (x - s.left()) / columns)));
+        painter->drawLine(x, s.bottom() + l.margin, x, s.top() - l.margin);
     }
-    return v;
+    painter->restore();
+}
+
+void WavelengthSpectrum::paintWavelengthAxis(QPainter* painter, const Layout& l, double min, double max, double step)
+{
+    const QRect& f = l.frame;
+    const QRect& s = l.spectrum;
+    if (!validSpectrum(s))
+        return;
+    const int lh = l.labelHeight;
+    painter->setPen(QPen(kAxisGrey, 1, Qt::SolidLine));
+    painter->drawLine(f.left() + l.labelWidth, f.bottom() - lh, f.right() + 1 - l.margin, f.bottom() - lh);
+    if (!(min < max) || !(step > 0))
+        return;
+
+    const QFontMetrics metrics = painter->fontMetrics();
+    for (double nm = min; nm <= max; nm = nextLabelValue(nm, step, max)) {
+        const int x = static_cast<int>(std::trunc(s.left() + (nm - min) * (s.right() - s.left() + 1) / (max - min)));
+        painter->drawLine(x, f.bottom() + 1 - lh, x, f.bottom() + 6 - lh);
+        const QString text = QString::number(nm, 'f', 0);
+        const int w = metrics.horizontalAdvance(text);
+        const int top = f.bottom() + 8 - lh;
+        if (x + w > f.right())
+            painter->drawText(QRect(f.right() - 2 * (w / 2), top, w, l.fontHeight), Qt::AlignRight | Qt::AlignVCenter, text);
+        else
+            painter->drawText(QRect(x - w / 2, top, w, l.fontHeight), Qt::AlignHCenter | Qt::AlignVCenter, text);
+    }
+}
+
+void WavelengthSpectrum::paintPowerAxis(QPainter* painter, const Layout& l, double min, double max, double step)
+{
+    const QRect& f = l.frame;
+    const QRect& s = l.spectrum;
+    if (!validSpectrum(s))
+        return;
+    painter->setPen(QPen(kAxisGrey, 1, Qt::SolidLine));
+    painter->drawLine(s.left() - l.margin, s.top(), s.left() - l.margin, s.bottom() + l.margin);
+    if (!(min < max) || !(step > 0))
+        return;
+
+    for (double p = min; p <= max; p = nextLabelValue(p, step, max)) {
+        const int y = static_cast<int>(std::trunc((s.bottom() + 1) - (p - min) * (s.bottom() - s.top() + 1) / (max - min)));
+        painter->drawText(QRect(f.left(), y - l.fontHeight / 2, l.labelWidth - 7, l.fontHeight),
+                          Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVCenter, QString::number(p, 'f', 0));
+        painter->drawLine(f.left() + l.labelWidth - 5, y, f.left() + l.labelWidth, y);
+    }
 }

@@ -1,5 +1,7 @@
 #include "wavelengthspectrumng.h"
 
+#include "wavelengthspectrum.h"
+
 #include <QtGui/QColor>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
@@ -9,8 +11,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor kAxisGrey(0xFF666666u);
 
 double gammaFraction(double f)
 {
@@ -22,27 +22,12 @@ int channel(double fraction)
     return static_cast<int>(std::floor(255.0 * fraction));
 }
 
-double nextLabelValue(double value, double step, double max)
-{
-    const double next = value + step;
-    return (value < max && next > max) ? max : next;
-}
-
-double firstStepNotBelow(double v, std::initializer_list<double> steps)
-{
-    for (double step : steps) {
-        if (step >= v)
-            return step;
-    }
-    return v;
-}
-
 } // namespace
 
 WavelengthSpectrumNG::WavelengthSpectrumNG(int margin, QWidget* parent)
     : QWidget(parent)
-    , m_margin(margin)
 {
+    m_layout.margin = margin;
     setMinimumWidth(450);
     setMinimumHeight(250);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
@@ -122,12 +107,6 @@ QRgb WavelengthSpectrumNG::generateRgbColor(double nm)
     return qRgb(channel(red), channel(green), channel(blue));
 }
 
-bool WavelengthSpectrumNG::spectrumValid() const
-{
-    return m_spectrumRect.left() <= m_spectrumRect.right()
-        && m_spectrumRect.top() <= m_spectrumRect.bottom();
-}
-
 void WavelengthSpectrumNG::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -137,99 +116,48 @@ void WavelengthSpectrumNG::paintEvent(QPaintEvent*)
 
     painter.setFont(QFont(QStringLiteral("Calibri"), 10));
     const QFontMetrics metrics = painter.fontMetrics();
-    m_frameRect = QRect(0, 0, width(), height());
-    m_fontHeight = metrics.height();
-    m_wavelengthLabelHeight = m_fontHeight + 7;
-    m_powerLabelWidth = metrics.horizontalAdvance(QString::number(m_maxPower, 'f', 0)) + 7;
-    const QRect& f = m_frameRect;
-    m_plotRect = QRect(QPoint(f.left() + m_powerLabelWidth, f.top()),
-                       QPoint(f.right(), f.bottom() - m_wavelengthLabelHeight));
-    m_spectrumRect = QRect(QPoint(f.left() + m_margin + m_powerLabelWidth, f.top() + m_margin),
-                           QPoint(f.right() - m_margin, f.bottom() - m_margin - m_wavelengthLabelHeight));
+    m_layout.frame = QRect(0, 0, width(), height());
+    m_layout.fontHeight = metrics.height();
+    m_layout.labelHeight = m_layout.fontHeight + 7;
+    m_layout.labelWidth = metrics.horizontalAdvance(QString::number(m_maxPower, 'f', 0)) + 7;
+    const QRect& f = m_layout.frame;
+    m_plotRect = QRect(QPoint(f.left() + m_layout.labelWidth, f.top()),
+                       QPoint(f.right(), f.bottom() - m_layout.labelHeight));
+    m_layout.spectrum = QRect(QPoint(f.left() + m_layout.margin + m_layout.labelWidth, f.top() + m_layout.margin),
+                           QPoint(f.right() - m_layout.margin, f.bottom() - m_layout.margin - m_layout.labelHeight));
 
-    painter.fillRect(m_frameRect, QBrush(QColor(QStringLiteral("blue"))));
+    painter.fillRect(m_layout.frame, QBrush(QColor(QStringLiteral("blue"))));
     painter.fillRect(m_plotRect, QBrush(QColor(QStringLiteral("green"))));
-    painter.fillRect(m_spectrumRect, QBrush(QColor(QStringLiteral("red"))));
+    painter.fillRect(m_layout.spectrum, QBrush(QColor(QStringLiteral("red"))));
     drawPowerLabels(&painter);
     drawWavelengthLabels(&painter);
 }
 
 void WavelengthSpectrumNG::drawWavelengths(QPainter* painter)
 {
-    const QRect& s = m_spectrumRect;
-    if (!spectrumValid() || m_minWavelength >= m_maxWavelength || s.right() == s.left())
-        return;
-    painter->save();
-    const double span = m_maxWavelength - m_minWavelength;
-    const int columns = s.right() - s.left();
-    for (int x = s.left() - m_margin; x <= s.right() + m_margin; ++x) {
-        painter->setPen(QColor(generateRgbColor(m_minWavelength + span * (x - s.left()) / columns)));
-        painter->drawLine(x, s.bottom() + m_margin, x, s.top() - m_margin);
-    }
-    painter->restore();
+    WavelengthSpectrum::paintBand(painter, m_layout, m_minWavelength, m_maxWavelength, generateRgbColor);
 }
 
 void WavelengthSpectrumNG::drawWavelengthLabels(QPainter* painter)
 {
-    if (!spectrumValid())
-        return;
-    const QRect& f = m_frameRect;
-    const QRect& s = m_spectrumRect;
-    const int lh = m_wavelengthLabelHeight;
-    painter->setPen(QPen(kAxisGrey, 1, Qt::SolidLine));
-    painter->drawLine(f.left() + m_powerLabelWidth, f.bottom() - lh, f.right() + 1 - m_margin, f.bottom() - lh);
-    if (!(m_minWavelength < m_maxWavelength))
-        return;
-    const QFontMetrics metrics = painter->fontMetrics();
-    const double step = calculateHorizontalGridLineDistance();
-    for (double nm = m_minWavelength; nm <= m_maxWavelength; nm = nextLabelValue(nm, step, m_maxWavelength)) {
-        const int x = static_cast<int>(s.left() + (nm - m_minWavelength) * (s.right() - s.left() + 1)
-                                       / (m_maxWavelength - m_minWavelength));
-        painter->drawLine(x, f.bottom() + 1 - lh, x, f.bottom() + 6 - lh);
-        const QString text = QString::number(nm, 'f', 0);
-        const int w = metrics.horizontalAdvance(text);
-        const int top = f.bottom() + 8 - lh;
-        if (x + w > f.right())
-            painter->drawText(QRect(f.right() - 2 * (w / 2), top, w, m_fontHeight), Qt::AlignRight | Qt::AlignVCenter, text);
-        else
-            painter->drawText(QRect(x - w / 2, top, w, m_fontHeight), Qt::AlignHCenter | Qt::AlignVCenter, text);
-    }
+    WavelengthSpectrum::paintWavelengthAxis(painter, m_layout, m_minWavelength, m_maxWavelength,
+                                            calculateHorizontalGridLineDistance());
 }
 
 void WavelengthSpectrumNG::drawPowerLabels(QPainter* painter)
 {
-    if (!spectrumValid())
-        return;
-    const QRect& f = m_frameRect;
-    const QRect& s = m_spectrumRect;
-    painter->setPen(QPen(kAxisGrey, 1, Qt::SolidLine));
-    painter->drawLine(s.left() - m_margin, s.top(), s.left() - m_margin, s.bottom() + m_margin);
-    if (!(m_minPower < m_maxPower))
-        return;
-    const double step = calculateVerticalGridLineDistance(m_fontHeight);
-    for (double p = m_minPower; p <= m_maxPower; p = nextLabelValue(p, step, m_maxPower)) {
-        const int y = static_cast<int>((s.bottom() + 1) - (p - m_minPower) * (s.bottom() - s.top() + 1)
-                                       / (m_maxPower - m_minPower));
-        painter->drawText(QRect(f.left(), y - m_fontHeight / 2, m_powerLabelWidth - 7, m_fontHeight),
-                          Qt::AlignRight | Qt::AlignHCenter | Qt::AlignVCenter, QString::number(p, 'f', 0));
-        painter->drawLine(f.left() + m_powerLabelWidth - 5, y, f.left() + m_powerLabelWidth, y);
-    }
+    WavelengthSpectrum::paintPowerAxis(painter, m_layout, m_minPower, m_maxPower,
+                                       calculateVerticalGridLineDistance(m_layout.fontHeight));
 }
 
 double WavelengthSpectrumNG::calculateHorizontalGridLineDistance()
 {
-    const int pixels = m_spectrumRect.right() - m_spectrumRect.left() + 1;
-    if (pixels <= 0)
-        return 10;
-    const double v = std::trunc((m_maxWavelength - m_minWavelength) / pixels * 40);
-    return firstStepNotBelow(v, {10, 20, 50, 100, 200, 500, 1000, 2000});
+    return WavelengthSpectrum::gridStep(m_maxWavelength - m_minWavelength, m_layout.spectrum.right() - m_layout.spectrum.left() + 1,
+                                        40, {10, 20, 50, 100, 200, 500, 1000, 2000});
 }
 
 double WavelengthSpectrumNG::calculateVerticalGridLineDistance(int pixels)
 {
-    const int rows = m_spectrumRect.bottom() - m_spectrumRect.top() + 1;
-    if (rows <= 0)
-        return 10;
-    const double v = std::trunc((m_maxPower - m_minPower) / rows * pixels);
-    return firstStepNotBelow(v, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    return WavelengthSpectrum::gridStep(m_maxPower - m_minPower, m_layout.spectrum.bottom() - m_layout.spectrum.top() + 1, pixels,
+                                        {10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellix_global.h"
+#include "wavelengthspectrum.h"
 
 #include <QtCore/QRect>
 #include <QtGui/QRgb>
@@ -25,7 +26,7 @@ public:
     virtual double maxWavelength() const;
 
     QSize sizeHint() const override;
-    QRect spectrumRect() { return m_spectrumRect; }
+    QRect spectrumRect() { return m_layout.spectrum; }
 
     // Opaque RGB of the visible ramp (380 to 750 nm, exponent 0.8); grey 63 outside it.
     static QRgb generateRgbColor(double nm);
@@ -43,15 +44,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool spectrumValid() const;
-
-    int m_margin;
-    QRect m_frameRect;
+    // Frame and spectrum rectangles, margin and label sizes of the last paint.
+    WavelengthSpectrum::Layout m_layout;
     QRect m_plotRect;
-    QRect m_spectrumRect;
-    int m_fontHeight = 0;
-    int m_wavelengthLabelHeight = 0;
-    int m_powerLabelWidth = 0;
     double m_minPower = 0.0;
     double m_maxPower = 100.0;
     double m_minWavelength = 300.0;
