@@ -5,6 +5,8 @@
 
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGraphicsPixmapItem>
+#include <QtWidgets/QGraphicsSceneHoverEvent>
+#include "zoomresetproxy.h"
 
 #include "widgettestmain.h"
 
@@ -41,6 +43,7 @@ private slots:
     void hoverReadOutFlipsNearRightEdge();
     void hoverDescriptionSplitsAndEscapes();
     void rubberBandZoomsHorizontallyRightReleaseResets();
+    void zoomResetProxyClearsHoverWhenShown();
 };
 
 void tst_WavelengthChart::initTestCase()
@@ -577,6 +580,24 @@ void tst_WavelengthChart::rubberBandZoomsHorizontallyRightReleaseResets()
     QCOMPARE(wavelength->min(), min0);
     QCOMPARE(wavelength->max(), max0);
     QVERIFY(!zoomReset->isVisible());
+}
+
+void tst_WavelengthChart::zoomResetProxyClearsHoverWhenShown()
+{
+    QGraphicsScene scene;
+    auto* proxy = new ZoomResetProxy();
+    auto* button = new QCheckBox();
+    proxy->setWidget(button);
+    scene.addItem(proxy);
+    QGraphicsSceneHoverEvent move(QEvent::GraphicsSceneHoverMove);
+    move.setPos(QPointF(3, 3));
+    move.setScenePos(QPointF(3, 3));
+    scene.sendEvent(proxy, &move);
+    QVERIFY(button->underMouse());
+    proxy->hide();
+    QVERIFY(button->underMouse());
+    proxy->show();
+    QVERIFY(!button->underMouse());
 }
 
 HALVIO_WIDGET_TEST_MAIN(tst_WavelengthChart)
