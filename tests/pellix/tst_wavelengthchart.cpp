@@ -469,6 +469,15 @@ void tst_WavelengthChart::tagAboveThePlotShowsDescription()
     QGraphicsTextItem* first = text(chart, QStringLiteral("wavelengthText"));
     QVERIFY(first->isVisible());
     QVERIFY(first->toPlainText().contains(QStringLiteral("above")));
+
+    // With emission shown the tag sits on the scaled emission peak, or at the strip line
+    // when the band hardly excites the dye.
+    chart.setFluorophoreVisibilityState(true, true, true);
+    chart.setWavelengthBandwidthPower(500, 10, 10);
+    const QPointF emissionPeak = chart.chart()->mapToPosition(QPointF(530, 80), seriesNamed<QAreaSeries>(chart, QStringLiteral("Up-Emission")));
+    QCOMPARE(tag->pos(), QPointF(emissionPeak.x() - tag->boundingRect().width() / 2, emissionPeak.y() - tag->boundingRect().height()));
+    chart.setWavelengthBandwidthPower(600, 10, 10);
+    QCOMPARE(tag->pos().y(), plot.top() - 30 - 2);
 }
 
 void tst_WavelengthChart::hoverReadOutFlipsNearRightEdge()
