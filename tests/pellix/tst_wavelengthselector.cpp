@@ -25,6 +25,7 @@ private slots:
     void higherChannelWinsOverlap();
     void disabledMarkerIsNotHit();
     void markerIsDrawnWhite();
+    void overdriveNoticeAndCurve();
 
 private:
     // A 500 x 300 selector over 400..800 nm and 0..100 %, painted once so markers have places.
@@ -266,6 +267,38 @@ void tst_WavelengthSelector::markerIsDrawnWhite()
     const QPoint corner = centre - QPoint(10, 10);
     QVERIFY(!m_selector->isAboveChannel(6, corner));
     QVERIFY(m_selector->isAboveChannel(6, corner + QPoint(1, 1)));
+}
+
+void tst_WavelengthSelector::overdriveNoticeAndCurve()
+{
+    const QRgb curveGrey = qRgb(0xCC, 0xCC, 0xCC);
+    auto count = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        }
+        return n;
+    };
+    const QImage plain = m_selector->grab().toImage();
+    QList<int> curve;
+    for (int nm = 375; nm <= 825; ++nm)
+        curve.append(50);
+    m_selector->setCurveData(375, curve);
+    QCOMPARE(m_selector->grab().toImage(), plain);   // stored, not drawn while hidden
+    m_selector->setCurveVisibility(true);
+    const QImage withCurve = m_selector->grab().toImage();
+    QVERIFY(count(withCurve, curveGrey) > m_selector->spectrumRect().width());
+    // A value of 50 lies half way between 10 pixels below the top and 10 above the bottom.
+    const QRect s = m_selector->spectrumRect();
+    QCOMPARE(withCurve.pixel(s.center().x(), qFloor((s.bottom() - 10) - (s.height() - 20) / 100.0 * 50 + 0.5)), curveGrey);
+
+    m_selector->setCurveVisibility(false);
+    m_selector->setOverdriveVisibility(true);
+    const QImage notice = m_selector->grab().toImage();
+    // The notice box is centred at the top of the spectrum, over the band.
+    QVERIFY(notice.pixel(s.center().x(), s.top() + 8) != plain.pixel(s.center().x(), s.top() + 8));
+    QCOMPARE(notice.pixel(s.center().x(), s.bottom() - 5), plain.pixel(s.center().x(), s.bottom() - 5));
 }
 
 HALVIO_WIDGET_TEST_MAIN(tst_WavelengthSelector)
