@@ -134,6 +134,7 @@ void HarmonicModuleView::createControlPage()
                                       tr("Measured UV power"), tr("Measured DUV power")};
     for (int i = 0; i < 4; ++i) {
         m_controlPowerLabel[i] = valueLabel();
+        m_controlPowerLabel[i]->setObjectName(QStringLiteral("controlPowerLabel%1").arg(i));
         m_controlPowerRow[i] = valueRow(powerCaptions[i], m_controlPowerLabel[i]);
         m_controlPowerRow[i]->setObjectName(QStringLiteral("controlPowerRow%1").arg(i));
         layout->addWidget(m_controlPowerRow[i]);

@@ -1,4 +1,4 @@
-#include "modaldriver.h"
+#include "viewdriver.h"
 #include "shgview.h"
 
 #include "combobox.h"
@@ -26,16 +26,6 @@ private slots:
     void viewChoicesShowAndHideBlocksWithoutEcho();
     void lampsAndOvenButton();
     void slotsAndSignalsReachableBySignature();
-
-private:
-    template<typename T>
-    static T* part(SHGView& view, const char* name)
-    {
-        T* child = view.findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
 };
 
 void TestSHGView::valuesAreFormattedWithTheirUnits_data()

@@ -8,6 +8,16 @@
 
 #include <functional>
 
+// A named part of a view; the test stops when it is missing.
+template<typename T>
+T* part(QWidget& view, const char* name)
+{
+    T* child = view.findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
 // Answers modal dialogs the way a user would: runs an action on the next modal window that
 // opens (polled every 10 ms, given up after 5 s).
 inline void onNextModal(std::function<void(QWidget*)> action)
