@@ -61,8 +61,11 @@ bool LisarnSql::execBound(QSqlQuery& query, const QString& statement, const QVar
 {
     if (!query.prepare(statement))
         return false;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        // An empty text is stored as an empty text, not as NULL.
+        const bool nullText = it.value().userType() == QMetaType::QString && it.value().toString().isNull();
+        query.bindValue(QLatin1Char(':') + it.key(), nullText ? QVariant(QLatin1String("")) : it.value());
+    }
     return query.exec();
 }
 
