@@ -3,6 +3,9 @@
 #include "lisarndatahandler.h"
 #include "storefixture.h"
 
+#include <devicehandlerdata.h>
+#include <kvhandler.h>
+
 #include <QCryptographicHash>
 #include <QtTest>
 
@@ -121,6 +124,7 @@ private slots:
     void unopenedStoreRefusesEverything_data();
     void unopenedStoreRefusesEverything();
     void destructorReleasesConnection();
+    void sharedThroughTheDeviceTree();
 };
 
 void TestLisarnDataHandler::newFileGetsTheCurrentSchema()
@@ -328,5 +332,29 @@ void TestLisarnDataHandler::destructorReleasesConnection()
     QVERIFY(fixture.initResult);
 }
 
-QTEST_GUILESS_MAIN(TestLisarnDataHandler)
+void TestLisarnDataHandler::sharedThroughTheDeviceTree()
+{
+    StoreFixture fixture;
+    KVHandler kvHandler;
+    DeviceHandlerData tree(nullptr, &kvHandler, nullptr, nullptr);
+
+    // What the first Lisarn extension of a connection does; later ones find the store.
+    QVERIFY(tree.extSynchronizerGet(LisarnDataHandler::synchronizerName()) == nullptr);
+    auto* created = new LisarnDataHandler(QStringLiteral("COM3"));
+    QString error;
+    QVERIFY2(created->initDatabase(&error), qPrintable(error));
+    tree.extSynchronizerAdd(created);
+    QPointer<LisarnDataHandler> found =
+        qobject_cast<LisarnDataHandler*>(tree.extSynchronizerGet(QStringLiteral("LisarnDataHandler")));
+    QCOMPARE(found.data(), created);
+    QCOMPARE(created->parent(), &tree);
+
+    // Disconnection: the store goes with deferred deletion and closes its connection.
+    tree.extSynchronizerRemoveAll();
+    QVERIFY(!found.isNull());
+    QTRY_VERIFY(found.isNull());
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("LisarnDB-COM3")));
+}
+
+QTEST_MAIN(TestLisarnDataHandler)
 #include "tst_lisarndatahandler.moc"
