@@ -174,36 +174,34 @@ bool FluorophoreImporter::detectNamedColumns(const QStringList& lines, QChar sep
             continue;
 
         ColumnMap groups;
-        for (int column = 1; column < cells.size(); ++column) {
-            const QRegularExpressionMatch match = excitation.match(cells.at(column));
-            if (!match.hasMatch())
-                continue;
-            const QString name = match.captured(QStringLiteral("exname"));
-            fluorophoreColumn group = groups.value(name);
-            if (group.excitationColCnt != 0)
-                return false;
-            group.fluorophoreName = name;
-            group.excitationWlCol = 0;
-            group.excitationCol = column;
-            group.excitationColCnt = 1;
-            group.emissionWlCol = 0;
-            groups.insert(name, group);
-        }
-        for (int column = 1; column < cells.size(); ++column) {
-            const QRegularExpressionMatch match = absorption.match(cells.at(column));
-            if (!match.hasMatch())
-                continue;
-            const QString name = match.captured(QStringLiteral("abname"));
-            fluorophoreColumn group = groups.value(name);
-            if (group.absorptionColCnt != 0)
-                return false;
-            group.fluorophoreName = name;
-            group.absorptionWlCol = 0;
-            group.absorptionCol = column;
-            group.absorptionColCnt = 1;
-            group.emissionWlCol = 0;
-            groups.insert(name, group);
-        }
+        // A value column of excitation or absorption opens its fluorophore's group; a second
+        // one of the same kind for the same name spoils the header.
+        const auto takeValueColumns = [&cells, &groups](const QRegularExpression& pattern, const QString& nameGroup,
+                                                        int fluorophoreColumn::*wavelengthCol,
+                                                        int fluorophoreColumn::*valueCol,
+                                                        int fluorophoreColumn::*valueColCnt) {
+            for (int column = 1; column < cells.size(); ++column) {
+                const QRegularExpressionMatch match = pattern.match(cells.at(column));
+                if (!match.hasMatch())
+                    continue;
+                const QString name = match.captured(nameGroup);
+                fluorophoreColumn group = groups.value(name);
+                if (group.*valueColCnt != 0)
+                    return false;
+                group.fluorophoreName = name;
+                group.*wavelengthCol = 0;
+                group.*valueCol = column;
+                group.*valueColCnt = 1;
+                group.emissionWlCol = 0;
+                groups.insert(name, group);
+            }
+            return true;
+        };
+        if (!takeValueColumns(excitation, QStringLiteral("exname"), &fluorophoreColumn::excitationWlCol,
+                              &fluorophoreColumn::excitationCol, &fluorophoreColumn::excitationColCnt)
+            || !takeValueColumns(absorption, QStringLiteral("abname"), &fluorophoreColumn::absorptionWlCol,
+                                 &fluorophoreColumn::absorptionCol, &fluorophoreColumn::absorptionColCnt))
+            return false;
         for (int column = 1; column < cells.size(); ++column) {
             const QRegularExpressionMatch match = emission.match(cells.at(column));
             if (!match.hasMatch())

@@ -18,6 +18,22 @@
 
 #include <memory>
 
+// A fluorophore not stored yet, with both spectra.
+inline tFluorophoreData sampleFluorophore(const QString& name)
+{
+    tFluorophoreData data;
+    data.FluorophoreName = name;
+    data.FluorophoreDesc = QStringLiteral("about ") + name;
+    data.DataPointsOrigin = QStringLiteral("https://example.invalid/") + name;
+    data.ExcitationPeakWL = 488;
+    data.ExcitationBW = 10;
+    data.EmissionPeakWL = 509;
+    data.EmissionBW = 12.5;
+    data.ExcitationPoints = {{488, 0.95}, {500, 1}};
+    data.EmissionPoints = {{509, 100}};
+    return data;
+}
+
 class StoreFixture
 {
 public:

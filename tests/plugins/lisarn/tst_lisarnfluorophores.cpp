@@ -8,25 +8,6 @@
 
 #include <limits>
 
-namespace {
-
-tFluorophoreData fluorophore(const QString& name, quint32 id = 0)
-{
-    tFluorophoreData data;
-    data.FluorophoreId = id;
-    data.FluorophoreName = name;
-    data.FluorophoreDesc = QStringLiteral("about ") + name;
-    data.DataPointsOrigin = QStringLiteral("C:\\spectra\\") + name + QStringLiteral(".csv");
-    data.ExcitationPeakWL = 488;
-    data.ExcitationBW = 10;
-    data.EmissionPeakWL = 509;
-    data.EmissionBW = 12.5;
-    data.ExcitationPoints = {{488, 0.95}, {500, 1}};
-    data.EmissionPoints = {{509, 100}};
-    return data;
-}
-
-} // namespace
 
 class TestLisarnFluorophores : public QObject
 {
@@ -66,20 +47,20 @@ void TestLisarnFluorophores::cleanup()
 
 void TestLisarnFluorophores::namesAreUniqueWithoutRegardToCase()
 {
-    tFluorophoreData gfp = fluorophore("gfp");
+    tFluorophoreData gfp = sampleFluorophore("gfp");
     QVERIFY(store->fluorophoreUpdate(gfp));
     QVERIFY(gfp.FluorophoreId != 0);
 
     for (const QString& taken : {QStringLiteral("GFP"), QStringLiteral("GFP "), QStringLiteral("  gfp")}) {
-        tFluorophoreData other = fluorophore(taken);
+        tFluorophoreData other = sampleFluorophore(taken);
         QVERIFY2(!store->fluorophoreUpdate(other), qPrintable(taken));
         QCOMPARE(other.FluorophoreId, 0u);
     }
-    tFluorophoreData blank = fluorophore("   ");
+    tFluorophoreData blank = sampleFluorophore("   ");
     QVERIFY(!store->fluorophoreUpdate(blank));
 
     // Another fluorophore may not take the name either.
-    tFluorophoreData cy3 = fluorophore(" Cy3 ");
+    tFluorophoreData cy3 = sampleFluorophore(" Cy3 ");
     QVERIFY(store->fluorophoreUpdate(cy3));
     QCOMPARE(cy3.FluorophoreName, QStringLiteral("Cy3"));
     cy3.FluorophoreName = QStringLiteral("Gfp");
@@ -90,7 +71,7 @@ void TestLisarnFluorophores::namesAreUniqueWithoutRegardToCase()
 
 void TestLisarnFluorophores::renameAnnouncesOldAndNewName()
 {
-    tFluorophoreData gfp = fluorophore("gfp");
+    tFluorophoreData gfp = sampleFluorophore("gfp");
     QVERIFY(store->fluorophoreUpdate(gfp));
     QSignalSpy renamed(store, &LisarnDataHandler::sigFluorophoreRenamed);
 
@@ -107,7 +88,8 @@ void TestLisarnFluorophores::renameAnnouncesOldAndNewName()
              QStringList{"GFP|changed"});
 
     // An id that is not stored changes nothing.
-    tFluorophoreData ghost = fluorophore("ghost", gfp.FluorophoreId + 100);
+    tFluorophoreData ghost = sampleFluorophore("ghost");
+    ghost.FluorophoreId = gfp.FluorophoreId + 100;
     QVERIFY(!store->fluorophoreUpdate(ghost));
     QCOMPARE(renamed.count(), 1);
 }
@@ -130,7 +112,7 @@ void TestLisarnFluorophores::lookupsBindTheName()
     QFETCH(QString, stored);
     QFETCH(QString, asked);
     QFETCH(bool, found);
-    tFluorophoreData data = fluorophore(stored);
+    tFluorophoreData data = sampleFluorophore(stored);
     QVERIFY(store->fluorophoreUpdate(data));
 
     QCOMPARE(store->fluorophoreNameExists(asked), found);
@@ -145,7 +127,7 @@ void TestLisarnFluorophores::lookupsBindTheName()
 
 void TestLisarnFluorophores::recordsReadBack()
 {
-    tFluorophoreData gfp = fluorophore("GFP");
+    tFluorophoreData gfp = sampleFluorophore("GFP");
     QVERIFY(store->fluorophoreUpdate(gfp));
     QVERIFY(store->fluorophoreIdExists(gfp.FluorophoreId));
 
@@ -209,7 +191,7 @@ void TestLisarnFluorophores::dataPointsText()
 
 void TestLisarnFluorophores::failedSaveLeavesNothingBehind()
 {
-    tFluorophoreData gfp = fluorophore("GFP");
+    tFluorophoreData gfp = sampleFluorophore("GFP");
     QVERIFY(store->fluorophoreUpdate(gfp));
     QCOMPARE(fixture->rawExec({"CREATE TRIGGER refuse_points BEFORE INSERT ON fluorophoredatapoints "
                                "BEGIN SELECT RAISE(ABORT, 'no points'); END;",
@@ -219,7 +201,7 @@ void TestLisarnFluorophores::failedSaveLeavesNothingBehind()
     QSignalSpy inserted(store->fluorophoreDetailsModel(), &FluorophoreDetailsModel::fluorophoreDetailsInserted);
     QSignalSpy renamed(store, &LisarnDataHandler::sigFluorophoreRenamed);
 
-    tFluorophoreData cy5 = fluorophore("Cy5");
+    tFluorophoreData cy5 = sampleFluorophore("Cy5");
     QVERIFY(!store->fluorophoreUpdate(cy5));
     QCOMPARE(cy5.FluorophoreId, 0u);
     gfp.FluorophoreName = QStringLiteral("EGFP");
@@ -232,8 +214,8 @@ void TestLisarnFluorophores::failedSaveLeavesNothingBehind()
 
 void TestLisarnFluorophores::setDetailsChangesOnlyDetails()
 {
-    tFluorophoreData gfp = fluorophore("GFP");
-    tFluorophoreData cy5 = fluorophore("Cy5");
+    tFluorophoreData gfp = sampleFluorophore("GFP");
+    tFluorophoreData cy5 = sampleFluorophore("Cy5");
     QVERIFY(store->fluorophoreUpdate(gfp));
     QVERIFY(store->fluorophoreUpdate(cy5));
 
@@ -257,8 +239,8 @@ void TestLisarnFluorophores::setDetailsChangesOnlyDetails()
 
 void TestLisarnFluorophores::removeDeletesTheSpectra()
 {
-    tFluorophoreData gfp = fluorophore("GFP");
-    tFluorophoreData cy5 = fluorophore("Cy5");
+    tFluorophoreData gfp = sampleFluorophore("GFP");
+    tFluorophoreData cy5 = sampleFluorophore("Cy5");
     QVERIFY(store->fluorophoreUpdate(gfp));
     QVERIFY(store->fluorophoreUpdate(cy5));
     QSignalSpy removed(store->fluorophoreDetailsModel(), &FluorophoreDetailsModel::fluorophoreDetailsRemoved);

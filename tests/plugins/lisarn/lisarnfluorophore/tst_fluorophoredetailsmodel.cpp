@@ -12,16 +12,6 @@
 
 namespace {
 
-tFluorophoreData fluorophore(const QString& name)
-{
-    tFluorophoreData data;
-    data.FluorophoreName = name;
-    data.FluorophoreDesc = QStringLiteral("about ") + name;
-    data.DataPointsOrigin = QStringLiteral("https://example.invalid/") + name;
-    data.ExcitationPeakWL = 400;
-    data.EmissionPeakWL = 500;
-    return data;
-}
 
 // Collects warnings while it lives.
 class WarningCatcher
@@ -86,7 +76,7 @@ void TestFluorophoreDetailsModel::rolesFlagsAndToolTip()
 {
     QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (const QString& name : {QStringLiteral("GFP"), QStringLiteral("Cy5")}) {
-        tFluorophoreData data = fluorophore(name);
+        tFluorophoreData data = sampleFluorophore(name);
         QVERIFY(store->fluorophoreUpdate(data));
     }
     QCOMPARE(model()->rowCount(), 2);
@@ -100,7 +90,7 @@ void TestFluorophoreDetailsModel::rolesFlagsAndToolTip()
     QCOMPARE(cell.data(259).toString(), QStringLiteral("https://example.invalid/Cy5"));
     QCOMPARE(model()->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("about GFP"));
     QVERIFY(!model()->index(0, 2).data(Qt::ToolTipRole).isValid());
-    QCOMPARE(model()->index(0, 4).data().toDouble(), 400.0);
+    QCOMPARE(model()->index(0, 4).data().toDouble(), 488.0);
 
     QCOMPARE(model()->flags(cell), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     QCOMPARE(model()->flags(QModelIndex()), Qt::NoItemFlags);
@@ -135,7 +125,7 @@ void TestFluorophoreDetailsModel::newRowAfterManyIsAnnouncedOnce()
     QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(model(), &FluorophoreDetailsModel::fluorophoreDetailsInserted);
     QSignalSpy changed(model(), &FluorophoreDetailsModel::fluorophoreDetailsChanged);
-    tFluorophoreData data = fluorophore("newest");
+    tFluorophoreData data = sampleFluorophore("newest");
     QVERIFY(store->fluorophoreUpdate(data));
     QCOMPARE(data.FluorophoreId, 301u);
     QCOMPARE(inserted.count(), 1);
@@ -149,8 +139,8 @@ void TestFluorophoreDetailsModel::newRowAfterManyIsAnnouncedOnce()
 
 void TestFluorophoreDetailsModel::refreshesFollowTheStore()
 {
-    tFluorophoreData gfp = fluorophore("GFP");
-    tFluorophoreData cy5 = fluorophore("Cy5");
+    tFluorophoreData gfp = sampleFluorophore("GFP");
+    tFluorophoreData cy5 = sampleFluorophore("Cy5");
     QVERIFY(store->fluorophoreUpdate(gfp));
     QVERIFY(store->fluorophoreUpdate(cy5));
     QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -181,7 +171,7 @@ void TestFluorophoreDetailsModel::refreshesFollowTheStore()
 void TestFluorophoreDetailsModel::dataChangedGivesOneSignalPerRow()
 {
     for (int i = 0; i < 6; ++i) {
-        tFluorophoreData data = fluorophore(QStringLiteral("dye %1").arg(i));
+        tFluorophoreData data = sampleFluorophore(QStringLiteral("dye %1").arg(i));
         QVERIFY(store->fluorophoreUpdate(data));
     }
     QSignalSpy changed(model(), &FluorophoreDetailsModel::fluorophoreDetailsChanged);
@@ -194,7 +184,7 @@ void TestFluorophoreDetailsModel::dataChangedGivesOneSignalPerRow()
 void TestFluorophoreDetailsModel::removalUnderProxyAndView()
 {
     for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
-        tFluorophoreData data = fluorophore(name);
+        tFluorophoreData data = sampleFluorophore(name);
         QVERIFY(store->fluorophoreUpdate(data));
     }
     QSortFilterProxyModel proxy;
