@@ -54,8 +54,10 @@ FluorophoreImporter::FluorophoreImporter(QObject* parent)
 
 bool FluorophoreImporter::importFile(const QString& path, tFluorophoreDataList* fluorophores, QString* errorText)
 {
+    // Read as bytes: text mode would drop every carriage-return byte and so break UTF-16 text;
+    // the line reader removes the carriage return of a line end itself.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     return importData(bytes, path, QFileInfo(path).baseName(), fluorophores, errorText);

@@ -233,10 +233,22 @@ void TestFluorophoreImporter::importFile()
     QCOMPARE(records.first().DataPointsOrigin, QDir::toNativeSeparators(path));
     QCOMPARE(records.first().ExcitationPoints, (Points{{500, 50}}));
 
+    // A spreadsheet's "Unicode text": UTF-16 with tabs and CR LF line ends.
+    const QString unicodePath = folder.filePath("unicode.txt");
+    QFile unicodeFile(unicodePath);
+    QVERIFY(unicodeFile.open(QIODevice::WriteOnly));
+    unicodeFile.write(QTextCodec::codecForName("UTF-16LE")->fromUnicode(
+        QStringLiteral("\uFEFFWavelength\tCy\u0104 EX\tCy\u0104 EM\r\n500\t1\t2\r\n510\t2\t1\r\n")));
+    unicodeFile.close();
+    QVERIFY2(importer.importFile(unicodePath, &records, &errorText), qPrintable(errorText));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.last().FluorophoreName, QStringLiteral("Cy\u0104"));
+    QCOMPARE(records.last().EmissionPoints, (Points{{500, 100}, {510, 50}}));
+
     errorText = QStringLiteral("kept");
     QVERIFY(!importer.importFile(folder.filePath("missing.csv"), &records, &errorText));
     QCOMPARE(errorText, QStringLiteral("kept"));
-    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestFluorophoreImporter)
