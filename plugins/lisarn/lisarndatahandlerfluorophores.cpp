@@ -12,7 +12,6 @@
 #include <QJsonParseError>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cmath>
 
