@@ -21,6 +21,8 @@ class tst_WavelengthChart : public QObject
 
 private slots:
     void initTestCase();
+    void constructionState();
+    void numberHelpers();
     void chartColour_data();
     void chartColour();
     void filterBand_data();
@@ -49,6 +51,65 @@ private slots:
 void tst_WavelengthChart::initTestCase()
 {
     Pellix::loadApplicationFonts();
+}
+
+void tst_WavelengthChart::constructionState()
+{
+    WavelengthChart chart(12345);
+    QCOMPARE(chart.property("type").toString(), QStringLiteral("wavelengthchart-backwidget"));
+    QCOMPARE(chart.minimumSize(), QSize(650, 330));
+    QCOMPARE(chart.sizeHint(), QSize(650, 330));
+    QCOMPARE(chart.rubberBand(), QtCharts::QChartView::HorizontalRubberBand);
+    QCOMPARE(chart.chart()->margins(), QMargins(0, 55, 0, 0));
+    QVERIFY(!chart.chart()->legend()->isVisible());
+    QCOMPARE(chart.minWavelength(), 350.0);
+    QCOMPARE(chart.maxWavelength(), 800.0);
+    QCOMPARE(chart.minPower(), -10.0);
+    QCOMPARE(chart.maxFilterPower(), 100.0);
+    QCOMPARE(axisNamed(chart, QStringLiteral("wavelengthAxis"))->titleText(), QStringLiteral("Wavelength in nm"));
+    QCOMPARE(axisNamed(chart, QStringLiteral("wavelengthAxis"))->titleFont().pointSize(), 12);
+    QVERIFY(axisNamed(chart, QStringLiteral("wavelengthAxis"))->titleFont().bold());
+    QVERIFY(!axisNamed(chart, QStringLiteral("filterPowerAxis"))->isVisible());
+    QVERIFY(!axisNamed(chart, QStringLiteral("fluorophoreAxis"))->isVisible());
+
+    // Demonstration data until the owner sets real data: at most one point per wavelength,
+    // ascending, and a filter line with a raised band at 450..454 nm.
+    const QVector<QPointF> spectrum = points(chart, QStringLiteral("spectrometer"));
+    QVERIFY(spectrum.size() > 300 && spectrum.size() <= 370);
+    for (int i = 0; i < spectrum.size(); ++i) {
+        QVERIFY(spectrum.at(i).x() >= 380 && spectrum.at(i).x() <= 749);
+        QVERIFY(spectrum.at(i).y() >= 25 && spectrum.at(i).y() <= 49);
+        if (i > 0)
+            QVERIFY(spectrum.at(i).x() > spectrum.at(i - 1).x());
+    }
+    const QVector<QPointF> filter = points(chart, QStringLiteral("filterLine"));
+    QCOMPARE(filter.size(), 370);
+    QCOMPARE(filter.at(450 - 380), QPointF(450, 50));
+    QCOMPARE(filter.at(455 - 380), QPointF(455, 10));
+
+    chart.appendRandomData();
+    const QVector<QPointF> after = points(chart, QStringLiteral("spectrometer"));
+    int changed = 0;
+    for (int i = 0; i < after.size(); ++i)
+        changed += after.at(i) != spectrum.at(i);
+    QVERIFY(changed <= 1);
+    chart.setSpectrometerData({{500, 1}});
+    chart.appendRandomData();   // needs two points: nothing happens
+    QCOMPARE(points(chart, QStringLiteral("spectrometer")), (QVector<QPointF>{{500, 1}}));
+
+    chart.addFluorophore(fluorophore(1, QStringLiteral("Dye")));
+    QSignalSpy replaced(seriesNamed<QAreaSeries>(chart, QStringLiteral("Dye-Emission"))->upperSeries(),
+                        &QtCharts::QXYSeries::pointsReplaced);
+    chart.updateSeries();
+    QCOMPARE(replaced.count(), 1);
+}
+
+void tst_WavelengthChart::numberHelpers()
+{
+    QCOMPARE(WavelengthChart::wavelengthToWavenumber(500), 2000.0);
+    QVERIFY(WavelengthChart::almostEqual(0.1 + 0.2, 0.3, 1));
+    QVERIFY(!WavelengthChart::almostEqual(1.0, 1.0001, 4));
+    QVERIFY(WavelengthChart::almostEqual(0.0, 0.0, 0));
 }
 
 void tst_WavelengthChart::chartColour_data()
