@@ -1,4 +1,7 @@
 // The wavelength selector: clamping setters and marker drags with the mouse.
+// Mouse events go through the window system layer, so QTest::mouseMove carries the held button.
+#define QTEST_QPA_MOUSE_HANDLING
+
 #include "pellixstyle.h"
 #include "wavelengthselector.h"
 
@@ -58,6 +61,9 @@ WavelengthSelector* tst_WavelengthSelector::makeSelector()
     selector->resize(500, 300);
     selector->setWavelengthRange(400, 800);
     selector->setPowerRange(0, 100);
+    selector->show();
+    if (!QTest::qWaitForWindowExposed(selector))
+        qWarning("selector window not exposed");
     return selector;
 }
 
@@ -74,8 +80,7 @@ QPoint tst_WavelengthSelector::markerCentre(int channel) const
 
 void tst_WavelengthSelector::move(const QPoint& pos)
 {
-    QMouseEvent event(QEvent::MouseMove, pos, m_selector->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m_selector, &event);
+    QTest::mouseMove(m_selector, pos);
 }
 
 void tst_WavelengthSelector::settersClamp_data()
