@@ -112,7 +112,8 @@ void TestKVControllerLog::saveUnattendedWithoutData()
 {
     KVHandler facade;
     QCOMPARE(facade.saveDeviceLogUnattended("T113M1P1C00000000", "out.txt", LogTypeFast),
-             QStringLiteral("No log data!"));
+             QStringLiteral("Saving Fast log T113M1P1C00000000 failed: Failed getting log status from database!"));
+    QVERIFY(!QFile::exists("out.txt"));
 }
 
 void TestKVControllerLog::workerOpensOwnConnectionInItsThread()
