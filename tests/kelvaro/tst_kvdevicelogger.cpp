@@ -177,6 +177,7 @@ private slots:
     void resumesAfterReopenWithoutDuplicates();
     void followsLogResetAndResize();
     void gateHoldsMainLogOfQuirkTypes();
+    void quotedSerialStoredAndRestarted();
     void killedDownloadResumes();
 
 private:
@@ -749,6 +750,47 @@ void TestKVDeviceLogger::gateHoldsMainLogOfQuirkTypes()
     QTRY_COMPARE_WITH_TIMEOUT(raw.count(device->uniqueId(), 2), 8, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!device->deviceIsOptimizedMainLogDownload(), 10000);
     QTRY_COMPARE(device->deviceMode(), DevModeNormal);
+    fx.handler()->ControllerCloseAll();
+    fx.handler()->stopDeviceLogger();
+}
+
+void TestKVDeviceLogger::quotedSerialStoredAndRestarted()
+{
+    ControllerFixture fx;
+    SimLogDevice::LogSettings fast;
+    fast.kind = SimLogDevice::Fast;
+    auto quotedDev = addLogDevice(fx, 1, 0x0065, fast, SimLogDevice::LogSettings());
+    auto otherDev = addLogDevice(fx, 2, 0x0065, fast, SimLogDevice::LogSettings());
+    quotedDev->setRegister(0x65, QByteArray("SI'M0001") + '\0');
+    quotedDev->appendRecords(true, 12);
+    otherDev->appendRecords(true, 12);
+
+    QString path;
+    const QString port = openPort(fx, &path);
+    KVDevice* quoted = fx.waitForDevice(port, 1, DevModeNormal);
+    KVDevice* other = fx.waitForDevice(port, 2, DevModeNormal);
+    QVERIFY(quoted && other);
+    const QString id = quoted->uniqueId();
+    QVERIFY2(id.contains('\''), qPrintable(id));
+    RawDb raw(path);
+    QTRY_COMPARE_WITH_TIMEOUT(raw.count(id, 0), 12, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(raw.count(other->uniqueId(), 0), 12, 30000);
+    const QMap<uint, QByteArray> otherRows = raw.records(other->uniqueId(), 0);
+
+    // The device tree's restart: the next report clears this log only, then it downloads anew.
+    quotedDev->clearRecordReads();
+    emit quoted->sigDeviceFastLogReStart(quoted, id);
+    const auto cloudRow = [&] {
+        QSqlQuery q(raw.db());
+        q.prepare("SELECT CloudIndex FROM kvclouddevice WHERE UniqueId=? AND LogType=0");
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(cloudRow(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(raw.count(id, 0), 12, 30000);
+    QCOMPARE(raw.records(id, 0).values(), quotedDev->records(true));
+    QCOMPARE(quotedDev->recordReads(true).mid(0, 12).first(), 1u); // from the tail again
+    QCOMPARE(raw.records(other->uniqueId(), 0), otherRows);
     fx.handler()->ControllerCloseAll();
     fx.handler()->stopDeviceLogger();
 }
