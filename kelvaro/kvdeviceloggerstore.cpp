@@ -5,6 +5,7 @@
 
 #include "kvhandler.h"
 #include "kvlogging.h"
+#include "kvlogstore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,28 +87,16 @@ bool KVDeviceLogger::readLogStatus(LogTypes type, QString uniqueId, uint& logInd
 {
     if (!databaseReady())
         return false;
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT UniqueId, LogType, LogIndex, LogHeadIndex, LogTailIndex, LogLastIndex "
-                                 "FROM kvdevice WHERE (UniqueId=? AND LogType=?);"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    if (query.exec() && query.next()) {
-        logIndex = query.value(2).toUInt();
-        headIndex = query.value(3).toUInt();
-        tailIndex = query.value(4).toUInt();
-        lastIndex = query.value(5).toUInt();
-        query.prepare(QStringLiteral("SELECT UniqueId, LogType, LogIndex, LogData FROM kvdevicelog "
-                                     "WHERE (UniqueId=? AND LogType=? AND LogIndex=?);"));
-        query.addBindValue(uniqueId);
-        query.addBindValue(int(type));
-        query.addBindValue(qint64(logIndex));
-        if (query.exec() && query.next()) {
-            recordSize = ushort(query.value(3).toByteArray().size());
-            return true;
-        }
-        recordSize = 0;
-    }
-    logFailure("readLogStatus", query.lastError().text());
+    bool rowFound = false;
+    QString error;
+    quint16 size = 0;
+    const bool stored = KVLogStore::readStatus(database, int(type), uniqueId, logIndex, headIndex, tailIndex,
+                                               lastIndex, size, rowFound, error);
+    recordSize = size;
+    // Only a stored status with its record counts.
+    if (stored && rowFound)
+        return true;
+    logFailure("readLogStatus", error);
     return false;
 }
 
@@ -128,23 +117,14 @@ bool KVDeviceLogger::readLogRecord(LogTypes type, QString uniqueId, uint logInde
     recordData.clear();
     if (!databaseReady())
         return false;
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT UniqueId, LogType, LogIndex, LogData FROM kvdevicelog "
-                                 "WHERE (UniqueId=? AND LogType=? AND LogIndex=?);"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    query.addBindValue(qint64(logIndex));
-    if (!query.exec()) {
-        logFailure("readLogRecord", query.lastError().text());
-        qCDebug(lcKvDeviceLog) << "qry" << query.lastQuery();
-        return false;
-    }
-    if (!query.next()) {
+    QString error;
+    if (KVLogStore::readRecord(database, int(type), uniqueId, logIndex, recordData, error))
+        return true;
+    if (!error.isEmpty())
+        logFailure("readLogRecord", error);
+    else
         qCDebug(lcKvDeviceLog) << "readLogRecord - NO RECORD" << uniqueId << int(type) << logIndex;
-        return false;
-    }
-    recordData = query.value(3).toByteArray();
-    return true;
+    return false;
 }
 
 void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIndex, uint tailIndex,

@@ -3,6 +3,7 @@
 #include "kvappdatafolder.h"
 #include "kvhandler.h"
 #include "kvlogging.h"
+#include "kvlogstore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -209,35 +210,11 @@ bool KVLogHandler::readStatus(quint8 logType, const QString& uniqueId, uint& log
     QSqlDatabase db = openConnection();
     if (!db.isValid())
         return false;
-
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT UniqueId, LogType, LogIndex, LogHeadIndex, LogTailIndex, LogLastIndex "
-                                 "FROM kvdevice WHERE (UniqueId=?) AND (LogType=?);"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(logType));
-    if (!query.exec()) {
-        qCDebug(lcKvDeviceLog) << "readLogStatus" << connectionName() << query.lastError().text();
-        return false;
-    }
-    if (query.next()) {
-        rowFound = true;
-        logIndex = query.value(2).toUInt();
-        headIndex = query.value(3).toUInt();
-        tailIndex = query.value(4).toUInt();
-        logLastIndex = query.value(5).toUInt();
-    }
-
-    query.prepare(QStringLiteral("SELECT UniqueId, LogType, LogIndex, LogData FROM kvdevicelog "
-                                 "WHERE (UniqueId=? AND LogType=? AND LogIndex=?);"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(logType));
-    query.addBindValue(qint64(logIndex));
-    if (query.exec() && query.next()) {
-        recordSize = quint16(query.value(3).toByteArray().size());
+    QString error;
+    if (KVLogStore::readStatus(db, logType, uniqueId, logIndex, headIndex, tailIndex, logLastIndex, recordSize,
+                               rowFound, error))
         return true;
-    }
-    recordSize = 0;
-    qCDebug(lcKvDeviceLog) << "readLogStatus" << connectionName() << query.lastError().text();
+    qCDebug(lcKvDeviceLog) << "readLogStatus" << connectionName() << error;
     return false;
 }
 

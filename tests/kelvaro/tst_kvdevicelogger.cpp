@@ -128,7 +128,7 @@ int runDownloadChild(int argc, char** argv)
     dev->appendRecords(true, kKillRecords);
     dev->addStandardRegisters();
     fx.bus()->addDevice(dev);
-    fx.scanOnly(1, 5);
+    fx.scanOnly(kKillAddress, kKillAddress);
     QString path;
     QString error;
     if (!fx.handler()->startDeviceLogger(path, error))
@@ -525,7 +525,7 @@ QString TestKVDeviceLogger::openPort(ControllerFixture& fx, QString* path)
     QString error;
     if (!fx.handler()->startDeviceLogger(*path, error))
         return QString();
-    fx.scanOnly(1, 6);
+    fx.scanOnly(1, 2);
     const QString port = fx.addPtyPort(30);
     if (!port.isEmpty())
         fx.openAll({port});
