@@ -51,6 +51,7 @@ private slots:
     void registersOfEachKind();
     void textChunksResetAndResize();
     void jsonConfiguration();
+    void jsonEventsChangeLogsOverTime();
     void jsonErrors_data();
     void jsonErrors();
 };
@@ -182,6 +183,30 @@ void TstSimLogDevice::jsonConfiguration()
     QVERIFY(ring->hasRegister(0x65)); // the standard registers are there too
 }
 
+void TstSimLogDevice::jsonEventsChangeLogsOverTime()
+{
+    const QByteArray json = R"({ "devices": [ { "address": 1, "moduleType": "0x65",
+        "logs": { "primary": { "kind": "fast", "lastIndex": 50, "records": 30,
+                               "events": [ { "atMs": 0, "resize": 8 }, { "everyMs": 20, "append": 2 } ] },
+                  "secondary": { "kind": "slow", "records": 5, "events": [ { "atMs": 0, "reset": true } ] } } } ] })";
+    SimBus bus;
+    QString error;
+    QVERIFY2(SimConfig::load(json, &bus, &error), qPrintable(error));
+    auto dev = bus.device(1).dynamicCast<SimLogDevice>();
+    QVERIFY(dev);
+    // Nothing happens until the device answers.
+    QCOMPARE(dev->records(true).size(), 30);
+    QCOMPARE(le(ask(*dev, 0x8E).data.left(4)), 9u); // resized at once
+    QCOMPARE(le(ask(*dev, 0x89).data), le(ask(*dev, 0x88).data)); // the slow log was emptied
+    // Every 20 ms two more records in the resized ring, which keeps at most 7.
+    const auto storedAfterRequest = [&] {
+        ask(*dev, 0x84);
+        return dev->records(true).size();
+    };
+    QTRY_COMPARE(storedAfterRequest(), 7);
+    QVERIFY(dev->records(true).last() != SimLogDevice::generatedRecord(29, 1000 + 29 / 4, 32));
+}
+
 void TstSimLogDevice::jsonErrors_data()
 {
     QTest::addColumn<QByteArray>("logs");
@@ -190,6 +215,8 @@ void TstSimLogDevice::jsonErrors_data()
                                                  << "config: device 1: logs: bad primary kind";
     QTest::newRow("last index too small") << QByteArray(R"({"secondary":{"kind":"slow","lastIndex":1}})")
                                           << "config: device 1: logs: bad secondary lastIndex";
+    QTest::newRow("resize to 1") << QByteArray(R"({"primary":{"kind":"fast","events":[{"resize":1}]}})")
+                                 << "config: device 1: logs: bad primary event resize";
     QTest::newRow("negative records") << QByteArray(R"({"primary":{"kind":"main","records":-3}})")
                                       << "config: device 1: logs: bad primary records";
 }

@@ -2,6 +2,7 @@
 
 #include "simconfig.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QMutexLocker>
 
@@ -41,6 +42,33 @@ quint32 fromLe32(const QByteArray& data)
 SimLogDevice::SimLogDevice(quint8 address, quint16 moduleType)
     : SimDevice(address, moduleType)
 {
+    m_clock.start();
+}
+
+void SimLogDevice::addEvent(const LogEvent& event)
+{
+    QMutexLocker lock(&m_logMutex);
+    m_events << event;
+    m_eventDue << event.atMs;
+}
+
+void SimLogDevice::runDueEventsLocked()
+{
+    const qint64 now = m_clock.elapsed();
+    for (int i = 0; i < m_events.size(); ++i) {
+        const LogEvent& e = m_events.at(i);
+        // A repeating event catches up a bounded number of periods at a time.
+        for (int round = 0; round < 1000 && m_eventDue.at(i) >= 0 && m_eventDue.at(i) <= now; ++round) {
+            Log& l = log(e.primary);
+            if (e.reset || e.resize > 0) {
+                if (e.resize > 0 && isRing(l))
+                    l.settings.lastIndex = qMax<quint32>(e.resize, 2);
+                resetLocked(l);
+            }
+            appendGeneratedLocked(l, e.append);
+            m_eventDue[i] = e.everyMs > 0 ? m_eventDue.at(i) + e.everyMs : -1;
+        }
+    }
 }
 
 QByteArray SimLogDevice::generatedRecord(quint32 serial, quint32 runtime, int size)
@@ -96,7 +124,11 @@ void SimLogDevice::appendLocked(Log& l, const QByteArray& record)
 void SimLogDevice::appendRecords(bool primary, int count)
 {
     QMutexLocker lock(&m_logMutex);
-    Log& l = log(primary);
+    appendGeneratedLocked(log(primary), count);
+}
+
+void SimLogDevice::appendGeneratedLocked(Log& l, int count)
+{
     for (int i = 0; i < count; ++i) {
         const quint32 serial = l.serial++;
         if (l.settings.kind == Text) {
@@ -121,7 +153,11 @@ void SimLogDevice::appendText(const QByteArray& text)
 void SimLogDevice::resetLog(bool primary)
 {
     QMutexLocker lock(&m_logMutex);
-    Log& l = log(primary);
+    resetLocked(log(primary));
+}
+
+void SimLogDevice::resetLocked(Log& l)
+{
     l.next = 1;
     l.tail = 1;
     l.count = 0;
@@ -234,6 +270,7 @@ SimReply SimLogDevice::handleRequest(const SimRequest& request)
 {
     {
         QMutexLocker lock(&m_logMutex);
+        runDueEventsLocked();
         const bool primary = request.registerId >= kPrimaryHead && request.registerId <= kPrimaryRecord;
         Log& l = log(primary);
         switch (request.registerId) {
@@ -330,10 +367,36 @@ bool SimLogDevice::configure(const QJsonObject& logs, QString* error)
         int records = 0;
         if (!number("records", 10'000'000, &records))
             return fail(channel + QStringLiteral(" records"));
+        QList<LogEvent> events;
+        for (const QJsonValue& v : o.value(QLatin1String("events")).toArray()) {
+            const QJsonObject eo = v.toObject();
+            LogEvent e;
+            e.primary = primary;
+            int at = 0, every = 0, append = 0, resize = 0;
+            if (eo.contains(QLatin1String("atMs")) && !SimConfig::parseNumber(eo.value(QLatin1String("atMs")), 86'400'000, &at))
+                return fail(channel + QStringLiteral(" event atMs"));
+            if (eo.contains(QLatin1String("everyMs"))
+                && (!SimConfig::parseNumber(eo.value(QLatin1String("everyMs")), 86'400'000, &every) || every < 1))
+                return fail(channel + QStringLiteral(" event everyMs"));
+            if (eo.contains(QLatin1String("append"))
+                && !SimConfig::parseNumber(eo.value(QLatin1String("append")), 100'000, &append))
+                return fail(channel + QStringLiteral(" event append"));
+            if (eo.contains(QLatin1String("resize"))
+                && (!SimConfig::parseNumber(eo.value(QLatin1String("resize")), 0x3FFFFFFF, &resize) || resize < 2))
+                return fail(channel + QStringLiteral(" event resize"));
+            e.atMs = eo.contains(QLatin1String("atMs")) ? at : every;
+            e.everyMs = every;
+            e.append = append;
+            e.reset = eo.value(QLatin1String("reset")).toBool(false);
+            e.resize = quint32(resize);
+            events << e;
+        }
         setLog(primary, s);
         if (!primary && o.contains(QLatin1String("text")))
             appendText(o.value(QLatin1String("text")).toString().toUtf8());
         appendRecords(primary, records);
+        for (const LogEvent& e : qAsConst(events))
+            addEvent(e);
     }
     return true;
 }

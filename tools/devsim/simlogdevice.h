@@ -3,6 +3,7 @@
 #include "simdevice.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -75,8 +76,24 @@ public:
 
     static QByteArray generatedRecord(quint32 serial, quint32 runtime, int size);
 
+    // Changes of a log over time, counted from the configuration: at atMs (once) or every
+    // everyMs, append that many generated records, empty the log, or resize a ring. They take
+    // effect when the device next answers a request.
+    struct LogEvent {
+        bool primary = true;
+        qint64 atMs = 0;
+        qint64 everyMs = 0; // > 0: repeats
+        int append = 0;
+        bool reset = false;
+        quint32 resize = 0; // > 0: the new last index
+    };
+    void addEvent(const LogEvent& event);
+
     // JSON: { "primary": { "kind": "fast"|"main", "lastIndex": 100, "records": 150,
-    //                      "recordSize": 32, "runtimeStart": 1000, "recordsPerRuntime": 4 },
+    //                      "recordSize": 32, "runtimeStart": 1000, "recordsPerRuntime": 4,
+    //                      "events": [ { "everyMs": 500, "append": 1 },
+    //                                  { "atMs": 20000, "reset": true },
+    //                                  { "atMs": 30000, "resize": 40 } ] },
     //         "secondary": { "kind": "slow"|"text", "chunkSize": 32, "text": "...", "records": 3 } }
     // "records" appends that many generated records (text log: lines) after "text".
     bool configure(const QJsonObject& logs, QString* error);
@@ -102,7 +119,14 @@ private:
     void appendLocked(Log& l, const QByteArray& record);
     QByteArray readRecordLocked(Log& l, quint32 index);
 
+    void appendGeneratedLocked(Log& l, int count);
+    void resetLocked(Log& l);
+    void runDueEventsLocked();
+
     mutable QMutex m_logMutex;
+    QElapsedTimer m_clock;
+    QList<LogEvent> m_events;
+    QList<qint64> m_eventDue;
     Log m_primary;
     Log m_secondary;
     quint32 m_index = 0;
