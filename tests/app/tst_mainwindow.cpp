@@ -4,6 +4,8 @@
 // and the log line of a failed firmware upload.
 
 #include "applog.h"
+#include "devicestatus.h"
+#include "devicestatusmodel.h"
 #include "dialogconnect.h"
 #include "kvhandler.h"
 #include "kvpipelisthandler.h"
@@ -79,6 +81,7 @@ private slots:
     void toolsMenuWithoutToolsHoldsOnlyTheOverview();
     void connectCollectionThenCloseAll();
     void closingWhileConnectedEndsCleanly();
+    void simulatorSessionShowsItsDevices();
     void dockLayoutSurvivesRestart();
     void helpManual_data();
     void helpManual();
@@ -333,6 +336,34 @@ void TestMainWindow::closingWhileConnectedEndsCleanly()
     // Deferred deletions of the closed window's docks find nothing left to trip over.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// A newcomer's start with "--simulator": the port's settings fit the port editor, the monitor
+// and the log are shown, and the simulated devices appear in the monitor without a click.
+void TestMainWindow::simulatorSessionShowsItsDevices()
+{
+    {
+        KVHandler kv;
+        const int timeout = kv.GetPipe(QLatin1String(SimulatorSession::PortName)).pipeTimeout();
+        QVERIFY2(timeout >= 100 && timeout <= 255, qPrintable(QString::number(timeout)));
+    }
+
+    MainWindow window;
+    simulator->showIn(&window);
+    window.show();
+    QDockWidget* monitor = window.findChild<QDockWidget*>(QStringLiteral("Device Monitor"));
+    QDockWidget* log = window.findChild<QDockWidget*>(QStringLiteral("Application Log"));
+    QVERIFY(monitor && log);
+    QVERIFY(monitor->isVisible());
+    QVERIFY(log->isVisible());
+
+    auto* status = qobject_cast<DeviceStatus*>(monitor->widget());
+    QVERIFY(status);
+    QAbstractItemModel* model = status->statusModel();
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 2, 20000);
+    QCOMPARE(model->index(0, 0).data().toString(), QLatin1String(SimulatorSession::PortName));
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Connected, 30000);
+    QVERIFY(window.close());
 }
 
 void TestMainWindow::dockLayoutSurvivesRestart()
