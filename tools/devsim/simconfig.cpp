@@ -9,6 +9,8 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 bool parseNumberText(const QString& text, int max, int* out)
@@ -171,6 +173,12 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     if (!doc.isObject() || !doc.object().value(QLatin1String("devices")).isArray())
         return fail(QStringLiteral("config: expected an object with a \"devices\" list"));
 
+    int frameRecord = -1;
+    if (doc.object().contains(QLatin1String("frameRecord"))
+        && !parseNumber(doc.object().value(QLatin1String("frameRecord")), std::numeric_limits<int>::max(),
+                        &frameRecord))
+        return fail(QStringLiteral("config: bad frameRecord"));
+
     // Build every device first, so that a bad entry leaves the bus untouched.
     QList<QSharedPointer<SimDevice>> devices;
     const QJsonArray list = doc.object().value(QLatin1String("devices")).toArray();
@@ -230,5 +238,7 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     }
     for (const auto& dev : qAsConst(devices))
         bus->addDevice(dev);
+    if (frameRecord >= 0)
+        bus->setFrameRecordCapacity(frameRecord);
     return true;
 }

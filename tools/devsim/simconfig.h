@@ -20,7 +20,8 @@ class SimBus;
 // SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
 // an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
-// noise), "delayMs".
+// noise), "delayMs". An optional top-level "frameRecord" sets how many received frames the bus
+// keeps for inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
 class SimConfig
 {
 public:
