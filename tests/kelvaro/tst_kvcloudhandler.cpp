@@ -4,6 +4,7 @@
 #include "kvclouddevice.h"
 #include "kvcloudhandler.h"
 #include "kvdevice.h"
+#include "kvloghandler.h"
 #include "mosquittobroker.h"
 #include "scriptedmqttpeer.h"
 
@@ -22,7 +23,7 @@
 #include <memory>
 
 namespace {
-// The device-log file as the log handler lays it out, filled by the test.
+// The device-log file laid out by the log handler's own statements, filled by the test.
 class LogStoreFixture
 {
 public:
@@ -32,21 +33,8 @@ public:
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
         m_db.setDatabaseName(m_path);
         m_db.open();
-        const QStringList layout {
-            "PRAGMA journal_mode=WAL",
-            "CREATE TABLE IF NOT EXISTS `kvdevicelog` (UniqueId TEXT NOT NULL, LogType  INTEGER, LogIndex INTEGER, "
-            "Runtime INTEGER, RuntimeSeq INTEGER, CloudIndex INTEGER, LogData  BLOB,PRIMARY KEY (UniqueId, LogType, "
-            "LogIndex) ON CONFLICT REPLACE);",
-            "CREATE INDEX IF NOT EXISTS kvdevicelog_rti_asc ON kvdevicelog (Runtime);",
-            "CREATE INDEX IF NOT EXISTS kvdevicelog_rtsi_asc ON kvdevicelog (RuntimeSeq);",
-            "CREATE INDEX IF NOT EXISTS kvdevicelog_ci_asc ON kvdevicelog (CloudIndex);",
-            "CREATE TABLE IF NOT EXISTS `kvclouddevice` (UniqueId TEXT NOT NULL, LogType  INTEGER, CloudIndex INTEGER, "
-            "PRIMARY KEY (UniqueId, LogType) ON CONFLICT REPLACE);",
-            "CREATE INDEX IF NOT EXISTS kvclouddevice_ci_asc ON kvclouddevice (CloudIndex);",
-            "CREATE TABLE IF NOT EXISTS `kvdevice`(UniqueId     TEXT NOT NULL, LogType      INTEGER, LogIndex     "
-            "INTEGER, LogHeadIndex INTEGER, LogTailIndex INTEGER, LogLastIndex INTEGER, PRIMARY KEY (UniqueId, "
-            "LogType) ON CONFLICT REPLACE);",
-        };
+        QStringList layout { QStringLiteral("PRAGMA journal_mode=WAL") };
+        layout << KVLogHandler::layoutStatements();
         for (const QString& statement : layout) {
             QSqlQuery query(m_db);
             if (!query.exec(statement))
