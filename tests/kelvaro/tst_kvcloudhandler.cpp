@@ -163,6 +163,7 @@ private slots:
     void startupFailsWithoutDatabaseFile();
     void cloudDevicesFollowTheirDevices();
     void deviceBeforeLoopGetsNetworkAccess();
+    void attemptsAreSpacedAndDevicesServedAlone();
     void uploadsStoredRecordsInOrder();
     void brokerStoppedMidUploadLosesAndDuplicatesNothing();
     void stalledBatchKeepsOnlyConfirmedLead_data();
@@ -333,6 +334,45 @@ void TstKVCloudHandler::deviceBeforeLoopGetsNetworkAccess()
     handler.slotMainLoop();
     QCOMPARE(handler.mainLoopState(), 2);
     QCOMPARE(cloud->cloudConnection->networkManager->parent(), &handler);
+}
+
+void TstKVCloudHandler::attemptsAreSpacedAndDevicesServedAlone()
+{
+    if (MosquittoBroker::program().isEmpty())
+        QSKIP("mosquitto is not installed");
+    MosquittoBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.errorText()));
+    LogStoreFixture store;
+    QElapsedTimer clock; // started before the handler: its first attempt waits from construction
+    clock.start();
+    auto handler = makeHandler(QStringLiteral("ttyM"), store, broker.port());
+    KVCloudHandler::Timing timing = fastTiming();
+    timing.attemptSpacingMs = 300;
+    handler->setTiming(timing);
+
+    std::vector<std::unique_ptr<KVDevice>> devices;
+    QList<qint64> attempts;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(makeDevice(QStringLiteral("S%1").arg(i), true));
+        store.addRecords(devices.back()->uniqueId(), LogTypeFast, 0, 20);
+        takeOn(*handler, devices.back().get());
+        connect(handler->cloudDevice(devices.back().get()), &KVCloudDevice::sigConnectionStateChanged, this,
+                [&](KVCloudDevice*, KVCloudConnection::tCloudConnectionState state) {
+                    if (state == KVCloudConnection::CloudConnecting)
+                        attempts << clock.elapsed();
+                });
+    }
+    // One device goes before the link is switched on; the others are served as before.
+    const QString goneId = devices[1]->uniqueId();
+    devices[1].reset();
+    QTRY_COMPARE(handler->cloudDeviceCount(), 2);
+    run(*handler);
+    QTRY_COMPARE(attempts.size(), 2);
+    QVERIFY2(attempts.at(0) >= 300, qPrintable(QString::number(attempts.at(0))));
+    QVERIFY2(attempts.at(1) - attempts.at(0) >= 300, qPrintable(QString::number(attempts.at(1) - attempts.at(0))));
+    QTRY_COMPARE(store.storedPosition(devices[0]->uniqueId(), LogTypeFast), qint64(20));
+    QTRY_COMPARE(store.storedPosition(devices[2]->uniqueId(), LogTypeFast), qint64(20));
+    QCOMPARE(store.storedPosition(goneId, LogTypeFast), qint64(-2));
 }
 
 void TstKVCloudHandler::uploadsStoredRecordsInOrder()
