@@ -184,10 +184,11 @@ void TstKVCloudDevice::deliveryRestartsTimerOfItsType()
     CloudLogDataItem* main = logItem(LogTypeMain, 2);
     device.publishLogData({ main });
     QTest::qWait(30);
-    QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() >= 25);
+    const qint64 before = device.logUploads[LogTypeMain].sendTimer.elapsed();
+    QVERIFY(before >= 30);
     QSignalSpy delivered(&device, &KVCloudDevice::sigLogDataDelivered);
     connection->deliver(main);
-    QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() < 25);
+    QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() < before);
     QCOMPARE(device.logUploads[LogTypeMain].logItems.size(), 1); // stays until cleared
 
     CloudLogDataItem stranger;
@@ -195,7 +196,7 @@ void TstKVCloudDevice::deliveryRestartsTimerOfItsType()
     connection->deliver(&stranger);
     QCOMPARE(delivered.size(), 2);
     QCOMPARE(delivered.at(1).at(0).value<KVCloudDevice*>(), &device);
-    QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() >= 25);
+    QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() >= 30);
 }
 
 void TstKVCloudDevice::disconnectDropsTopicAndSubscriptionItems()

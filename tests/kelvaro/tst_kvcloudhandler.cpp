@@ -532,8 +532,12 @@ void TstKVCloudHandler::stalledBatchKeepsOnlyConfirmedLead()
         QTRY_COMPARE(peer.publishes.size(), i + 2);
     }
     QCOMPARE(indexOf(peer.publishes.last().payload), qint64(confirmedBeforeStall));
-    // The batch is given up after its time-out: only the confirmed lead counts.
-    QTest::qWait(1500);
+    // The batch is given up after its time-out (its items go): only the confirmed lead counts.
+    const QPointer<CloudLogDataItem> firstOfBatch = handler->cloudDevice(device.get())->logUploads[LogTypeFast].logItems.value(0);
+    QVERIFY(firstOfBatch);
+    QTest::qWait(500);
+    QVERIFY(firstOfBatch); // not before the time-out
+    QTRY_VERIFY_WITH_TIMEOUT(firstOfBatch.isNull(), 10000);
     QCOMPARE(store.storedPosition(id, LogTypeFast),
              confirmedBeforeStall == 0 ? qint64(-2) : qint64(confirmedBeforeStall));
 
