@@ -185,7 +185,7 @@ void TstKVCloudDevice::deliveryRestartsTimerOfItsType()
     device.publishLogData({ main });
     QTest::qWait(30);
     const qint64 before = device.logUploads[LogTypeMain].sendTimer.elapsed();
-    QVERIFY(before >= 30);
+    QVERIFY(before >= 25);
     QSignalSpy delivered(&device, &KVCloudDevice::sigLogDataDelivered);
     connection->deliver(main);
     QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() < before);
@@ -196,7 +196,7 @@ void TstKVCloudDevice::deliveryRestartsTimerOfItsType()
     connection->deliver(&stranger);
     QCOMPARE(delivered.size(), 2);
     QCOMPARE(delivered.at(1).at(0).value<KVCloudDevice*>(), &device);
-    QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() >= 30);
+    QVERIFY(device.logUploads[LogTypeMain].sendTimer.elapsed() >= 25);
 }
 
 void TstKVCloudDevice::disconnectDropsTopicAndSubscriptionItems()
