@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const LogTypes kAllTypes[] = { LogTypeFast, LogTypeSlow, LogTypeMain, LogTypeText };

@@ -334,13 +334,12 @@ void KVMqttClient::endSession(bool graceful)
     if (!s)
         return;
     if (s->thread.joinable()) {
-        if (graceful) {
-            mosquitto_disconnect(s->mosq);
-            s->quitDeadline = std::chrono::steady_clock::now() + kGracefulDisconnect;
-        } else {
-            s->quitDeadline = std::chrono::steady_clock::now();
-        }
+        // From here on the thread reports nothing; it ends once the socket is closed (after
+        // the DISCONNECT packet went out) or at the deadline.
+        s->quitDeadline = std::chrono::steady_clock::now() + (graceful ? kGracefulDisconnect : std::chrono::milliseconds(0));
         s->quit = true;
+        if (graceful)
+            mosquitto_disconnect(s->mosq);
         s->thread.join();
     }
     m_pendingSubscribes.clear();
