@@ -110,7 +110,8 @@ bool KVCloudHandler::readCloudStatus(LogTypes logType, QString uniqueId, quint64
     if (!m_database.isOpen())
         return false;
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("SELECT CloudIndex FROM kvclouddevice WHERE (UniqueId=:UniqueId AND LogType=:LogType);"));
+    query.prepare(QStringLiteral("SELECT CloudIndex FROM kvclouddevice "
+                                 "WHERE (UniqueId=:UniqueId AND LogType=:LogType);"));
     query.bindValue(QStringLiteral(":UniqueId"), uniqueId);
     query.bindValue(QStringLiteral(":LogType"), int(logType));
     if (!query.exec()) {
@@ -120,7 +121,8 @@ bool KVCloudHandler::readCloudStatus(LogTypes logType, QString uniqueId, quint64
     cloudPos = query.next() ? indexFrom(query.value(0)) : 0;
 
     QSqlQuery size(m_database);
-    size.prepare(QStringLiteral("SELECT MAX(CloudIndex) FROM kvdevicelog WHERE (UniqueId=:UniqueId AND LogType=:LogType);"));
+    size.prepare(QStringLiteral("SELECT MAX(CloudIndex) FROM kvdevicelog "
+                                "WHERE (UniqueId=:UniqueId AND LogType=:LogType);"));
     size.bindValue(QStringLiteral(":UniqueId"), uniqueId);
     size.bindValue(QStringLiteral(":LogType"), int(logType));
     if (!size.exec()) {

@@ -216,7 +216,8 @@ QString KVCloudMqttConnection::getErrorMessage(KVMqttClient::ClientError error)
     case 0:
         return QString();
     case 1:
-        return QStringLiteral("Error: 1, The broker does not accept a connection using the specified protocol version.");
+        return QStringLiteral("Error: 1, The broker does not accept a connection using the specified protocol "
+                              "version.");
     case 2:
         return QStringLiteral("Error: 2, The client ID is malformed. This might be related to its length.");
     case 3:

@@ -336,7 +336,9 @@ void KVMqttClient::endSession(bool graceful)
     if (s->thread.joinable()) {
         // From here on the thread reports nothing; it ends once the socket is closed (after
         // the DISCONNECT packet went out) or at the deadline.
-        s->quitDeadline = std::chrono::steady_clock::now() + (graceful ? kGracefulDisconnect : std::chrono::milliseconds(0));
+        s->quitDeadline = std::chrono::steady_clock::now();
+        if (graceful)
+            s->quitDeadline += kGracefulDisconnect;
         s->quit = true;
         if (graceful)
             mosquitto_disconnect(s->mosq);
