@@ -66,24 +66,29 @@ void FluorophoreLineEdit::priTextChanged(const QString& value)
 void FluorophoreLineEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    afterInput();
+    afterInput(true);
 }
 
 void FluorophoreLineEdit::keyPressEvent(QKeyEvent* event)
 {
     QLineEdit::keyPressEvent(event);
-    afterInput();
+    // Return and Enter finish the editing, and whoever handles that colours a text field (the
+    // panel's lookup marks an unknown name red); clearing it here would hide that result.
+    const bool finishing = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    afterInput(numeric || !finishing);
 }
 
 // An empty field with a completer lists every entry; while typing, a numeric field shows red
 // only for text that does not parse, and a text field shows as valid.
-void FluorophoreLineEdit::afterInput()
+void FluorophoreLineEdit::afterInput(bool recolour)
 {
     QCompleter* fieldCompleter = completer();
     if (fieldCompleter && text().isEmpty() && !(fieldCompleter->popup() && fieldCompleter->popup()->isVisible())) {
         fieldCompleter->setCompletionPrefix(QString());
         fieldCompleter->complete(QRect());
     }
+    if (!recolour)
+        return;
     if (numeric)
         isInputNumeric();
     else

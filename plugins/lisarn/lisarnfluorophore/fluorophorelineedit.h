@@ -33,7 +33,7 @@ protected:
 
 private:
     bool inRange(const QString& text, bool* numeric = nullptr) const;
-    void afterInput();
+    void afterInput(bool recolour);
 
     bool numeric;
     double rangeMin = 0.0;
