@@ -8,6 +8,7 @@
 
 #include <dhsettings.h>
 
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void modify();
     void deleteAsksFirst();
     void showEmitsTheName();
+    void defaultPromptsShowPlainText();
     void csvFileImport();
     void unreadableFileThenGoodFile();
     void enableCloseAndParent();
@@ -215,6 +217,26 @@ void TestFluorophoreManager::showEmitsTheName()
     manager->slotItemShowClicked(rowOf(QStringLiteral("eGFP")));
     QCOMPARE(show.count(), 1);
     QCOMPARE(show.first().first().toString(), QStringLiteral("eGFP"));
+}
+
+void TestFluorophoreManager::defaultPromptsShowPlainText()
+{
+    QVERIFY(fixture->addFluorophore(QStringLiteral("<b>Cy5</b>")));
+    FluorophorePrompts::set(FluorophorePrompts::defaults());
+    parent->show();
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        shown = box->text();
+        format = box->textFormat();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    manager->slotItemDeleteClicked(rowOf(QStringLiteral("<b>Cy5</b>")));
+    QCOMPARE(shown, QStringLiteral("Are you sure you want to delete the\nfluorophore '<b>Cy5</b>'"));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY(read(QStringLiteral("<b>Cy5</b>")).FluorophoreId != 0);
 }
 
 void TestFluorophoreManager::csvFileImport()
