@@ -24,6 +24,23 @@ public:
         QByteArray location;      // a Location header when set
         bool withLength = true;   // Content-Length, else the body ends with the connection
         bool hold = false;        // never answer
+
+        static Answer redirect(int status, const QByteArray& location)
+        {
+            Answer answer;
+            answer.status = status;
+            answer.reason = status == 301 ? "Moved Permanently" : "Found";
+            answer.location = location;
+            return answer;
+        }
+        static Answer missing()
+        {
+            Answer answer;
+            answer.status = 404;
+            answer.reason = "Not Found";
+            answer.body = "nothing here";
+            return answer;
+        }
     };
 
     // Makes a self-signed certificate for 127.0.0.1 in the folder with the openssl program.
@@ -94,7 +111,7 @@ private:
         socket->setProperty("served", true);
         const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
         requests << path;
-        Answer answer = answers.value(path, Answer{404, "Not Found", "nothing here"});
+        Answer answer = answers.value(path, Answer::missing());
         if (answer.hold)
             return;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";

@@ -41,9 +41,11 @@ UiFixture::DialogAnswer download(const QString& link, QString* status = nullptr)
             return int(QDialog::Rejected);
         linkField(dialog)->setText(link);
         button(dialog, "downloadButton")->click();
-        QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [=] { return dialog->result() == QDialog::Accepted || downloader->state() == FluorophoreDownloader::Failed; },
             10000);
+        if (!ended)
+            return int(QDialog::Rejected);
         if (status)
             *status = downloader->statusText();
         if (downloader->state() == FluorophoreDownloader::Failed) {
@@ -180,8 +182,9 @@ void TestFluorophoreDownloader::failures()
 
     const QByteArray oversized(FluorophoreDownloader::MaxBodySize + 1, 'x');
     server->answers["/big.csv"].body = oversized;
-    server->answers["/bigstream.csv"] = TestHttpServer::Answer{200, "OK", oversized, {}, false};
-    server->answers["/loop"] = TestHttpServer::Answer{302, "Found", {}, "/loop"};
+    server->answers["/bigstream.csv"].body = oversized;
+    server->answers["/bigstream.csv"].withLength = false;
+    server->answers["/loop"] = TestHttpServer::Answer::redirect(302, "/loop");
     server->answers["/stall.csv"].hold = true;
 
     TestHttpServer tlsServer;
@@ -211,7 +214,7 @@ void TestFluorophoreDownloader::failures()
             trusting.addCaCertificate(tlsServer.tlsCertificate());
             QSslConfiguration::setDefaultConfiguration(trusting);
             tlsServer.answers["/moved.csv"] =
-                TestHttpServer::Answer{301, "Moved", {}, server->url(QStringLiteral("/spectra.csv")).toLatin1()};
+                TestHttpServer::Answer::redirect(301, server->url(QStringLiteral("/spectra.csv")).toLatin1());
             link = tlsServer.url(QStringLiteral("/moved.csv"));
         } else {
             tlsServer.answers["/spectra.csv"].body = kNamedCsv;
@@ -245,7 +248,7 @@ void TestFluorophoreDownloader::failures()
 
 void TestFluorophoreDownloader::redirectIsFollowed()
 {
-    server->answers["/moved"] = TestHttpServer::Answer{302, "Found", {}, "/spectra.csv"};
+    server->answers["/moved"] = TestHttpServer::Answer::redirect(302, "/spectra.csv");
     FluorophoreDownloader dialog(QStringLiteral("d"));
     linkField(&dialog)->setText(server->url(QStringLiteral("/moved")));
     button(&dialog, "downloadButton")->click();
@@ -295,7 +298,7 @@ void TestFluorophoreDownloader::linkImport()
     QVERIFY(fixture->open());
     server->answers[path.toLatin1()].body = body;
     if (path == QLatin1String("/moved"))
-        server->answers["/moved"] = TestHttpServer::Answer{302, "Found", {}, "/spectra.csv"};
+        server->answers["/moved"] = TestHttpServer::Answer::redirect(302, "/spectra.csv");
     QWidget parent;
     auto* manager = new FluorophoreManager(QStringLiteral("Extensions/x/"), fixture->store.get(), QString(), &parent);
     const QString link = server->url(path);
