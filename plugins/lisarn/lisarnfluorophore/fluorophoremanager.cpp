@@ -274,7 +274,18 @@ bool FluorophoreManager::editAndSave(FluorophoreEditDialog* dialog, tFluorophore
             dialog->setMessageText(QStringLiteral("Fluorophore Name already exists."));
             continue;
         }
-        if (dataHandler->fluorophoreUpdate(*record, flow == Flow::Modify ? sourceIndex : QModelIndex()))
+        QModelIndex refreshIndex;
+        if (flow == Flow::Modify) {
+            refreshIndex = sourceIndex;
+            // The table may have been re-read while the dialog was open: find the row again.
+            FluorophoreDetailsModel* details = dataHandler->fluorophoreDetailsModel();
+            if (!refreshIndex.isValid() && details && details->rowCount() > 0) {
+                const QModelIndexList rows = details->match(details->index(0, 0), FluorophoreDetailsModel::FluorophoreIdRole,
+                                                            record->FluorophoreId, 1, Qt::MatchExactly);
+                refreshIndex = rows.value(0);
+            }
+        }
+        if (dataHandler->fluorophoreUpdate(*record, refreshIndex))
             return true;
         dialog->setMessageText(flow == Flow::Manual ? QStringLiteral("Unable to save the fluorophore")
                                                     : QStringLiteral("Unable to save the fluorophore."));

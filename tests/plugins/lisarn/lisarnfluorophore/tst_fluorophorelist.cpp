@@ -54,6 +54,7 @@ private slots:
     void showHideAndTheEightRowLimit();
     void twoRowsOneFluorophore();
     void renameInTheManagerUpdatesTheRow();
+    void renameWhileTheTableIsReRead();
     void deleteWithTheManagerOpen();
     void deleteOfAFluorophoreNotDrawn();
     void managerButton();
@@ -224,6 +225,26 @@ void TestFluorophoreList::renameInTheManagerUpdatesTheRow()
     QCOMPARE(row->nameField()->text(), QStringLiteral("eGFP-2"));
     QCOMPARE(row->fluorophoreDetails().FluorophoreName, QStringLiteral("eGFP-2"));
     QCOMPARE(row->nameField()->styleSheet(), QString());
+}
+
+void TestFluorophoreList::renameWhileTheTableIsReRead()
+{
+    panel->showFluorophore(QStringLiteral("DAPI"));
+    chart->take();
+    panel->fluorophoreManagerButtonClicked();
+    FluorophoreManager* manager = panel->manager();
+    QVERIFY(manager);
+    // While the dialog is open another fluorophore goes, and the table is read again.
+    fixture->dialogAnswers << [this](QDialog* dialog) {
+        tFluorophoreDetails cy5;
+        cy5.FluorophoreName = QStringLiteral("Cy5");
+        if (fixture->store->fluorophoreDetails(cy5))
+            fixture->store->fluorophoreRemove(cy5.FluorophoreId);
+        return UiFixture::save(QStringLiteral("DAPI-2"))(dialog);
+    };
+    manager->slotItemModifyClicked(manager->filterModel()->index(2, 7));
+    QCOMPARE(chart->take(), (QStringList{"deleted:Cy5", "updated:DAPI-2"}));
+    QCOMPARE(onlyRow()->nameField()->text(), QStringLiteral("DAPI-2"));
 }
 
 void TestFluorophoreList::deleteWithTheManagerOpen()
