@@ -1,5 +1,6 @@
 #include "pulsetimingdiagram.h"
 
+#include <QVariant>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
