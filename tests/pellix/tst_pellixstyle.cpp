@@ -86,6 +86,7 @@ void TestPellixStyle::fontsResolveToTheLibraryFaces()
 {
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Calibri"))).family(), QStringLiteral("Carlito"));
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Courier New"))).family(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Consolas"))).family(), QStringLiteral("Liberation Mono"));
     QFont heavy(QStringLiteral("Arial Black"));
     heavy.setBold(true);
     const QStringList orvane = QFontDatabase::applicationFontFamilies(1);
