@@ -301,7 +301,9 @@ void ScriptRunner::sendBreakPoints(int bank)
         const bool set = k < breakPoints.size() && dataMonitor && bankMatches;
         KVHandler::SetInt16(image, set ? quint16(breakPoints.at(k)) : kEmptyBreakPoint, 2 * k);
     }
-    regScriptBreakPoints->setWriteContent(image, RegWritePlain, 0);
+    // Dedicated, so that the breakpoints reach the module before a start command queued right
+    // after them (the start/stop register would otherwise go first, being the older register).
+    regScriptBreakPoints->setDedicatedWriteContent(image, RegWritePlain, 0);
 }
 
 void ScriptRunner::enableDataMonitor(bool enable, bool refresh)
