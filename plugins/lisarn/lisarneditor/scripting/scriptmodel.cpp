@@ -377,18 +377,27 @@ int ScriptModel::tokenCount(const QList<TreeDataItem*>& nodes)
     return count;
 }
 
+TreeDataItem* ScriptModel::holderOfRow(const TreeDataItem* parentNode, int row, ScriptItem** token)
+{
+    int first = 0;
+    for (TreeDataItem* child : parentNode->children()) {
+        const QList<ScriptItem*> items = child->data();
+        if (row >= first && row < first + items.size()) {
+            if (token)
+                *token = items.at(row - first);
+            return child;
+        }
+        first += items.size();
+    }
+    return nullptr;
+}
+
 QModelIndex ScriptModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (row < 0 || column < 0 || column >= columnCount(parent))
         return QModelIndex();
-    int first = 0;
-    for (TreeDataItem* child : parentNodeOf(parent)->children()) {
-        const int count = child->data().size();
-        if (row < first + count)
-            return createIndex(row, column, child);
-        first += count;
-    }
-    return QModelIndex();
+    TreeDataItem* holder = holderOfRow(parentNodeOf(parent), row, nullptr);
+    return holder ? createIndex(row, column, holder) : QModelIndex();
 }
 
 QModelIndex ScriptModel::parent(const QModelIndex& index) const
@@ -423,19 +432,8 @@ QVariant ScriptModel::data(const QModelIndex& index, int role) const
 {
     TreeDataItem* n = nodeOf(index);
     TreeDataItem* parentNode = n ? n->parentItem() : nullptr;
-    if (!parentNode)
-        return QVariant();
-    int first = 0;
-    const ScriptItem* token = nullptr;
-    for (TreeDataItem* child : parentNode->children()) {
-        const QList<ScriptItem*> items = child->data();
-        if (index.row() < first + items.size()) {
-            token = items.at(index.row() - first);
-            break;
-        }
-        first += items.size();
-    }
-    if (!token)
+    ScriptItem* token = nullptr;
+    if (!parentNode || !holderOfRow(parentNode, index.row(), &token))
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:

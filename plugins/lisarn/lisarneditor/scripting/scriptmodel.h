@@ -89,6 +89,9 @@ private:
     TreeDataItem* nodeOf(const QModelIndex& index) const;
     TreeDataItem* parentNodeOf(const QModelIndex& parent) const;
     static int tokenCount(const QList<TreeDataItem*>& nodes);
+    // The child of parentNode that holds the token of the row (rows count the tokens of all its
+    // children in order), and that token; null past the last row.
+    static TreeDataItem* holderOfRow(const TreeDataItem* parentNode, int row, ScriptItem** token);
 
     bool parseNode(TreeDataItem* node, int position, ScriptLineData* lineData) const;
     bool encodeValue(ScriptItemValue* token, int position, const QString& matchedText,

@@ -120,58 +120,68 @@ ScriptRunner::~ScriptRunner()
 // ---------------------------------------------------------------------------------------------
 // Start and loop
 
-KVRegister* ScriptRunner::createRegister(quint8 id, PriorityTypes priority, ReadSlot slot)
-{
-    KVRegister* reg = KVHandler::registerCreate(device.data(), id, priority, RegDataRaw);
-    if (reg && slot)
-        connect(reg, &KVRegister::sigRegisterRead, this, slot);
-    return reg;
-}
-
 void ScriptRunner::startScriptRunner()
 {
     if (started || !device)
         return;
 
-    regShutterConfig = createRegister(RegShutterConfig, PriorityHigh, &ScriptRunner::onRegShutterConfigRead);
-    if (regShutterConfig)
-        regShutterConfig->setReadRequest();
-    regPowerConfig = createRegister(RegPowerConfig, PriorityHigh, &ScriptRunner::onRegPowerConfigRead);
-    if (regPowerConfig)
-        regPowerConfig->setReadRequest();
-    regCenterBandPower = createRegister(RegCenterBandPower, PriorityHigh, &ScriptRunner::onRegCenterBandPowerRead);
-    if (regCenterBandPower)
-        regCenterBandPower->setReadRequest();
-    regStatusBits = createRegister(RegStatusBits, PriorityHigh, &ScriptRunner::onRegStatusBitsRead);
-    if (regStatusBits)
-        regStatusBits->setReadRequest();
-    regScriptStartStop = createRegister(RegScriptStartStop, PriorityHigh, &ScriptRunner::onRegScriptStartStopRead);
-    if (regScriptStartStop)
-        regScriptStartStop->setReadRequest();
-    regScriptCommand = createRegister(RegScriptCommand, PriorityLow, nullptr);
-    if (regScriptCommand) {
-        regScriptCommand->setIsLive(false);
-        regScriptCommand->setIgnoreReadAfterWrite(true);
+    // The register map: polled (live) or not, a read requested at once, no read-back after a
+    // write, and the read slot.
+    struct RegisterRow
+    {
+        quint8 id;
+        PriorityTypes priority;
+        bool live;
+        bool requested;
+        bool noReadBack;
+        QPointer<KVRegister> ScriptRunner::*member;
+        ReadSlot slot;
+    };
+    static const RegisterRow kRegisters[] = {
+        {RegShutterConfig, PriorityHigh, true, true, false, &ScriptRunner::regShutterConfig,
+         &ScriptRunner::onRegShutterConfigRead},
+        {RegPowerConfig, PriorityHigh, true, true, false, &ScriptRunner::regPowerConfig,
+         &ScriptRunner::onRegPowerConfigRead},
+        {RegCenterBandPower, PriorityHigh, true, true, false, &ScriptRunner::regCenterBandPower,
+         &ScriptRunner::onRegCenterBandPowerRead},
+        {RegStatusBits, PriorityHigh, true, true, false, &ScriptRunner::regStatusBits,
+         &ScriptRunner::onRegStatusBitsRead},
+        {RegScriptStartStop, PriorityHigh, true, true, false, &ScriptRunner::regScriptStartStop,
+         &ScriptRunner::onRegScriptStartStopRead},
+        {RegScriptCommand, PriorityLow, false, false, true, &ScriptRunner::regScriptCommand, nullptr},
+        {RegScriptArray, PriorityHigh, true, false, true, &ScriptRunner::regScriptArray,
+         &ScriptRunner::onRegScriptArrayRead},
+        {RegScriptVariables, PriorityHigh, true, false, false, &ScriptRunner::regScriptVariables,
+         &ScriptRunner::onRegScriptVariablesRead},
+        {RegScriptPresets, PriorityHigh, false, false, false, &ScriptRunner::regScriptPresets,
+         &ScriptRunner::onRegScriptPresetsRead},
+        {RegScriptBreakPoints, PriorityLow, false, false, false, &ScriptRunner::regScriptBreakPoints, nullptr},
+        {RegScriptErrorCode, PriorityLow, true, true, false, &ScriptRunner::regScriptErrorCode,
+         &ScriptRunner::onRegScriptErrorCodeRead},
+    };
+
+    for (const RegisterRow& row : kRegisters) {
+        KVRegister* reg = KVHandler::registerCreate(device.data(), row.id, row.priority, RegDataRaw);
+        this->*row.member = reg;
+        if (!reg)
+            continue;
+        if (row.slot)
+            connect(reg, &KVRegister::sigRegisterRead, this, row.slot);
+        if (row.id == RegScriptArray) {
+            // A run refused by a full queue is queued again once the queue has room.
+            connect(reg, &KVRegister::sigRegisterWriteQueueStatus, this, &ScriptRunner::onRegScriptArrayQueueStatus);
+        }
+        if (row.requested)
+            reg->setReadRequest();
+        if (!row.live)
+            reg->setIsLive(false);
+        if (row.noReadBack)
+            reg->setIgnoreReadAfterWrite(true);
+        if (row.id == RegScriptArray) {
+            reg->setWriteQueueEnabled(true);
+            reg->setIsIndex(true, true, false, 0, SCRIPT_ARRAY_ELEMENTS - 1, RunLength);
+        }
     }
-    regScriptArray = createRegister(RegScriptArray, PriorityHigh, &ScriptRunner::onRegScriptArrayRead);
-    if (regScriptArray) {
-        // A run refused by a full queue is queued again once the queue has room.
-        connect(regScriptArray.data(), &KVRegister::sigRegisterWriteQueueStatus, this,
-                &ScriptRunner::onRegScriptArrayQueueStatus);
-        regScriptArray->setIgnoreReadAfterWrite(true);
-        regScriptArray->setWriteQueueEnabled(true);
-        regScriptArray->setIsIndex(true, true, false, 0, SCRIPT_ARRAY_ELEMENTS - 1, RunLength);
-    }
-    regScriptVariables = createRegister(RegScriptVariables, PriorityHigh, &ScriptRunner::onRegScriptVariablesRead);
-    regScriptPresets = createRegister(RegScriptPresets, PriorityHigh, &ScriptRunner::onRegScriptPresetsRead);
-    if (regScriptPresets)
-        regScriptPresets->setIsLive(false);
-    regScriptBreakPoints = createRegister(RegScriptBreakPoints, PriorityLow, nullptr);
-    if (regScriptBreakPoints)
-        regScriptBreakPoints->setIsLive(false);
-    regScriptErrorCode = createRegister(RegScriptErrorCode, PriorityLow, &ScriptRunner::onRegScriptErrorCodeRead);
-    if (regScriptErrorCode)
-        regScriptErrorCode->setReadRequest();
 
     if (!m_loopTimer) {
         m_loopTimer = new QTimer(this);
@@ -386,10 +396,8 @@ void ScriptRunner::flushArrayRuns()
     }
 }
 
-void ScriptRunner::onRegScriptArrayQueueStatus(KVRegister* reg, quint8 queueSize)
+void ScriptRunner::onRegScriptArrayQueueStatus(KVRegister*, quint8)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(queueSize)
     // A write left the queue: there is room again.
     m_arrayQueueFull = false;
 }
@@ -397,12 +405,9 @@ void ScriptRunner::onRegScriptArrayQueueStatus(KVRegister* reg, quint8 queueSize
 // ---------------------------------------------------------------------------------------------
 // Reading the banks
 
-void ScriptRunner::onRegScriptArrayRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                        QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegScriptArrayRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                        QByteArray readData, quint32 readIndex, bool)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(requested)
     if (status != RegGetSuccessful || readData.size() < SCRIPT_IMAGE_SIZE)
         return;
     const int count = readData.size() / SCRIPT_IMAGE_SIZE;
@@ -466,12 +471,9 @@ eRunnerState ScriptRunner::evaluateState(bool* handOver)
     return StateRunning;
 }
 
-void ScriptRunner::onRegScriptStartStopRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                            QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegScriptStartStopRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                            QByteArray readData, quint32, bool requested)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
     if (status != RegGetSuccessful || readData.size() < 2)
         return;
     const quint16 first = KVHandler::GetInt16(readData, 0);
@@ -515,13 +517,9 @@ void ScriptRunner::emitRunningState()
     emit sigRunningStateChanged(state, bankId, lineNmb, errorCode);
 }
 
-void ScriptRunner::onRegScriptErrorCodeRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                            QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegScriptErrorCodeRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                            QByteArray readData, quint32, bool)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
-    Q_UNUSED(requested)
     if (status != RegGetSuccessful)
         return;
     const quint8 code = KVHandler::GetInt8(readData, 0);
@@ -534,45 +532,30 @@ void ScriptRunner::onRegScriptErrorCodeRead(KVRegister* reg, RegGetStatusTypes s
 // ---------------------------------------------------------------------------------------------
 // Value relays
 
-void ScriptRunner::onRegShutterConfigRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                          QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegShutterConfigRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                          QByteArray readData, quint32, bool)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
-    Q_UNUSED(requested)
     if (status == RegGetSuccessful)
         emit sigShutterConfigChanged(KVHandler::GetInt8(readData, 0));
 }
 
-void ScriptRunner::onRegPowerConfigRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                        QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegPowerConfigRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                        QByteArray readData, quint32, bool)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
-    Q_UNUSED(requested)
     if (status == RegGetSuccessful)
         emit sigPowerConfigChanged(KVHandler::GetInt16(readData, 0));
 }
 
-void ScriptRunner::onRegStatusBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                       QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegStatusBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                       QByteArray readData, quint32, bool)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
-    Q_UNUSED(requested)
     if (status == RegGetSuccessful && !readData.isEmpty())
         emit sigShutterStatusChanged((KVHandler::GetInt32(readData, 0) & 1) ? 1.0f : 0.0f);
 }
 
-void ScriptRunner::onRegCenterBandPowerRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                            QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegCenterBandPowerRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                            QByteArray readData, quint32, bool requested)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
     if (status != RegGetSuccessful)
         return;
     const float center = float(KVHandler::GetInt16(readData, 0) / 10.0);
@@ -589,12 +572,9 @@ void ScriptRunner::onRegCenterBandPowerRead(KVRegister* reg, RegGetStatusTypes s
     powerSet = power;
 }
 
-void ScriptRunner::onRegScriptVariablesRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                            QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegScriptVariablesRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                            QByteArray readData, quint32, bool requested)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
     if (status != RegGetSuccessful)
         return;
     for (int k = 0; k < int(variables.size()); ++k) {
@@ -606,12 +586,9 @@ void ScriptRunner::onRegScriptVariablesRead(KVRegister* reg, RegGetStatusTypes s
     }
 }
 
-void ScriptRunner::onRegScriptPresetsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
-                                          QByteArray readData, quint32 readIndex, bool requested)
+void ScriptRunner::onRegScriptPresetsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                          QByteArray readData, quint32, bool requested)
 {
-    Q_UNUSED(reg)
-    Q_UNUSED(dataType)
-    Q_UNUSED(readIndex)
     if (status != RegGetSuccessful)
         return;
     for (int k = 0; k < int(presets.size()); ++k) {

@@ -178,7 +178,6 @@ private:
         QByteArray bytes;
     };
 
-    KVRegister* createRegister(quint8 id, PriorityTypes priority, ReadSlot slot);
     bool isActive() const;
     void writeCommand(KVRegister* reg, quint16 first, quint16 second);
     void sendBreakPoints(int bankId);

@@ -1,6 +1,6 @@
 // The script editor's helpers over the script model: line colours by token kind and the
 // completer's path walk.
-#include "fluorophorestore.h"
+#include "scripttesthelpers.h"
 #include "scriptcompleter.h"
 #include "scripthighlighter.h"
 #include "scriptmodel.h"

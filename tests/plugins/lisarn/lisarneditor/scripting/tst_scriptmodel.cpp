@@ -1,7 +1,7 @@
 // The script language: lines compiled into records and module images, records decoded back
 // into lines, the PC-side command decoders, the command tree as an item model with its
 // fluorophore names, highlight ranges and completion paths.
-#include "fluorophorestore.h"
+#include "scripttesthelpers.h"
 #include "scriptdata.h"
 #include "scriptmodel.h"
 
@@ -25,15 +25,6 @@ quint64 floatBits(float f)
 QString imageOf(const tScriptData& record)
 {
     return QString::fromLatin1(ScriptImage::encode(record).toHex(' ').toUpper());
-}
-
-tScriptData record(quint8 command, quint8 index, quint64 value)
-{
-    tScriptData r;
-    r.command = command;
-    r.index = index;
-    r.value = value;
-    return r;
 }
 
 // The rows (token names) under the parent, in order.

@@ -8,6 +8,7 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "scriptrunner.h"
+#include "scripttesthelpers.h"
 #include "simbus.h"
 #include "simconfig.h"
 #include "simdevice.h"
@@ -25,15 +26,6 @@ constexpr quint8 kIndexRegister = 0x8F;
 constexpr quint8 kArray = 0xF2;
 constexpr int kMsgWrite = 5;
 constexpr int kMsgRead = 4;
-
-tScriptData record(quint8 command, quint8 index, quint64 value)
-{
-    tScriptData r;
-    r.command = command;
-    r.index = index;
-    r.value = value;
-    return r;
-}
 
 QString hex(const QByteArray& bytes)
 {

@@ -1,9 +1,21 @@
 #pragma once
 
+#include "scriptdata.h"
+
 #include <QStandardItemModel>
 #include <QString>
 
 #include <initializer_list>
+
+// A compiled record from its three fields.
+inline tScriptData record(quint8 command, quint8 index, quint64 value)
+{
+    tScriptData r;
+    r.command = command;
+    r.index = index;
+    r.value = value;
+    return r;
+}
 
 // A stand-in for the store's fluorophore table: columns 0 FluorophoreId, 1 FluorophoreName,
 // 2 FluorophoreDesc, 3 DataPointsOrigin, and on every cell the user roles 256-259 giving those
