@@ -413,14 +413,17 @@ void ScriptRunner::onRegScriptArrayRead(KVRegister*, RegGetStatusTypes status, R
     const int count = readData.size() / SCRIPT_IMAGE_SIZE;
     if (readIndex > quint32(SCRIPT_ARRAY_ELEMENTS - count))
         return;
-    bool lastStored = false;
-    for (int k = 0; k < count; ++k) {
-        const int element = int(readIndex) + k;
-        moduleBanks[size_t(element / MAXLINES)][size_t(element % MAXLINES)] =
-            ScriptImage::decode(readData, k * SCRIPT_IMAGE_SIZE);
-        lastStored = lastStored || element == SCRIPT_ARRAY_ELEMENTS - 1;
+    const bool last = int(readIndex) + count == SCRIPT_ARRAY_ELEMENTS;
+    // The copy is filled by the one pass at start and from then on follows the writes: a read
+    // that was under way when polling stopped holds lines older than those written since.
+    if (!banksAnnounced) {
+        for (int k = 0; k < count; ++k) {
+            const int element = int(readIndex) + k;
+            moduleBanks[size_t(element / MAXLINES)][size_t(element % MAXLINES)] =
+                ScriptImage::decode(readData, k * SCRIPT_IMAGE_SIZE);
+        }
     }
-    if (!lastStored)
+    if (!last)
         return;
     if (regScriptArray)
         regScriptArray->setIsLive(false);

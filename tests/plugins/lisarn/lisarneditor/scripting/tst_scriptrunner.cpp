@@ -302,7 +302,10 @@ void TestScriptRunner::readsTheBanksOnce()
     QTest::qWait(200);
     QCOMPARE(frames(kArray, kMsgRead).size(), reads);
 
-    // ... and element 3999 arriving a second time announces nothing.
+    // ... and element 3999 arriving a second time announces nothing. Later reads do not change
+    // the runner's copy either: it follows its own writes from now on.
+    const tScriptData behind = record(0x80, 0x00, 0);
+    QVERIFY(m_sim->setElements(kArray, 2 * MAXLINES, ScriptImage::encode(behind)));
     const int from = m_fx->bus()->frameCount();
     arrayRegister()->setIsLive(true);
     const auto secondPassDone = [&] {
@@ -316,6 +319,10 @@ void TestScriptRunner::readsTheBanksOnce()
     QTRY_VERIFY(!arrayRegister()->isLive()); // switched off again on element 3999
     QVERIFY(barrier());
     QCOMPARE(m_log->withPrefix({"array", "ready"}).size(), 9);
+    const int writesFrom = m_fx->bus()->frameCount();
+    call([r = m_runner, behind] { r->setModuleScriptData(2, lines({behind}), false); });
+    QVERIFY(barrier());
+    QCOMPARE(frames(kArray, kMsgWrite, writesFrom).size(), 1);
 }
 
 void TestScriptRunner::writesChangedLinesOnly()
