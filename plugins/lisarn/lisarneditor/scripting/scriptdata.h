@@ -1,38 +1,26 @@
 #pragma once
 
+#include "scriptrecords.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QTextBlockUserData>
 
-#include <array>
+// tScriptData (one compiled line), tScriptDataBank (500 of them), MAXBANKS and MAXLINES are
+// shared with the plug-in's store.
 
-// One compiled script line as the filter module runs it: a command byte, an index byte and a
-// 64-bit value whose bits carry the operands.
-struct tScriptData
-{
-    quint8 command = 0;
-    quint8 index = 0;
-    quint64 value = 0;
-
-    bool isZero() const { return command == 0 && index == 0 && value == 0; }
-    bool operator==(const tScriptData& other) const
-    {
-        return command == other.command && index == other.index && value == other.value;
-    }
-    bool operator!=(const tScriptData& other) const { return !(*this == other); }
-};
-
-constexpr int MAXBANKS = 8;
-constexpr int MAXLINES = 500;
 // The module's script array: line l of bank b is element b x 500 + l.
 constexpr int SCRIPT_ARRAY_ELEMENTS = MAXBANKS * MAXLINES;
 // A record in the module's script array: command, index, value little-endian.
 constexpr int SCRIPT_IMAGE_SIZE = 10;
 
-// One bank: exactly 500 records, element l being line l.
-using tScriptDataBank = std::array<tScriptData, MAXLINES>;
+// True for the all-zero record (what lines past a script's end hold).
+inline bool isZeroRecord(const tScriptData& record)
+{
+    return record.command == 0 && record.index == 0 && record.value == 0;
+}
 
 namespace ScriptImage {
 // The 10-byte module image of a record.
@@ -69,7 +57,5 @@ using ScriptLineDataList = QList<ScriptLineData>;
 // Safe to call often.
 void registerScriptMetaTypes();
 
-Q_DECLARE_METATYPE(tScriptData)
-Q_DECLARE_METATYPE(tScriptDataBank)
 Q_DECLARE_METATYPE(ScriptLineData)
 Q_DECLARE_METATYPE(ScriptLineDataList)

@@ -357,7 +357,7 @@ void ScriptRunner::setModuleScriptData(int bank, ScriptLineDataList scriptData, 
             const tScriptData& wanted = scriptData.at(line).scriptData;
             write = forced || wanted != record;
             record = wanted;
-        } else if (!record.isZero()) {
+        } else if (!isZeroRecord(record)) {
             record = tScriptData();
             write = true;
         }

@@ -41,7 +41,7 @@ void TestScriptItem::moduleImage()
     // Bytes past the end read as zero.
     const tScriptData cut = ScriptImage::decode(image.left(4));
     QCOMPARE(cut.value, quint64(2));
-    QVERIFY(ScriptImage::decode(QByteArray()).isZero());
+    QVERIFY(isZeroRecord(ScriptImage::decode(QByteArray())));
 
     // Line 499 of bank 7 is the array's last element.
     QCOMPARE(7 * MAXLINES + 499, SCRIPT_ARRAY_ELEMENTS - 1);
@@ -55,7 +55,7 @@ void TestScriptItem::lineDataDefaults()
     QCOMPARE(line.errorCode, 0);
     QCOMPARE(line.errorPos, 0);
     QVERIFY(line.errorText.isEmpty());
-    QVERIFY(line.scriptData.isZero());
+    QVERIFY(isZeroRecord(line.scriptData));
 
     line.breakPoint = true;
     line.errorCode = 3;

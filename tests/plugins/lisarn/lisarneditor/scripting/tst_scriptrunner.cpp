@@ -294,7 +294,7 @@ void TestScriptRunner::readsTheBanksOnce()
     QVERIFY(m_log->banks[0][0] == first);
     QVERIFY(m_log->banks[3][17] == record(0x90, 0x12, ~0ULL));
     QVERIFY(m_log->banks[7][499] == last);
-    QVERIFY(m_log->banks[5][250].isZero());
+    QVERIFY(isZeroRecord(m_log->banks[5][250]));
 
     // The array is no longer polled ...
     QTRY_VERIFY(!arrayRegister()->isLive());
