@@ -316,11 +316,20 @@ void ScriptModel::buildCommandTree()
 
 void ScriptModel::refreshFluorophoreScriptItems()
 {
+    // Fetching the table's remaining rows below announces them: that refresh is this one.
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    QAbstractItemModel* model = m_fluorophoreModel.data();
+    // A table model over SQLite hands its rows out in portions: every fluorophore counts.
+    while (model && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+
     for (ScriptItem* item : qAsConst(m_fluorophoreItems))
         item->deleteLater();
     m_fluorophoreItems.clear();
 
-    if (QAbstractItemModel* model = m_fluorophoreModel.data()) {
+    if (model) {
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
         for (int row = 0; row < model->rowCount(); ++row) {
             const quint32 id = model->index(row, 0).data(Qt::DisplayRole).toUInt();
@@ -339,6 +348,7 @@ void ScriptModel::refreshFluorophoreScriptItems()
         else
             names->appendData(m_fluorophoreItems);
     }
+    m_refreshing = false;
 }
 
 QStringList ScriptModel::commandNames() const

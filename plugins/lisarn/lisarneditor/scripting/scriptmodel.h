@@ -119,6 +119,7 @@ private:
 
     QList<ScriptItem*> m_fluorophoreItems; // not parented; owned here
     QPointer<QAbstractItemModel> m_fluorophoreModel;
+    bool m_refreshing = false;
 };
 
 Q_DECLARE_METATYPE(tScriptToken)

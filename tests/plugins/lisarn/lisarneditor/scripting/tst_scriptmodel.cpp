@@ -46,6 +46,34 @@ QModelIndex child(const QAbstractItemModel& model, const QModelIndex& parent, co
     return QModelIndex();
 }
 
+// A fluorophore table that hands its rows out two at a time, as a SQL table model does in
+// larger portions.
+class PortionedStore : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : qMin(m_fetched, QStandardItemModel::rowCount(parent));
+    }
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        return !parent.isValid() && m_fetched < QStandardItemModel::rowCount(parent);
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        const int more = qMin(2, QStandardItemModel::rowCount(parent) - m_fetched);
+        if (more <= 0)
+            return;
+        beginInsertRows(parent, m_fetched, m_fetched + more - 1);
+        m_fetched += more;
+        endInsertRows();
+    }
+
+private:
+    int m_fetched = 2;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<tScriptToken>)
@@ -72,6 +100,7 @@ private slots:
     void itemModelStructure();
     void fluorophoreNamesFollowTheStore();
     void noFluorophoreModel();
+    void everyRowOfAPortionedTable();
 
     void highlightTokens_data();
     void highlightTokens();
@@ -509,6 +538,22 @@ void TestScriptModel::noFluorophoreModel()
     ScriptLineData line;
     QVERIFY(model.parseLine(QStringLiteral("Fluorophore Hide All"), &line));
     QVERIFY(!model.parseLine(QStringLiteral("Fluorophore Show Red_Dye"), &line));
+}
+
+void TestScriptModel::everyRowOfAPortionedTable()
+{
+    PortionedStore store(0, 4);
+    for (quint32 id = 1; id <= 7; ++id)
+        appendFluorophore(&store, {id, QStringLiteral("Dye %1").arg(id), QString()});
+    QCOMPARE(store.rowCount(), 2);
+    ScriptModel model(&store);
+    const QModelIndex show = child(model, child(model, QModelIndex(), QStringLiteral("Fluorophore")),
+                                   QStringLiteral("Show"));
+    QCOMPARE(rowNames(model, show),
+             (QStringList{"Dye_1", "Dye_2", "Dye_3", "Dye_4", "Dye_5", "Dye_6", "Dye_7"}));
+    ScriptLineData line;
+    QVERIFY(model.parseLine(QStringLiteral("Fluorophore Show Dye_7"), &line));
+    QCOMPARE(line.scriptData.value, quint64(7));
 }
 
 // ---------------------------------------------------------------------------------------------
