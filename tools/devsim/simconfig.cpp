@@ -1,12 +1,15 @@
 #include "simconfig.h"
 
 #include "simbus.h"
+#include "simlogdevice.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace {
 
@@ -170,6 +173,12 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     if (!doc.isObject() || !doc.object().value(QLatin1String("devices")).isArray())
         return fail(QStringLiteral("config: expected an object with a \"devices\" list"));
 
+    int frameRecord = -1;
+    if (doc.object().contains(QLatin1String("frameRecord"))
+        && !parseNumber(doc.object().value(QLatin1String("frameRecord")), std::numeric_limits<int>::max(),
+                        &frameRecord))
+        return fail(QStringLiteral("config: bad frameRecord"));
+
     // Build every device first, so that a bad entry leaves the bus untouched.
     QList<QSharedPointer<SimDevice>> devices;
     const QJsonArray list = doc.object().value(QLatin1String("devices")).toArray();
@@ -185,7 +194,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             && !parseNumber(d.value(QLatin1String("replyDelayMs")), 60'000, &delay))
             return fail(where + QStringLiteral("bad replyDelayMs"));
 
-        QSharedPointer<SimDevice> dev(new SimDevice(quint8(address), quint16(type)));
+        QSharedPointer<SimDevice> dev;
+        if (d.contains(QLatin1String("logs"))) {
+            auto* logDevice = new SimLogDevice(quint8(address), quint16(type));
+            dev.reset(logDevice);
+            QString lerr;
+            if (!logDevice->configure(d.value(QLatin1String("logs")).toObject(), &lerr))
+                return fail(where + lerr);
+        } else {
+            dev.reset(new SimDevice(quint8(address), quint16(type)));
+        }
         dev->addStandardRegisters();
         dev->setReplyDelay(delay);
 
@@ -235,5 +253,7 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     }
     for (const auto& dev : qAsConst(devices))
         bus->addDevice(dev);
+    if (frameRecord >= 0)
+        bus->setFrameRecordCapacity(frameRecord);
     return true;
 }

@@ -186,6 +186,7 @@ void TestScriptRunner::init()
     m_fx->scanOnly(kAddress, kAddress);
     QString error;
     QVERIFY2(SimConfig::loadFile(QStringLiteral(LISARN_FILTER_SIM_CONFIG), m_fx->bus(), &error), qPrintable(error));
+    m_fx->bus()->setFrameRecordCapacity(0); // every frame, the whole array pass included
     m_sim = m_fx->bus()->device(kAddress);
     QVERIFY(m_sim);
     QCOMPARE(m_sim->moduleType(), quint16(0x0099));
@@ -242,10 +243,9 @@ bool TestScriptRunner::waitReady()
 QList<SimFrameRecord> TestScriptRunner::frames(int registerId, int type, int from) const
 {
     QList<SimFrameRecord> out;
-    const QList<SimFrameRecord> all = m_fx->bus()->frames();
-    for (int i = from; i < all.size(); ++i) {
-        if (all.at(i).registerId == registerId && all.at(i).type == type && all.at(i).handledBy == kAddress)
-            out.append(all.at(i));
+    for (const SimFrameRecord& f : m_fx->bus()->framesSince(from)) {
+        if (f.registerId == registerId && f.type == type && f.handledBy == kAddress)
+            out.append(f);
     }
     return out;
 }
@@ -339,9 +339,7 @@ void TestScriptRunner::writesChangedLinesOnly()
 
     // Two writes of one record each, at 1003 and 1007, each right after its index.
     QStringList writes;
-    const QList<SimFrameRecord> all = m_fx->bus()->frames();
-    for (int i = from; i < all.size(); ++i) {
-        const SimFrameRecord& f = all.at(i);
+    for (const SimFrameRecord& f : m_fx->bus()->framesSince(from)) {
         if (f.type != kMsgWrite || (f.registerId != kIndexRegister && f.registerId != kArray))
             continue;
         writes.append(QStringLiteral("%1 %2").arg(int(f.registerId), 2, 16).arg(f.registerId == kArray ? QString::number(f.index) : hex(f.data)));
@@ -444,10 +442,9 @@ void TestScriptRunner::breakPointsBeforeTheStart()
     QTRY_VERIFY(!frames(0xF0, kMsgWrite, from).isEmpty());
     const QByteArray empty = QByteArray::fromHex("FFFF");
     QStringList writes;
-    const QList<SimFrameRecord> all = m_fx->bus()->frames();
-    for (int i = from; i < all.size(); ++i) {
-        if (all.at(i).type == kMsgWrite)
-            writes.append(QStringLiteral("%1: %2").arg(int(all.at(i).registerId), 2, 16).arg(hex(all.at(i).data)));
+    for (const SimFrameRecord& f : m_fx->bus()->framesSince(from)) {
+        if (f.type == kMsgWrite)
+            writes.append(QStringLiteral("%1: %2").arg(int(f.registerId), 2, 16).arg(hex(f.data)));
     }
     QCOMPARE(writes.mid(0, 2), (QStringList{"f5: " + hex(QByteArray::fromHex("030007000C00") + empty.repeated(13)),
                                             "f0: 02 00 00 00"}));
