@@ -439,12 +439,14 @@ void TstKVCloudHandler::brokerStoppedMidUploadLosesAndDuplicatesNothing()
     const QString id = device->uniqueId();
     store.addRecords(id, LogTypeFast, 0, 250);
 
-    // A subscriber with a lasting session, so nothing published while it reconnects is lost to it.
+    // A subscriber with a lasting session, so nothing published while it reconnects is lost to
+    // it. It takes QoS 0: the broker's own redelivery towards a QoS 1 subscriber would repeat
+    // messages that the upload sent once.
     QProcess subscriber;
-    subscriber.start(sub, { "-h", "127.0.0.1", "-p", QString::number(broker.port()), "-t", "log_data", "-q", "1",
+    subscriber.start(sub, { "-h", "127.0.0.1", "-p", QString::number(broker.port()), "-t", "log_data", "-q", "0",
                             "-c", "-i", "halvio-upload-check", "-F", "%x" });
     QVERIFY(subscriber.waitForStarted());
-    QTRY_VERIFY(broker.log().contains(QStringLiteral("halvio-upload-check 1 log_data")));
+    QTRY_VERIFY(broker.log().contains(QStringLiteral("halvio-upload-check 0 log_data")));
     QByteArray output;
     connect(&subscriber, &QProcess::readyReadStandardOutput, this,
             [&] { output += subscriber.readAllStandardOutput(); });
@@ -486,21 +488,18 @@ void TstKVCloudHandler::brokerStoppedMidUploadLosesAndDuplicatesNothing()
         if (!line.isEmpty())
             indexes << indexOf(QByteArray::fromHex(line));
     }
-    // Every record arrived, in order. QoS 1 allows the one message that was in flight at the stop
-    // to come twice in a row (its acknowledgement may be lost with the broker); nothing else may.
-    QList<qint64> distinct;
-    int repeats = 0;
-    for (qint64 index : qAsConst(indexes)) {
-        if (!distinct.isEmpty() && distinct.last() == index)
-            ++repeats;
-        else
-            distinct << index;
-    }
+    // Every record arrived once, in order: the broker stopped right after an acknowledgement, so
+    // no record was out without its confirmation.
     QList<qint64> all;
     for (qint64 i = 0; i < 250; ++i)
         all << i;
-    QCOMPARE(distinct, all);
-    QVERIFY2(repeats <= 1, qPrintable(QStringLiteral("%1 repeated messages").arg(repeats)));
+    if (indexes != all) {
+        QStringList text;
+        for (qint64 index : qAsConst(indexes))
+            text << QString::number(index);
+        qWarning().noquote() << "received:" << text.join(QLatin1Char(' '));
+    }
+    QCOMPARE(indexes, all);
 }
 
 void TstKVCloudHandler::stalledBatchKeepsOnlyConfirmedLead_data()

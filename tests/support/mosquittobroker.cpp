@@ -64,7 +64,8 @@ bool MosquittoBroker::start()
     text += "listener " + QByteArray::number(m_port) + " 127.0.0.1\n";
     text += "allow_anonymous true\nlog_type all\nconnection_messages true\n";
     if (m_persistent)
-        text += "persistence true\npersistence_location " + QFile::encodeName(m_dir.path()) + "/\n";
+        text += "persistence true\nqueue_qos0_messages true\npersistence_location " + QFile::encodeName(m_dir.path())
+              + "/\n";
     else
         text += "persistence false\n";
     text += "log_dest file " + QFile::encodeName(m_dir.path()) + "/mosquitto.log\n";

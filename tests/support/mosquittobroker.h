@@ -17,7 +17,8 @@ public:
     static QString program();
 
     void useTls(const QString& caFile, const QString& certFile, const QString& keyFile);
-    // Sessions and queued messages survive a restart (kept in the temporary folder).
+    // Sessions survive a restart (kept in the temporary folder), and messages for a lasting
+    // session that is away are queued, QoS 0 ones too.
     void setPersistent(bool persistent) { m_persistent = persistent; }
     // Starts the broker (on the same port as before when restarted) and waits until it listens.
     bool start();
