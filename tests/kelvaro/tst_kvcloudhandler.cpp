@@ -6,6 +6,7 @@
 #include "kvdevice.h"
 #include "kvloghandler.h"
 #include "mosquittobroker.h"
+#include "topicrecorder.h"
 #include "scriptedmqttpeer.h"
 
 #include <QJsonDocument>
@@ -387,17 +388,9 @@ void TstKVCloudHandler::uploadsStoredRecordsInOrder()
     store.addRecords(id, LogTypeFast, 0, 250);
     store.addRecords(id, LogTypeMain, 0, 3); // a device with a fast log never has its main log sent
 
-    KVMqttClient receiver;
-    receiver.setHostname(QStringLiteral("127.0.0.1"));
-    receiver.setPort(broker.port());
-    receiver.connectToHost();
-    QTRY_COMPARE(receiver.state(), KVMqttClient::Connected);
-    KVMqttSubscription* subscription = receiver.subscribe(QStringLiteral("log_data"), 1);
-    QVERIFY(subscription);
-    QTRY_COMPARE(subscription->state(), KVMqttSubscription::Subscribed);
-    QList<QByteArray> received;
-    connect(&receiver, &KVMqttClient::messageReceived, this,
-            [&](const QByteArray& message, const KVMqttTopicName&) { received << message; });
+    TopicRecorder recorder;
+    QVERIFY(recorder.start(broker.port(), QStringLiteral("log_data")));
+    const QList<QByteArray>& received = recorder.messages;
 
     auto handler = makeHandler(QStringLiteral("ttyU"), store, broker.port());
     QSignalSpy progress(device.get(), &KVDevice::sigCloudFastLogStatusChanged);

@@ -10,6 +10,7 @@
 #include "kvhandler.h"
 #include "kvmqttclient.h"
 #include "mosquittobroker.h"
+#include "topicrecorder.h"
 #include "simbus.h"
 #include "simlogdevice.h"
 
@@ -83,17 +84,9 @@ void TstKVCloudUpload::downloadedRecordsReachTheBroker()
         QSKIP("mosquitto is not installed");
     MosquittoBroker broker;
     QVERIFY2(broker.start(), qPrintable(broker.errorText()));
-    KVMqttClient receiver;
-    receiver.setHostname(QStringLiteral("127.0.0.1"));
-    receiver.setPort(broker.port());
-    receiver.connectToHost();
-    QTRY_COMPARE(receiver.state(), KVMqttClient::Connected);
-    KVMqttSubscription* subscription = receiver.subscribe(QStringLiteral("log_data"), 1);
-    QVERIFY(subscription);
-    QTRY_COMPARE(subscription->state(), KVMqttSubscription::Subscribed);
-    QList<QByteArray> received;
-    connect(&receiver, &KVMqttClient::messageReceived, this,
-            [&](const QByteArray& message, const KVMqttTopicName&) { received << message; });
+    TopicRecorder recorder;
+    QVERIFY(recorder.start(broker.port(), QStringLiteral("log_data")));
+    const QList<QByteArray>& received = recorder.messages;
 
     ControllerFixture fx;
     SimLogDevice::LogSettings fast;
