@@ -52,6 +52,7 @@ public:
     int getCurrentLineNmb() const { return currentLineNmb; }
     ScriptCompleter* getCompleter() const { return completer; }
     LineNmbArea* getLineNmbArea() const { return lineNmbArea; }
+    int pendingLineCount() const { return pendingLines.size(); }
 
     // Line-number strip (drawn and clicked through LineNmbArea).
     int lineNmbAreaWidth() const;
