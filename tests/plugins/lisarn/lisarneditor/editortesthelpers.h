@@ -51,3 +51,10 @@ inline QString scriptWith(const QStringList& head, int total)
         all.append(QStringLiteral("Stop"));
     return all.join(QLatin1Char('\n'));
 }
+
+// "????-??-?? ??:??:??", the text shown for a script without a last-edited time (spelled so
+// that no trigraph is read).
+inline QString unknownTime()
+{
+    return QStringLiteral("\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?");
+}

@@ -76,7 +76,7 @@ void TestLisarnEditor::constructedHiddenWithItsParts()
     QVERIFY(m_window->windowFlags() & Qt::Tool);
     QVERIFY(!m_window->styleSheet().isEmpty());
     QCOMPARE(m_window->scriptEditor()->objectName(), QStringLiteral("ScriptEditor"));
-    QCOMPARE(m_window->lastEditedText(), QStringLiteral("????-??-?? ??:??:??"));
+    QCOMPARE(m_window->lastEditedText(), unknownTime());
     QCOMPARE(m_window->lineText(), QStringLiteral("Ln:0"));
     QCOMPARE(m_window->positionText(), QStringLiteral("Pos:0"));
     QCOMPARE(m_window->findChildren<ValueWidget*>().size(), 26);
@@ -217,7 +217,7 @@ void TestLisarnEditor::bankLoadIsNotAnEdit()
 
     // A second load keeps one connection: one edit, one report.
     m_window->setEditorDetailsText(1, QStringLiteral("Stop"), {}, {}, {}, {}, QPoint());
-    QCOMPARE(m_window->lastEditedText(), QStringLiteral("????-??-?? ??:??:??"));
+    QCOMPARE(m_window->lastEditedText(), unknownTime());
     QCOMPARE(details.count(), 1);
     QTest::keyClicks(m_window->scriptEditor(), QStringLiteral("y"));
     QCOMPARE(details.count(), 2);
@@ -388,8 +388,8 @@ void TestLisarnEditor::clearAsksAndEmptiesEverything()
     QVERIFY(m_window->scriptEditor()->toPlainText().isEmpty());
     QVERIFY(!m_window->scriptEditor()->document()->isUndoAvailable());
     QCOMPARE(m_window->titleText(), QString());
-    QCOMPARE(m_window->lastEditedText(), QStringLiteral("????-??-?? ??:??:??"));
-    QCOMPARE(details.last(), (QList<QVariant>{4, "", "", "????-??-?? ??:??:??"}));
+    QCOMPARE(m_window->lastEditedText(), unknownTime());
+    QCOMPARE(details.last(), (QList<QVariant>{4, "", "", unknownTime()}));
 }
 
 void TestLisarnEditor::settingsUnderPrefix()

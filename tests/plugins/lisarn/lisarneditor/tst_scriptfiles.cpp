@@ -11,7 +11,7 @@
 namespace {
 const QDateTime kNow(QDate(2025, 6, 7), QTime(8, 9, 10));
 const QString kNowText = QStringLiteral("2025-06-07 08:09:10");
-const QString kUnknown = QStringLiteral("????-??-?? ??:??:??");
+const QString kUnknown = unknownTime();
 
 QByteArray readAll(const QString& path)
 {
@@ -150,7 +150,7 @@ void TestScriptFiles::headerVariants_data()
     QTest::newRow("author before title")
         << QByteArray("[DETAILS]\nauthor=A\ntitle=T\n[CONTENT]\nStop") << "" << "" << kUnknown
         << "[DETAILS]\nauthor=A\ntitle=T\n[CONTENT]\nStop";
-    QTest::newRow("unknown time") << QByteArray("[DETAILS]\ntitle=T\nauthor=A\nlastedit=????-??-?? ??:??:??\n[CONTENT]\nStop")
+    QTest::newRow("unknown time") << QByteArray("[DETAILS]\ntitle=T\nauthor=A\nlastedit=") + unknownTime().toLatin1() + QByteArray("\n[CONTENT]\nStop")
                                   << "T" << "A" << kNowText << "Stop";
     QTest::newRow("no keys") << QByteArray("[DETAILS]\n[CONTENT]\nStop") << "" << "" << kNowText << "Stop";
     QTest::newRow("long title") << QByteArray("[DETAILS]\ntitle=") + QByteArray(90, 'x')
