@@ -164,6 +164,7 @@ private:
     void showWithState();
     void hideWithState();
     void adoptFolder(const QString& folder);
+    QString askScriptFileName(bool forSaving);
     QDateTime now() const;
     QString nowText() const;
     void setValueRow(int index, float value);

@@ -24,13 +24,22 @@ void LisarnEditor::adoptFolder(const QString& folder)
     emit sigScriptFoldernameChanged(folder);
 }
 
+QString LisarnEditor::askScriptFileName(bool forSaving)
+{
+    const QString filter = tr("Script files (*.txt *.scr)");
+    if (forSaving) {
+        const QString caption = tr("Save script file");
+        return prompts.saveFileName ? prompts.saveFileName(this, caption, scriptFoldername, filter)
+                                    : QFileDialog::getSaveFileName(this, caption, scriptFoldername, filter);
+    }
+    const QString caption = tr("Load script file");
+    return prompts.openFileName ? prompts.openFileName(this, caption, scriptFoldername, filter)
+                                : QFileDialog::getOpenFileName(this, caption, scriptFoldername, filter);
+}
+
 void LisarnEditor::saveScriptFile()
 {
-    const QString caption = tr("Save script file");
-    const QString filter = tr("Script files (*.txt *.scr)");
-    const QString fileName = prompts.saveFileName
-        ? prompts.saveFileName(this, caption, scriptFoldername, filter)
-        : QFileDialog::getSaveFileName(this, caption, scriptFoldername, filter);
+    const QString fileName = askScriptFileName(true);
     if (fileName.isEmpty())
         return;
 
@@ -67,11 +76,7 @@ void LisarnEditor::saveScriptFile()
 
 void LisarnEditor::loadScriptFile()
 {
-    const QString caption = tr("Load script file");
-    const QString filter = tr("Script files (*.txt *.scr)");
-    const QString fileName = prompts.openFileName
-        ? prompts.openFileName(this, caption, scriptFoldername, filter)
-        : QFileDialog::getOpenFileName(this, caption, scriptFoldername, filter);
+    const QString fileName = askScriptFileName(false);
     if (fileName.isEmpty())
         return;
 

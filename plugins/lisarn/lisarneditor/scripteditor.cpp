@@ -652,8 +652,9 @@ void ScriptEditor::lineNmbAreaMousePressEvent(QMouseEvent* event)
     else
         overflow = true;
 
+    // Every line of the text: right after an empty load the line count seen is still 0.
     breakPoints.clear();
-    for (int i = 0; i < lineCount; ++i) {
+    for (int i = 0; i < document()->blockCount(); ++i) {
         ScriptLineData* data = lineData(i);
         if (!data)
             break;

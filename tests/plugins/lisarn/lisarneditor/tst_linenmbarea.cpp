@@ -15,6 +15,7 @@ private slots:
     void widthFollowsLineCountDigits();
     void linesFrom500OnHaveNoNumber();
     void sixteenBreakPointsThenOverflow();
+    void breakPointOnEmptyScript();
     void clickOutsideColumnOrOtherButtonDoesNothing();
     void breakPointFlagTravelsWithItsLine();
     void errorDotAndCursorTriangle();
@@ -105,6 +106,16 @@ void TestLineNmbArea::sixteenBreakPointsThenOverflow()
     QCOMPARE(status.last(), (QList<QVariant>{15, 1, false}));
     expected.removeOne(3);
     QCOMPARE(changed.last().at(1).value<QList<int>>(), expected);
+}
+
+void TestLineNmbArea::breakPointOnEmptyScript()
+{
+    loadAndSettle(m_editor.get(), QString());
+    QSignalSpy changed(m_editor.get(), &ScriptEditor::sigBreakPointsChanged);
+    clickLine(0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(1).value<QList<int>>(), QList<int>{0});
+    QCOMPARE(m_editor->getScriptData().at(0).breakPoint, true);
 }
 
 void TestLineNmbArea::clickOutsideColumnOrOtherButtonDoesNothing()

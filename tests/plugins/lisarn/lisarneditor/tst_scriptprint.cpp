@@ -23,6 +23,18 @@ bool readAllStartsWithPdf(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.size() > 100 && file.read(5) == "%PDF-";
 }
+
+// Prompts whose print dialog sends the output to a PDF file and answers accepted.
+LisarnEditorPrompts pdfPrompts(const QString& pdf, bool accepted)
+{
+    LisarnEditorPrompts prompts;
+    prompts.printDialog = [pdf, accepted](QPrinter* printer, QWidget*) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return accepted;
+    };
+    return prompts;
+}
 } // namespace
 
 class TestScriptPrint : public QObject
@@ -101,13 +113,7 @@ void TestScriptPrint::printsToPdfLeavingTheEditorAlone()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("script.pdf"));
     LisarnEditor window(QStringLiteral("Extensions/P/Q/"), m_fixture->model.get(), nullptr);
-    LisarnEditorPrompts prompts;
-    prompts.printDialog = [&](QPrinter* printer, QWidget*) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return true;
-    };
-    window.setPrompts(prompts);
+    window.setPrompts(pdfPrompts(pdf, true));
     window.setEditorDetailsText(0, QStringLiteral("Stop\nGoto 0"), QStringLiteral("Title"), QStringLiteral("Author"),
                                 {}, {}, QPoint());
     placeCursor(window.scriptEditor(), 1, 2);
@@ -130,13 +136,7 @@ void TestScriptPrint::cancelledDialogPrintsNothing()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("none.pdf"));
     LisarnEditor window(QStringLiteral("Extensions/P/Q/"), m_fixture->model.get(), nullptr);
-    LisarnEditorPrompts prompts;
-    prompts.printDialog = [&](QPrinter* printer, QWidget*) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return false;
-    };
-    window.setPrompts(prompts);
+    window.setPrompts(pdfPrompts(pdf, false));
     window.action(LisarnEditor::ActPrint)->trigger();
     QVERIFY(!QFile::exists(pdf));
 }
