@@ -10,7 +10,6 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "lisarndatahandler.h"
-#include "lisarnlib.h"
 #include "maincontrolpanel.h"
 #include "remotecontrol.h"
 #include "scriptmodel.h"
@@ -27,7 +26,7 @@
 // The diagnostic runner (self-test and self-calibration) joins here once its library exists:
 // m_diagnosticRunner stays null until then, and every use of it checks for null.
 
-static void initLisarnExtResources()
+void LisarnExt::initResources()
 {
     Q_INIT_RESOURCE(lisarn);
 }
@@ -44,7 +43,7 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
                      QObject* parent)
     : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
 {
-    initLisarnExtResources();
+    initResources();
 
     m_lisarnDeviceData = qobject_cast<DeviceData*>(dataItem);
     Q_ASSERT_X(m_lisarnDeviceData, "lisarnext", "m_lisarnDeviceData");
@@ -163,8 +162,30 @@ LisarnExt::~LisarnExt()
 
 DHExtensionId LisarnExt::extGetExtensionId()
 {
-    return LisarnLib::descriptor();
+    return descriptor();
 }
+
+DHExtensionId LisarnExt::descriptor()
+{
+    DHExtensionId id;
+    id.type = MainboardDevice2Primary;
+    id.name = QStringLiteral("Vantor LISARN Extension");
+    id.title = QStringLiteral("Vantor LISARN Extension");
+    DevTypeEntry entry;
+    entry.deviceType = 0x0099;
+    entry.sysType = 0;
+    entry.addressMin = 0;
+    entry.addressMax = 0;
+    entry.fwVersionMin = 0x0000;
+    entry.fwVersionMax = 0xFFFF;
+    id.deviceTypes.append(entry);
+    // The identifier and every settings key rest on this name, whatever the platform calls
+    // the file it loaded.
+    id.libraryFile = QStringLiteral("LisarnPlugin.dll");
+    id.version = QStringLiteral("1.0.15.1700");
+    return id;
+}
+
 
 QWidget* LisarnExt::extRemoteControl()
 {

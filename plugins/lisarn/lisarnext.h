@@ -69,6 +69,11 @@ public:
               KVController* controller, DeviceHandler* deviceHandler, DHDataItem* dataItem, QObject* parent);
     ~LisarnExt() override;
 
+    // The one descriptor of the plug-in, built afresh on each call.
+    static DHExtensionId descriptor();
+    // Makes the plug-in's resources (icons, release notes) available.
+    static void initResources();
+
     DHExtensionId extGetExtensionId() override;
     QWidget* extRemoteControl() override;
     void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;

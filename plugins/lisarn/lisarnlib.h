@@ -15,9 +15,6 @@ class LisarnLib : public QObject, public MarvoPluginInterface
 public:
     ~LisarnLib() override;
 
-    // The one descriptor, built afresh on each call; the extension uses the same.
-    static DHExtensionId descriptor();
-
     QList<DHExtensionId> extensionIds() override;
     DHExtension* createExtension(QString extensionId, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                                  KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
