@@ -41,6 +41,8 @@ public:
     QPushButton* warningButton() const { return m_warningButton; }
     QLabel* headerLabel() const { return m_header; }
     QLabel* tinyHeaderLabel() const { return m_tinyHeader; }
+    // The plain widget above the remote-control area where a view puts its status column.
+    QWidget* statusArea() const { return m_spacer; }
     QWidget* remoteControlArea() const { return m_remoteArea; }
     QWidget* remoteControlWidget() const { return m_remoteWidget; }
     QWidget* pageColumn() const { return m_pageColumn; }
