@@ -2,10 +2,16 @@
 
 #include "kvpipelisthandler.h"
 #include "simbus.h"
+#include "simconfig.h"
 #include "simdevice.h"
 #include "simrunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QHostAddress>
 #include <QTemporaryDir>
 
@@ -115,7 +121,67 @@ bool SimulatorSession::start(QString* error)
 
 void SimulatorSession::stop()
 {
+    m_productRunners.clear();
     m_runner.reset();
+}
+
+QString SimulatorSession::defaultProductFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/simulator");
+}
+
+bool SimulatorSession::startProducts(const QString& folder, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return true;
+
+    KVPipeListHandler ports;
+    ports.LoadSettings();
+    const QString collection = QLatin1String(CollectionName);
+    ports.CollectionAdd(collection);
+    bool replacedPlainPort = false;
+    for (const QString& file : files) {
+        const QString path = dir.absoluteFilePath(file);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+        const QJsonObject config = QJsonDocument::fromJson(f.readAll()).object();
+        QString name = config.value(QLatin1String("name")).toString();
+        if (name.isEmpty() || !KVPipeListHandler::validPipeName(name, true))
+            name = QFileInfo(file).completeBaseName();
+        const QString portName = QStringLiteral("Simulator ") + name;
+
+        auto runner = std::make_unique<SimRunner>();
+        QString loadError;
+        if (!SimConfig::loadFile(path, runner->bus(), &loadError))
+            return fail(loadError);
+        const quint16 tcpPort = runner->bus()->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
+        if (tcpPort == 0)
+            return fail(runner->bus()->errorString());
+        ports.NetworkPipeDel(portName);
+        const NetworkPipeResults added = ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0,
+                                                              QStringLiteral("127.0.0.1"), tcpPort,
+                                                              QAbstractSocket::TcpSocket, 30, false);
+        if (added != PipeOk)
+            return fail(KVPipeListHandler::NetworkPipeErrMsg(added));
+        ports.CollectionAddPipe(collection, portName);
+        if (!replacedPlainPort) {
+            // The plain simulator bus holds bare main boards that no product extension can start.
+            ports.CollectionDelPipe(collection, QLatin1String(PortName));
+            replacedPlainPort = true;
+        }
+        m_productRunners.push_back(std::move(runner));
+        m_productPorts.append({portName, tcpPort});
+    }
+    ports.SaveSettings();
+    return true;
 }
 
 QString SimulatorSession::folder() const
