@@ -102,11 +102,11 @@ void TestTalvexView::slotsShowValuesWithoutEmitting()
 {
     AllSignals spies(view.get());
     view->setAddress(12);
+    view->setPowerIndex(1);
+    view->setCurrentIndex(1);
     view->setOperatingMode(1);
     view->setPowerPercent(33.3);
     view->setCurrentPercent(44.4);
-    view->setPowerIndex(1);
-    view->setCurrentIndex(1);
     view->setPowerRangePercent(0, 90);
     view->setRepRate(40);
     view->setRepRateDivider(2);
