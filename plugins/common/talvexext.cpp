@@ -617,8 +617,10 @@ bool TalvexExt::readFrontpanelReg38()
             emit setRepRateRange(last != 0 ? m_baseRepRate / last : 0.0, first != 0 ? m_baseRepRate / first : 0.0);
         }
     }
-    emit setRepRateSliderVisibility(picker && sliderPossible);
+    emit setRepRateSliderVisibility(picker);
     emit setRepetitionRateVisibility(picker);
+    if (!sliderPossible)
+        emit setRepRateSliderVisibility(false);
     return true;
 }
 

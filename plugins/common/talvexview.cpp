@@ -224,6 +224,7 @@ QWidget* TalvexView::createControlPage()
     m_currentSlider->addScale(currentScale);
 
     m_repRateCaption = styledLabel(tr("Repetition rate"), "title");
+    m_repRateCaption->setObjectName(QStringLiteral("repRateCaption"));
     auto* repRateCaptionLayout = new QVBoxLayout;
     repRateCaptionLayout->setContentsMargins(25, 0, 25, 0);
     repRateCaptionLayout->addWidget(m_repRateCaption);

@@ -121,8 +121,6 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
         qWarning("PluginFixture: %s", qPrintable(error));
         return nullptr;
     }
-    for (const auto& device : simBus->devices())
-        m_highestAddress = qMax(m_highestAddress, int(device->address()));
     const quint16 tcpPort = simBus->listenTcp(0);
     if (tcpPort == 0)
         return nullptr;
@@ -137,6 +135,11 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
 
 bool PluginFixture::connectAll(int timeoutMs)
 {
+    // The scan covers every simulated device, also those a test added after loading.
+    for (const auto& port : m_ports) {
+        for (const auto& device : port->runner->bus()->devices())
+            m_highestAddress = qMax(m_highestAddress, int(device->address()));
+    }
     m_kv->SetAdvancedSettingsEnabled(true);
     m_kv->SetSpecificScanRangeStatus(true);
     m_kv->SetSpecificScanRange(1, quint8(m_highestAddress));
