@@ -161,7 +161,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
         auto runner = std::make_unique<SimRunner>();
         QString loadError;
         if (!SimConfig::loadFile(path, runner->bus(), &loadError))
-            return fail(loadError);
+            return fail(QDir::toNativeSeparators(path) + QStringLiteral(": ") + loadError);
         const quint16 tcpPort = runner->bus()->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
         if (tcpPort == 0)
             return fail(runner->bus()->errorString());

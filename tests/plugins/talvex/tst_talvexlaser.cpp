@@ -69,6 +69,7 @@ private slots:
     void deviceChangesReachTheViewWithoutEcho();
     void twoLasersShareOneSynchroniser();
     void viewOptionSurvivesAReconnect();
+    void wiringGuardCatchesAMisspelledName();
 
 private:
     // A connected fixture with one simulated main laser (or as many as given).
@@ -433,6 +434,23 @@ void TestTalvexLaser::viewOptionSurvivesAReconnect()
     QCOMPARE(settings.value(extGroup + QStringLiteral("/currentIndex")).toInt(), 1);
     QCOMPARE(settings.value(extGroup + QStringLiteral("/powerIndex")).toInt(), 1);
     QCOMPARE(settings.value(extGroup + QStringLiteral("/outputPowerIndex")).toInt(), 0);
+}
+
+void TestTalvexLaser::wiringGuardCatchesAMisspelledName()
+{
+    // The guard the cases above rely on does see a connection that names nothing.
+    guard.reset();
+    QStringList warnings;
+    {
+        ConnectionWarningGuard local;
+        QObject a, b;
+        QVERIFY(!QObject::connect(&a, SIGNAL(noSuchSignal()), &b, SLOT(deleteLater())));
+        QVERIFY(!QObject::connect(&a, SIGNAL(destroyed()), &b, SLOT(noSuchSlot())));
+        warnings = local.warnings();
+    }
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY(warnings.at(0).contains(QLatin1String("No such signal")));
+    QVERIFY(warnings.at(1).contains(QLatin1String("No such slot")));
 }
 
 QTEST_MAIN(TestTalvexLaser)
