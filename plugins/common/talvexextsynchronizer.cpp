@@ -47,15 +47,32 @@ void TalvexExtSynchronizer::writeSettings()
 void TalvexExtSynchronizer::applySettings()
 {
     emit sigControlPage(m_controlPage);
-    emit setPowerlockView(m_views[Powerlock]);
-    emit setSystemInfoView(m_views[SystemInfo]);
-    emit setPowerMonitorView(m_views[PowerMonitor]);
-    emit setPumpCurrentView(m_views[PumpCurrent]);
-    emit setPumpTemperatureView(m_views[PumpTemperature]);
-    emit setReflectionView(m_views[Reflection]);
-    emit setInputMonitorView(m_views[InputMonitor]);
-    emit setRuntimeView(m_views[Runtime]);
-    emit setServiceCounterView(m_views[ServiceCounter]);
+    for (int i = 0; i < OptionCount; ++i)
+        emitOption(Option(i));
+}
+
+void TalvexExtSynchronizer::emitOption(Option option)
+{
+    const bool view = m_views[option];
+    switch (option) {
+    case Powerlock: emit setPowerlockView(view); break;
+    case SystemInfo: emit setSystemInfoView(view); break;
+    case PowerMonitor: emit setPowerMonitorView(view); break;
+    case PumpCurrent: emit setPumpCurrentView(view); break;
+    case PumpTemperature: emit setPumpTemperatureView(view); break;
+    case Reflection: emit setReflectionView(view); break;
+    case InputMonitor: emit setInputMonitorView(view); break;
+    case Runtime: emit setRuntimeView(view); break;
+    case ServiceCounter: emit setServiceCounterView(view); break;
+    case OptionCount: break;
+    }
+}
+
+// Each view's report is stored and sent to every view, also when nothing changed.
+void TalvexExtSynchronizer::changeOption(Option option, bool view)
+{
+    m_views[option] = view;
+    emitOption(option);
 }
 
 void TalvexExtSynchronizer::setControlPage(int index)
@@ -64,61 +81,12 @@ void TalvexExtSynchronizer::setControlPage(int index)
     emit sigControlPage(index);
 }
 
-void TalvexExtSynchronizer::store(Option option, bool view)
-{
-    m_views[option] = view;
-}
-
-void TalvexExtSynchronizer::powerlockViewChanged(bool view)
-{
-    store(Powerlock, view);
-    emit setPowerlockView(view);
-}
-
-void TalvexExtSynchronizer::systemInfoViewChanged(bool view)
-{
-    store(SystemInfo, view);
-    emit setSystemInfoView(view);
-}
-
-void TalvexExtSynchronizer::powerMonitorViewChanged(bool view)
-{
-    store(PowerMonitor, view);
-    emit setPowerMonitorView(view);
-}
-
-void TalvexExtSynchronizer::pumpCurrentViewChanged(bool view)
-{
-    store(PumpCurrent, view);
-    emit setPumpCurrentView(view);
-}
-
-void TalvexExtSynchronizer::pumpTemperatureViewChanged(bool view)
-{
-    store(PumpTemperature, view);
-    emit setPumpTemperatureView(view);
-}
-
-void TalvexExtSynchronizer::reflectionViewChanged(bool view)
-{
-    store(Reflection, view);
-    emit setReflectionView(view);
-}
-
-void TalvexExtSynchronizer::inputMonitorViewChanged(bool view)
-{
-    store(InputMonitor, view);
-    emit setInputMonitorView(view);
-}
-
-void TalvexExtSynchronizer::runtimeViewChanged(bool view)
-{
-    store(Runtime, view);
-    emit setRuntimeView(view);
-}
-
-void TalvexExtSynchronizer::serviceCounterViewChanged(bool view)
-{
-    store(ServiceCounter, view);
-    emit setServiceCounterView(view);
-}
+void TalvexExtSynchronizer::powerlockViewChanged(bool view) { changeOption(Powerlock, view); }
+void TalvexExtSynchronizer::systemInfoViewChanged(bool view) { changeOption(SystemInfo, view); }
+void TalvexExtSynchronizer::powerMonitorViewChanged(bool view) { changeOption(PowerMonitor, view); }
+void TalvexExtSynchronizer::pumpCurrentViewChanged(bool view) { changeOption(PumpCurrent, view); }
+void TalvexExtSynchronizer::pumpTemperatureViewChanged(bool view) { changeOption(PumpTemperature, view); }
+void TalvexExtSynchronizer::reflectionViewChanged(bool view) { changeOption(Reflection, view); }
+void TalvexExtSynchronizer::inputMonitorViewChanged(bool view) { changeOption(InputMonitor, view); }
+void TalvexExtSynchronizer::runtimeViewChanged(bool view) { changeOption(Runtime, view); }
+void TalvexExtSynchronizer::serviceCounterViewChanged(bool view) { changeOption(ServiceCounter, view); }

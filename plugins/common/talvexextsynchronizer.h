@@ -49,7 +49,8 @@ private:
     // The nine options in settings-key order.
     enum Option { Powerlock, SystemInfo, PowerMonitor, PumpCurrent, PumpTemperature, Reflection, InputMonitor,
                   Runtime, ServiceCounter, OptionCount };
-    void store(Option option, bool view);
+    void changeOption(Option option, bool view);
+    void emitOption(Option option);
 
     int m_controlPage = 0;
     bool m_views[OptionCount];

@@ -209,19 +209,19 @@ QWidget* TalvexView::createControlPage()
     m_outputCurrentRow = chooserRow(tr("Output current"), m_outputCurrentChooser);
     m_outputCurrentRow->setObjectName(QStringLiteral("outputCurrentRow"));
 
-    m_powerSlider = new ComboSlider(25);
-    m_powerSlider->setObjectName(QStringLiteral("powerSlider"));
-    auto* powerScale = new ComboSliderScale(tr("Power control"), m_powerSlider);
+    m_power.slider = new ComboSlider(25);
+    m_power.slider->setObjectName(QStringLiteral("powerSlider"));
+    auto* powerScale = new ComboSliderScale(tr("Power control"), m_power.slider);
     addUnit(powerScale, QStringLiteral("mW"), 0, 1000, 0);
     addUnit(powerScale, QStringLiteral("%"), 0, 100, 1);
-    m_powerSlider->addScale(powerScale);
+    m_power.slider->addScale(powerScale);
 
-    m_currentSlider = new ComboSlider(25);
-    m_currentSlider->setObjectName(QStringLiteral("currentSlider"));
-    auto* currentScale = new ComboSliderScale(tr("Current control"), m_currentSlider);
+    m_current.slider = new ComboSlider(25);
+    m_current.slider->setObjectName(QStringLiteral("currentSlider"));
+    auto* currentScale = new ComboSliderScale(tr("Current control"), m_current.slider);
     addUnit(currentScale, QStringLiteral("mA"), 0, 1000, 0);
     addUnit(currentScale, QStringLiteral("%"), 0, 100, 1);
-    m_currentSlider->addScale(currentScale);
+    m_current.slider->addScale(currentScale);
 
     m_repRateCaption = styledLabel(tr("Repetition rate"), "title");
     m_repRateCaption->setObjectName(QStringLiteral("repRateCaption"));
@@ -253,19 +253,19 @@ QWidget* TalvexView::createControlPage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(modeGrid);
     layout->addWidget(m_outputPowerRow);
-    layout->addWidget(m_powerSlider);
+    layout->addWidget(m_power.slider);
     layout->addWidget(m_outputCurrentRow);
-    layout->addWidget(m_currentSlider);
+    layout->addWidget(m_current.slider);
     layout->addLayout(repRateCaptionLayout);
     layout->addWidget(m_repRateSlider);
     layout->addWidget(m_nimSlider);
 
     connect(m_modeChooser, SIGNAL(currentIndexChanged(int)), this, SIGNAL(operatingModeChanged(int)));
     connect(m_modeChooser, SIGNAL(currentIndexChanged(int)), this, SLOT(newOperationMode(int)));
-    connect(m_powerSlider, SIGNAL(unitIndexChanged(int)), this, SIGNAL(powerIndexChanged(int)));
-    connect(m_powerSlider, SIGNAL(valueChanged(double)), this, SLOT(newPowerValue(double)));
-    connect(m_currentSlider, SIGNAL(unitIndexChanged(int)), this, SIGNAL(currentIndexChanged(int)));
-    connect(m_currentSlider, SIGNAL(valueChanged(double)), this, SLOT(newCurrentValue(double)));
+    connect(m_power.slider, SIGNAL(unitIndexChanged(int)), this, SIGNAL(powerIndexChanged(int)));
+    connect(m_power.slider, SIGNAL(valueChanged(double)), this, SLOT(newPowerValue(double)));
+    connect(m_current.slider, SIGNAL(unitIndexChanged(int)), this, SIGNAL(currentIndexChanged(int)));
+    connect(m_current.slider, SIGNAL(valueChanged(double)), this, SLOT(newCurrentValue(double)));
     connect(m_repRateSlider, SIGNAL(scaleIndexChanged(int)), this, SLOT(updateRepRateSlider(int)));
     connect(m_repRateSlider, SIGNAL(valueChanged(double)), this, SLOT(newRepRateSliderValue(double)));
     connect(m_nimSlider, SIGNAL(valueChanged(double)), this, SIGNAL(nimDelayChanged(double)));
@@ -433,84 +433,93 @@ void TalvexView::setOutputCurrentIndexVisbility(int index, bool visible)
     m_outputCurrentChooser->setItemVisibility(index, visible);
 }
 
+void TalvexView::Setpoint::setValue(int unit, double v)
+{
+    value[unit] = v;
+    if (slider->unitIndex() == unit)
+        slider->setValue(v);
+}
+
+void TalvexView::Setpoint::setRange(int unit, double lo, double hi)
+{
+    min[unit] = lo;
+    max[unit] = hi;
+    if (slider->unitIndex() == unit)
+        slider->setUnitRange(0, unit, lo, hi);
+}
+
+void TalvexView::Setpoint::show()
+{
+    const int unit = slider->unitIndex() != 0 ? 1 : 0;
+    slider->setUnitRange(0, unit, min[unit], max[unit]);
+    slider->setValue(value[unit]);
+}
+
+int TalvexView::Setpoint::storeUserValue(double v)
+{
+    const int unit = slider->unitIndex() == 0 ? 0 : 1;
+    value[unit] = v;
+    return unit;
+}
+
 void TalvexView::setPowerMw(double value)
 {
-    m_powerMw = value;
-    if (m_powerSlider->unitIndex() == 0)
-        m_powerSlider->setValue(value);
+    m_power.setValue(0, value);
 }
 
 void TalvexView::setPowerPercent(double value)
 {
-    m_powerPercent = value;
-    if (m_powerSlider->unitIndex() == 1)
-        m_powerSlider->setValue(value);
+    m_power.setValue(1, value);
 }
 
 void TalvexView::setPowerIndex(int index)
 {
-    m_powerSlider->setCurrentUnitIndex(index);
+    m_power.slider->setCurrentUnitIndex(index);
 }
 
 void TalvexView::setPowerIndexVisibility(int index, bool visible)
 {
-    m_powerSlider->setUnitVisibility(index, visible);
+    m_power.slider->setUnitVisibility(index, visible);
 }
 
 void TalvexView::setPowerRangeMw(double min, double max)
 {
-    m_powerMinMw = min;
-    m_powerMaxMw = max;
-    if (m_powerSlider->unitIndex() == 0)
-        m_powerSlider->setUnitRange(0, 0, min, max);
+    m_power.setRange(0, min, max);
 }
 
 void TalvexView::setPowerRangePercent(double min, double max)
 {
-    m_powerMinPercent = min;
-    m_powerMaxPercent = max;
-    if (m_powerSlider->unitIndex() == 1)
-        m_powerSlider->setUnitRange(0, 1, min, max);
+    m_power.setRange(1, min, max);
 }
 
 void TalvexView::setCurrentMa(double value)
 {
-    m_currentMa = value;
-    if (m_currentSlider->unitIndex() == 0)
-        m_currentSlider->setValue(value);
+    m_current.setValue(0, value);
 }
 
 void TalvexView::setCurrentPercent(double value)
 {
-    m_currentPercent = value;
-    if (m_currentSlider->unitIndex() == 1)
-        m_currentSlider->setValue(value);
+    m_current.setValue(1, value);
 }
 
 void TalvexView::setCurrentIndex(int index)
 {
-    m_currentSlider->setCurrentUnitIndex(index);
+    m_current.slider->setCurrentUnitIndex(index);
 }
 
 void TalvexView::setCurrentIndexVisibility(int index, bool visible)
 {
-    m_currentSlider->setUnitVisibility(index, visible);
+    m_current.slider->setUnitVisibility(index, visible);
 }
 
 void TalvexView::setCurrentRangeMa(double min, double max)
 {
-    m_currentMinMa = min;
-    m_currentMaxMa = max;
-    if (m_currentSlider->unitIndex() == 0)
-        m_currentSlider->setUnitRange(0, 0, min, max);
+    m_current.setRange(0, min, max);
 }
 
 void TalvexView::setCurrentRangePercent(double min, double max)
 {
-    m_currentMinPercent = min;
-    m_currentMaxPercent = max;
-    if (m_currentSlider->unitIndex() == 1)
-        m_currentSlider->setUnitRange(0, 1, min, max);
+    m_current.setRange(1, min, max);
 }
 
 void TalvexView::setRepRate(double value)
@@ -578,39 +587,17 @@ void TalvexView::setNimDelaySteps(QList<double> list)
     m_nimUnit->setStepList(list);
 }
 
-void TalvexView::showPowerSetpoint()
-{
-    if (m_powerSlider->unitIndex() != 0) {
-        m_powerSlider->setUnitRange(0, 1, m_powerMinPercent, m_powerMaxPercent);
-        m_powerSlider->setValue(m_powerPercent);
-    } else {
-        m_powerSlider->setUnitRange(0, 0, m_powerMinMw, m_powerMaxMw);
-        m_powerSlider->setValue(m_powerMw);
-    }
-}
-
-void TalvexView::showCurrentSetpoint()
-{
-    if (m_currentSlider->unitIndex() != 0) {
-        m_currentSlider->setUnitRange(0, 1, m_currentMinPercent, m_currentMaxPercent);
-        m_currentSlider->setValue(m_currentPercent);
-    } else {
-        m_currentSlider->setUnitRange(0, 0, m_currentMinMa, m_currentMaxMa);
-        m_currentSlider->setValue(m_currentMa);
-    }
-}
-
 void TalvexView::newOperationMode(int index)
 {
     switch (index) {
     case 0:
     case 2:
-        m_powerSlider->setScaleTitle(0, index == 0 ? tr("Power control") : tr("Modulation setpoint"));
+        m_power.slider->setScaleTitle(0, index == 0 ? tr("Power control") : tr("Modulation setpoint"));
         m_outputCurrentRow->hide();
-        m_currentSlider->hide();
+        m_current.slider->hide();
         m_outputPowerRow->show();
-        m_powerSlider->show();
-        showPowerSetpoint();
+        m_power.slider->show();
+        m_power.show();
         if (m_outputPowerChooser->currentIndex() != 0)
             setOutputPowerPercent(m_outputPowerPercent);
         else
@@ -619,14 +606,14 @@ void TalvexView::newOperationMode(int index)
     case 1:
     case 3:
     case 4:
-        m_currentSlider->setScaleTitle(0, index == 1   ? tr("Current control")
+        m_current.slider->setScaleTitle(0, index == 1   ? tr("Current control")
                                           : index == 3 ? tr("Modulation setpoint")
                                                        : tr("Powerlock level"));
         m_outputPowerRow->hide();
-        m_powerSlider->hide();
+        m_power.slider->hide();
         m_outputCurrentRow->hide();
-        m_currentSlider->show();
-        showCurrentSetpoint();
+        m_current.slider->show();
+        m_current.show();
         if (m_outputCurrentChooser->currentIndex() != 0)
             setOutputCurrentPercent(m_outputCurrentPercent);
         else
@@ -639,24 +626,18 @@ void TalvexView::newOperationMode(int index)
 
 void TalvexView::newPowerValue(double value)
 {
-    if (m_powerSlider->unitIndex() == 0) {
-        m_powerMw = value;
+    if (m_power.storeUserValue(value) == 0)
         emit powerMwChanged(value);
-    } else {
-        m_powerPercent = value;
+    else
         emit powerPercentChanged(value);
-    }
 }
 
 void TalvexView::newCurrentValue(double value)
 {
-    if (m_currentSlider->unitIndex() == 0) {
-        m_currentMa = value;
+    if (m_current.storeUserValue(value) == 0)
         emit currentMaChanged(value);
-    } else {
-        m_currentPercent = value;
+    else
         emit currentPercentChanged(value);
-    }
 }
 
 void TalvexView::newRepRateSliderValue(double value)

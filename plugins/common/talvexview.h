@@ -41,8 +41,8 @@ public:
     ComboBox* outputCurrentChooser() const { return m_outputCurrentChooser; }
     QWidget* outputPowerRow() const { return m_outputPowerRow; }
     QWidget* outputCurrentRow() const { return m_outputCurrentRow; }
-    ComboSlider* powerSlider() const { return m_powerSlider; }
-    ComboSlider* currentSlider() const { return m_currentSlider; }
+    ComboSlider* powerSlider() const { return m_power.slider; }
+    ComboSlider* currentSlider() const { return m_current.slider; }
     ComboSlider* repRateSlider() const { return m_repRateSlider; }
     ComboSlider* nimDelaySlider() const { return m_nimSlider; }
     QLabel* repRateCaption() const { return m_repRateCaption; }
@@ -183,6 +183,23 @@ public slots:
     void updateRepRateSlider(int scaleIndex);
 
 private:
+    // A set-point slider with the last value and range of each of its units (0 absolute,
+    // 1 percent). Values arriving for the unit not shown are only stored.
+    struct Setpoint
+    {
+        ComboSlider* slider = nullptr;
+        double value[2] = {0, 0};
+        double min[2] = {0, 0};
+        double max[2] = {1000, 100};
+
+        void setValue(int unit, double v);
+        void setRange(int unit, double lo, double hi);
+        // Applies the stored range and value of the unit the slider shows.
+        void show();
+        // Stores a value the user set; returns the unit it belongs to.
+        int storeUserValue(double v);
+    };
+
     struct MeasurementRow
     {
         QWidget* row = nullptr;
@@ -198,8 +215,6 @@ private:
     void setMeasurementValue(Measurement m, double value, int decimals, const QString& unit);
     void updatePowerlockPanel();
     void applyExternPageAccess();
-    void showPowerSetpoint();
-    void showCurrentSetpoint();
 
     // Control page.
     ComboBox* m_modeChooser = nullptr;
@@ -207,8 +222,8 @@ private:
     ComboBox* m_outputPowerChooser = nullptr;
     QWidget* m_outputCurrentRow = nullptr;
     ComboBox* m_outputCurrentChooser = nullptr;
-    ComboSlider* m_powerSlider = nullptr;
-    ComboSlider* m_currentSlider = nullptr;
+    Setpoint m_power;
+    Setpoint m_current;
     QLabel* m_repRateCaption = nullptr;
     ComboSlider* m_repRateSlider = nullptr;
     ComboSliderUnit* m_repRateUnit = nullptr;
@@ -243,20 +258,8 @@ private:
     // Stored values.
     double m_outputPowerW = 0;
     double m_outputPowerPercent = 0;
-    double m_powerMw = 0;
-    double m_powerPercent = 0;
-    double m_powerMinMw = 0;
-    double m_powerMaxMw = 1000;
-    double m_powerMinPercent = 0;
-    double m_powerMaxPercent = 100;
     double m_outputCurrentMa = 0;
     double m_outputCurrentPercent = 0;
-    double m_currentMa = 0;
-    double m_currentPercent = 0;
-    double m_currentMinMa = 0;
-    double m_currentMaxMa = 1000;
-    double m_currentMinPercent = 0;
-    double m_currentMaxPercent = 100;
     double m_repRate = 0;
     double m_repRateDivider = 0;
     quint8 m_measurementBits = 0;

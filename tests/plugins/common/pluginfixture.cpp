@@ -78,6 +78,7 @@ QString PluginFixture::simulatorConfigFolder()
 }
 
 PluginFixture::PluginFixture(const QString& pluginFile)
+    : m_guard(std::make_unique<ConnectionWarningGuard>())
 {
     const QString folder = m_pluginRoot.path() + QStringLiteral("/Plugins");
     QDir().mkpath(folder);
@@ -106,6 +107,11 @@ PluginFixture::~PluginFixture()
     m_kv.reset();
     m_ports.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList PluginFixture::connectionWarnings() const
+{
+    return m_guard->warnings();
 }
 
 SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)

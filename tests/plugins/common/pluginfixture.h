@@ -9,10 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
 
+class ConnectionWarningGuard;
 class ComboBox;
 class ComboSlider;
 class DeviceData;
@@ -83,6 +85,10 @@ public:
     QStringList allWrites(const QString& portName) const;
     void clearFrames();
 
+    // Warnings about connections by signature text that named no signal or slot, since the
+    // fixture was made (the views are wired while the ports connect).
+    QStringList connectionWarnings() const;
+
     // Lines the application log received while the fixture lived.
     QStringList appLogLines() const { return m_appLog; }
 
@@ -93,6 +99,7 @@ public:
 private:
     struct Port;
 
+    std::unique_ptr<ConnectionWarningGuard> m_guard;
     QTemporaryDir m_pluginRoot;
     std::unique_ptr<KVHandler> m_kv;
     std::unique_ptr<MarvoMainWindow> m_window;
@@ -104,9 +111,23 @@ private:
     int m_highestAddress = 1;
 };
 
+// Bytes from hex text ("7b00").
+inline QByteArray hexBytes(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// A view's child widget of that object name and type; null when there is none.
+template <typename T>
+T* widgetNamed(QWidget* parent, const char* name)
+{
+    return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
 // Turns Qt's warnings about connections by signature text that name no existing signal or
 // slot ("No such signal", "No such slot") and about incompatible arguments into a list the test
-// checks; other messages go on to the previous handler. One guard at a time.
+// checks; other messages go on to the previous handler. One guard at a time (each plug-in
+// fixture holds one).
 class ConnectionWarningGuard
 {
 public:

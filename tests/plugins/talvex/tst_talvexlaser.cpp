@@ -31,20 +31,11 @@ namespace {
 
 const QString kPort = QStringLiteral("Talvex");
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
 
-template <typename T>
-T* child(QWidget* view, const char* name)
-{
-    return view ? view->findChild<T*>(QLatin1String(name)) : nullptr;
-}
 
 QString labelText(QWidget* view, const char* name)
 {
-    QLabel* label = child<QLabel>(view, name);
+    QLabel* label = widgetNamed<QLabel>(view, name);
     return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
@@ -77,7 +68,6 @@ private:
     MainView* view(int laser = 0) const;
 
     std::unique_ptr<PluginFixture> fixture;
-    std::unique_ptr<ConnectionWarningGuard> guard;
 };
 
 void TestTalvexLaser::initTestCase()
@@ -88,19 +78,15 @@ void TestTalvexLaser::initTestCase()
 void TestTalvexLaser::init()
 {
     PluginFixture::clearSettings();
-    // The view is wired by signature text while the fixture connects: every case checks that
-    // no connection named a signal or slot that does not exist.
-    guard = std::make_unique<ConnectionWarningGuard>();
 }
 
 void TestTalvexLaser::cleanup()
 {
+    // The view is wired by signature text while the fixture connects: every case checks that
+    // no connection named a signal or slot that does not exist.
+    const QStringList warnings = fixture ? fixture->connectionWarnings() : QStringList();
     fixture.reset();
-    if (guard) {
-        const QStringList warnings = guard->warnings();
-        guard.reset();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    }
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 bool TestTalvexLaser::connectLasers(int count)
@@ -173,9 +159,9 @@ void TestTalvexLaser::viewShowsTheDevice()
     QTRY_COMPARE(labelText(v, "serialNumberValue"), QStringLiteral("SIM00001"));
     QTRY_COMPARE(labelText(v, "firmwareVersionValue"), QStringLiteral("3.00"));
     QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)"));
-    QTRY_COMPARE(child<Indicator>(v, "interlockIndicator")->color(), Indicator::Orange);
-    QVERIFY(!child<Button>(v, "interlockResetButton")->isHidden());
-    QTRY_COMPARE(child<Indicator>(v, "statusIndicator")->color(), Indicator::Green);
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "interlockIndicator")->color(), Indicator::Orange);
+    QVERIFY(!widgetNamed<Button>(v, "interlockResetButton")->isHidden());
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "statusIndicator")->color(), Indicator::Green);
     QTRY_COMPARE(labelText(v, "runtimeValue"), QStringLiteral("1234 hours"));
     QTRY_COMPARE(labelText(v, "pumpTemperatureValue"), QStringLiteral("25.3 ") + QChar(0x00B0) + QStringLiteral("C"));
     QTRY_COMPARE(labelText(v, "pumpCurrentValue"), QStringLiteral("2.8 A"));
@@ -183,27 +169,27 @@ void TestTalvexLaser::viewShowsTheDevice()
     QTRY_COMPARE(labelText(v, "reflectionValue"), QStringLiteral("12 mW"));
     QTRY_COMPARE(labelText(v, "inputMonitorValue"), QStringLiteral("150 mW"));
     QTRY_COMPARE(labelText(v, "extFeedbackValue"), QStringLiteral("2.50 V"));
-    QTRY_COMPARE(child<Indicator>(v, "powerlockIndicator")->color(), Indicator::Green);
-    QVERIFY(!child<Button>(v, "safeModeResetButton")->isHidden());
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "powerlockIndicator")->color(), Indicator::Green);
+    QVERIFY(!widgetNamed<Button>(v, "safeModeResetButton")->isHidden());
 
     // Set points in percent, the output power computed from the booster's maximum (2000) and
     // rates (40 of 80 MHz): 50 % gives 10, halved.
-    ComboSlider* power = child<ComboSlider>(v, "powerSlider");
+    ComboSlider* power = widgetNamed<ComboSlider>(v, "powerSlider");
     QCOMPARE(power->unitIndex(), 1);
     QTRY_COMPARE(power->value(), 50.0);
-    QTRY_COMPARE(child<ComboBox>(v, "outputPowerChooser")->itemText(0), QStringLiteral("5.0 W"));
-    QCOMPARE(child<ComboBox>(v, "operatingModeChooser")->currentIndex(), 0);
+    QTRY_COMPARE(widgetNamed<ComboBox>(v, "outputPowerChooser")->itemText(0), QStringLiteral("5.0 W"));
+    QCOMPARE(widgetNamed<ComboBox>(v, "operatingModeChooser")->currentIndex(), 0);
     // Capability bits 0x1F: every operating mode, the Extern page's rows.
     for (int i = 0; i < 5; ++i)
-        QVERIFY(child<ComboBox>(v, "operatingModeChooser")->hasItemVisibility(i));
+        QVERIFY(widgetNamed<ComboBox>(v, "operatingModeChooser")->hasItemVisibility(i));
     // Divider 2 of 80 MHz; the pulse picker makes the repetition rate available.
-    ComboSlider* rate = child<ComboSlider>(v, "repRateSlider");
+    ComboSlider* rate = widgetNamed<ComboSlider>(v, "repRateSlider");
     QVERIFY(!rate->isHidden());
     QTRY_COMPARE(rate->value(), 40.0);
-    QTRY_COMPARE(child<ComboSlider>(v, "nimDelaySlider")->value(), 25.0);
-    QCOMPARE(child<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
-    QCOMPARE(child<QWidget>(v, "timeField")->property("text").toString(), QStringLiteral("12:30:00"));
-    QCOMPARE(child<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("TALVEX"));
+    QTRY_COMPARE(widgetNamed<ComboSlider>(v, "nimDelaySlider")->value(), 25.0);
+    QCOMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
+    QCOMPARE(widgetNamed<QWidget>(v, "timeField")->property("text").toString(), QStringLiteral("12:30:00"));
+    QCOMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("TALVEX"));
 }
 
 void TestTalvexLaser::viewActionsBecomeExactWrites_data()
@@ -215,22 +201,22 @@ void TestTalvexLaser::viewActionsBecomeExactWrites_data()
     QTest::addColumn<QByteArray>("bytes");
 
     // Slider entries (number field confirmed with Return) and chooser picks (value = index).
-    QTest::newRow("power 12.34 %") << "powerSlider" << 12.34 << 1 << 0x37 << hex("7b00");
-    QTest::newRow("power 100 %") << "powerSlider" << 100.0 << 1 << 0x37 << hex("e803");
-    QTest::newRow("current 7.25 %") << "currentSlider" << 7.25 << 1 << 0x38 << hex("4900");
-    QTest::newRow("NIM 100 ps") << "nimDelaySlider" << 100.0 << 1 << 0x39 << hex("0c00");
-    QTest::newRow("NIM 9200 ps") << "nimDelaySlider" << 9200.0 << 1 << 0x39 << hex("ff03");
-    QTest::newRow("rate 10 MHz") << "repRateSlider" << 10.0 << 1 << 0x34 << hex("0800");
-    QTest::newRow("mode constant current") << "operatingModeChooser" << 1.0 << 1 << 0x31 << hex("0000");
-    QTest::newRow("mode power modulation") << "operatingModeChooser" << 2.0 << 1 << 0x31 << hex("0300");
-    QTest::newRow("mode external powerlock") << "operatingModeChooser" << 4.0 << 1 << 0x31 << hex("0400");
-    QTest::newRow("watchdog on") << "watchdogChooser" << 1.0 << 1 << 0x36 << hex("05");
-    QTest::newRow("watchdog timeout 12") << "watchdogTimeout" << 12.9 << 1 << 0x36 << hex("0c");
-    QTest::newRow("watchdog timeout 300 is 255") << "watchdogTimeout" << 300.0 << 1 << 0x36 << hex("ff");
-    QTest::newRow("watchdog timeout -1 is 0") << "watchdogTimeout" << -1.0 << 1 << 0x36 << hex("00");
-    QTest::newRow("extern modulation on") << "externModulationChooser" << 1.0 << 2 << 0x31 << hex("02");
-    QTest::newRow("extern trigger on") << "externTriggerChooser" << 1.0 << 2 << 0x31 << hex("04");
-    QTest::newRow("powerlock interval") << "powerlockIntervalSlider" << 250.0 << 2 << 0xBF << hex("fa00");
+    QTest::newRow("power 12.34 %") << "powerSlider" << 12.34 << 1 << 0x37 << hexBytes("7b00");
+    QTest::newRow("power 100 %") << "powerSlider" << 100.0 << 1 << 0x37 << hexBytes("e803");
+    QTest::newRow("current 7.25 %") << "currentSlider" << 7.25 << 1 << 0x38 << hexBytes("4900");
+    QTest::newRow("NIM 100 ps") << "nimDelaySlider" << 100.0 << 1 << 0x39 << hexBytes("0c00");
+    QTest::newRow("NIM 9200 ps") << "nimDelaySlider" << 9200.0 << 1 << 0x39 << hexBytes("ff03");
+    QTest::newRow("rate 10 MHz") << "repRateSlider" << 10.0 << 1 << 0x34 << hexBytes("0800");
+    QTest::newRow("mode constant current") << "operatingModeChooser" << 1.0 << 1 << 0x31 << hexBytes("0000");
+    QTest::newRow("mode power modulation") << "operatingModeChooser" << 2.0 << 1 << 0x31 << hexBytes("0300");
+    QTest::newRow("mode external powerlock") << "operatingModeChooser" << 4.0 << 1 << 0x31 << hexBytes("0400");
+    QTest::newRow("watchdog on") << "watchdogChooser" << 1.0 << 1 << 0x36 << hexBytes("05");
+    QTest::newRow("watchdog timeout 12") << "watchdogTimeout" << 12.9 << 1 << 0x36 << hexBytes("0c");
+    QTest::newRow("watchdog timeout 300 is 255") << "watchdogTimeout" << 300.0 << 1 << 0x36 << hexBytes("ff");
+    QTest::newRow("watchdog timeout -1 is 0") << "watchdogTimeout" << -1.0 << 1 << 0x36 << hexBytes("00");
+    QTest::newRow("extern modulation on") << "externModulationChooser" << 1.0 << 2 << 0x31 << hexBytes("02");
+    QTest::newRow("extern trigger on") << "externTriggerChooser" << 1.0 << 2 << 0x31 << hexBytes("04");
+    QTest::newRow("powerlock interval") << "powerlockIntervalSlider" << 250.0 << 2 << 0xBF << hexBytes("fa00");
 }
 
 void TestTalvexLaser::viewActionsBecomeExactWrites()
@@ -274,16 +260,16 @@ void TestTalvexLaser::emissionButtonTogglesByTheDeviceState()
 
     // Off: 3 + one booster in the module list.
     emit remote->emissionChangedByRC(true);
-    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hex("04")});
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("04")});
     // The simulated board reports it, its status bits follow, the button lamp follows.
     QTRY_VERIFY(remote->getEmission());
-    QCOMPARE(fixture->simDevice(kPort, 1)->registerValue(0x66), hex("01000000"));
-    QCOMPARE(fixture->simDevice(kPort, 2)->registerValue(0x66), hex("01000000"));
+    QCOMPARE(fixture->simDevice(kPort, 1)->registerValue(0x66), hexBytes("01000000"));
+    QCOMPARE(fixture->simDevice(kPort, 2)->registerValue(0x66), hexBytes("01000000"));
 
     emit remote->emissionChangedByRC(false);
-    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), (QList<QByteArray>{hex("04"), hex("00")}));
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), (QList<QByteArray>{hexBytes("04"), hexBytes("00")}));
     QTRY_VERIFY(!remote->getEmission());
-    QCOMPARE(fixture->simDevice(kPort, 1)->registerValue(0x66), hex("00000000"));
+    QCOMPARE(fixture->simDevice(kPort, 1)->registerValue(0x66), hexBytes("00000000"));
 }
 
 void TestTalvexLaser::clockButtonWritesTheComputerClock()
@@ -292,7 +278,7 @@ void TestTalvexLaser::clockButtonWritesTheComputerClock()
     MainView* v = view();
     fixture->clearFrames();
     const QDateTime before = QDateTime::currentDateTime();
-    QTest::mouseClick(child<Button>(v, "clockSetButton"), Qt::LeftButton);
+    QTest::mouseClick(widgetNamed<Button>(v, "clockSetButton"), Qt::LeftButton);
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x33).size(), 1);
     const QByteArray bytes = fixture->writes(kPort, 1, 0x33).first();
     QCOMPARE(bytes.size(), 6);
@@ -300,7 +286,7 @@ void TestTalvexLaser::clockButtonWritesTheComputerClock()
                             QTime(quint8(bytes[2]), quint8(bytes[1]), quint8(bytes[0])));
     QVERIFY2(qAbs(written.secsTo(before)) <= 2, qPrintable(written.toString(Qt::ISODate)));
     // The device now holds the new time and the view shows it.
-    QTRY_COMPARE(child<QWidget>(v, "dateField")->property("text").toString(), written.toString(QStringLiteral("dd/MM/yyyy")));
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), written.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void TestTalvexLaser::interlockResetAndErrorCodesReachTheStatusColumn()
@@ -311,27 +297,27 @@ void TestTalvexLaser::interlockResetAndErrorCodesReachTheStatusColumn()
     fixture->clearFrames();
 
     // The board closes its interlock on the reset (a reaction of the simulated set).
-    QTest::mouseClick(child<Button>(v, "interlockResetButton"), Qt::LeftButton);
-    QTRY_COMPARE(fixture->writes(kPort, 1, 0x32), QList<QByteArray>{hex("01")});
-    QTRY_COMPARE(child<Indicator>(v, "interlockIndicator")->color(), Indicator::Green);
+    QTest::mouseClick(widgetNamed<Button>(v, "interlockResetButton"), Qt::LeftButton);
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x32), QList<QByteArray>{hexBytes("01")});
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "interlockIndicator")->color(), Indicator::Green);
     QTRY_COMPARE(labelText(v, "statusText"), QString());
-    QVERIFY(child<Button>(v, "interlockResetButton")->isHidden());
+    QVERIFY(widgetNamed<Button>(v, "interlockResetButton")->isHidden());
 
     // An error reported by the booster's address: split, red.
     SimDevice* board = fixture->simDevice(kPort, 1);
-    board->setRegister(0x67, hex("0502"));
+    board->setRegister(0x67, hexBytes("0502"));
     QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error on address 2\nError code 5"));
-    QTRY_COMPARE(child<Indicator>(v, "statusIndicator")->color(), Indicator::Red);
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "statusIndicator")->color(), Indicator::Red);
     // An interlock opening now keeps the error text on the status line.
-    board->setRegister(0x32, hex("0002"));
-    QTRY_COMPARE(child<Indicator>(v, "interlockIndicator")->color(), Indicator::Red);
+    board->setRegister(0x32, hexBytes("0002"));
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "interlockIndicator")->color(), Indicator::Red);
     QCOMPARE(labelText(v, "statusText"), QStringLiteral("Error on address 2\nError code 5"));
     // Cleared error: the interlock text is held, so the line stays as it was.
-    board->setRegister(0x67, hex("0000"));
-    QTRY_COMPARE(child<Indicator>(v, "statusIndicator")->color(), Indicator::Green);
+    board->setRegister(0x67, hexBytes("0000"));
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "statusIndicator")->color(), Indicator::Green);
     QCOMPARE(labelText(v, "statusText"), QStringLiteral("Error on address 2\nError code 5"));
     // The board's own watchdog code.
-    board->setRegister(0x67, hex("0501"));
+    board->setRegister(0x67, hexBytes("0501"));
     QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Watchdog timeout."));
 }
 
@@ -342,24 +328,24 @@ void TestTalvexLaser::deviceChangesReachTheViewWithoutEcho()
     fixture->clearFrames();
 
     SimDevice* board = fixture->simDevice(kPort, 1);
-    board->setRegister(0x37, hex("5802"));   // 60.0 %
-    board->setRegister(0x39, hex("0500"));   // 10 + 35 ps
-    board->setRegister(0x34, hex("0400"));   // divider 4 of 80 MHz
-    board->setRegister(0x31, hex("0000"));   // constant current
-    board->setRegister(0x36, hex("07"));     // watchdog 7 s
+    board->setRegister(0x37, hexBytes("5802"));   // 60.0 %
+    board->setRegister(0x39, hexBytes("0500"));   // 10 + 35 ps
+    board->setRegister(0x34, hexBytes("0400"));   // divider 4 of 80 MHz
+    board->setRegister(0x31, hexBytes("0000"));   // constant current
+    board->setRegister(0x36, hexBytes("07"));     // watchdog 7 s
     board->setRegister(0x6C, QByteArray("Lab 3") + '\0');
-    fixture->simDevice(kPort, 2)->setRegister(0xB7, hex("00")); // no level reduction
+    fixture->simDevice(kPort, 2)->setRegister(0xB7, hexBytes("00")); // no level reduction
 
-    QTRY_COMPARE(child<ComboSlider>(v, "powerSlider")->value(), 60.0);
-    QTRY_COMPARE(child<ComboSlider>(v, "nimDelaySlider")->value(), 45.0);
-    QTRY_COMPARE(child<ComboSlider>(v, "repRateSlider")->value(), 20.0);
-    QTRY_COMPARE(child<ComboBox>(v, "operatingModeChooser")->currentIndex(), 1);
-    QVERIFY(child<ComboSlider>(v, "powerSlider")->isHidden());
-    QVERIFY(!child<ComboSlider>(v, "currentSlider")->isHidden());
-    QTRY_COMPARE(child<ComboBox>(v, "watchdogChooser")->currentIndex(), 1);
-    QTRY_COMPARE(child<QWidget>(v, "watchdogTimeout")->property("text").toString(), QStringLiteral("7"));
-    QTRY_COMPARE(child<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("Lab 3"));
-    QTRY_VERIFY(child<Button>(v, "safeModeResetButton")->isHidden());
+    QTRY_COMPARE(widgetNamed<ComboSlider>(v, "powerSlider")->value(), 60.0);
+    QTRY_COMPARE(widgetNamed<ComboSlider>(v, "nimDelaySlider")->value(), 45.0);
+    QTRY_COMPARE(widgetNamed<ComboSlider>(v, "repRateSlider")->value(), 20.0);
+    QTRY_COMPARE(widgetNamed<ComboBox>(v, "operatingModeChooser")->currentIndex(), 1);
+    QVERIFY(widgetNamed<ComboSlider>(v, "powerSlider")->isHidden());
+    QVERIFY(!widgetNamed<ComboSlider>(v, "currentSlider")->isHidden());
+    QTRY_COMPARE(widgetNamed<ComboBox>(v, "watchdogChooser")->currentIndex(), 1);
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "watchdogTimeout")->property("text").toString(), QStringLiteral("7"));
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("Lab 3"));
+    QTRY_VERIFY(widgetNamed<Button>(v, "safeModeResetButton")->isHidden());
 
     // Several more polling rounds: the view sent nothing back.
     QTest::qWait(1200);
@@ -381,20 +367,20 @@ void TestTalvexLaser::twoLasersShareOneSynchroniser()
 
     // Defaults: powerlock panel and system info shown, every measurement row hidden.
     for (MainView* v : {first, second}) {
-        QVERIFY(!child<QWidget>(v, "systemInfoPanel")->isHidden());
-        QVERIFY(!child<QWidget>(v, "powerlockPanel")->isHidden());
-        QVERIFY(child<QWidget>(v, "measurementsPanel")->isHidden());
+        QVERIFY(!widgetNamed<QWidget>(v, "systemInfoPanel")->isHidden());
+        QVERIFY(!widgetNamed<QWidget>(v, "powerlockPanel")->isHidden());
+        QVERIFY(widgetNamed<QWidget>(v, "measurementsPanel")->isHidden());
     }
     // A View-page choice in one view reaches the other.
-    child<QCheckBox>(first, "runtimeViewBox")->click();
+    widgetNamed<QCheckBox>(first, "runtimeViewBox")->click();
     for (MainView* v : {first, second}) {
-        QVERIFY(child<QCheckBox>(v, "runtimeViewBox")->isChecked());
-        QVERIFY(!child<QWidget>(v, "runtimeRow")->isHidden());
-        QVERIFY(!child<QWidget>(v, "measurementsPanel")->isHidden());
+        QVERIFY(widgetNamed<QCheckBox>(v, "runtimeViewBox")->isChecked());
+        QVERIFY(!widgetNamed<QWidget>(v, "runtimeRow")->isHidden());
+        QVERIFY(!widgetNamed<QWidget>(v, "measurementsPanel")->isHidden());
     }
-    child<QCheckBox>(second, "systemInfoViewBox")->click();
+    widgetNamed<QCheckBox>(second, "systemInfoViewBox")->click();
     for (MainView* v : {first, second})
-        QVERIFY(child<QWidget>(v, "systemInfoPanel")->isHidden());
+        QVERIFY(widgetNamed<QWidget>(v, "systemInfoPanel")->isHidden());
     // View options never reach the devices.
     QCOMPARE(fixture->allWrites(kPort), QStringList());
 }
@@ -402,8 +388,8 @@ void TestTalvexLaser::twoLasersShareOneSynchroniser()
 void TestTalvexLaser::viewOptionSurvivesAReconnect()
 {
     QVERIFY(connectLasers());
-    child<QCheckBox>(view(), "pumpCurrentViewBox")->click();
-    child<QCheckBox>(view(), "systemInfoViewBox")->click();
+    widgetNamed<QCheckBox>(view(), "pumpCurrentViewBox")->click();
+    widgetNamed<QCheckBox>(view(), "systemInfoViewBox")->click();
     QVERIFY(fixture->disconnectAll());
 
     // Written at the disconnect under the synchroniser's group.
@@ -422,10 +408,10 @@ void TestTalvexLaser::viewOptionSurvivesAReconnect()
     QTRY_VERIFY(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady());
     MainView* v = view();
     QVERIFY(v);
-    QVERIFY(child<QCheckBox>(v, "pumpCurrentViewBox")->isChecked());
-    QVERIFY(!child<QWidget>(v, "pumpCurrentRow")->isHidden());
-    QVERIFY(!child<QCheckBox>(v, "systemInfoViewBox")->isChecked());
-    QVERIFY(child<QWidget>(v, "systemInfoPanel")->isHidden());
+    QVERIFY(widgetNamed<QCheckBox>(v, "pumpCurrentViewBox")->isChecked());
+    QVERIFY(!widgetNamed<QWidget>(v, "pumpCurrentRow")->isHidden());
+    QVERIFY(!widgetNamed<QCheckBox>(v, "systemInfoViewBox")->isChecked());
+    QVERIFY(widgetNamed<QWidget>(v, "systemInfoPanel")->isHidden());
 
     // The extension's unit choices are written back as the view set them.
     fixture.reset();
@@ -439,7 +425,6 @@ void TestTalvexLaser::viewOptionSurvivesAReconnect()
 void TestTalvexLaser::wiringGuardCatchesAMisspelledName()
 {
     // The guard the cases above rely on does see a connection that names nothing.
-    guard.reset();
     QStringList warnings;
     {
         ConnectionWarningGuard local;

@@ -26,16 +26,7 @@ namespace {
 
 const QString kPort = QStringLiteral("Talvex");
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
 
-template <typename T>
-T* child(QWidget* view, const char* name)
-{
-    return view ? view->findChild<T*>(QLatin1String(name)) : nullptr;
-}
 
 } // namespace
 
@@ -67,7 +58,6 @@ private:
     MainView* view() const { return fixture->view(kPort, 1); }
 
     std::unique_ptr<PluginFixture> fixture;
-    std::unique_ptr<ConnectionWarningGuard> guard;
 };
 
 void TestTalvexStartup::initTestCase()
@@ -78,14 +68,12 @@ void TestTalvexStartup::initTestCase()
 void TestTalvexStartup::init()
 {
     PluginFixture::clearSettings();
-    guard = std::make_unique<ConnectionWarningGuard>();
 }
 
 void TestTalvexStartup::cleanup()
 {
+    const QStringList warnings = fixture ? fixture->connectionWarnings() : QStringList();
     fixture.reset();
-    const QStringList warnings = guard->warnings();
-    guard.reset();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
@@ -109,7 +97,7 @@ bool TestTalvexStartup::start(const std::function<void(SimBus*)>& prepare, bool 
 void TestTalvexStartup::highestBoosterServesAndCountsInTheEmissionByte()
 {
     QVERIFY(start([](SimBus* bus) {
-        bus->device(1)->setRegister(0x71, hex("716A61646A"));
+        bus->device(1)->setRegister(0x71, hexBytes("716A61646A"));
         auto second = bus->addDevice(5, 0x6A);
         second->addStandardRegisters();
         const auto registers = bus->device(2)->registers();
@@ -117,25 +105,25 @@ void TestTalvexStartup::highestBoosterServesAndCountsInTheEmissionByte()
             if (it.key() < 0x61 || it.key() > 0x6E)
                 second->setRegister(it.key(), it.value());
         }
-        second->setRegister(0x97, hex("2C01")); // 30.0 degrees at the second booster
+        second->setRegister(0x97, hexBytes("2C01")); // 30.0 degrees at the second booster
     }));
     // Both boosters and the other modules hang under the laser.
     for (quint8 address : {2, 3, 4, 5})
         QCOMPARE(fixture->deviceItem(kPort, address)->dhParent(SelectorChain),
                  static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
     // The booster at the highest address is the one read.
-    QTRY_COMPARE(child<QLabel>(view(), "pumpTemperatureValue")->text(),
+    QTRY_COMPARE(widgetNamed<QLabel>(view(), "pumpTemperatureValue")->text(),
                  QStringLiteral("30.0 ") + QChar(0x00B0) + QStringLiteral("C"));
 
     fixture->clearFrames();
     auto* remote = qobject_cast<RemoteControl*>(view()->remoteControlWidget());
     emit remote->emissionChangedByRC(true);
-    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hex("05")});
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("05")});
 }
 
 void TestTalvexStartup::missingFrontPanelStopsSilently()
 {
-    QVERIFY(start([](SimBus* bus) { bus->device(1)->setRegister(0x71, hex("716A0064")); }, false));
+    QVERIFY(start([](SimBus* bus) { bus->device(1)->setRegister(0x71, hexBytes("716A0064")); }, false));
     // Turn after turn the attempt ends at the first front-panel step, without a message.
     QTest::qWait(1200);
     QVERIFY(ext());
@@ -147,7 +135,7 @@ void TestTalvexStartup::missingFrontPanelStopsSilently()
     QVERIFY(fixture->deviceItem(kPort, 3)->dhParent(SelectorChain) != fixture->deviceItem(kPort, 1));
 
     // Once the board lists its front panel, the laser comes up.
-    fixture->simDevice(kPort, 1)->setRegister(0x71, hex("716A6164"));
+    fixture->simDevice(kPort, 1)->setRegister(0x71, hexBytes("716A6164"));
     QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), 5000);
     QTRY_VERIFY(ext()->extMainControl->isEnabled());
 }
@@ -204,13 +192,13 @@ void TestTalvexStartup::repetitionRateSlider_data()
     QTest::addColumn<double>("minRate");
     QTest::addColumn<double>("maxRate");
 
-    QTest::newRow("dividers up to the largest") << hex("716A6164") << hex("0200040008000000") << hex("0400") << true
+    QTest::newRow("dividers up to the largest") << hexBytes("716A6164") << hexBytes("0200040008000000") << hexBytes("0400") << true
                                                 << true << 20.0 << 40.0;
-    QTest::newRow("two bytes, with pulse picker") << hex("716A6164") << hex("0200") << hex("2000") << true << true
+    QTest::newRow("two bytes, with pulse picker") << hexBytes("716A6164") << hexBytes("0200") << hexBytes("2000") << true << true
                                                   << 0.16 << 80.0;
-    QTest::newRow("without pulse picker") << hex("716A61") << hex("0100020004000800") << hex("2000") << false
+    QTest::newRow("without pulse picker") << hexBytes("716A61") << hexBytes("0100020004000800") << hexBytes("2000") << false
                                           << false << 10.0 << 80.0;
-    QTest::newRow("no divider allowed") << hex("716A6164") << hex("02000400") << hex("0100") << false << true
+    QTest::newRow("no divider allowed") << hexBytes("716A6164") << hexBytes("02000400") << hexBytes("0100") << false << true
                                         << 0.16 << 80.0;
 }
 
@@ -229,10 +217,10 @@ void TestTalvexStartup::repetitionRateSlider()
         bus->device(3)->setRegister(0x38, dividers);
         bus->device(3)->setRegister(0xB1, largestDivider);
     }));
-    ComboSlider* rate = child<ComboSlider>(view(), "repRateSlider");
+    ComboSlider* rate = widgetNamed<ComboSlider>(view(), "repRateSlider");
     QCOMPARE(!rate->isHidden(), slider);
-    QCOMPARE(!child<QLabel>(view(), "repRateCaption")->isHidden(), section);
-    QCOMPARE(!child<ComboSlider>(view(), "nimDelaySlider")->isHidden(), section);
+    QCOMPARE(!widgetNamed<QLabel>(view(), "repRateCaption")->isHidden(), section);
+    QCOMPARE(!widgetNamed<ComboSlider>(view(), "nimDelaySlider")->isHidden(), section);
 
     // The ends of the slider's range (from the allowed dividers of the 80 MHz base rate) reach
     // the board as dividers.
@@ -249,16 +237,16 @@ void TestTalvexStartup::repetitionRateSlider()
 
 void TestTalvexStartup::capabilityBits()
 {
-    QVERIFY(start([](SimBus* bus) { bus->device(2)->setRegister(0xB0, hex("0700")); }));
-    ComboBox* modes = child<ComboBox>(view(), "operatingModeChooser");
+    QVERIFY(start([](SimBus* bus) { bus->device(2)->setRegister(0xB0, hexBytes("0700")); }));
+    ComboBox* modes = widgetNamed<ComboBox>(view(), "operatingModeChooser");
     for (int i = 0; i < 4; ++i)
         QVERIFY(modes->hasItemVisibility(i));
     QVERIFY(!modes->hasItemVisibility(4));
-    QVERIFY(child<QCheckBox>(view(), "powerlockViewBox")->isHidden());
-    QVERIFY(child<QWidget>(view(), "powerlockPanel")->isHidden());
-    QVERIFY(!child<ComboBox>(view(), "externModulationChooser")->parentWidget()->isHidden());
-    QVERIFY(child<ComboBox>(view(), "externTriggerChooser")->parentWidget()->isHidden());
-    QVERIFY(child<ComboSlider>(view(), "powerlockIntervalSlider")->isHidden());
+    QVERIFY(widgetNamed<QCheckBox>(view(), "powerlockViewBox")->isHidden());
+    QVERIFY(widgetNamed<QWidget>(view(), "powerlockPanel")->isHidden());
+    QVERIFY(!widgetNamed<ComboBox>(view(), "externModulationChooser")->parentWidget()->isHidden());
+    QVERIFY(widgetNamed<ComboBox>(view(), "externTriggerChooser")->parentWidget()->isHidden());
+    QVERIFY(widgetNamed<ComboSlider>(view(), "powerlockIntervalSlider")->isHidden());
 }
 
 void TestTalvexStartup::outputPowerFollowsTheRates_data()
@@ -268,9 +256,9 @@ void TestTalvexStartup::outputPowerFollowsTheRates_data()
     QTest::addColumn<QString>("shown");
 
     // Maximum power 2000, set point 50 %: 10 before scaling.
-    QTest::newRow("half the standard rate") << hex("005A6202") << hex("00B4C404") << "5.0 W";
-    QTest::newRow("above the standard rate") << hex("00B4C404") << hex("005A6202") << "10.0 W";
-    QTest::newRow("standard rate 0") << hex("005A6202") << hex("00000000") << "10.0 W";
+    QTest::newRow("half the standard rate") << hexBytes("005A6202") << hexBytes("00B4C404") << "5.0 W";
+    QTest::newRow("above the standard rate") << hexBytes("00B4C404") << hexBytes("005A6202") << "10.0 W";
+    QTest::newRow("standard rate 0") << hexBytes("005A6202") << hexBytes("00000000") << "10.0 W";
 }
 
 void TestTalvexStartup::outputPowerFollowsTheRates()
@@ -282,7 +270,7 @@ void TestTalvexStartup::outputPowerFollowsTheRates()
         bus->device(2)->setRegister(0x33, actualRate);
         bus->device(2)->setRegister(0x34, standardRate);
     }));
-    QTRY_COMPARE(child<ComboBox>(view(), "outputPowerChooser")->itemText(0), shown);
+    QTRY_COMPARE(widgetNamed<ComboBox>(view(), "outputPowerChooser")->itemText(0), shown);
 }
 
 void TestTalvexStartup::powerlockLamp_data()
@@ -291,11 +279,11 @@ void TestTalvexStartup::powerlockLamp_data()
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<quint32>("colour");
 
-    QTest::newRow("bit 0: orange") << hex("01") << hex("01") << quint32(Indicator::Orange);
-    QTest::newRow("bit 1 wins over bit 2: green") << hex("01") << hex("06") << quint32(Indicator::Green);
-    QTest::newRow("bit 2: red") << hex("01") << hex("04") << quint32(Indicator::Red);
-    QTest::newRow("none: grey") << hex("01") << hex("00") << quint32(Indicator::Grey);
-    QTest::newRow("setup 0 leaves the lamp") << hex("00") << hex("04") << quint32(Indicator::Grey);
+    QTest::newRow("bit 0: orange") << hexBytes("01") << hexBytes("01") << quint32(Indicator::Orange);
+    QTest::newRow("bit 1 wins over bit 2: green") << hexBytes("01") << hexBytes("06") << quint32(Indicator::Green);
+    QTest::newRow("bit 2: red") << hexBytes("01") << hexBytes("04") << quint32(Indicator::Red);
+    QTest::newRow("none: grey") << hexBytes("01") << hexBytes("00") << quint32(Indicator::Grey);
+    QTest::newRow("setup 0 leaves the lamp") << hexBytes("00") << hexBytes("04") << quint32(Indicator::Grey);
 }
 
 void TestTalvexStartup::powerlockLamp()
@@ -308,7 +296,7 @@ void TestTalvexStartup::powerlockLamp()
         bus->device(2)->setRegister(0x3A, status);
     }));
     QTest::qWait(600);
-    QTRY_COMPARE(child<Indicator>(view(), "powerlockIndicator")->color(), colour);
+    QTRY_COMPARE(widgetNamed<Indicator>(view(), "powerlockIndicator")->color(), colour);
 }
 
 QTEST_MAIN(TestTalvexStartup)
