@@ -395,7 +395,9 @@ void TalvexExt::createView()
 
         connect(this, SIGNAL(sigExtReadyChanged(bool)), this, SLOT(enableMainControlWidget(bool)));
     }
-    if (extControlPanel)
+    // Without a container there is nothing to place (a null widget would hide every other
+    // view of the pane).
+    if (extControlPanel && extMainControl)
         extControlPanel->showMainControl(extMainControl, false);
 }
 

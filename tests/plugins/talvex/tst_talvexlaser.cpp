@@ -56,6 +56,7 @@ private slots:
     void viewActionsBecomeExactWrites();
     void emissionButtonTogglesByTheDeviceState();
     void clockButtonWritesTheComputerClock();
+    void safeModeResetWritesAndExplains();
     void interlockResetAndErrorCodesReachTheStatusColumn();
     void deviceChangesReachTheViewWithoutEcho();
     void twoLasersShareOneSynchroniser();
@@ -287,6 +288,28 @@ void TestTalvexLaser::clockButtonWritesTheComputerClock()
     QVERIFY2(qAbs(written.secsTo(before)) <= 2, qPrintable(written.toString(Qt::ISODate)));
     // The device now holds the new time and the view shows it.
     QTRY_COMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), written.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TestTalvexLaser::safeModeResetWritesAndExplains()
+{
+    QVERIFY(connectLasers());
+    MainView* v = view();
+    QTRY_VERIFY(!widgetNamed<Button>(v, "safeModeResetButton")->isHidden());
+    fixture->clearFrames();
+    // The reset goes to the extension first, then the modal message box explains it.
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                shown = label->text();
+            box->close();
+        }
+    });
+    QTest::mouseClick(widgetNamed<Button>(v, "safeModeResetButton"), Qt::LeftButton);
+    QCOMPARE(shown, QStringLiteral("Power cycle or emission on to complete reset operation."));
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0xB7), QList<QByteArray>{hexBytes("00")});
+    // The booster reports no level reduction any more: the button goes.
+    QTRY_VERIFY(widgetNamed<Button>(v, "safeModeResetButton")->isHidden());
 }
 
 void TestTalvexLaser::interlockResetAndErrorCodesReachTheStatusColumn()
