@@ -18,22 +18,6 @@ namespace {
 
 const int kKeptDailyLogs = 10;
 
-// The per-application folder below the user's application-data folder, the same folder the
-// application log keeps its file in.
-QString applicationDataFolder(bool create)
-{
-    QString relative;
-    const QString organization = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    if (!organization.isEmpty())
-        relative += organization;
-    if (!application.isEmpty())
-        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + application;
-    if (relative.isEmpty())
-        return KVAppDataFolder::path();
-    return KVAppDataFolder::subFolder(relative, create);
-}
-
 } // namespace
 
 void setApplicationIdentity()
@@ -64,7 +48,7 @@ void setBuildStamps(QCoreApplication& app)
 
 QString applicationLogFilePath()
 {
-    const QString folder = applicationDataFolder(true);
+    const QString folder = KVAppDataFolder::applicationSubFolder(QString(), true);
     if (folder.isEmpty())
         return QString();
     const QString fileName = QStringLiteral("applog_") + QDate::currentDate().toString(QStringLiteral("yyMMdd"))
@@ -74,7 +58,7 @@ QString applicationLogFilePath()
 
 void pruneApplicationLogs()
 {
-    const QString folder = applicationDataFolder(false);
+    const QString folder = KVAppDataFolder::applicationSubFolder(QString(), false);
     if (folder.isEmpty())
         return;
     QDir dir(folder);

@@ -80,14 +80,7 @@ QString _AppLog::getLogFilename() const
 QString _AppLog::getLogFolder() const
 {
     // The per-application folder below the user's application-data folder.
-    QString folder = KVAppDataFolder::path();
-    const QString organization = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    if (!organization.isEmpty())
-        folder += QLatin1Char('/') + organization;
-    if (!application.isEmpty())
-        folder += QLatin1Char('/') + application;
-    return folder;
+    return KVAppDataFolder::applicationSubFolder(QString(), false);
 }
 
 void _AppLog::setPrompts(const Prompts& newPrompts)

@@ -85,6 +85,10 @@ void TestPellixStyle::cleanup()
 void TestPellixStyle::fontsResolveToTheLibraryFaces()
 {
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Calibri"))).family(), QStringLiteral("Carlito"));
+    QFont black(QStringLiteral("Calibri Black"));
+    black.setBold(true);
+    QCOMPARE(QFontInfo(black).family(), QStringLiteral("Carlito"));
+    QVERIFY(QFontInfo(black).bold());
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Courier New"))).family(), QStringLiteral("Liberation Mono"));
     QFont heavy(QStringLiteral("Arial Black"));
     heavy.setBold(true);

@@ -1,6 +1,7 @@
 #include "simconfig.h"
 
 #include "simbus.h"
+#include "simlogdevice.h"
 #include "simreaction.h"
 
 #include <QFile>
@@ -186,7 +187,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             && !parseNumber(d.value(QLatin1String("replyDelayMs")), 60'000, &delay))
             return fail(where + QStringLiteral("bad replyDelayMs"));
 
-        QSharedPointer<SimDevice> dev(new SimDevice(quint8(address), quint16(type)));
+        QSharedPointer<SimDevice> dev;
+        if (d.contains(QLatin1String("logs"))) {
+            auto* logDevice = new SimLogDevice(quint8(address), quint16(type));
+            dev.reset(logDevice);
+            QString lerr;
+            if (!logDevice->configure(d.value(QLatin1String("logs")).toObject(), &lerr))
+                return fail(where + lerr);
+        } else {
+            dev.reset(new SimDevice(quint8(address), quint16(type)));
+        }
         dev->addStandardRegisters();
         dev->setReplyDelay(delay);
 

@@ -16,7 +16,8 @@ class SimBus;
 //
 // Numbers may be JSON numbers or strings ("0x71", "113"); register contents are hex strings.
 // A device gets the standard registers first, then the listed ones. A behaviour without
-// "register" is the device's default. Behaviour keys: "kind" (answer, busy, nack, crcError,
+// "register" is the device's default. A device with "logs" keeps device logs (see
+// SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
 // an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
 // noise), "delayMs". A device's "reactions" list scripts what it does on writes (see
