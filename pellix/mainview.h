@@ -41,8 +41,6 @@ public:
     QPushButton* warningButton() const { return m_warningButton; }
     QLabel* headerLabel() const { return m_header; }
     QLabel* tinyHeaderLabel() const { return m_tinyHeader; }
-    // The plain widget above the remote-control area where a view puts its status column.
-    QWidget* statusArea() const { return m_spacer; }
     QWidget* remoteControlArea() const { return m_remoteArea; }
     // The status column's place: an empty widget without a layout between the chooser row and
     // the remote-control area. A product view gives it a layout with its lamps and texts.

@@ -86,7 +86,7 @@ TalvexView::~TalvexView() = default;
 
 void TalvexView::createStatusPanel()
 {
-    QWidget* area = statusArea();
+    QWidget* area = statusAreaWidget();
 
     // Interlock and status rows.
     auto* statusGrid = new QGridLayout;
