@@ -19,13 +19,15 @@
 
 namespace {
 
-// The devices the simulated bus holds: bus address and module type.
+// The devices the plain simulated bus holds: bus address and module type. Modules that no
+// product plug-in serves on their own (a front panel and a booster), so the bus connects
+// without an extension waiting for a whole laser; the products' own sets are separate buses.
 struct SimulatedDevice
 {
     quint8 address;
     quint16 moduleType;
 };
-const SimulatedDevice kDevices[] = {{1, 0x71}, {2, 0x71}};
+const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
 
 } // namespace
 
