@@ -36,6 +36,8 @@ class SimRunner;
 // panel. Tests then act on the views and read back what reached the wire from the simulator's
 // frame record.
 //
+// One fixture at a time: it watches Qt's warnings about connections for the whole of its life.
+//
 // Call PluginFixture::isolateSettings() once before anything reads settings (initTestCase):
 // it points the per-user settings and data folders at a temporary folder, so a test never
 // touches the user's files and starts clean even when run outside ctest.
