@@ -370,6 +370,18 @@ void TestTalvexLaser::deviceChangesReachTheViewWithoutEcho()
     QTRY_COMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("Lab 3"));
     QTRY_VERIFY(widgetNamed<Button>(v, "safeModeResetButton")->isHidden());
 
+    // Values at the edges: a one-byte divider; setup bits without an operating mode; a
+    // divider of 0 (no rate); a clock value too short to hold a date.
+    board->setRegister(0x34, hexBytes("08"));
+    QTRY_COMPARE(widgetNamed<ComboSlider>(v, "repRateSlider")->value(), 10.0);
+    board->setRegister(0x31, hexBytes("0500"));
+    board->setRegister(0x33, hexBytes("0102"));
+    board->setRegister(0x34, hexBytes("0000"));
+    // Rate 0, shown at the lower end of the slider (80 MHz / largest divider 32).
+    QTRY_COMPARE(widgetNamed<ComboSlider>(v, "repRateSlider")->value(), 2.5);
+    QCOMPARE(widgetNamed<ComboBox>(v, "operatingModeChooser")->currentIndex(), 1);
+    QCOMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
+
     // Several more polling rounds: the view sent nothing back.
     QTest::qWait(1200);
     QCOMPARE(fixture->allWrites(kPort), QStringList());
