@@ -38,7 +38,9 @@ const char kConfig[] = R"({ "devices": [
       { "onWrite": "0x30", "when": "any", "device": 9, "register": "0x66", "setBits": 1 },
       { "onWrite": "0x32", "when": "01", "value": "0200" },
       { "onWrite": "0x37", "register": "0x38", "copy": true },
-      { "onWrite": "0x40", "register": "0x41", "setBits": "0x00010000" }
+      { "onWrite": "0x40", "register": "0x41", "setBits": "0x00010000" },
+      { "onWrite": "0x50", "unless": { "register": "0x32", "equals": "0200" }, "value": "00" },
+      { "onWrite": "0x50", "if": { "device": 2, "register": "0x66", "equals": "0001" }, "register": "0x51", "copy": true }
     ] },
   { "address": 2, "moduleType": "0x6A", "registers": { "0x66": "00" } }
 ] })";
@@ -102,6 +104,10 @@ void TstSimReactions::badEntriesAreRefused_data()
                                  << "reaction: bad action (exactly one of value, copy, setBits, clearBits)";
     QTest::newRow("odd hex") << R"({ "onWrite": 48, "value": "123" })" << "reaction: bad value";
     QTest::newRow("mask out of range") << R"({ "onWrite": 48, "setBits": -1 })" << "reaction: bad setBits";
+    QTest::newRow("both guards") << R"({ "onWrite": 48, "if": { "register": 1, "equals": "00" }, "unless": { "register": 1, "equals": "01" }, "value": "00" })"
+                                 << "reaction: bad guard (one of if, unless)";
+    QTest::newRow("guard without bytes") << R"({ "onWrite": 48, "if": { "register": 1 }, "value": "00" })"
+                                         << "reaction: bad if equals";
     QTest::newRow("device out of range") << R"({ "onWrite": 48, "device": 300, "value": "00" })"
                                          << "reaction: bad device";
 }

@@ -80,6 +80,26 @@ bool SimReaction::parse(const QJsonObject& o, SimReaction* r, QString* error)
         r->target = n;
     }
 
+    for (const char* key : {"if", "unless"}) {
+        if (!o.contains(QLatin1String(key)))
+            continue;
+        if (r->guard.active)
+            return fail(QStringLiteral("guard (one of if, unless)"));
+        const QJsonObject g = o.value(QLatin1String(key)).toObject();
+        r->guard.active = true;
+        r->guard.negated = QLatin1String(key) == QLatin1String("unless");
+        if (!SimConfig::parseNumber(g.value(QLatin1String("register")), 255, &n))
+            return fail(QLatin1String(key) + QStringLiteral(" register"));
+        r->guard.registerId = quint8(n);
+        if (g.contains(QLatin1String("device"))) {
+            if (!SimConfig::parseNumber(g.value(QLatin1String("device")), 255, &n))
+                return fail(QLatin1String(key) + QStringLiteral(" device"));
+            r->guard.device = n;
+        }
+        if (!parseHexBytes(g.value(QLatin1String("equals")), &r->guard.equals))
+            return fail(QLatin1String(key) + QStringLiteral(" equals"));
+    }
+
     int actions = 0;
     if (o.contains(QLatin1String("value"))) {
         ++actions;
@@ -154,14 +174,25 @@ void SimReaction::install(SimDevice* device, SimBus* bus) const
     device->addWriteHook([reaction, weakBus](SimDevice& self, quint8 registerId, const QByteArray& written) {
         if (!reaction.matches(registerId, written))
             return;
-        QSharedPointer<SimDevice> other;
-        SimDevice* target = &self;
-        if (reaction.device >= 0 && reaction.device != self.address()) {
-            other = weakBus ? weakBus->device(quint8(reaction.device)) : QSharedPointer<SimDevice>();
-            if (!other)
+        // The device at an address: this one, or another of the bus (null when absent).
+        QList<QSharedPointer<SimDevice>> held;
+        const auto deviceAt = [&](int address) -> SimDevice* {
+            if (address < 0 || address == self.address())
+                return &self;
+            const QSharedPointer<SimDevice> other = weakBus ? weakBus->device(quint8(address))
+                                                            : QSharedPointer<SimDevice>();
+            held.append(other);
+            return other.data();
+        };
+        if (reaction.guard.active) {
+            SimDevice* checked = deviceAt(reaction.guard.device);
+            const bool holds = checked && checked->registerValue(reaction.guard.registerId) == reaction.guard.equals;
+            if (holds == reaction.guard.negated)
                 return;
-            target = other.data();
         }
+        SimDevice* target = deviceAt(reaction.device);
+        if (!target)
+            return;
         const quint8 id = reaction.target >= 0 ? quint8(reaction.target) : registerId;
         target->setRegister(id, reaction.result(target->registerValue(id), written));
     });

@@ -21,7 +21,9 @@ class SimDevice;
 // (default: the written one) of the device at bus address "device" (default: the same device).
 // The action is one of: "value" (hex content), "copy" (the written bytes), "setBits" or
 // "clearBits" (a mask applied to the target's little-endian value, which keeps its length or
-// grows to hold the mask). Reactions run in their order after the write has been stored.
+// grows to hold the mask). Optional "if" and "unless" objects make it depend on a register's
+// content: { "register": "0x32", "equals": "0200" } (with "device" for another module).
+// Reactions run in their order after the write has been stored.
 struct SimReaction
 {
     enum Condition { Any, Zero, NonZero, Equals };
@@ -35,6 +37,17 @@ struct SimReaction
     Action action = SetValue;
     QByteArray value;
     quint32 mask = 0;
+
+    // A register that must hold (or, negated, must not hold) given bytes.
+    struct Guard
+    {
+        bool active = false;
+        bool negated = false;
+        int device = -1;
+        quint8 registerId = 0;
+        QByteArray equals;
+    };
+    Guard guard;
 
     static bool parse(const QJsonObject& object, SimReaction* reaction, QString* error);
 

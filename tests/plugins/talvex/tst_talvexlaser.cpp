@@ -259,6 +259,16 @@ void TestTalvexLaser::emissionButtonTogglesByTheDeviceState()
     QVERIFY(remote);
     fixture->clearFrames();
 
+    // While the interlock waits for its reset the board refuses emission (a reaction of the
+    // simulated set): the request is written, the lamp stays off.
+    emit remote->emissionChangedByRC(true);
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("04")});
+    QTest::qWait(300);
+    QVERIFY(!remote->getEmission());
+    QTest::mouseClick(widgetNamed<Button>(v, "interlockResetButton"), Qt::LeftButton);
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "interlockIndicator")->color(), Indicator::Green);
+    fixture->clearFrames();
+
     // Off: 3 + one booster in the module list.
     emit remote->emissionChangedByRC(true);
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("04")});
