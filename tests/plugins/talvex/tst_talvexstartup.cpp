@@ -50,6 +50,7 @@ private slots:
     void outputPowerFollowsTheRates();
     void powerlockLamp_data();
     void powerlockLamp();
+    void silentBoardLeavesNormalModeAndComesBack();
 
 private:
     // Loads the product set, lets prepare change it, connects; waits for ready when asked.
@@ -297,6 +298,26 @@ void TestTalvexStartup::powerlockLamp()
     }));
     QTest::qWait(600);
     QTRY_COMPARE(widgetNamed<Indicator>(view(), "powerlockIndicator")->color(), colour);
+}
+
+void TestTalvexStartup::silentBoardLeavesNormalModeAndComesBack()
+{
+    QVERIFY(start(nullptr));
+    QVERIFY(ext()->extMainControl->isEnabled());
+
+    // The board stops answering: it leaves normal mode, the laser is no longer ready and its
+    // view is disabled.
+    SimDevice* board = fixture->simDevice(kPort, 1);
+    board->setDefaultBehaviour(SimBehaviour::silence());
+    QTRY_VERIFY_WITH_TIMEOUT(!ext()->extIsReady(), 15000);
+    QTRY_VERIFY(!ext()->extMainControl->isEnabled());
+
+    // It answers again: the start-up runs anew and the same view comes back to life.
+    QPointer<QWidget> container = ext()->extMainControl.data();
+    board->clearBehaviours();
+    QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), 20000);
+    QTRY_VERIFY(ext()->extMainControl->isEnabled());
+    QCOMPARE(ext()->extMainControl.data(), container.data());
 }
 
 QTEST_MAIN(TestTalvexStartup)
