@@ -54,6 +54,7 @@ private slots:
     void viewShowsTheDevice();
     void viewActionsBecomeExactWrites_data();
     void viewActionsBecomeExactWrites();
+    void dividerScaleWritesTheDivider();
     void emissionButtonTogglesByTheDeviceState();
     void clockButtonWritesTheComputerClock();
     void safeModeResetWritesAndExplains();
@@ -249,6 +250,21 @@ void TestTalvexLaser::viewActionsBecomeExactWrites()
     QTRY_COMPARE(fixture->writes(kPort, quint8(address), quint8(registerId)), QList<QByteArray>{bytes});
     // That write and nothing else.
     QCOMPARE(fixture->allWrites(kPort).size(), 1);
+}
+
+void TestTalvexLaser::dividerScaleWritesTheDivider()
+{
+    QVERIFY(connectLasers());
+    ComboSlider* rate = widgetNamed<ComboSlider>(view(), "repRateSlider");
+    // The user switches the slider to its divider scale (the scale chooser comes first); the
+    // stored divider shows, then an entry goes to the board as it is.
+    PluginFixture::pick(rate->findChildren<ComboBox*>().first(), 1);
+    QCOMPARE(rate->scaleIndex(), 1);
+    QTRY_COMPARE(rate->value(), 2.0);
+    fixture->clearFrames();
+    PluginFixture::enterValue(rate, 16);
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x34), QList<QByteArray>{hexBytes("1000")});
+    QTRY_COMPARE(rate->value(), 16.0);
 }
 
 void TestTalvexLaser::emissionButtonTogglesByTheDeviceState()
