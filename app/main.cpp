@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "Halvio: cannot start the device simulator: %s\n", qPrintable(error));
                 return 1;
             }
-            std::printf("Device simulator on 127.0.0.1:%u; choose Connect > Open %s.\n",
+            std::printf("Device simulator on 127.0.0.1:%u, opened as the collection \"%s\" (Connect menu).\n",
                         unsigned(simulator->tcpPort()), SimulatorSession::CollectionName);
             if (!simulator->startProducts(SimulatorSession::defaultProductFolder(), &error))
                 std::fprintf(stderr, "Halvio: a simulated product did not start: %s\n", qPrintable(error));
@@ -48,6 +48,8 @@ int main(int argc, char* argv[])
 
         {
             MainWindow window;
+            if (simulator)
+                simulator->showIn(&window);
             window.show();
             exitCode = app.exec();
         }

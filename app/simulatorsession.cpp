@@ -1,6 +1,9 @@
 #include "simulatorsession.h"
 
+#include "applicationlog.h"
+#include "devicestatus.h"
 #include "kvpipelisthandler.h"
+#include "mainwindow.h"
 #include "simbus.h"
 #include "simconfig.h"
 #include "simdevice.h"
@@ -8,12 +11,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHostAddress>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstring>
 
@@ -28,6 +33,9 @@ struct SimulatedDevice
     quint16 moduleType;
 };
 const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
+
+// The network ports' default reply time-out, within the range the port editor offers.
+const int kPortTimeoutMs = 100;
 
 } // namespace
 
@@ -109,7 +117,7 @@ bool SimulatorSession::start(QString* error)
     const QString collection = QLatin1String(CollectionName);
     const NetworkPipeResults added =
         ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), m_tcpPort,
-                             QAbstractSocket::TcpSocket, 30, false);
+                             QAbstractSocket::TcpSocket, kPortTimeoutMs, false);
     if (added != PipeOk) {
         if (error)
             *error = KVPipeListHandler::NetworkPipeErrMsg(added);
@@ -119,6 +127,17 @@ bool SimulatorSession::start(QString* error)
     ports.CollectionAddPipe(collection, portName);
     ports.SaveSettings();
     return true;
+}
+
+void SimulatorSession::showIn(MainWindow* window) const
+{
+    const QList<QDockWidget*> docks = window->findChildren<QDockWidget*>();
+    for (QDockWidget* dock : docks) {
+        if (qobject_cast<DeviceStatus*>(dock->widget()) || qobject_cast<ApplicationLog*>(dock->widget()))
+            dock->show();
+    }
+    const QString collection = QStringLiteral("c:") + QLatin1String(CollectionName);
+    QTimer::singleShot(0, window, [window, collection] { window->connectMenuHandler(collection); });
 }
 
 void SimulatorSession::stop()
@@ -170,7 +189,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
         ports.NetworkPipeDel(portName);
         const NetworkPipeResults added = ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0,
                                                               QStringLiteral("127.0.0.1"), tcpPort,
-                                                              QAbstractSocket::TcpSocket, 30, false);
+                                                              QAbstractSocket::TcpSocket, kPortTimeoutMs, false);
         if (added != PipeOk)
             return fail(KVPipeListHandler::NetworkPipeErrMsg(added));
         ports.CollectionAddPipe(collection, portName);

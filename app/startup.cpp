@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTime>
 
 const char* const kStartupLogLine = "***** Application startup *****";
@@ -82,8 +83,14 @@ AbstractAppender* createStartupAppender()
     return new FileAppender(path);
 }
 
+void applyDefaultLoggingRules()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+}
+
 void startupApplication(QApplication& app, const char* file, int line, const char* function)
 {
+    applyDefaultLoggingRules();
     setApplicationIdentity();
     setBuildStamps(app);
 

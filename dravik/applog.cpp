@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
@@ -155,8 +154,7 @@ void _AppLog::ClearLogLines(QWidget* parent)
 void _AppLog::SaveLogLines(QWidget* parent)
 {
     DHSettings settings;
-    const QString defaultPath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-        + QStringLiteral("/Application.log");
+    const QString defaultPath = DHSettings::defaultSaveFolder() + QStringLiteral("/Application.log");
     const QString path = settings.value(QLatin1String(kAppLogPathKey), defaultPath).toString();
 
     const QString caption = tr("Save application log file");

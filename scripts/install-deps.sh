@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-dejavu-core fonts-liberation2
   valgrind
+  openssl  # TLS for the network classes, and the test certificates of the download tests
 )
 
 missing=()

@@ -10,6 +10,8 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 bool parseNumberText(const QString& text, int max, int* out)
@@ -172,6 +174,12 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     if (!doc.isObject() || !doc.object().value(QLatin1String("devices")).isArray())
         return fail(QStringLiteral("config: expected an object with a \"devices\" list"));
 
+    int frameRecord = -1;
+    if (doc.object().contains(QLatin1String("frameRecord"))
+        && !parseNumber(doc.object().value(QLatin1String("frameRecord")), std::numeric_limits<int>::max(),
+                        &frameRecord))
+        return fail(QStringLiteral("config: bad frameRecord"));
+
     // Build every device first, so that a bad entry leaves the bus untouched.
     QList<QSharedPointer<SimDevice>> devices;
     const QJsonArray list = doc.object().value(QLatin1String("devices")).toArray();
@@ -211,6 +219,21 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             dev->setRegister(quint8(id), content);
         }
 
+        const QJsonObject indexed = d.value(QLatin1String("indexed")).toObject();
+        for (auto it = indexed.begin(); it != indexed.end(); ++it) {
+            int id = 0;
+            SimIndexedRegister layout;
+            const QJsonObject lo = it.value().toObject();
+            if (!parseNumberText(it.key(), 255, &id))
+                return fail(where + QStringLiteral("bad indexed register id \"%1\"").arg(it.key()));
+            if (!parseNumber(lo.value(QLatin1String("elementSize")), 255, &layout.elementSize)
+                || !parseNumber(lo.value(QLatin1String("elementsPerReply")), 255, &layout.elementsPerReply)
+                || !parseNumber(lo.value(QLatin1String("elements")), 1'000'000, &layout.elements)
+                || !layout.isValid())
+                return fail(where + QStringLiteral("bad layout of indexed register %1").arg(it.key()));
+            dev->setIndexedRegister(quint8(id), layout);
+        }
+
         const QJsonArray behaviours = d.value(QLatin1String("behaviours")).toArray();
         for (const QJsonValue& v : behaviours) {
             const QJsonObject bo = v.toObject();
@@ -239,5 +262,7 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     }
     for (const auto& dev : qAsConst(devices))
         bus->addDevice(dev);
+    if (frameRecord >= 0)
+        bus->setFrameRecordCapacity(frameRecord);
     return true;
 }

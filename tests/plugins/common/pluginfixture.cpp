@@ -122,6 +122,8 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
     port->runner = std::make_unique<SimRunner>();
     port->name = portName;
     SimBus* simBus = port->runner->bus();
+    // Every frame stays on record until the test clears it, so no write is missed.
+    simBus->setFrameRecordCapacity(0);
     QString error;
     if (!SimConfig::loadFile(path, simBus, &error)) {
         qWarning("PluginFixture: %s", qPrintable(error));
