@@ -1,9 +1,15 @@
 // The "--simulator" session's product buses: every simulator configuration of a folder becomes
 // a simulated bus on its own loopback TCP port, entered as a port of the "Simulator" collection.
+#include "dhextension.h"
 #include "kvpipelisthandler.h"
+#include "mainview.h"
+#include "mainwindow.h"
+#include "remotecontrol.h"
 #include "simulatorsession.h"
+#include "startup.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -17,6 +23,7 @@ private slots:
     void initTestCase();
     void productBusesJoinTheCollection();
     void aBrokenConfigurationIsReported();
+    void theMainLaserPanelWorksInTheWindow();
 
 private:
     QTemporaryDir home;
@@ -90,5 +97,34 @@ void TestSimulatorSession::aBrokenConfigurationIsReported()
     QCOMPARE(error, QDir::toNativeSeparators(f.fileName()) + QStringLiteral(": config: device 1: bad moduleType"));
 }
 
-QTEST_GUILESS_MAIN(TestSimulatorSession)
+void TestSimulatorSession::theMainLaserPanelWorksInTheWindow()
+{
+    // What "Halvio --simulator" does: the session with the build's product sets, the window,
+    // the collection opened at once.
+    setApplicationIdentity();
+    SimulatorSession session;
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    QVERIFY2(session.startProducts(SimulatorSession::defaultProductFolder(), &error), qPrintable(error));
+    MainWindow window;
+    window.show();
+    session.showIn(&window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Connected, 30000);
+
+    // The Talvex view is there, enabled once its laser is ready, and its emission button
+    // works the simulated laser once the interlock is reset.
+    MainView* view = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((view = window.findChild<MainView*>()) && view->parentWidget()->isEnabled(), 10000);
+    QCOMPARE(view->tinyHeaderLabel()->text(), QStringLiteral("Talvex\n"));
+    auto* remote = qobject_cast<RemoteControl*>(view->remoteControlWidget());
+    QVERIFY(remote);
+    QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("interlockResetButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(view->findChild<QWidget*>(QStringLiteral("interlockResetButton"))->isHidden(), 5000);
+    emit remote->emissionChangedByRC(true);
+    QTRY_VERIFY_WITH_TIMEOUT(remote->getEmission(), 5000);
+
+    QVERIFY(window.close());
+}
+
+QTEST_MAIN(TestSimulatorSession)
 #include "tst_simulatorsession.moc"
