@@ -43,23 +43,23 @@ bool isWriteType(quint8 type)
 
 void PluginFixture::isolateSettings()
 {
-    static QTemporaryDir* home = nullptr;
-    if (home)
+    // Removed with the process's static objects.
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/halvio-plugin-test-XXXXXX"));
+    static bool done = false;
+    if (done)
         return;
-    home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/halvio-plugin-test-XXXXXX"));
-    QVERIFY2(home->isValid(), qPrintable(home->errorString()));
+    done = true;
+    QVERIFY2(home.isValid(), qPrintable(home.errorString()));
     const struct
     {
         const char* variable;
         const char* folder;
     } folders[] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}};
     for (const auto& f : folders) {
-        const QString path = home->path() + QLatin1Char('/') + QLatin1String(f.folder);
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(f.folder);
         QDir().mkpath(path);
         qputenv(f.variable, QFile::encodeName(path));
     }
-    // The folder goes with the process.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete home; });
 }
 
 void PluginFixture::clearSettings()
