@@ -135,7 +135,11 @@ void KVFrameReceiver::completeFrame()
         && !m_request.data.isEmpty()) {
         sourceOk = source == quint8(m_request.data.at(0));
     }
-    if (destination != m_request.masterAddress || !sourceOk) {
+    // The register id tells a late reply to an earlier request apart where the master address
+    // cannot: in legacy mode every request carries the same one, and otherwise the cycle of six
+    // addresses comes round again after six requests.
+    const quint8 registerId = quint8(m_buffer.at(3));
+    if (destination != m_request.masterAddress || !sourceOk || registerId != m_request.registerId) {
         m_state = RxSync;
         ++m_counters.syncErrors;
         return;

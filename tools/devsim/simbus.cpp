@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 
 SimBus::SimBus(QObject* parent)
     : QObject(parent)
@@ -283,6 +284,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
         rec.transport = transport;
 
         QList<SimSender::Segment> segments;
+        int lateMs = 0;
         if (frame.wellFormed) {
             if (const auto dev = deviceFor(frame.destination)) {
                 const SimRequest request(frame, transport);
@@ -290,6 +292,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
                 rec.handledBy = dev->address();
                 segments = replySegments(reply, request, dev->address());
                 rec.answered = !segments.isEmpty();
+                lateMs = reply.lateMs;
             }
         }
 
@@ -303,6 +306,13 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
         m_framesChanged.wakeAll();
 
         if (!segments.isEmpty() && sender) {
+            if (lateMs > 0) {
+                // Out of turn: queued on the connection only when it is due, behind whatever
+                // is queued then.
+                QTimer::singleShot(lateMs, Qt::PreciseTimer, sender,
+                                   [sender, segments, baud] { sender->send(segments, baud); });
+                continue;
+            }
             // In paced mode the reply cannot start before the request itself has crossed the
             // line.
             const qint64 notBefore = baud > 0

@@ -19,7 +19,8 @@ class SimBus;
 // "register" is the device's default. Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
 // an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
-// noise), "delayMs".
+// noise), "delayMs", "lateMs" (a reply sent that late, out of turn) and "every" (take only one
+// request in every so many).
 class SimConfig
 {
 public:
