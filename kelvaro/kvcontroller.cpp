@@ -223,6 +223,10 @@ void KVController::closeCommunicationPipe()
     pendingRequest = tPendingRequest();
     currentDevice = nullptr;
     currentRegister = nullptr;
+    for (const QPointer<KVRegister>& reg : qAsConst(busyRetryRegs)) {
+        if (reg)
+            reg->busyRetryWaiting = false;
+    }
     busyRetryRegs.clear();
     timeoutRetryRegs.clear();
     crcRetryRegs.clear();

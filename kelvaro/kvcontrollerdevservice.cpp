@@ -82,6 +82,7 @@ KVRegister* KVController::takeBusyRetry(int address)
         KVRegister* reg = it.value();
         it = busyRetryRegs.erase(it);
         if (reg) {
+            reg->busyRetryWaiting = false;
             busyRetryTimer.start();
             return reg;
         }
@@ -165,11 +166,15 @@ void KVController::deviceService()
         if (reg)
             reg->setRetryCounters();
     }
-    // A device with a register waiting out its busy spacing gets no polling turn meanwhile:
-    // its scheduler would hand that register (still urgent) straight back with fresh retry
-    // counts, and the busy device would be asked again at once, without end.
-    if (!reg && device && !busyRetryRegs.contains(device->deviceId()))
+    // The device's own turn goes on while one of its registers waits out the busy spacing, so
+    // a busy device keeps reporting its status bits and error code. Its scheduler passes the
+    // waiting registers over; one it names all the same (the register a mode reads whatever
+    // the state) is not sent before its retry is due.
+    if (!reg && device) {
         reg = device->getProcessRegister();
+        if (reg && reg->busyRetryWaiting)
+            reg = nullptr;
+    }
 
     if (!reg) {
         rearm(1);

@@ -128,6 +128,7 @@ void KVController::recordBusyRetry(KVRegister* reg)
             return;
     }
     busyRetryRegs.insert(address, reg);
+    reg->busyRetryWaiting = true;
 }
 
 // Index write to register 0x8F: the first half of every transaction on an index register.

@@ -73,12 +73,14 @@ bool KVDevice::hasPresentRegister() const
     return false;
 }
 
+// The registers a polling turn may choose: present ones, except those waiting out the spacing
+// of a busy retry (the controller sends them again when it is due).
 void KVDevice::presentRegisters(std::vector<KVRegister*>& out) const
 {
     out.clear(); // keeps its capacity
     QReadLocker locker(&m_lock);
     for (const QPointer<KVRegister>& reg : m_registers) {
-        if (reg && reg->exists)
+        if (reg && reg->exists && !reg->busyRetryWaiting)
             out.push_back(reg.data());
     }
 }

@@ -158,6 +158,10 @@ public:
     // the scheduler skip a register whose flag is clear. Read and written in the port thread
     // only (the device's thread); this class never reads or changes it.
     bool exists = true;
+    // Set by the controller while the register waits in its busy-retry list for the spacing of
+    // busy retries to pass; the scheduler then passes the register over, so only it waits while
+    // the device's other registers are polled. Port thread only, like exists.
+    bool busyRetryWaiting = false;
 
 private:
     quint8 m_registerId = 0;
