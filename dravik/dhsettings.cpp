@@ -1,5 +1,7 @@
 #include "dhsettings.h"
 
+#include <QCoreApplication>
+
 DHSettings::DHSettings(QObject* parent)
     : QSettings(QSettings::IniFormat, QSettings::UserScope, organizationName(), applicationName(), parent)
 {
@@ -9,10 +11,10 @@ DHSettings::~DHSettings() = default;
 
 QString DHSettings::organizationName()
 {
-    return QStringLiteral("Orvane");
+    return QCoreApplication::organizationName();
 }
 
 QString DHSettings::applicationName()
 {
-    return QStringLiteral("Halvio");
+    return QCoreApplication::applicationName();
 }
