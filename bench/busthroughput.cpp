@@ -12,6 +12,13 @@
 // that no code on top of these could exceed here; on a loaded or virtualised machine it lies
 // well below the design limit (every wake-up of a sleeping thread costs its share).
 //
+// The bus library's own CPU cost: ten loop-back TCP ports with ten modules each, all polled at
+// full pace at once. The library's CPU time per request (the process's CPU time without the
+// simulator threads) stands beside the CPU time per round trip of a bare event loop that does
+// the least any such port must do: ten threads, each with a TCP socket, writing a request,
+// waking up for the reply and resting 1 ms on a precise timer, against a plain echo thread,
+// measured in the same run just before.
+//
 // Usage: halvio-bench-busthroughput [seconds per case, default 3] [case name filter]
 
 #include "kvcontroller.h"
@@ -26,17 +33,32 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
+
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=no) only the measured window of the
+// library cost case is instrumented; elsewhere these are no-ops.
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+#endif
+#ifndef CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -353,6 +375,274 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
     return r;
 }
 
+double cpuMs(clockid_t clock)
+{
+    timespec t {};
+    ::clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// CPU time, ms, that a thread with an event loop has used so far.
+double threadCpuMs(QObject* inThread)
+{
+    double ms = 0;
+    QMetaObject::invokeMethod(inThread, [&ms] { ms = cpuMs(CLOCK_THREAD_CPUTIME_ID); },
+                              Qt::BlockingQueuedConnection);
+    return ms;
+}
+
+// A plain echo server on loop-back TCP for the bare round trips: one thread, poll(), every byte
+// written back at once. Its own CPU time is not counted.
+class EchoServer
+{
+public:
+    EchoServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 64) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~EchoServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void run()
+    {
+        std::vector<pollfd> fds { { m_listener, POLLIN, 0 } };
+        char buf[256];
+        while (!m_stop) {
+            if (::poll(fds.data(), nfds_t(fds.size()), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!(fds[i].revents & POLLIN))
+                    continue;
+                if (i == 0) {
+                    const int client = ::accept(m_listener, nullptr, nullptr);
+                    if (client >= 0) {
+                        const int one = 1;
+                        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                        fds.push_back({ client, POLLIN, 0 });
+                    }
+                    continue;
+                }
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n <= 0 || ::write(fds[i].fd, buf, size_t(n)) != n) {
+                    ::close(fds[i].fd);
+                    fds[i].fd = -1; // poll() skips it
+                }
+            }
+        }
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].fd >= 0)
+                ::close(fds[i].fd);
+        }
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// One bare port: in its own event-loop thread, writes an 8-byte request, waits for the 8 bytes
+// to come back, rests 1 ms on a precise timer and writes again.
+class BareClient : public QObject
+{
+public:
+    void start(quint16 port)
+    {
+        m_socket = new QTcpSocket(this);
+        m_rest = new QTimer(this);
+        m_rest->setSingleShot(true);
+        m_rest->setTimerType(Qt::PreciseTimer);
+        connect(m_rest, &QTimer::timeout, this, &BareClient::send);
+        connect(m_socket, &QTcpSocket::connected, this, [this] {
+            m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            send();
+        });
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_pending -= int(m_socket->read(m_buffer, sizeof m_buffer));
+            if (m_pending <= 0) {
+                ++m_trips;
+                m_rest->start(1);
+            }
+        });
+        m_socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    // In the client's thread: the round trips and the thread's CPU time so far.
+    int trips() const { return m_trips; }
+
+private:
+    void send()
+    {
+        m_pending = 8;
+        m_socket->write("\r\x01\xfa\x04\x61\xe2\x64\n", 8);
+    }
+
+    QTcpSocket* m_socket = nullptr;
+    QTimer* m_rest = nullptr;
+    char m_buffer[64];
+    int m_pending = 0;
+    int m_trips = 0;
+};
+
+struct tCostResult {
+    bool ok = false;
+    QString error;
+    int requests = 0;
+    double seconds = 0;
+    double libraryCpuMs = 0;
+    double simulatorCpuMs = 0;
+    double bareCpuUsPerTrip = 0;
+    int bareTrips = 0;
+};
+
+// The bare event-loop round trips of `ports` clients at once: CPU time of the client threads
+// per round trip, µs.
+double measureBareTcpCpuUs(int ports, double seconds, int* tripsOut)
+{
+    EchoServer echo;
+    if (echo.port() == 0)
+        return 0;
+    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<BareClient*> clients;
+    for (int i = 0; i < ports; ++i) {
+        threads.emplace_back(new QThread);
+        auto* client = new BareClient;
+        client->moveToThread(threads.back().get());
+        QObject::connect(threads.back().get(), &QThread::finished, client, &QObject::deleteLater);
+        threads.back()->start();
+        const quint16 port = echo.port();
+        QMetaObject::invokeMethod(client, [client, port] { client->start(port); });
+        clients.push_back(client);
+    }
+    runFor(300); // connected and running
+    std::vector<double> cpuStart;
+    std::vector<int> tripsStart;
+    for (BareClient* client : clients) {
+        int trips = 0;
+        QMetaObject::invokeMethod(client, [&trips, client] { trips = client->trips(); }, Qt::BlockingQueuedConnection);
+        tripsStart.push_back(trips);
+        cpuStart.push_back(threadCpuMs(client));
+    }
+    runFor(int(seconds * 1000));
+    double cpu = 0;
+    int trips = 0;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        int now = 0;
+        QMetaObject::invokeMethod(clients[i], [&now, c = clients[i]] { now = c->trips(); }, Qt::BlockingQueuedConnection);
+        cpu += threadCpuMs(clients[i]) - cpuStart[i];
+        trips += now - tripsStart[i];
+    }
+    for (auto& thread : threads) {
+        thread->quit();
+        thread->wait();
+    }
+    *tripsOut = trips;
+    return trips > 0 ? 1000.0 * cpu / trips : 0;
+}
+
+// Ten (ports) loop-back TCP ports with ten (devicesPerPort) modules each, polled at full pace.
+tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
+{
+    tCostResult r;
+    r.bareCpuUsPerTrip = measureBareTcpCpuUs(ports, seconds, &r.bareTrips);
+
+    std::vector<std::unique_ptr<SimRunner>> runners;
+    auto handler = std::make_unique<KVHandler>();
+    handler->SetAdvancedSettingsEnabled(true);
+    handler->SetSpecificScanRangeStatus(true);
+    handler->SetSpecificScanRange(1, quint8(devicesPerPort));
+    QStringList names;
+    for (int p = 0; p < ports; ++p) {
+        runners.emplace_back(new SimRunner);
+        SimBus* bus = runners.back()->bus();
+        for (int d = 1; d <= devicesPerPort; ++d)
+            bus->addDevice(quint8(d), kModuleType)->addStandardRegisters();
+        const quint16 tcp = bus->listenTcp(0);
+        const QString name = QStringLiteral("BenchTcp%1").arg(p + 1);
+        if (tcp == 0
+            || handler->NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcp,
+                                       QAbstractSocket::TcpSocket, 50, false)
+                != PipeOk) {
+            r.error = QStringLiteral("no TCP port");
+            return r;
+        }
+        names << name;
+    }
+    handler->ControllerOpenAll(names, true, true);
+    const auto allNormal = [&] {
+        for (const QString& name : qAsConst(names)) {
+            KVController* c = handler->ControllerGet(name);
+            if (!c)
+                return false;
+            for (int d = 1; d <= devicesPerPort; ++d) {
+                KVDevice* device = handler->deviceGet(c, quint8(d));
+                if (!device || device->deviceMode() != DevModeNormal)
+                    return false;
+            }
+        }
+        return true;
+    };
+    waitFor(30000, allNormal);
+    if (!allNormal()) {
+        r.error = QStringLiteral("modules not ready");
+        handler->ControllerCloseAll();
+        return r;
+    }
+    runFor(500);
+
+    const auto simulatorCpu = [&] {
+        double ms = 0;
+        for (const auto& runner : runners)
+            ms += threadCpuMs(runner->bus());
+        return ms;
+    };
+    const auto requestCount = [&] {
+        int n = 0;
+        for (const auto& runner : runners)
+            n += runner->bus()->frameCount();
+        return n;
+    };
+    const int requestsStart = requestCount();
+    const double simStart = simulatorCpu();
+    const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    QElapsedTimer wall;
+    wall.start();
+    CALLGRIND_START_INSTRUMENTATION;
+    runFor(int(seconds * 1000));
+    CALLGRIND_STOP_INSTRUMENTATION;
+    const double processEnd = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double simEnd = simulatorCpu();
+    r.seconds = wall.nsecsElapsed() / 1e9;
+    r.requests = requestCount() - requestsStart;
+    handler->ControllerCloseAll();
+
+    if (r.requests <= 0) {
+        r.error = QStringLiteral("no requests");
+        return r;
+    }
+    r.simulatorCpuMs = simEnd - simStart;
+    r.libraryCpuMs = (processEnd - processStart) - r.simulatorCpuMs;
+    r.ok = true;
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -405,6 +695,24 @@ int main(int argc, char* argv[])
                     machine, 100.0 * rate / machine);
         std::fflush(stdout);
     }
+    const char* costCase = "tcp 10 ports x 10 modules";
+    if (QString::fromLatin1(costCase).contains(filter)) {
+        const tCostResult r = runCostCase(10, 10, seconds);
+        if (!r.ok) {
+            std::printf("%-26s failed: %s\n", costCase, qPrintable(r.error));
+            ++failures;
+        } else {
+            const double libraryUs = 1000.0 * r.libraryCpuMs / r.requests;
+            std::printf("\n%-26s %10s %11s %12s %12s %7s %12s\n", "case", "requests/s", "lib % core",
+                        "lib us/req", "bare us/rt", "ratio", "sim us/req");
+            std::printf("%-26s %10.1f %10.1f%% %12.1f %12.1f %7.2f %12.1f\n", costCase, r.requests / r.seconds,
+                        100.0 * r.libraryCpuMs / (1000.0 * r.seconds), libraryUs, r.bareCpuUsPerTrip,
+                        r.bareCpuUsPerTrip > 0 ? libraryUs / r.bareCpuUsPerTrip : 0.0,
+                        1000.0 * r.simulatorCpuMs / r.requests);
+            std::fflush(stdout);
+        }
+    }
+
     std::printf(
         "limit = 1 / (wire time of request and reply at 10 bits per byte + 1 ms loop rest); tcp: wire"
         " time taken as 0. CPU time includes the simulator's thread.\n"
@@ -414,6 +722,10 @@ int main(int argc, char* argv[])
         " an event-loop thread; loop ms = the same for the port loop's own 1 ms rest (KVPreciseTimer);"
         " echo ms = mean bare round trip through the transport;\n"
         "machine/s = 1 / (wire time + loop ms + echo ms), the most any code on top could reach here;"
-        " of that = reads/s against it.\n");
+        " of that = reads/s against it.\n"
+        "lib: the bus library's CPU time (the process's without the simulator threads): per cent of one"
+        " core and per request; bare us/rt = CPU time per round trip of ten bare event-loop threads"
+        " on loop-back TCP (request, reply, 1 ms precise rest) measured just before; ratio = lib us/req"
+        " against it (goal: at most 2).\n");
     return failures == 0 ? 0 : 1;
 }

@@ -34,6 +34,10 @@ KVController::KVController(KVHandler* handler, QString pipeName, bool autoMode, 
     }
 
     serviceRegister = new KVRegister(this);
+    connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::serviceRegisterRead,
+            Qt::DirectConnection);
+    connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::serviceRegisterWrite,
+            Qt::DirectConnection);
 
     opened = false;
     openRequested = false;

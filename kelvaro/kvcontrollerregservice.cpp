@@ -51,10 +51,32 @@ RegGetStatusTypes KVController::toGetStatus(RegSetStatusTypes status)
 
 void KVController::disconnectServiceRegister()
 {
-    if (!serviceRegister)
-        return;
-    disconnect(serviceRegister, &KVRegister::sigRegisterRead, this, nullptr);
-    disconnect(serviceRegister, &KVRegister::sigRegisterWrite, this, nullptr);
+    serviceReadHandler = nullptr;
+    serviceWriteHandler = nullptr;
+}
+
+void KVController::setServiceReadHandler(tReadHandler handler)
+{
+    serviceReadHandler = handler;
+}
+
+void KVController::setServiceWriteHandler(tWriteHandler handler)
+{
+    serviceWriteHandler = handler;
+}
+
+void KVController::serviceRegisterRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                       QByteArray readData, quint32 readIndex, bool requested)
+{
+    if (const tReadHandler handler = serviceReadHandler)
+        (this->*handler)(reg, status, dataType, std::move(readData), readIndex, requested);
+}
+
+void KVController::serviceRegisterWrite(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                        quint32 writeIndex, quint8 writeType)
+{
+    if (const tWriteHandler handler = serviceWriteHandler)
+        (this->*handler)(reg, status, std::move(writeData), writeIndex, writeType);
 }
 
 void KVController::configureServiceRegister(KVRegister* current)
@@ -81,7 +103,7 @@ void KVController::sendServiceRead(KVRegister* current, tReadHandler handler, qu
 {
     configureServiceRegister(current);
     serviceRegister->setReadRequest();
-    connect(serviceRegister, &KVRegister::sigRegisterRead, this, handler, Qt::DirectConnection);
+    setServiceReadHandler(handler);
     sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
                 serviceRegister->registerId(), kMsgRead, QByteArray(), index);
 }
@@ -90,8 +112,7 @@ void KVController::sendServiceRead(KVRegister* current, tReadHandler handler, qu
 void KVController::sendServiceWrite(KVRegister* current, quint32 index)
 {
     configureServiceRegister(current);
-    connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::registerWriteResult,
-            Qt::DirectConnection);
+    setServiceWriteHandler(&KVController::registerWriteResult);
     sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
                 serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content, index);
 }
@@ -132,14 +153,13 @@ void KVController::recordBusyRetry(KVRegister* reg)
 }
 
 // Index write to register 0x8F: the first half of every transaction on an index register.
-void KVController::sendIndexWrite(quint32 index, const char* handlerSlot)
+void KVController::sendIndexWrite(quint32 index, tWriteHandler handler)
 {
     KVRegister* current = currentRegister;
     disconnectServiceRegister();
     serviceRegister->setRegisterId(kIndexRegister);
     serviceRegister->setDeviceId(current->deviceId());
-    connect(serviceRegister, SIGNAL(sigRegisterWrite(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)),
-            this, handlerSlot, Qt::DirectConnection);
+    setServiceWriteHandler(handler);
     sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, current->deviceId(),
                 kIndexRegister, kMsgWrite, indexBytes(index), 0);
 }
@@ -159,7 +179,7 @@ void KVController::registerService()
     if (current->hasWriteContent()) {
         writeInFlight = current->getFromWriteQueue();
         if (current->isIndex()) {
-            sendIndexWrite(writeInFlight.index, SLOT(registerIndexWriteResultWr(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+            sendIndexWrite(writeInFlight.index, &KVController::registerIndexWriteResultWr);
             return;
         }
         disconnectServiceRegister();
@@ -168,7 +188,7 @@ void KVController::registerService()
     }
 
     if (current->isIndex()) {
-        sendIndexWrite(current->curReadIndex(), SLOT(registerIndexWriteResultRd(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+        sendIndexWrite(current->curReadIndex(), &KVController::registerIndexWriteResultRd);
         return;
     }
 
@@ -356,8 +376,7 @@ bool KVController::readBackAfterWrite()
     if (current->hasIgnoreReadAfterWrite() && !current->hasReadRequest())
         return false;
     if (current->isIndex()) {
-        sendIndexWrite(writeInFlight.index,
-                       SLOT(registerReadAfterWriteIndexWriteResult(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+        sendIndexWrite(writeInFlight.index, &KVController::registerReadAfterWriteIndexWriteResult);
         return true;
     }
     sendReadBack();

@@ -67,13 +67,19 @@ quint8 nextMasterAddress(quint8 current)
 
 using namespace KVFrame;
 
+KVFrameReceiver::KVFrameReceiver()
+{
+    // Emptied, never released, between frames: a reply is collected without allocating.
+    m_buffer.reserve(MaxBodyBytes);
+}
+
 void KVFrameReceiver::startRequest(const Request& request)
 {
     m_request = request;
     m_state = RxWaitStart;
     m_escape = false;
     m_crc = 0;
-    m_buffer.clear();
+    m_buffer.resize(0);
 }
 
 bool KVFrameReceiver::feed(quint8 byte)
@@ -82,7 +88,7 @@ bool KVFrameReceiver::feed(quint8 byte)
     case RxWaitStart:
         if (byte == StartByte) {
             m_state = RxReceiving;
-            m_buffer.clear();
+            m_buffer.resize(0);
             m_escape = false;
             m_crc = 0;
         }

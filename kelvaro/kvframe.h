@@ -93,7 +93,7 @@ public:
         int syncErrors = 0;
     };
 
-    KVFrameReceiver() = default;
+    KVFrameReceiver();
 
     // Starts waiting for the reply to request (state RxWaitStart).
     void startRequest(const Request& request);

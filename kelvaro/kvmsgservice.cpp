@@ -158,8 +158,13 @@ void KVMsgService::slotResendMessage()
 
     // Send a copy: a pipe that answers at once may re-enter and rebuild the transmit frame.
     QByteArray frame = m_txFrame;
-    if (m_pipe)
+    if (m_pipe) {
+        // A write the pipe reports while it takes the frame needs no restart of the timer
+        // that has just been started.
+        m_sending = true;
         m_pipe->slotSendTxBytes(frame.data(), frame.size());
+        m_sending = false;
+    }
 
     ++m_txTlgsSec;
     m_txBytesSec += frame.size();
@@ -231,6 +236,8 @@ void KVMsgService::slotTxBytesSend(qint64 byteCount)
 {
     Q_UNUSED(byteCount)
     // The response time counts from the last write the transport reports.
+    if (m_sending)
+        return;
     if (m_responseTimer && m_responseTimer->remainingTime() > 0)
         m_responseTimer->start();
 }

@@ -99,4 +99,6 @@ private:
     // Counts the frames sent, so that a request sent from inside sigReceiverStatus is not fed
     // the rest of a chunk taken before it was sent.
     quint32 m_requestSerial = 0;
+    // Set while the pipe takes a frame, right after the response timer was started.
+    bool m_sending = false;
 };

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QReadWriteLock>
 
+#include <atomic>
+
 // One queued register write.
 struct tWriteQueueEntry {
     quint32 index = 0;       // index sent to register 0x8F first on an index register, else carried along
@@ -75,6 +77,18 @@ public:
     bool hasWriteContent() const;          // the write queue is not empty
     bool hasDedicatedWriteContent() const; // the oldest queued write is dedicated
     bool hasListeners() const;             // something is connected to sigRegisterRead (no lock)
+
+    // What the polling scheduler asks of a register. Every change of these fields publishes
+    // them (under the write lock) in one atomic word, which the port thread reads on every
+    // polling turn for each register without taking the lock.
+    struct SchedulingState {
+        PriorityTypes priority = PriorityLow;
+        bool live = false;
+        bool dedicatedWrite = false; // hasDedicatedWriteContent
+        bool dedicatedIndex = false; // hasDedicatedIndexRequest
+        bool pending = false;        // hasWriteContent or hasReadRequest
+    };
+    SchedulingState schedulingState() const;
 
     // Write queue (port thread side).
     tWriteQueueEntry getFromWriteQueue();
@@ -150,8 +164,10 @@ private:
     void advanceSweep(quint32 index); // caller holds the write lock
     void normalStep(quint32 index);   // caller holds the write lock
     void dedicatedStep(quint32 index); // caller holds the write lock
+    void publishScheduling();          // caller holds the write lock
 
     mutable QReadWriteLock m_lock; // non-recursive
+    std::atomic<quint32> m_scheduling { 0 };
 
 public:
     // Cleared only by the owning device when it removes the register; the device's lookups and
