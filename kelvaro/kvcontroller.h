@@ -118,6 +118,10 @@ public slots:
     void cloudConnectionEnable(bool enable);
     QString getLogDatabasePath();
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private slots:
     void slotPassRxMessage(quint8 deviceId, quint8 registerId, quint8 msgType, RxStates msgStatus,
                            QByteArray msgData, quint32 msgIndex);
@@ -253,6 +257,8 @@ private:
     QPointer<KVPipe> pipe;
     QPointer<KVMsgService> msgService;
     QPointer<KVRegister> serviceRegister;
+    void updateTraceListened();
+    std::atomic<bool> traceListened { false }; // sigKelvaroMessageData has a receiver
     tReadHandler serviceReadHandler = nullptr;
     tWriteHandler serviceWriteHandler = nullptr;
     tWriteQueueEntry writeInFlight;

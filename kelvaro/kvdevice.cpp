@@ -66,6 +66,7 @@ void KVDevice::init(quint8 address, quint16 moduleType, bool live, bool enabled,
     m_enabled = enabled;
     m_description = description;
     m_mode = enabled ? DevModeAnalyzeType : DevModeDisabled;
+    m_publishedMode.store(m_mode, std::memory_order_release);
     m_retryAt = now();
 
     m_upload = new KVUpload(moduleType, this);
@@ -183,7 +184,7 @@ QString KVDevice::deviceUserArea() const { KV_READ(m_userArea) }
 qint8 KVDevice::deviceModuleSpeedCap() const { KV_READ(m_speedCap) }
 bool KVDevice::deviceEnabled() const { KV_READ(m_enabled) }
 bool KVDevice::deviceLive() const { KV_READ(m_live) }
-DevModes KVDevice::deviceMode() const { KV_READ(m_mode) }
+DevModes KVDevice::deviceMode() const { return DevModes(m_publishedMode.load(std::memory_order_acquire)); }
 DevErrors KVDevice::deviceError() const { KV_READ(m_error) }
 DevUplErrorTypes KVDevice::deviceUploadError() const { KV_READ(m_uploadError) }
 quint64 KVDevice::busyCount() const { KV_READ(m_busyCount) }
@@ -395,6 +396,7 @@ void KVDevice::setDeviceMode(DevModes mode, DevErrors error, DevUplErrorTypes up
         }
         previous = m_mode;
         m_mode = mode;
+        m_publishedMode.store(mode, std::memory_order_release);
         m_error = error;
         m_uploadError = uplError;
     }

@@ -449,6 +449,9 @@ private:
     qint8 m_speedCap = 0;
     bool m_relaxedAnalyze = false;
     DevModes m_mode = DevModeAnalyzeType;
+    // m_mode as published for deviceMode(), which every service turn asks of every device:
+    // written together with m_mode under the write lock, read without the lock.
+    std::atomic<qint32> m_publishedMode { DevModeAnalyzeType };
     DevErrors m_error = DevErrNone;
 
     quint64 m_busyCount = 0;

@@ -274,10 +274,30 @@ void KVMsgService::setTraceRelayWanted(std::function<bool()> wanted)
 
 bool KVMsgService::traceWanted() const
 {
-    static const QMetaMethod trace = QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData);
-    if (!isSignalConnected(trace))
+    // Asked twice per request: the connection state is kept up to date as connections come and
+    // go rather than looked up each time.
+    if (!m_traceConnected.load(std::memory_order_relaxed))
         return false;
     return !m_traceRelayWanted || m_traceRelayWanted();
+}
+
+void KVMsgService::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
+        updateTraceConnected();
+}
+
+void KVMsgService::disconnectNotify(const QMetaMethod& signal)
+{
+    // An invalid method: every connection of the object went at once.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
+        updateTraceConnected();
+}
+
+void KVMsgService::updateTraceConnected()
+{
+    m_traceConnected.store(isSignalConnected(QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData)),
+                           std::memory_order_relaxed);
 }
 
 void KVMsgService::showMessage(QString text, QByteArray* bytes)
