@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -80,6 +81,7 @@ private slots:
     void constructorTakesSettings();
     void tcpBytesBothWays();
     void tcpWriteLeavesBeforeTheLoopTurns();
+    void tcpWritesMoreThanTheSystemTakesInOrder();
     void tcpRefusedConnectFails();
     void tcpUnansweredConnectTimesOut();
     void tcpPeerCloseIsFatal();
@@ -207,6 +209,42 @@ void TestKVNetworkPipe::tcpWriteLeavesBeforeTheLoopTurns()
     QTRY_COMPARE(sumOfCounts(sent), qint64(tx.size()));
     QTest::qWait(20);
     QCOMPARE(sumOfCounts(sent), qint64(tx.size()));
+}
+
+void TestKVNetworkPipe::tcpWritesMoreThanTheSystemTakesInOrder()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress(kLoopback), 0));
+    KVNetworkPipe pipe("Laser", kLoopback, 0, kLoopback, server.serverPort(),
+                       QAbstractSocket::TcpSocket, 50, nullptr);
+    QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
+    QVERIFY(pipe.open());
+    QTRY_VERIFY(server.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    QVERIFY(peer);
+
+    // Far more than the system takes at once while the peer does not read: the rest waits in
+    // the socket's own buffer, and what is sent after it queues behind it, not ahead.
+    QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    QByteArray tail = kFrameBytes;
+    pipe.slotSendTxBytes(big.data(), big.size());
+    pipe.slotSendTxBytes(tail.data(), tail.size());
+
+    QByteArray got;
+    const QByteArray expected = big + kFrameBytes;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < expected.size() && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        got += peer->readAll();
+        peer->waitForReadyRead(5);
+        got += peer->readAll();
+    }
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
+    QTRY_COMPARE(sumOfCounts(sent), qint64(expected.size()));
 }
 
 void TestKVNetworkPipe::tcpRefusedConnectFails()
