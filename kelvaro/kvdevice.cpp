@@ -75,6 +75,7 @@ void KVDevice::init(quint8 address, quint16 moduleType, bool live, bool enabled,
     m_workRegister->setDeviceId(address);
 
     m_registers.clear();
+    m_registerOrder.clear();
     m_regUploadStatus = registerCreate(0xFF, PriorityHigh, RegDataWord, true);
     m_regModuleType = registerCreate(0x61, PriorityLow, RegDataWord, false);
     m_regSysType = registerCreate(0x6B, PriorityLow, RegDataWord, false);
@@ -489,6 +490,7 @@ KVRegister* KVDevice::registerCreate(quint8 regId, PriorityTypes priority, RegDa
     reg->setIsLive(live);
     QWriteLocker locker(&m_lock);
     m_registers.insert(regId, reg);
+    m_registerOrder.assign(m_registers.cbegin(), m_registers.cend());
     return reg;
 }
 

@@ -497,6 +497,8 @@ private:
     quint8 m_slot = 0;          // slot of the polling cycle, 0 to 2
     QPointer<KVRegister> m_processRegister;
     QMap<quint8, QPointer<KVRegister>> m_registers;
+    // m_registers' values in the same order, for the walk of every polling turn; changed with it.
+    std::vector<QPointer<KVRegister>> m_registerOrder;
     std::vector<TurnRegister> m_turnRegisters; // the polling turn's snapshot (port thread)
     qint64 m_burstStart = -1;
 

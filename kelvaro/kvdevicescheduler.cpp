@@ -74,7 +74,7 @@ void KVDevice::presentRegisters(std::vector<TurnRegister>& out) const
     out.clear(); // keeps its capacity
     {
         QReadLocker locker(&m_lock);
-        for (const QPointer<KVRegister>& reg : m_registers) {
+        for (const QPointer<KVRegister>& reg : m_registerOrder) {
             if (reg && reg->exists && !reg->busyRetryWaiting)
                 out.push_back({ reg.data(), KVRegister::SchedulingState() });
         }
@@ -102,7 +102,7 @@ KVRegister* KVDevice::getProcessRegister()
     {
         // One look under the lock: a register to service at all, the retry time, the mode.
         QReadLocker locker(&m_lock);
-        const bool anyPresent = std::any_of(m_registers.cbegin(), m_registers.cend(),
+        const bool anyPresent = std::any_of(m_registerOrder.cbegin(), m_registerOrder.cend(),
                                             [](const QPointer<KVRegister>& reg) { return reg && reg->exists; });
         if (!anyPresent || now() < m_retryAt)
             return nullptr;

@@ -156,13 +156,15 @@ void KVMsgService::slotResendMessage()
     // A negative time-out would leave the timer stopped and the request without an outcome.
     m_responseTimer->start(qMax(0, m_msgTimeout));
 
-    // Send a copy: a pipe that answers at once may re-enter and rebuild the transmit frame.
-    QByteArray frame = m_txFrame;
+    // Send a shared copy: a pipe that answers at once may re-enter and rebuild the transmit
+    // frame, which then detaches from this one. The pipe only reads the bytes, so they are
+    // handed over without a deep copy.
+    const QByteArray frame = m_txFrame;
     if (m_pipe) {
         // A write the pipe reports while it takes the frame needs no restart of the timer
         // that has just been started.
         m_sending = true;
-        m_pipe->slotSendTxBytes(frame.data(), frame.size());
+        m_pipe->slotSendTxBytes(const_cast<char*>(frame.constData()), frame.size());
         m_sending = false;
     }
 
