@@ -64,6 +64,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -375,20 +376,34 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
     return r;
 }
 
-double cpuMs(clockid_t clock)
+// CPU time split into user and system time, ms.
+struct tCpu {
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+    tCpu operator-(const tCpu& o) const { return { user - o.user, system - o.system }; }
+    tCpu& operator+=(const tCpu& o)
+    {
+        user += o.user;
+        system += o.system;
+        return *this;
+    }
+};
+
+tCpu cpuOf(int who)
 {
-    timespec t {};
-    ::clock_gettime(clock, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    rusage usage {};
+    ::getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return { ms(usage.ru_utime), ms(usage.ru_stime) };
 }
 
-// CPU time, ms, that a thread with an event loop has used so far.
-double threadCpuMs(QObject* inThread)
+// CPU time that a thread with an event loop has used so far.
+tCpu threadCpu(QObject* inThread)
 {
-    double ms = 0;
-    QMetaObject::invokeMethod(inThread, [&ms] { ms = cpuMs(CLOCK_THREAD_CPUTIME_ID); },
-                              Qt::BlockingQueuedConnection);
-    return ms;
+    tCpu cpu;
+    QMetaObject::invokeMethod(inThread, [&cpu] { cpu = cpuOf(RUSAGE_THREAD); }, Qt::BlockingQueuedConnection);
+    return cpu;
 }
 
 // A plain echo server on loop-back TCP for the bare round trips: one thread, poll(), every byte
@@ -506,19 +521,20 @@ struct tCostResult {
     QString error;
     int requests = 0;
     double seconds = 0;
-    double libraryCpuMs = 0;
-    double simulatorCpuMs = 0;
-    double bareCpuUsPerTrip = 0;
+    tCpu library;   // the process without the simulator threads, ms
+    tCpu simulator; // ms
+    tCpu bare;      // the bare clients, ms
     int bareTrips = 0;
 };
 
-// The bare event-loop round trips of `ports` clients at once: CPU time of the client threads
-// per round trip, µs.
-double measureBareTcpCpuUs(int ports, double seconds, int* tripsOut)
+// The bare event-loop round trips of `ports` clients at once: the round trips and the CPU time
+// of the client threads.
+tCpu measureBareTcp(int ports, double seconds, int* tripsOut)
 {
+    *tripsOut = 0;
     EchoServer echo;
     if (echo.port() == 0)
-        return 0;
+        return {};
     std::vector<std::unique_ptr<QThread>> threads;
     std::vector<BareClient*> clients;
     for (int i = 0; i < ports; ++i) {
@@ -532,21 +548,21 @@ double measureBareTcpCpuUs(int ports, double seconds, int* tripsOut)
         clients.push_back(client);
     }
     runFor(300); // connected and running
-    std::vector<double> cpuStart;
+    std::vector<tCpu> cpuStart;
     std::vector<int> tripsStart;
     for (BareClient* client : clients) {
         int trips = 0;
         QMetaObject::invokeMethod(client, [&trips, client] { trips = client->trips(); }, Qt::BlockingQueuedConnection);
         tripsStart.push_back(trips);
-        cpuStart.push_back(threadCpuMs(client));
+        cpuStart.push_back(threadCpu(client));
     }
     runFor(int(seconds * 1000));
-    double cpu = 0;
+    tCpu cpu;
     int trips = 0;
     for (size_t i = 0; i < clients.size(); ++i) {
         int now = 0;
         QMetaObject::invokeMethod(clients[i], [&now, c = clients[i]] { now = c->trips(); }, Qt::BlockingQueuedConnection);
-        cpu += threadCpuMs(clients[i]) - cpuStart[i];
+        cpu += threadCpu(clients[i]) - cpuStart[i];
         trips += now - tripsStart[i];
     }
     for (auto& thread : threads) {
@@ -554,14 +570,14 @@ double measureBareTcpCpuUs(int ports, double seconds, int* tripsOut)
         thread->wait();
     }
     *tripsOut = trips;
-    return trips > 0 ? 1000.0 * cpu / trips : 0;
+    return cpu;
 }
 
 // Ten (ports) loop-back TCP ports with ten (devicesPerPort) modules each, polled at full pace.
 tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
 {
     tCostResult r;
-    r.bareCpuUsPerTrip = measureBareTcpCpuUs(ports, seconds, &r.bareTrips);
+    r.bare = measureBareTcp(ports, seconds, &r.bareTrips);
 
     std::vector<std::unique_ptr<SimRunner>> runners;
     auto handler = std::make_unique<KVHandler>();
@@ -608,10 +624,10 @@ tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
     runFor(500);
 
     const auto simulatorCpu = [&] {
-        double ms = 0;
+        tCpu cpu;
         for (const auto& runner : runners)
-            ms += threadCpuMs(runner->bus());
-        return ms;
+            cpu += threadCpu(runner->bus());
+        return cpu;
     };
     const auto requestCount = [&] {
         int n = 0;
@@ -620,15 +636,15 @@ tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
         return n;
     };
     const int requestsStart = requestCount();
-    const double simStart = simulatorCpu();
-    const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const tCpu simStart = simulatorCpu();
+    const tCpu processStart = cpuOf(RUSAGE_SELF);
     QElapsedTimer wall;
     wall.start();
     CALLGRIND_START_INSTRUMENTATION;
     runFor(int(seconds * 1000));
     CALLGRIND_STOP_INSTRUMENTATION;
-    const double processEnd = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    const double simEnd = simulatorCpu();
+    const tCpu processEnd = cpuOf(RUSAGE_SELF);
+    const tCpu simEnd = simulatorCpu();
     r.seconds = wall.nsecsElapsed() / 1e9;
     r.requests = requestCount() - requestsStart;
     handler->ControllerCloseAll();
@@ -637,8 +653,8 @@ tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
         r.error = QStringLiteral("no requests");
         return r;
     }
-    r.simulatorCpuMs = simEnd - simStart;
-    r.libraryCpuMs = (processEnd - processStart) - r.simulatorCpuMs;
+    r.simulator = simEnd - simStart;
+    r.library = (processEnd - processStart) - r.simulator;
     r.ok = true;
     return r;
 }
@@ -701,14 +717,22 @@ int main(int argc, char* argv[])
         if (!r.ok) {
             std::printf("%-26s failed: %s\n", costCase, qPrintable(r.error));
             ++failures;
+        } else if (r.bareTrips <= 0) {
+            std::printf("%-26s failed: no bare round trips\n", costCase);
+            ++failures;
         } else {
-            const double libraryUs = 1000.0 * r.libraryCpuMs / r.requests;
-            std::printf("\n%-26s %10s %11s %12s %12s %7s %12s\n", "case", "requests/s", "lib % core",
+            const auto perRequest = [&r](double ms) { return 1000.0 * ms / r.requests; };
+            const auto perTrip = [&r](double ms) { return 1000.0 * ms / r.bareTrips; };
+            const double libraryUs = perRequest(r.library.total());
+            const double bareUs = perTrip(r.bare.total());
+            std::printf("\n%-26s %10s %10s %11s %11s %7s %11s\n", "case", "requests/s", "lib %core",
                         "lib us/req", "bare us/rt", "ratio", "sim us/req");
-            std::printf("%-26s %10.1f %10.1f%% %12.1f %12.1f %7.2f %12.1f\n", costCase, r.requests / r.seconds,
-                        100.0 * r.libraryCpuMs / (1000.0 * r.seconds), libraryUs, r.bareCpuUsPerTrip,
-                        r.bareCpuUsPerTrip > 0 ? libraryUs / r.bareCpuUsPerTrip : 0.0,
-                        1000.0 * r.simulatorCpuMs / r.requests);
+            std::printf("%-26s %10.1f %9.1f%% %11.1f %11.1f %7.2f %11.1f\n", costCase, r.requests / r.seconds,
+                        100.0 * r.library.total() / (1000.0 * r.seconds), libraryUs, bareUs, libraryUs / bareUs,
+                        perRequest(r.simulator.total()));
+            std::printf("%-26s %10s %10s %11.1f %11.1f %7.2f\n", "  of that user time", "", "",
+                        perRequest(r.library.user), perTrip(r.bare.user),
+                        perTrip(r.bare.user) > 0 ? perRequest(r.library.user) / perTrip(r.bare.user) : 0.0);
             std::fflush(stdout);
         }
     }
@@ -726,6 +750,6 @@ int main(int argc, char* argv[])
         "lib: the bus library's CPU time (the process's without the simulator threads): per cent of one"
         " core and per request; bare us/rt = CPU time per round trip of ten bare event-loop threads"
         " on loop-back TCP (request, reply, 1 ms precise rest) measured just before; ratio = lib us/req"
-        " against it (goal: at most 2).\n");
+        " against it (goal: at most 2); the second line counts user time only (without the system's).\n");
     return failures == 0 ? 0 : 1;
 }
