@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -55,6 +54,25 @@ qint64 sumOfCounts(const QSignalSpy& spy)
         sum += args.at(0).toLongLong();
     return sum;
 }
+
+// A pipe connected over loop-back TCP to the peer socket of a listening server.
+struct TcpLink {
+    QTcpServer server;
+    std::unique_ptr<KVNetworkPipe> pipe;
+    std::unique_ptr<QTcpSocket> peer;
+
+    bool open()
+    {
+        if (!server.listen(QHostAddress(kLoopback), 0))
+            return false;
+        pipe.reset(new KVNetworkPipe("Laser", kLoopback, 0, kLoopback, server.serverPort(),
+                                     QAbstractSocket::TcpSocket, 50, nullptr));
+        if (!pipe->open() || !QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 3000))
+            return false;
+        peer.reset(server.nextPendingConnection());
+        return peer != nullptr;
+    }
+};
 
 // A loop-back TCP port on which nothing listens: bound but never listening, so a connection
 // attempt is refused and no other test can take the port meanwhile.
@@ -183,15 +201,11 @@ void TestKVNetworkPipe::tcpBytesBothWays()
 
 void TestKVNetworkPipe::tcpWriteLeavesBeforeTheLoopTurns()
 {
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress(kLoopback), 0));
-    KVNetworkPipe pipe("Laser", kLoopback, 0, kLoopback, server.serverPort(),
-                       QAbstractSocket::TcpSocket, 50, nullptr);
+    TcpLink link;
+    QVERIFY(link.open());
+    KVNetworkPipe& pipe = *link.pipe;
+    QTcpSocket* peer = link.peer.get();
     QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
-    QVERIFY(pipe.open());
-    QTRY_VERIFY(server.hasPendingConnections());
-    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-    QVERIFY(peer);
 
     // The response time of a request runs from its sending: the bytes must be on their way
     // when the send returns. The peer waits on its own socket only; this thread's event loop,
@@ -213,15 +227,10 @@ void TestKVNetworkPipe::tcpWriteLeavesBeforeTheLoopTurns()
 
 void TestKVNetworkPipe::tcpWritesMoreThanTheSystemTakesInOrder()
 {
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress(kLoopback), 0));
-    KVNetworkPipe pipe("Laser", kLoopback, 0, kLoopback, server.serverPort(),
-                       QAbstractSocket::TcpSocket, 50, nullptr);
+    TcpLink link;
+    QVERIFY(link.open());
+    KVNetworkPipe& pipe = *link.pipe;
     QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
-    QVERIFY(pipe.open());
-    QTRY_VERIFY(server.hasPendingConnections());
-    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-    QVERIFY(peer);
 
     // Far more than the system takes at once while the peer does not read: the rest waits in
     // the socket's own buffer, and what is sent after it queues behind it, not ahead.
@@ -232,16 +241,8 @@ void TestKVNetworkPipe::tcpWritesMoreThanTheSystemTakesInOrder()
     pipe.slotSendTxBytes(big.data(), big.size());
     pipe.slotSendTxBytes(tail.data(), tail.size());
 
-    QByteArray got;
     const QByteArray expected = big + kFrameBytes;
-    QElapsedTimer clock;
-    clock.start();
-    while (got.size() < expected.size() && clock.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        got += peer->readAll();
-        peer->waitForReadyRead(5);
-        got += peer->readAll();
-    }
+    const QByteArray got = drainSocket(*link.peer, expected.size(), 20000);
     QCOMPARE(got.size(), expected.size());
     QVERIFY(got == expected);
     QTRY_COMPARE(sumOfCounts(sent), qint64(expected.size()));
