@@ -120,6 +120,11 @@ void ApplicationLog::onTextChanged()
         scrollToBottom();
 }
 
+QSize ApplicationLog::sizeHint() const
+{
+    return QSize(480, 300);
+}
+
 void ApplicationLog::resizeEvent(QResizeEvent* event)
 {
     Q_UNUSED(event);

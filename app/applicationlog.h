@@ -16,6 +16,9 @@ class ApplicationLog : public QWidget
 public:
     explicit ApplicationLog(QWidget* parent = nullptr);
 
+    // Wide enough for a time-stamped line: the dock's first and default width.
+    QSize sizeHint() const override;
+
     QPlainTextEdit* textEdit() const { return plainTextEdit; }
     bool autoScroll() const { return autoScrollEnabled; }
 

@@ -37,6 +37,11 @@ DeviceSelector::DeviceSelector(DeviceHandler* handler, QWidget* parent)
         own->deleteLater();
 }
 
+QSize DeviceSelector::sizeHint() const
+{
+    return QSize(260, 400);
+}
+
 bool DeviceSelector::itemHasExtension(const QModelIndex& index) const
 {
     auto* item = view->model()->data(index, Qt::UserRole).value<DHDataItem*>();

@@ -17,6 +17,9 @@ class DeviceSelector : public QWidget
 public:
     DeviceSelector(DeviceHandler* handler, QWidget* parent = nullptr);
 
+    // Wide enough for port and device names: the dock's first and default width.
+    QSize sizeHint() const override;
+
     DevicesTreeView* treeView() const { return view; }
     DeviceSelectorModel* selectorModel() const { return model; }
 

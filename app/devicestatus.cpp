@@ -42,3 +42,8 @@ QList<int> DeviceStatus::deviceColumnIds()
 {
     return {0, 0, 0, 3, 5, 6, 7, 10, 31, 32, 34, 19, 26, 27, 28, 30, 58, 61, 40, 41, 42, 43, 36, 37, 38, 39, 35, 0};
 }
+
+QSize DeviceStatus::sizeHint() const
+{
+    return QSize(640, 220);
+}

@@ -17,6 +17,9 @@ class DeviceStatus : public QWidget
 public:
     DeviceStatus(DeviceHandler* handler, QWidget* parent = nullptr);
 
+    // Room for a few devices and the first columns: the dock's first and default height.
+    QSize sizeHint() const override;
+
     DevicesTreeView* treeView() const { return view; }
     DeviceStatusModel* statusModel() const { return model; }
 

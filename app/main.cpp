@@ -37,13 +37,15 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "Halvio: cannot start the device simulator: %s\n", qPrintable(error));
                 return 1;
             }
-            std::printf("Device simulator on 127.0.0.1:%u; choose Connect > Open %s.\n",
+            std::printf("Device simulator on 127.0.0.1:%u, opened as the collection \"%s\" (Connect menu).\n",
                         unsigned(simulator->tcpPort()), SimulatorSession::CollectionName);
             std::fflush(stdout);
         }
 
         {
             MainWindow window;
+            if (simulator)
+                simulator->showIn(&window);
             window.show();
             exitCode = app.exec();
         }

@@ -25,9 +25,12 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalMapper>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -137,9 +140,30 @@ void MainWindow::saveMainWindowState()
 void MainWindow::restoreMainWindowState()
 {
     QScopedPointer<QSettings> settings(openApplicationSettings());
-    restoreGeometry(settings->value(kGeometryKey, QByteArray()).toByteArray());
+    if (!restoreGeometry(settings->value(kGeometryKey, QByteArray()).toByteArray()))
+        applyDefaultGeometry();
     // The dock layout is applied once the window has been shown and laid out.
     QTimer::singleShot(1, this, SLOT(restoreStateOnly()));
+}
+
+QSize MainWindow::defaultWindowSize(const QSize& availableScreen)
+{
+    const QSize comfortable(1440, 960);
+    const QSize mostOfScreen = availableScreen * 0.85;
+    return mostOfScreen.boundedTo(comfortable);
+}
+
+void MainWindow::applyDefaultGeometry()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), defaultWindowSize(available.size()).expandedTo(minimumSizeHint()));
+    frame.moveCenter(available.center());
+    setGeometry(frame);
 }
 
 void MainWindow::restoreStateOnly()
@@ -274,7 +298,8 @@ void MainWindow::updateConnectMenu()
         const QStringList ports = kvHandler->GetPipeNames(false);
         for (const QString& port : ports) {
             QAction* action = connectMenu->addAction(tr("Open ") + menuText(port));
-            action->setToolTip(kvHandler->GetExtendedPipeName(port).toHtmlEscaped());
+            // As rich text, so that the escaped name shows as written ("&" and not "&amp;").
+            action->setToolTip(Qt::convertFromPlainText(kvHandler->GetExtendedPipeName(port), Qt::WhiteSpaceNormal));
             connect(action, SIGNAL(triggered()), connectMenuMapper, SLOT(map()));
             connectMenuMapper->setMapping(action, QStringLiteral("s:") + port);
         }

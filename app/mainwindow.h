@@ -46,6 +46,10 @@ public:
     // The base name of the instruction manual files in the program's "Manual" folder.
     static QString manualFileNamePattern();
 
+    // The window's size when no stored geometry applies: most of the screen's free area, but
+    // not more than a comfortable working size on very large screens.
+    static QSize defaultWindowSize(const QSize& availableScreen);
+
 signals:
     void sigOpenPorts(QStringList pipenames);
     void sigClosePorts();
@@ -83,6 +87,8 @@ private:
     // Stops the extensions and deletes the device handler while the window's widgets still
     // exist; safe to call more than once.
     void releaseDeviceHandler();
+    // Size and place for a first start, centred on the screen the window opens on.
+    void applyDefaultGeometry();
 
     DeviceHandler::eConnectState connectState = DeviceHandler::Disconnected;
     QAction* exitAct = nullptr;

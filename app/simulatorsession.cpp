@@ -1,13 +1,18 @@
 #include "simulatorsession.h"
 
+#include "applicationlog.h"
+#include "devicestatus.h"
 #include "kvpipelisthandler.h"
+#include "mainwindow.h"
 #include "simbus.h"
 #include "simdevice.h"
 #include "simrunner.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QHostAddress>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstring>
 
@@ -20,6 +25,9 @@ struct SimulatedDevice
     quint16 moduleType;
 };
 const SimulatedDevice kDevices[] = {{1, 0x71}, {2, 0x71}};
+
+// The network ports' default reply time-out, within the range the port editor offers.
+const int kPortTimeoutMs = 100;
 
 } // namespace
 
@@ -101,7 +109,7 @@ bool SimulatorSession::start(QString* error)
     const QString collection = QLatin1String(CollectionName);
     const NetworkPipeResults added =
         ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), m_tcpPort,
-                             QAbstractSocket::TcpSocket, 30, false);
+                             QAbstractSocket::TcpSocket, kPortTimeoutMs, false);
     if (added != PipeOk) {
         if (error)
             *error = KVPipeListHandler::NetworkPipeErrMsg(added);
@@ -111,6 +119,17 @@ bool SimulatorSession::start(QString* error)
     ports.CollectionAddPipe(collection, portName);
     ports.SaveSettings();
     return true;
+}
+
+void SimulatorSession::showIn(MainWindow* window) const
+{
+    const QList<QDockWidget*> docks = window->findChildren<QDockWidget*>();
+    for (QDockWidget* dock : docks) {
+        if (qobject_cast<DeviceStatus*>(dock->widget()) || qobject_cast<ApplicationLog*>(dock->widget()))
+            dock->show();
+    }
+    const QString collection = QStringLiteral("c:") + QLatin1String(CollectionName);
+    QTimer::singleShot(0, window, [window, collection] { window->connectMenuHandler(collection); });
 }
 
 void SimulatorSession::stop()

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class MainWindow;
 class QTemporaryDir;
 class SimRunner;
 
@@ -35,6 +36,11 @@ public:
     // After the application's identity is set: starts the simulator with its devices and writes
     // its port and collection into the bus library's settings. False on failure.
     bool start(QString* error);
+
+    // Once the window exists: shows the Device Monitor and the Application Log, so that a
+    // newcomer sees the devices and what happened, and opens the collection as soon as the
+    // event loop runs.
+    void showIn(MainWindow* window) const;
 
     // Stops the simulator; call while the application object still exists. The folder stays
     // until the session object goes, after the application object (which still writes its log

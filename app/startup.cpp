@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTime>
 
 const char* const kStartupLogLine = "***** Application startup *****";
@@ -17,22 +18,6 @@ const char* const kStartupLogLine = "***** Application startup *****";
 namespace {
 
 const int kKeptDailyLogs = 10;
-
-// The per-application folder below the user's application-data folder, the same folder the
-// application log keeps its file in.
-QString applicationDataFolder(bool create)
-{
-    QString relative;
-    const QString organization = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    if (!organization.isEmpty())
-        relative += organization;
-    if (!application.isEmpty())
-        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + application;
-    if (relative.isEmpty())
-        return KVAppDataFolder::path();
-    return KVAppDataFolder::subFolder(relative, create);
-}
 
 } // namespace
 
@@ -64,7 +49,7 @@ void setBuildStamps(QCoreApplication& app)
 
 QString applicationLogFilePath()
 {
-    const QString folder = applicationDataFolder(true);
+    const QString folder = KVAppDataFolder::applicationSubFolder(QString(), true);
     if (folder.isEmpty())
         return QString();
     const QString fileName = QStringLiteral("applog_") + QDate::currentDate().toString(QStringLiteral("yyMMdd"))
@@ -74,7 +59,7 @@ QString applicationLogFilePath()
 
 void pruneApplicationLogs()
 {
-    const QString folder = applicationDataFolder(false);
+    const QString folder = KVAppDataFolder::applicationSubFolder(QString(), false);
     if (folder.isEmpty())
         return;
     QDir dir(folder);
@@ -98,8 +83,14 @@ AbstractAppender* createStartupAppender()
     return new FileAppender(path);
 }
 
+void applyDefaultLoggingRules()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+}
+
 void startupApplication(QApplication& app, const char* file, int line, const char* function)
 {
+    applyDefaultLoggingRules();
     setApplicationIdentity();
     setBuildStamps(app);
 

@@ -35,7 +35,12 @@ void pruneApplicationLogs();
 // ConsoleAppender when no file path can be had. The caller owns it.
 AbstractAppender* createStartupAppender();
 
-// The whole start-up before the main window: identity, build stamps, the daily log appender,
+// Debug output is off unless asked for: the program's own rules switch every category's debug
+// messages off; QT_LOGGING_RULES (for example "halvio.*.debug=true" or "*.debug=true") still
+// switches them on, as it takes precedence over these rules. Warnings and above stay on.
+void applyDefaultLoggingRules();
+
+// The whole start-up before the main window: the default logging rules, identity, build stamps, the daily log appender,
 // the start-up line at the information level with the caller's source location (main() passes
 // __FILE__, __LINE__ and Q_FUNC_INFO), then pruning of old daily log files.
 void startupApplication(QApplication& app, const char* file, int line, const char* function);

@@ -279,6 +279,7 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
     r.baud = baud;
     SimRunner runner;
     SimBus* bus = runner.bus();
+    bus->setFrameRecordCapacity(0); // every request of the run is measured
     QSharedPointer<SimDevice> sim = bus->addDevice(kAddress, kModuleType);
     sim->addStandardRegisters();
     sim->setRegister(0x68, QByteArray(1, char(speedIndex)));

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
@@ -80,14 +79,7 @@ QString _AppLog::getLogFilename() const
 QString _AppLog::getLogFolder() const
 {
     // The per-application folder below the user's application-data folder.
-    QString folder = KVAppDataFolder::path();
-    const QString organization = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    if (!organization.isEmpty())
-        folder += QLatin1Char('/') + organization;
-    if (!application.isEmpty())
-        folder += QLatin1Char('/') + application;
-    return folder;
+    return KVAppDataFolder::applicationSubFolder(QString(), false);
 }
 
 void _AppLog::setPrompts(const Prompts& newPrompts)
@@ -162,8 +154,7 @@ void _AppLog::ClearLogLines(QWidget* parent)
 void _AppLog::SaveLogLines(QWidget* parent)
 {
     DHSettings settings;
-    const QString defaultPath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-        + QStringLiteral("/Application.log");
+    const QString defaultPath = DHSettings::defaultSaveFolder() + QStringLiteral("/Application.log");
     const QString path = settings.value(QLatin1String(kAppLogPathKey), defaultPath).toString();
 
     const QString caption = tr("Save application log file");

@@ -18,7 +18,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStandardPaths>
 
 namespace {
 
@@ -301,8 +300,7 @@ QString DeviceData::getLogFilename(QWidget* parent, const QString& uniqueId, Log
 
     DHSettings settings;
     QString folder = settings
-                         .value(kSettingsLogFilePath,
-                                QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                         .value(kSettingsLogFilePath, DHSettings::defaultSaveFolder())
                          .toString();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

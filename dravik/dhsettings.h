@@ -17,4 +17,8 @@ public:
 
     static QString organizationName();
     static QString applicationName();
+
+    // The folder a save dialog offers when the user has not chosen one yet: the desktop, or,
+    // where the user has no desktop folder, the documents folder, else the home folder.
+    static QString defaultSaveFolder();
 };

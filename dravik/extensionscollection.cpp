@@ -35,13 +35,7 @@ ExtensionsCollection::~ExtensionsCollection() = default;
 
 QStringList ExtensionsCollection::defaultPluginFolders()
 {
-    QString userFolder = KVAppDataFolder::path();
-    const QString organization = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    if (!organization.isEmpty())
-        userFolder += QLatin1Char('/') + organization;
-    if (!application.isEmpty())
-        userFolder += QLatin1Char('/') + application;
+    const QString userFolder = KVAppDataFolder::applicationSubFolder(QString(), false);
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/Plugins"),
             QDir(userFolder).absolutePath() + QStringLiteral("/Plugins")};
 }

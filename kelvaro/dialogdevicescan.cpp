@@ -3,6 +3,7 @@
 #include "kvhandler.h"
 #include "kvnetworkpipe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDebug>
@@ -176,6 +177,7 @@ DialogDeviceScan::DialogDeviceScan(KVHandler* handler, QString* name, QWidget* p
     setWindowTitle(QStringLiteral("UDP device discovery"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     form->lblSupport->setText(tr("Please note! Currently only supported by following systems:\nUlvane-XPS"));
+    fitNoteAndTitle();
     form->ErrorIcon->hide();
     form->ErrorString->hide();
     form->cBox_HostIP->addItems(KVNetworkPipe::getMachineHostAddresses());
@@ -193,6 +195,21 @@ DialogDeviceScan::DialogDeviceScan(KVHandler* handler, QString* name, QWidget* p
             QOverload<const QString&>::of(&DialogDeviceScan::updateUdpBind));
 
     slotSearchDevices();
+}
+
+void DialogDeviceScan::fitNoteAndTitle()
+{
+    const QFontMetrics note(form->lblSupport->font());
+    int noteWidth = 0;
+    for (const QString& line : form->lblSupport->text().split(QLatin1Char('\n')))
+        noteWidth = qMax(noteWidth, note.horizontalAdvance(line));
+    // The title bar also holds the window's icon and buttons.
+    const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle()) + 160;
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumWidth(qMax(noteWidth + margins.left() + margins.right() + 24, titleWidth));
+    // The wrapped note keeps its full height at that width.
+    form->lblSupport->setMinimumHeight(form->lblSupport->heightForWidth(noteWidth + 8));
+    adjustSize();
 }
 
 DialogDeviceScan::~DialogDeviceScan()

@@ -55,6 +55,8 @@ private:
 
     enum tReplyCheck { ReplyIgnored, ReplyDamaged, ReplyValid };
     static tReplyCheck decodeReply(const QByteArray& datagram, tFoundDevice& device);
+    // Makes the dialog wide enough for the note's longest line and for its window title.
+    void fitNoteAndTitle();
 
     KVHandler* handler = nullptr;
     QString* nameResult = nullptr;

@@ -53,6 +53,12 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum)
     return box;
 }
 
+// The width a field needs to show the sample text, with its frame and text margins.
+int textFieldWidth(const QWidget* field, const QString& sample)
+{
+    return field->fontMetrics().horizontalAdvance(sample) + 24;
+}
+
 } // namespace
 
 void DialogPipeEditor::Form::setupUi(QDialog* dialog)
@@ -73,6 +79,10 @@ void DialogPipeEditor::Form::setupUi(QDialog* dialog)
     lineEditRemoteAddress = named(new QLineEdit(dialog), "lineEditRemoteAddress");
     sbRemotePort = spinBox(dialog, "sbRemotePort", 0, 65535);
     sbTimeout = spinBox(dialog, "sbTimeout", 100, 255);
+    // Room for a descriptive name and for a full IPv4 address.
+    lineEditPipeName->setMinimumWidth(textFieldWidth(lineEditPipeName, QString(24, QLatin1Char('n'))));
+    lineEditRemoteAddress->setMinimumWidth(textFieldWidth(lineEditRemoteAddress, QStringLiteral("255.255.255.255")));
+    cmbLocalAddress->setMinimumWidth(textFieldWidth(cmbLocalAddress, QStringLiteral("255.255.255.255")) + 24);
 
     grid->addWidget(caption(dialog, "label_6", DialogPipeEditor::tr("Name:")), 0, 0);
     grid->addWidget(lineEditPipeName, 0, 1);

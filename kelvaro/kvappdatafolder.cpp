@@ -1,5 +1,6 @@
 #include "kvappdatafolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -17,4 +18,14 @@ QString KVAppDataFolder::subFolder(const QString& relative, bool create)
     if (create && !QDir().mkpath(folder))
         return QString();
     return folder;
+}
+
+QString KVAppDataFolder::applicationSubFolder(const QString& relative, bool create)
+{
+    QStringList parts;
+    for (const QString& part : {QCoreApplication::organizationName(), QCoreApplication::applicationName(), relative}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return subFolder(parts.join(QLatin1Char('/')), create);
 }

@@ -18,4 +18,9 @@ public:
     // A folder below it, given relative with "/" separators (for example "Orvane/Plugins").
     // With create set, the folder is made when missing; the result is empty when that fails.
     static QString subFolder(const QString& relative, bool create);
+
+    // The application's own folder below it: the organisation and application names the program
+    // set (each left out when empty), followed by relative ("" for the folder itself). With
+    // create set, the folder is made when missing; the result is empty when that fails.
+    static QString applicationSubFolder(const QString& relative, bool create);
 };

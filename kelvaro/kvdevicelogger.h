@@ -4,9 +4,10 @@
 #include "kvtypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <atomic>
@@ -14,9 +15,39 @@
 class KVController;
 class KVDevice;
 
-// Device-log worker of one port. The port controller moves it into a thread of its own and
+// The download state of one log of one device, kept by the port's KVDeviceLogger.
+class KELVARO_EXPORT KVLoggerData : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum tLogState : qint32 {
+        LogStatusFailed = 0,   // the last status report failed; ignored until Normal mode or a restart
+        LogRestartPending = 1, // the next successful report clears the stored copy
+        LogInitial = 2,        // the next report only arms the log
+        LogReady = 3,          // idle; the next report is evaluated
+        LogVerifying = 4,      // the record at the stored position was asked for, to compare
+        LogWaiting = 5,        // a record is needed but the request gate is closed
+        LogDownloading = 6     // a record was asked for and will be saved
+    };
+
+    explicit KVLoggerData(QObject* parent = nullptr) : QObject(parent) {}
+
+    uint logLastIndex = 0;
+    tLogState logState = LogInitial;
+    // The index asked for to verify the stored copy (state LogVerifying).
+    uint verifyIndex = 0;
+};
+
+// Device-log downloader of one port. The port controller moves it into a thread of its own and
 // reaches it only through queued signals; it keeps its own SQLite connection to the device-log
-// database, named after the port, and follows the log status and records the devices report.
+// database and copies, record by record, the fast, slow, main and text logs of the port's
+// devices into it. It never polls the bus: each device's poll loop reports the logs' status and
+// reads the one record asked for. Per device and log type a small state machine (KVLoggerData)
+// decides, from each status report, which record is needed next: it first re-reads the record
+// at the stored position and compares it with the stored copy, then asks for the following
+// records one at a time, each stored before the next is asked for, and reports the progress
+// back through the device.
 class KELVARO_EXPORT KVDeviceLogger : public QObject
 {
     Q_OBJECT
@@ -33,12 +64,41 @@ public:
     // The connection is open (set and cleared in the worker's thread).
     bool isDatabaseOpen() const { return m_databaseOpen; }
 
-    // Calls of the status, record and restart slots so far, over all devices and log kinds.
-    int statusCalls() const { return m_statusCalls; }
-    int recordCalls() const { return m_recordCalls; }
-    int restartCalls() const { return m_restartCalls; }
-    // Logs marked for a fresh status check ("<unique id>/<log type>").
-    int pendingStatusChecks() const { return m_pendingStatusChecks; }
+    // The state of one log (0 when there is no entry or the type is unknown); creates nothing.
+    int getLogState(LogTypes type, QString uniqueId) const;
+
+    // Ring arithmetic (unsigned 32 bits). The step after index in a ring with tail, head and
+    // last index; past lastIndex it wraps to 1.
+    static uint singleAdvance(uint index, uint tailIndex, uint headIndex, uint lastIndex);
+    // Download progress of index between the tail and the end index, in percent; 100 only when
+    // the position has reached the end.
+    static double logPercent(uint index, uint tailIndex, uint endIndex, uint lastIndex, uint& logPos, uint& logSize);
+    // Index of the newest record; recordSize is the length of a text-log chunk.
+    static uint endIndex(LogTypes type, uint headIndex, uint lastIndex, int recordSize);
+
+    // Storage (the worker's own connection, its thread only).
+    bool readLogStatus(LogTypes type, QString uniqueId, uint& logIndex, uint& headIndex, uint& tailIndex,
+                       uint& lastIndex, ushort& recordSize);
+    bool saveLogStatus(LogTypes type, QString uniqueId, uint logIndex, uint headIndex, uint tailIndex,
+                       uint lastIndex);
+    bool readLogRecord(LogTypes type, QString uniqueId, uint logIndex, QByteArray& recordData);
+    void clearLogStatus(LogTypes type, QString uniqueId, uint headIndex, uint tailIndex, uint lastIndex);
+    // Run-time stamp of a record about to be stored: for fast and slow logs the 32-bit value at
+    // byte 2 of the record and its sequence among the stored records of that run time; main and
+    // text records take their own index as cloud index.
+    bool createRuntimeData(LogTypes type, QString uniqueId, uint logIndex, uint& runtime, uint& runtimeSeq,
+                           qint64& cloudIndex, QByteArray recordData);
+    // Numbers the stored fast and slow records of run times before runtime for the upload.
+    bool updateCloudIndex(LogTypes type, QString uniqueId, uint runtime);
+    // Stores one record with its status row, both or neither.
+    bool saveLogRecord(LogTypes type, QString uniqueId, uint logIndex, uint endIndex, uint tailIndex,
+                       uint lastIndex, QByteArray recordData);
+
+    // The status and record handling behind the typed slots.
+    void handleLogStatus(LogTypes type, KVDevice* device, QString uniqueId, uint headIndex, uint tailIndex,
+                         uint logLastIndex, bool success);
+    void handleLogSave(LogTypes type, KVDevice* device, QString uniqueId, uint headIndex, uint tailIndex,
+                       uint recordIndex, QByteArray recordData);
 
 public slots:
     void slotStartDeviceLogging();
@@ -47,45 +107,58 @@ public slots:
 
     void slotDeviceFastLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
                                  quint32 logLastIndex, bool success);
-    void slotDeviceSlowLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
-                                 quint32 logLastIndex, bool success);
-    void slotDeviceMainLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
-                                 quint32 logLastIndex, bool success);
-    void slotDeviceTextLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
-                                 quint32 logLastIndex, bool success);
-
     void slotDeviceFastLogSave(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
                                quint32 recordIndex, QByteArray recordData);
+    void slotDeviceFastLogReStart(KVDevice* device, QString uniqueId);
+    void slotDeviceSlowLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
+                                 quint32 logLastIndex, bool success);
     void slotDeviceSlowLogSave(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
                                quint32 recordIndex, QByteArray recordData);
+    void slotDeviceSlowLogReStart(KVDevice* device, QString uniqueId);
+    void slotDeviceMainLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
+                                 quint32 logLastIndex, bool success);
     void slotDeviceMainLogSave(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
                                quint32 recordIndex, QByteArray recordData);
+    void slotDeviceMainLogReStart(KVDevice* device, QString uniqueId);
+    void slotDeviceTextLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
+                                 quint32 logLastIndex, bool success);
     void slotDeviceTextLogSave(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
                                quint32 recordIndex, QByteArray recordData);
-
-    void slotDeviceFastLogReStart(KVDevice* device, QString uniqueId);
-    void slotDeviceSlowLogReStart(KVDevice* device, QString uniqueId);
-    void slotDeviceMainLogReStart(KVDevice* device, QString uniqueId);
     void slotDeviceTextLogReStart(KVDevice* device, QString uniqueId);
 
 private:
-    static QString logKey(const QString& uniqueId, LogTypes logType);
-    void clearLogState();
-    void logStatus(LogTypes logType, const QString& uniqueId);
-    void logRecord(LogTypes logType);
-    void logRestart(LogTypes logType, const QString& uniqueId);
+    KVLoggerData* getLogVariabels(LogTypes type, QString uniqueId);
+    void removeAllLogVariables();
+    QHash<QString, KVLoggerData*>* logMap(LogTypes type);
+    const QHash<QString, KVLoggerData*>* logMap(LogTypes type) const;
+    void restart(LogTypes type, const QString& uniqueId);
 
-    QPointer<KVController> m_controller;
+    // Device operations for one log type.
+    static bool requestGateOpen(LogTypes type, KVDevice* device);
+    static void requestRecord(LogTypes type, KVDevice* device, uint index);
+    static bool isOptimized(LogTypes type, KVDevice* device);
+    static void switchOptimizedOff(LogTypes type, KVDevice* device);
+    static void reportProgress(LogTypes type, KVDevice* device, uint index, uint tailIndex, uint endIndex,
+                               uint lastIndex, bool active);
+    // Asks for the record at index when allowed; the entry's state becomes askedState, or
+    // LogWaiting when the request gate is closed.
+    void askFor(LogTypes type, KVDevice* device, KVLoggerData* entry, uint index, KVLoggerData::tLogState askedState);
+    void evaluate(LogTypes type, KVDevice* device, const QString& uniqueId, KVLoggerData* entry, uint headIndex,
+                  uint tailIndex, uint lastIndex);
+    // Starts the copy afresh: a status with position 0 and the tail record asked for.
+    void downloadFromTail(LogTypes type, KVDevice* device, const QString& uniqueId, KVLoggerData* entry,
+                          uint headIndex, uint tailIndex, uint lastIndex);
+    bool databaseReady() const;
+    void logFailure(const char* operation, const QString& error) const;
+
+    QPointer<KVController> controller;
     QString m_connectionName;
     QString m_databasePath;
+    QSqlDatabase database;
     std::atomic<bool> m_databaseOpen { false };
 
-    // Per-device log state (worker thread only).
-    QSet<QString> m_statusCheck;
-    QSet<QString> m_restart;
-
-    std::atomic<int> m_statusCalls { 0 };
-    std::atomic<int> m_recordCalls { 0 };
-    std::atomic<int> m_restartCalls { 0 };
-    std::atomic<int> m_pendingStatusChecks { 0 };
+    QHash<QString, KVLoggerData*> fastLogData;
+    QHash<QString, KVLoggerData*> slowLogData;
+    QHash<QString, KVLoggerData*> mainLogData;
+    QHash<QString, KVLoggerData*> textLogData;
 };

@@ -94,13 +94,13 @@ MainView::MainView(QWidget* parent)
     chooserRow->addStretch();
     chooserRow->addWidget(m_chooser);
 
-    m_spacer = new QWidget();
+    statusArea = new QWidget();
     m_remoteArea = new QWidget();
 
     auto* sideLayout = new QVBoxLayout();
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addLayout(chooserRow);
-    sideLayout->addWidget(m_spacer);
+    sideLayout->addWidget(statusArea);
     sideLayout->addWidget(m_remoteArea);
     m_sidePanel->setLayout(sideLayout);
 

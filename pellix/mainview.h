@@ -42,6 +42,9 @@ public:
     QLabel* headerLabel() const { return m_header; }
     QLabel* tinyHeaderLabel() const { return m_tinyHeader; }
     QWidget* remoteControlArea() const { return m_remoteArea; }
+    // The status column's place: an empty widget without a layout between the chooser row and
+    // the remote-control area. A product view gives it a layout with its lamps and texts.
+    QWidget* statusAreaWidget() const { return statusArea; }
     QWidget* remoteControlWidget() const { return m_remoteWidget; }
     QWidget* pageColumn() const { return m_pageColumn; }
     ScrollArea* sidePanel() const { return m_sidePanel; }
@@ -59,8 +62,10 @@ public slots:
     void showWarning(bool show);
     void setWarningTooltip(QString text);
 
+protected:
+    QWidget* statusArea = nullptr;
+
 private:
-    QWidget* m_spacer = nullptr;
     QWidget* m_remoteArea = nullptr;
     QPointer<QWidget> m_remoteWidget; // the operating panel in the remote-control area
     QWidget* m_pageColumn = nullptr;

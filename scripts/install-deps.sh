@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite
+  qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite libqt5charts5-dev
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-dejavu-core fonts-liberation2
   valgrind
+  openssl  # TLS for the network classes, and the test certificates of the download tests
 )
 
 missing=()

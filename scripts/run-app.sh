@@ -10,10 +10,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Qt's moc step does not notice headers added to a globbed target in an existing build tree;
-# forgetting its time stamps makes it look again (it only re-runs moc where something changed).
-find build -path '*_autogen/timestamp' -delete 2>/dev/null || true
+# Configured once; after that the build itself re-configures when a CMake file or a globbed
+# folder changed, so an up-to-date tree starts at once.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build build -j "$jobs"
 
 exec build/bin/Halvio "$@"

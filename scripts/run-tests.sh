@@ -16,9 +16,6 @@ if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
 fi
 
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Qt's moc step does not notice headers added to a globbed target in an existing build tree;
-# forgetting its time stamps makes it look again (it only re-runs moc where something changed).
-find build -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build build -j "$jobs"
 cd build
 ctest --output-on-failure -j "$jobs"

@@ -4,8 +4,11 @@
 // and the log line of a failed firmware upload.
 
 #include "applog.h"
+#include "devicestatus.h"
+#include "devicestatusmodel.h"
 #include "dialogconnect.h"
 #include "kvhandler.h"
+#include "kvpipelisthandler.h"
 #include "mainwindow.h"
 #include "simulatorsession.h"
 #include "startup.h"
@@ -18,6 +21,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -70,11 +74,14 @@ private slots:
 
     void titleAndWindowProperty();
     void connectMenuEntriesAndEscaping();
+    void portToolTipShowsNameAsWritten();
+    void firstStartOpensAtASensibleSize();
     void connectMenuHandlerDecodes_data();
     void connectMenuHandlerDecodes();
     void toolsMenuWithoutToolsHoldsOnlyTheOverview();
     void connectCollectionThenCloseAll();
     void closingWhileConnectedEndsCleanly();
+    void simulatorSessionShowsItsDevices();
     void dockLayoutSurvivesRestart();
     void helpManual_data();
     void helpManual();
@@ -131,6 +138,83 @@ void TestMainWindow::titleAndWindowProperty()
     QCOMPARE(qApp->property("APPLICATIONWINDOWPTR").value<QMainWindow*>(), static_cast<QMainWindow*>(&window));
     QCOMPARE(window.connectStateShown(), DeviceHandler::Disconnected);
     QCOMPARE(window.connectMenuObject()->title(), QStringLiteral("&Connect"));
+}
+
+namespace {
+
+QList<KVPipeListHandler::tSerialPortFound> serialPortWithMarkup()
+{
+    KVPipeListHandler::tSerialPortFound port;
+    port.portName = QStringLiteral("ttyS7");
+    port.manufacturer = QStringLiteral("Smith & Sons <UK>");
+    return {port};
+}
+
+} // namespace
+
+// The tool tip of a serial port shows its extended name as written: "&" as "&", markup as text.
+void TestMainWindow::portToolTipShowsNameAsWritten()
+{
+    KVPipeListHandler::setSerialPortSource(serialPortWithMarkup);
+    const auto restore = qScopeGuard([] { KVPipeListHandler::setSerialPortSource(nullptr); });
+    MainWindow window;
+    window.updateConnectMenu();
+    QAction* port = findAction(window.connectMenuObject(), QStringLiteral("Open ttyS7"));
+    QVERIFY(port);
+    const QString extended = window.busHandler()->GetExtendedPipeName(QStringLiteral("ttyS7"));
+    QVERIFY2(extended.contains(QStringLiteral("Smith & Sons <UK>")), qPrintable(extended));
+
+    // What QToolTip shows: rich text rendered, anything else as it stands.
+    const QString tip = port->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    QCOMPARE(shown.toPlainText().trimmed(), extended);
+}
+
+// A first start (no stored geometry) opens on most of the screen, centred, with the docks wide
+// enough to use; "Restore layout to default" brings back those widths.
+void TestMainWindow::firstStartOpensAtASensibleSize()
+{
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(1600, 1000)), QSize(1360, 850));
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(3840, 2160)), QSize(1440, 960));
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(1024, 600)), QSize(870, 510));
+
+    MainWindow window;
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(window.width() >= MainWindow::defaultWindowSize(screen.size()).width(),
+             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    QVERIFY(window.height() >= MainWindow::defaultWindowSize(screen.size()).height());
+    QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
+
+    // The docks' first widths, as on a 1600 x 1000 screen (the offscreen screen is smaller).
+    window.resize(MainWindow::defaultWindowSize(QSize(1600, 1000)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const auto dock = [&](const QString& title) {
+        QDockWidget* found = window.findChild<QDockWidget*>(title);
+        if (!found)
+            qFatal("no dock %s", qPrintable(title));
+        return found;
+    };
+    QTRY_VERIFY(dock(QStringLiteral("Device Selector"))->width() >= 250);
+    const int selectorWidth = dock(QStringLiteral("Device Selector"))->width();
+    for (const QString& title : {QStringLiteral("Application Log"), QStringLiteral("Device Monitor")})
+        dock(title)->show();
+    QTRY_VERIFY(dock(QStringLiteral("Application Log"))->width() >= 400);
+    QTRY_VERIFY(dock(QStringLiteral("Device Monitor"))->height() >= 150);
+
+    // The user narrows the selector and hides the monitor; the default layout comes back.
+    window.resizeDocks({dock(QStringLiteral("Device Selector"))}, {120}, Qt::Horizontal);
+    dock(QStringLiteral("Device Monitor"))->hide();
+    QTRY_VERIFY(dock(QStringLiteral("Device Selector"))->width() < 200);
+    window.restoreDockWindows();
+    QTRY_COMPARE(dock(QStringLiteral("Device Selector"))->width(), selectorWidth);
+    QVERIFY(dock(QStringLiteral("Device Selector"))->isVisible());
+    QVERIFY(!dock(QStringLiteral("Device Monitor"))->isVisible());
 }
 
 void TestMainWindow::connectMenuEntriesAndEscaping()
@@ -252,6 +336,34 @@ void TestMainWindow::closingWhileConnectedEndsCleanly()
     // Deferred deletions of the closed window's docks find nothing left to trip over.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// A newcomer's start with "--simulator": the port's settings fit the port editor, the monitor
+// and the log are shown, and the simulated devices appear in the monitor without a click.
+void TestMainWindow::simulatorSessionShowsItsDevices()
+{
+    {
+        KVHandler kv;
+        const int timeout = kv.GetPipe(QLatin1String(SimulatorSession::PortName)).pipeTimeout();
+        QVERIFY2(timeout >= 100 && timeout <= 255, qPrintable(QString::number(timeout)));
+    }
+
+    MainWindow window;
+    simulator->showIn(&window);
+    window.show();
+    QDockWidget* monitor = window.findChild<QDockWidget*>(QStringLiteral("Device Monitor"));
+    QDockWidget* log = window.findChild<QDockWidget*>(QStringLiteral("Application Log"));
+    QVERIFY(monitor && log);
+    QVERIFY(monitor->isVisible());
+    QVERIFY(log->isVisible());
+
+    auto* status = qobject_cast<DeviceStatus*>(monitor->widget());
+    QVERIFY(status);
+    QAbstractItemModel* model = status->statusModel();
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 2, 20000);
+    QCOMPARE(model->index(0, 0).data().toString(), QLatin1String(SimulatorSession::PortName));
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Connected, 30000);
+    QVERIFY(window.close());
 }
 
 void TestMainWindow::dockLayoutSurvivesRestart()

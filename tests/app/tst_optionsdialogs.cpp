@@ -2,6 +2,7 @@
 #include "cloudsettingsdialog.h"
 #include "layoutdebug.h"
 #include "optionsdialog.h"
+#include "testenvironment.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -109,6 +110,7 @@ void TestOptionsDialogs::optionsButtonsOnlyReport()
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     const QString quoted = QLatin1Char('"') + pushButton->text() + QLatin1Char('"');
+    TestEnvironment::keepDebugOutput(); // the message is checked even where debug output is off
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Clicked on ") + quoted));
     QTest::mouseClick(pushButton, Qt::LeftButton);
 

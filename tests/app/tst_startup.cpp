@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 namespace {
 
 const char kChildArgument[] = "--startup-child";
+const char kLoggingChildArgument[] = "--logging-child";
 
 // Points the user's data folder somewhere else for the life of the object.
 class DataHomeGuard
@@ -80,6 +82,18 @@ static int qMain(int argc, char** argv)
     return 0;
 }
 
+// The program's logging rules under the environment the parent gave: prints whether debug
+// messages of plain qDebug() and of a library category, and warnings, are on (1) or off (0).
+static int loggingChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    applyDefaultLoggingRules();
+    QLoggingCategory library("halvio.kelvaro.link");
+    QTextStream(stdout) << int(QLoggingCategory::defaultCategory()->isDebugEnabled()) << ' '
+                        << int(library.isDebugEnabled()) << ' ' << int(library.isWarningEnabled()) << '\n';
+    return 0;
+}
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -98,6 +112,8 @@ private slots:
     void prune();
 
     void startupWritesLineAndPrunes();
+    void debugOutputOffUnlessAsked_data();
+    void debugOutputOffUnlessAsked();
     void secondStartSameDayAppends();
     void startupWithoutFolderWritesToConsole();
 
@@ -370,10 +386,40 @@ void TestStartup::startupWithoutFolderWritesToConsole()
     QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).simplified().split(QLatin1Char(' ')).size(), 3);
 }
 
+void TestStartup::debugOutputOffUnlessAsked_data()
+{
+    QTest::addColumn<QString>("rules"); // QT_LOGGING_RULES, unset when empty
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("nothing asked") << QString() << QStringLiteral("0 0 1");
+    QTest::newRow("library categories") << QStringLiteral("halvio.*.debug=true") << QStringLiteral("0 1 1");
+    QTest::newRow("everything") << QStringLiteral("*.debug=true") << QStringLiteral("1 1 1");
+    QTest::newRow("warnings off on request") << QStringLiteral("*.warning=false") << QStringLiteral("0 0 0");
+}
+
+void TestStartup::debugOutputOffUnlessAsked()
+{
+    QFETCH(QString, rules);
+    QFETCH(QString, printed);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!rules.isEmpty())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kLoggingChildArgument)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).simplified(), printed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], kChildArgument) == 0)
         return qMain(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], kLoggingChildArgument) == 0)
+        return loggingChild(argc, argv);
 
     QApplication app(argc, argv);
     TestStartup test;

@@ -28,6 +28,8 @@ private slots:
     void lineQueuedBeforeSaveIsNotSaved();
     void saveAs_data();
     void saveAs();
+    void saveAsStartsInAnExistingFolder_data();
+    void saveAsStartsInAnExistingFolder();
     void clearAsks();
 
 private:
@@ -229,6 +231,44 @@ void TestAppLog::saveAs()
     // The chosen name is remembered even when nothing was written.
     const QString remembered = DHSettings().value(QStringLiteral("Application/AppLogPath")).toString();
     QCOMPARE(remembered, target);
+}
+
+// Without a chosen path the dialog starts on the desktop; a user without a desktop folder gets
+// the documents folder, else the home folder, never a folder that does not exist.
+void TestAppLog::saveAsStartsInAnExistingFolder_data()
+{
+    QTest::addColumn<QStringList>("folders"); // below the home folder
+    QTest::addColumn<QString>("offered");     // relative to the home folder
+
+    QTest::newRow("desktop") << QStringList{QStringLiteral("Desktop"), QStringLiteral("Documents")}
+                             << QStringLiteral("Desktop/Application.log");
+    QTest::newRow("no desktop") << QStringList{QStringLiteral("Documents")} << QStringLiteral("Documents/Application.log");
+    QTest::newRow("neither") << QStringList{} << QStringLiteral("Application.log");
+}
+
+void TestAppLog::saveAsStartsInAnExistingFolder()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, offered);
+
+    // The test program's home is its own empty folder (see the test environment).
+    const QDir home = QDir::home();
+    QVERIFY(home.path().contains(QStringLiteral("halvio-test-")));
+    for (const QString& folder : {QStringLiteral("Desktop"), QStringLiteral("Documents")})
+        QDir(home.filePath(folder)).removeRecursively();
+    for (const QString& folder : folders)
+        QVERIFY(home.mkpath(folder));
+    DHSettings().remove(QStringLiteral("Application/AppLogPath"));
+
+    QString offeredPath;
+    _AppLog::Prompts prompts;
+    prompts.saveFileName = [&](QWidget*, const QString&, const QString& path, const QString&) {
+        offeredPath = path;
+        return QString(); // cancelled
+    };
+    log()->setPrompts(prompts);
+    log()->SaveLogLines(nullptr);
+    QCOMPARE(QDir::cleanPath(offeredPath), QDir::cleanPath(home.filePath(offered)));
 }
 
 void TestAppLog::clearAsks()

@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -105,10 +107,14 @@ private:
     QString dialogAnswer;
     int folderQuestions = 0;
     bool folderAnswer = true;
+    QTemporaryDir dataHome;
 };
 
 void TestDeviceData::initTestCase()
 {
+    // The device-log database of the save tests goes to a folder of the test's own.
+    QVERIFY(dataHome.isValid());
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     _AppLog::GetInstance();
 }
 
@@ -543,13 +549,38 @@ void TestDeviceData::logSaveWaitsForCompleteDownload()
     QVERIFY(bus->deviceIsOptimizedFastLogDownload());
     QVERIFY(fast.savePending);
 
+    // The store holds the downloaded records by now.
+    QString path;
+    QString error;
+    QVERIFY(kvHandler->startDeviceLogger(path, error));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "devicedata-test");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (int i = 1; i <= 2; ++i) {
+            QVERIFY(q.prepare("INSERT INTO kvdevicelog VALUES (?, 0, ?, 0, 0, -1, ?)"));
+            q.addBindValue(bus->uniqueId());
+            q.addBindValue(i);
+            q.addBindValue(QByteArray("record") + char('0' + i));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(q.prepare("INSERT INTO kvdevice VALUES (?, 0, 2, 2, 1, 100)"));
+        q.addBindValue(bus->uniqueId());
+        QVERIFY(q.exec());
+    }
+    QSqlDatabase::removeDatabase("devicedata-test");
+
     // Complete: exported once, the result written to the application log, download back to normal.
     cells.clear();
     apply("fastLog=100,10,10,0");
     QVERIFY(!fast.savePending);
     QVERIFY(!bus->deviceIsOptimizedFastLogDownload());
     QCOMPARE(appLog.size(), 1);
-    QCOMPARE(appLog.at(0).at(0).toString(), QString("No log data!"));
+    QCOMPARE(appLog.at(0).at(0).toString(), QString("Saving Fast log %1 successfully saved!").arg(bus->uniqueId()));
+    QFile exported(temp->path() + "/fast.bin");
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), QByteArray("record1record2"));
     IdList reported;
     for (const QList<QVariant>& args : qAsConst(cells))
         reported << args.at(1).toInt();
@@ -558,6 +589,8 @@ void TestDeviceData::logSaveWaitsForCompleteDownload()
     // A further report exports nothing more.
     apply("fastLog=100,11,11,0");
     QCOMPARE(appLog.size(), 1);
+    kvHandler->stopDeviceLogger();
+    QVERIFY(QFile::remove(path));
 }
 
 void TestDeviceData::logSaveOfCompleteLogExportsAtOnce()

@@ -2,6 +2,7 @@
 #include "kvhandler.h"
 #include "kvnetworkpipe.h"
 #include "kvpipelisthandler.h"
+#include "testenvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -301,8 +302,10 @@ void TestDialogUdpDiscovery::invalidRepliesIgnored()
     QFETCH(bool, checkMessage);
 
     openDialog();
-    if (checkMessage)
+    if (checkMessage) {
+        TestEnvironment::keepDebugOutput(); // the message is checked even where debug output is off
         QTest::ignoreMessage(QtDebugMsg, "UDP discovery: CRC mismatch");
+    }
     // The bad datagram arrives first; a good reply right behind it must still be listed.
     responder->replies = {datagram, reply(ip(192, 0, 2, 2), 10002, 0x8D, "Good")};
     search();

@@ -27,7 +27,6 @@ private slots:
     void saveUnattendedWithoutData();
     void workerOpensOwnConnectionInItsThread();
     void workerOfPortNamedKelvaroLeavesFacadeConnection();
-    void workerCountsReports();
 
 private:
     static QString expectedPath()
@@ -112,7 +111,8 @@ void TestKVControllerLog::saveUnattendedWithoutData()
 {
     KVHandler facade;
     QCOMPARE(facade.saveDeviceLogUnattended("T113M1P1C00000000", "out.txt", LogTypeFast),
-             QStringLiteral("No log data!"));
+             QStringLiteral("Saving Fast log T113M1P1C00000000 failed: Failed getting log status from database!"));
+    QVERIFY(!QFile::exists("out.txt"));
 }
 
 void TestKVControllerLog::workerOpensOwnConnectionInItsThread()
@@ -166,35 +166,6 @@ void TestKVControllerLog::workerOfPortNamedKelvaroLeavesFacadeConnection()
     QVERIFY(fx.stop());
     QVERIFY(QSqlDatabase::database(KVLogHandler::connectionName(), false).isOpen());
     fx.handler()->stopDeviceLogger();
-}
-
-void TestKVControllerLog::workerCountsReports()
-{
-    // Without a database the worker opens nothing, but still follows the reports.
-    KVHandler facade;
-    KVController controller(&facade, QStringLiteral("Nowhere"), true, true);
-    KVDeviceLogger logger(&controller);
-    QVERIFY(logger.databasePath().isEmpty());
-    logger.slotStartDeviceLogging();
-    QVERIFY(!logger.isDatabaseOpen());
-    QVERIFY(!QSqlDatabase::contains(logger.connectionName()));
-
-    KVDevice device(1, 0x0071, true, true, nullptr);
-    logger.slotDeviceModeChanged(&device, DevModeAnalyze, DevModeNormal, DevErrNone);
-    QCOMPARE(logger.pendingStatusChecks(), 4);
-    logger.slotDeviceModeChanged(&device, DevModeNormal, DevModeTimeout, DevErrReadTimeout);
-    QCOMPARE(logger.pendingStatusChecks(), 4);
-    logger.slotDeviceFastLogStatus(&device, device.uniqueId(), 1, 2, 3, true);
-    logger.slotDeviceTextLogStatus(&device, device.uniqueId(), 0, 0, 0, false);
-    QCOMPARE(logger.statusCalls(), 2);
-    QCOMPARE(logger.pendingStatusChecks(), 2);
-    logger.slotDeviceMainLogSave(&device, device.uniqueId(), 0, 10, 4, QByteArray("rec"));
-    logger.slotDeviceSlowLogSave(&device, device.uniqueId(), 0, 10, 5, QByteArray("rec"));
-    QCOMPARE(logger.recordCalls(), 2);
-    logger.slotDeviceFastLogReStart(&device, device.uniqueId());
-    QCOMPARE(logger.restartCalls(), 1);
-    logger.slotStopDeviceLogging();
-    QCOMPARE(logger.pendingStatusChecks(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKVControllerLog)

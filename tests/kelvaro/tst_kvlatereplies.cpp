@@ -129,6 +129,7 @@ void TestKVLateReplies::lateRepliesNeverStored()
     // Every third read of a plug-in register is answered long after the time-out.
     for (const quint8 id : plugIn)
         sim->setBehaviour(id, SimBehaviour::late(kLateMs, 3));
+    fx.bus()->setFrameRecordCapacity(0); // every request of the run is counted
     fx.bus()->clearFrames();
     QTest::qWait(kRunMs);
     for (const quint8 id : plugIn)

@@ -1,5 +1,6 @@
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "testenvironment.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -196,6 +197,7 @@ void TestKVRegister::writeQueueLimit()
         QVERIFY2(queue(QByteArray::number(i)), qPrintable(QStringLiteral("entry %1").arg(i)));
     QCOMPARE(reg.getWriteOverflowCnt(), 0);
 
+    TestEnvironment::keepDebugOutput(); // the message is checked even where debug output is off
     QTest::ignoreMessage(QtDebugMsg, "Register writequeue is full, register 3A");
     QVERIFY(!queue("overflow"));
     QCOMPARE(reg.getWriteOverflowCnt(), 1);

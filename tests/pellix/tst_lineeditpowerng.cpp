@@ -1,5 +1,6 @@
 #include "lineeditnumberng.h"
 #include "lineeditpowerng.h"
+#include "testenvironment.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,7 @@ void tst_LineEditPowerNG::behavesAsNumberField()
 
     field.setRange(0.0, 50.0);
     field.selectAll();
+    TestEnvironment::keepDebugOutput(); // the message is checked even where debug output is off
     QTest::ignoreMessage(QtDebugMsg, "LineEditPowerNG::textEdited-in 7");
     QSignalSpy changed(&field, &LineEditPowerNG::valueChanged);
     QTest::keyClicks(&field, QStringLiteral("7"));

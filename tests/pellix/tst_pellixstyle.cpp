@@ -85,7 +85,12 @@ void TestPellixStyle::cleanup()
 void TestPellixStyle::fontsResolveToTheLibraryFaces()
 {
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Calibri"))).family(), QStringLiteral("Carlito"));
+    QFont black(QStringLiteral("Calibri Black"));
+    black.setBold(true);
+    QCOMPARE(QFontInfo(black).family(), QStringLiteral("Carlito"));
+    QVERIFY(QFontInfo(black).bold());
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Courier New"))).family(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Consolas"))).family(), QStringLiteral("Liberation Mono"));
     QFont heavy(QStringLiteral("Arial Black"));
     heavy.setBold(true);
     const QStringList orvane = QFontDatabase::applicationFontFamilies(1);

@@ -2,6 +2,7 @@
 #include "pellixstyle.h"
 #include "sliderinputpanel.h"
 #include "slidertesthelpers.h"
+#include "testenvironment.h"
 #include "verticallabel.h"
 #include "verticalscaleslider.h"
 #include "verticalslider.h"
@@ -222,6 +223,7 @@ void tst_SliderPanels::verticalScaleSliderWritesDiagnostics()
     panel.setRange(0.0, 100.0);
     // Views also connect by member pointer, named through the panel's own class.
     QSignalSpy changed(&panel, &VerticalScaleSlider::valueChanged);
+    TestEnvironment::keepDebugOutput(); // the message is checked even where debug output is off
     QTest::ignoreMessage(QtDebugMsg, "VerticalScaleSlider::priValueChanging 12");
     panel.changeValue(12.0);
     QCOMPARE(changed.count(), 1);

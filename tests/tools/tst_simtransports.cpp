@@ -2,6 +2,7 @@
 // its use in the caller's thread and in a runner thread.
 
 #include "simbus.h"
+#include "simconfig.h"
 #include "simframe.h"
 #include "simframedecoder.h"
 #include "simrunner.h"
@@ -106,6 +107,9 @@ private slots:
     void tcpPaced();
     void udpInCallerThread();
     void frameRecord();
+    void frameLogKeepsNewest_data();
+    void frameLogKeepsNewest();
+    void frameRecordIsBounded();
     void waitForFramesAcrossThreads();
     void onlyLoopback_data();
     void onlyLoopback();
@@ -345,6 +349,85 @@ void TstSimTransports::frameRecord()
     bus.clearFrames();
     QCOMPARE(bus.frameCount(), 0);
     QVERIFY(!bus.waitForFrames(1, 50));
+}
+
+void TstSimTransports::frameLogKeepsNewest_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("since");
+    QTest::addColumn<QList<int>>("kept");      // frame numbers, oldest first
+    QTest::addColumn<QList<int>>("keptSince"); // numbers of since(since)
+
+    QTest::newRow("below capacity") << 5 << 3 << 1 << QList<int>{0, 1, 2} << QList<int>{1, 2};
+    QTest::newRow("full") << 3 << 3 << 0 << QList<int>{0, 1, 2} << QList<int>{0, 1, 2};
+    QTest::newRow("oldest pushed out") << 3 << 7 << 5 << QList<int>{4, 5, 6} << QList<int>{5, 6};
+    QTest::newRow("since a dropped frame") << 3 << 7 << 1 << QList<int>{4, 5, 6} << QList<int>{4, 5, 6};
+    QTest::newRow("since the future") << 3 << 7 << 9 << QList<int>{4, 5, 6} << QList<int>{};
+    QTest::newRow("0 keeps all") << 0 << 6 << 2 << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{2, 3, 4, 5};
+}
+
+void TstSimTransports::frameLogKeepsNewest()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, appended);
+    QFETCH(int, since);
+    QFETCH(QList<int>, kept);
+    QFETCH(QList<int>, keptSince);
+
+    const auto numbers = [](const QList<SimFrameRecord>& frames) {
+        QList<int> out;
+        for (const SimFrameRecord& f : frames)
+            out << f.registerId;
+        return out;
+    };
+    SimFrameLog log(capacity);
+    for (int i = 0; i < appended; ++i) {
+        SimFrameRecord rec;
+        rec.registerId = quint8(i);
+        log.append(rec);
+    }
+    QCOMPARE(log.total(), appended);
+    QCOMPARE(numbers(log.kept()), kept);
+    QCOMPARE(numbers(log.since(since)), keptSince);
+
+    log.clear();
+    QCOMPARE(log.total(), 0);
+    QVERIFY(log.kept().isEmpty());
+    QCOMPARE(log.capacity(), capacity);
+}
+
+// A bus that runs for hours keeps only its newest frames; the capacity comes from the code or
+// from the JSON configuration, and lowering it drops the oldest frames at once.
+void TstSimTransports::frameRecordIsBounded()
+{
+    SimBus bus;
+    QCOMPARE(bus.frameRecordCapacity(), int(SimFrameLog::DefaultCapacity));
+    QString error;
+    QVERIFY2(SimConfig::load(R"({ "frameRecord": 4, "devices": [ { "address": 1, "moduleType": "0x71" } ] })",
+                             &bus, &error),
+             qPrintable(error));
+    QCOMPARE(bus.frameRecordCapacity(), 4);
+    QVERIFY(!SimConfig::load(R"({ "frameRecord": -1, "devices": [] })", &bus, &error));
+    QCOMPARE(bus.frameRecordCapacity(), 4);
+
+    const quint16 port = bus.bindUdp(0);
+    QUdpSocket client;
+    for (int id = 0x60; id < 0x66; ++id)
+        client.writeDatagram(readRequest(1, quint8(id)), QHostAddress::LocalHost, port);
+    QVERIFY(bus.waitForFrames(6, 5000));
+
+    QCOMPARE(bus.frameCount(), 6);
+    QList<int> ids;
+    for (const SimFrameRecord& f : bus.frames())
+        ids << f.registerId;
+    QCOMPARE(ids, QList<int>({0x62, 0x63, 0x64, 0x65}));
+    QCOMPARE(bus.framesSince(5).size(), 1);
+    QCOMPARE(int(bus.framesSince(5).first().registerId), 0x65);
+
+    bus.setFrameRecordCapacity(2);
+    QCOMPARE(bus.frames().size(), 2);
+    QCOMPARE(int(bus.frames().first().registerId), 0x64);
 }
 
 void TstSimTransports::waitForFramesAcrossThreads()

@@ -120,13 +120,31 @@ void SimBus::setBaudRate(int baud)
 QList<SimFrameRecord> SimBus::frames() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_frames;
+    return m_frames.kept();
+}
+
+QList<SimFrameRecord> SimBus::framesSince(int first) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_frames.since(first);
 }
 
 int SimBus::frameCount() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_frames.size();
+    return m_frames.total();
+}
+
+int SimBus::frameRecordCapacity() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_frames.capacity();
+}
+
+void SimBus::setFrameRecordCapacity(int capacity)
+{
+    QMutexLocker lock(&m_mutex);
+    m_frames.setCapacity(capacity);
 }
 
 void SimBus::clearFrames()
@@ -148,9 +166,9 @@ bool SimBus::waitForFrames(int count, int timeoutMs)
         return true;
     }
     QMutexLocker lock(&m_mutex);
-    while (m_frames.size() < count) {
+    while (m_frames.total() < count) {
         if (!m_framesChanged.wait(&m_mutex, deadline))
-            return m_frames.size() >= count;
+            return m_frames.total() >= count;
     }
     return true;
 }
@@ -290,6 +308,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
                 const SimRequest request(frame, transport);
                 const SimReply reply = dev->process(request);
                 rec.handledBy = dev->address();
+                rec.index = reply.index;
                 segments = replySegments(reply, request, dev->address());
                 rec.answered = !segments.isEmpty();
                 lateMs = reply.lateMs;

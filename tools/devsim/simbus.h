@@ -13,7 +13,7 @@
 #include <QWaitCondition>
 
 // One simulated bus: its devices, the transports through which a master reaches it, and the
-// record of every frame received.
+// record of the frames received (the newest frameRecordCapacity() of them).
 //
 // The bus and its transports live in one thread (the caller's, or a SimRunner's). The device
 // model, the pacing settings and the frame record may be used from any thread. Opening and
@@ -43,10 +43,15 @@ public:
     int baudRate() const;
     void setBaudRate(int baud);
 
-    // Record of received frames.
+    // Record of received frames. frameCount() counts every frame since the last clearFrames();
+    // frames() holds the newest of them, up to the capacity (SimFrameLog::DefaultCapacity unless
+    // set; 0 keeps all), so frames().mid(n) equals framesSince(n) while nothing was dropped.
     QList<SimFrameRecord> frames() const;
+    QList<SimFrameRecord> framesSince(int first) const;
     int frameCount() const;
     void clearFrames();
+    int frameRecordCapacity() const;
+    void setFrameRecordCapacity(int capacity);
     // Waits until at least count frames are recorded; true when they are. Called in the bus's
     // own thread it keeps processing events while it waits.
     bool waitForFrames(int count, int timeoutMs = 5000);
@@ -80,7 +85,7 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_framesChanged;
     QList<QSharedPointer<SimDevice>> m_devices;
-    QList<SimFrameRecord> m_frames;
+    SimFrameLog m_frames;
     bool m_paced = false;
     int m_baud = 115200;
     QString m_error;

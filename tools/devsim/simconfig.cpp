@@ -1,12 +1,15 @@
 #include "simconfig.h"
 
 #include "simbus.h"
+#include "simlogdevice.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace {
 
@@ -176,6 +179,12 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     if (!doc.isObject() || !doc.object().value(QLatin1String("devices")).isArray())
         return fail(QStringLiteral("config: expected an object with a \"devices\" list"));
 
+    int frameRecord = -1;
+    if (doc.object().contains(QLatin1String("frameRecord"))
+        && !parseNumber(doc.object().value(QLatin1String("frameRecord")), std::numeric_limits<int>::max(),
+                        &frameRecord))
+        return fail(QStringLiteral("config: bad frameRecord"));
+
     // Build every device first, so that a bad entry leaves the bus untouched.
     QList<QSharedPointer<SimDevice>> devices;
     const QJsonArray list = doc.object().value(QLatin1String("devices")).toArray();
@@ -191,7 +200,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             && !parseNumber(d.value(QLatin1String("replyDelayMs")), 60'000, &delay))
             return fail(where + QStringLiteral("bad replyDelayMs"));
 
-        QSharedPointer<SimDevice> dev(new SimDevice(quint8(address), quint16(type)));
+        QSharedPointer<SimDevice> dev;
+        if (d.contains(QLatin1String("logs"))) {
+            auto* logDevice = new SimLogDevice(quint8(address), quint16(type));
+            dev.reset(logDevice);
+            QString lerr;
+            if (!logDevice->configure(d.value(QLatin1String("logs")).toObject(), &lerr))
+                return fail(where + lerr);
+        } else {
+            dev.reset(new SimDevice(quint8(address), quint16(type)));
+        }
         dev->addStandardRegisters();
         dev->setReplyDelay(delay);
 
@@ -204,6 +222,21 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             if (!parseHex(it.value().toString(), &content))
                 return fail(where + QStringLiteral("bad content of register %1").arg(it.key()));
             dev->setRegister(quint8(id), content);
+        }
+
+        const QJsonObject indexed = d.value(QLatin1String("indexed")).toObject();
+        for (auto it = indexed.begin(); it != indexed.end(); ++it) {
+            int id = 0;
+            SimIndexedRegister layout;
+            const QJsonObject lo = it.value().toObject();
+            if (!parseNumberText(it.key(), 255, &id))
+                return fail(where + QStringLiteral("bad indexed register id \"%1\"").arg(it.key()));
+            if (!parseNumber(lo.value(QLatin1String("elementSize")), 255, &layout.elementSize)
+                || !parseNumber(lo.value(QLatin1String("elementsPerReply")), 255, &layout.elementsPerReply)
+                || !parseNumber(lo.value(QLatin1String("elements")), 1'000'000, &layout.elements)
+                || !layout.isValid())
+                return fail(where + QStringLiteral("bad layout of indexed register %1").arg(it.key()));
+            dev->setIndexedRegister(quint8(id), layout);
         }
 
         const QJsonArray behaviours = d.value(QLatin1String("behaviours")).toArray();
@@ -226,5 +259,7 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
     }
     for (const auto& dev : qAsConst(devices))
         bus->addDevice(dev);
+    if (frameRecord >= 0)
+        bus->setFrameRecordCapacity(frameRecord);
     return true;
 }

@@ -1,0 +1,54 @@
+#include "controlcomponentcaptionsandvalues.h"
+
+#include "controlcomponentcaptionandcombobox.h"
+#include "controlcomponentcaptionandslider.h"
+#include "controlcomponentcaptionandvalue.h"
+#include "controlcomponenttitle.h"
+
+#include <QVariant>
+#include <QSpacerItem>
+
+ControlComponentCaptionsAndValues::ControlComponentCaptionsAndValues(QWidget* parentWidget, int sliderMargin,
+                                                                     ControlComponentStyles* styles)
+    : m_parentWidget(parentWidget)
+    , m_styles(styles ? styles : new ControlComponentStyles)
+    , m_sliderMargin(sliderMargin)
+{
+    setContentsMargins(10, 10, 10, 10);
+}
+
+ControlComponentCaptionsAndValues::~ControlComponentCaptionsAndValues()
+{
+    qDeleteAll(m_rows);
+    delete m_styles;
+}
+
+ControlComponentTitle* ControlComponentCaptionsAndValues::addTitle(const char* text)
+{
+    return keep(new ControlComponentTitle(this, text));
+}
+
+ControlComponentCaptionAndValue* ControlComponentCaptionsAndValues::addCaptionAndValue(const char* caption,
+                                                                                      const char* valueText,
+                                                                                      const char* unit)
+{
+    return keep(new ControlComponentCaptionAndValue(this, caption, valueText, unit));
+}
+
+ControlComponentCaptionAndComboBox* ControlComponentCaptionsAndValues::addCaptionAndComboBox(const char* caption)
+{
+    return keep(new ControlComponentCaptionAndComboBox(this, caption));
+}
+
+ControlComponentCaptionAndSlider* ControlComponentCaptionsAndValues::addCaptionAndSlider(
+    const char* caption, ScaleSlider::ScaleType scaleType, const char* unit, double min, double max, int precision)
+{
+    return keep(new ControlComponentCaptionAndSlider(this, caption, scaleType, unit, min, max, precision));
+}
+
+void ControlComponentCaptionsAndValues::addSpacer()
+{
+    const int row = rowCount();
+    addItem(new QSpacerItem(0, 1024, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0);
+    setRowStretch(row, 1);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The style values a caption-and-value grid writes into the "type" property of its labels:
+// the ordinary look, or (ControlComponentStylesPanel) the look of the red side panel.
+class ControlComponentStyles
+{
+public:
+    virtual ~ControlComponentStyles() = default;
+    virtual QString labelStyle() const { return QStringLiteral("label"); }
+    virtual QString titleStyle() const { return QStringLiteral("title"); }
+};
+
+class ControlComponentStylesPanel : public ControlComponentStyles
+{
+public:
+    QString labelStyle() const override { return QStringLiteral("panel-text"); }
+    QString titleStyle() const override { return QStringLiteral("panel-label"); }
+};

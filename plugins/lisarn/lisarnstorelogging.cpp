@@ -1,0 +1,3 @@
+#include "lisarnstorelogging.h"
+
+Q_LOGGING_CATEGORY(lcLisarnStore, "halvio.lisarn.store")

@@ -1,0 +1,422 @@
+// The VU-50 panel's "Ethernet", "Watchdog" and "Clock" settings pages and its "Synchronisation"
+// tab. Values arrive through the slots without echo; a saved field leaves as a signal. Input
+// that does not fit the device's byte or word is refused: the field is marked invalid and
+// nothing is sent, so 300 never reaches the device as 44.
+#include "talvexvu50view.h"
+
+#include "button.h"
+#include "combobox.h"
+#include "comboslider.h"
+#include "combosliderscale.h"
+#include "combosliderunit.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
+
+#include <QVariant>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+QLabel* typed(const QString& text, const char* type)
+{
+    auto* label = new QLabel(text);
+    label->setProperty("type", QString::fromLatin1(type));
+    return label;
+}
+
+void markInvalid(QWidget* field, bool invalid)
+{
+    if (field->property("invalid").toBool() == invalid)
+        return;
+    field->setProperty("invalid", invalid);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+QString addressText(const uchar* values)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(values[0], 3, 10, QLatin1Char('0'))
+        .arg(values[1], 3, 10, QLatin1Char('0'))
+        .arg(values[2], 3, 10, QLatin1Char('0'))
+        .arg(values[3], 3, 10, QLatin1Char('0'));
+}
+
+// Four address parts from the masked text; empty parts count as 0. Nothing when a part does
+// not fit a byte.
+std::optional<std::array<uchar, 4>> parseAddress(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    std::array<uchar, 4> bytes{0, 0, 0, 0};
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        QString part = parts.at(i);
+        part.remove(QLatin1Char('_'));
+        part = part.trimmed();
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok)
+            continue;
+        if (value < 0 || value > 255)
+            return std::nullopt;
+        bytes[i] = uchar(value);
+    }
+    return bytes;
+}
+
+ComboSlider* delaySlider(QWidget* parent, const QString& title, double max, ComboSliderUnit** unitOut)
+{
+    auto* slider = new ComboSlider(25, parent);
+    auto* scale = new ComboSliderScale(title);
+    auto* unit = new ComboSliderUnit(QObject::tr("ps"), 0.0, max, 0);
+    unit->setMaxStepTicks(10);
+    unit->setScaleType(ScaleSlider::Stepped);
+    scale->addUnit(unit);
+    slider->addScale(scale);
+    *unitOut = unit;
+    return slider;
+}
+
+} // namespace
+
+// --- Ethernet -------------------------------------------------------------------------------
+
+void TalvexVU50View::createEthernetPage()
+{
+    m_ipAssignmentCombo = new ComboBox();
+    m_ipAssignmentCombo->setObjectName(QStringLiteral("ipAssignmentCombo"));
+    m_ipAssignmentCombo->addItem(tr("Static"));
+    m_ipAssignmentCombo->addItem(tr("DHCP"));
+    connect(m_ipAssignmentCombo, &ComboBox::currentIndexChanged, this, &TalvexVU50View::newIPAssignmentType);
+
+    auto textField = [](const char* name) {
+        auto* field = new LineEdit();
+        field->setObjectName(QString::fromLatin1(name));
+        field->setDarkBackground();
+        field->enableTimeout(true);
+        field->setAlignment(Qt::AlignRight);
+        return field;
+    };
+    m_hostnameEdit = textField("hostnameEdit");
+    m_systemIpEdit = textField("systemIpEdit");
+    m_subnetEdit = textField("subnetEdit");
+    m_gatewayEdit = textField("gatewayEdit");
+    for (LineEdit* address : {m_systemIpEdit, m_subnetEdit, m_gatewayEdit})
+        address->setInputMask(QStringLiteral("000.000.000.000;_"));
+    m_systemPortEdit = new LineEditNumber();
+    m_systemPortEdit->setObjectName(QStringLiteral("systemPortEdit"));
+    m_systemPortEdit->setDarkBackground();
+    m_systemPortEdit->enableTimeout(true);
+    m_macAddressLabel = new QLabel();
+    m_macAddressLabel->setObjectName(QStringLiteral("macAddressLabel"));
+    m_macAddressLabel->setTextFormat(Qt::PlainText);
+
+    connect(m_hostnameEdit, &LineEdit::textSaved, this, &TalvexVU50View::newHostnameValue);
+    connect(m_systemIpEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSystemIpValue);
+    connect(m_subnetEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSubnetIpValue);
+    connect(m_gatewayEdit, &LineEdit::textSaved, this, &TalvexVU50View::newGatewayIpValue);
+    connect(m_systemPortEdit, &LineEditNumber::numberSaved, this, &TalvexVU50View::newSystemPortValue);
+
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QString, QWidget*> rows[] = {
+        {tr("Static or DHCP assigned IP"), m_ipAssignmentCombo}, {tr("Hostname"), m_hostnameEdit},
+        {tr("System IP address"), m_systemIpEdit},                 {tr("System port"), m_systemPortEdit},
+        {tr("Subnet"), m_subnetEdit},                               {tr("Gateway"), m_gatewayEdit},
+        {tr("MAC address"), m_macAddressLabel}};
+    int row = 0;
+    for (const auto& entry : rows) {
+        entry.second->setProperty("type", QStringLiteral("label"));
+        grid->addWidget(typed(entry.first, "label"), row, 0);
+        grid->addWidget(entry.second, row, 1, Qt::AlignRight);
+        ++row;
+    }
+
+    auto* page = new QWidget();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(25, 0, 25, 25);
+    layout->setSpacing(10);
+    layout->addWidget(typed(tr("Ethernet"), "heading"));
+    layout->addLayout(grid);
+    layout->addStretch();
+    addControlPage(tr("Ethernet"), page);
+}
+
+void TalvexVU50View::setEthernetIPAssignment(TalvexVU50View::DHCPState state)
+{
+    m_ipAssignmentCombo->setCurrentIndex(int(state));
+    const bool dhcp = state == DHCP;
+    for (LineEdit* address : {m_systemIpEdit, m_subnetEdit, m_gatewayEdit})
+        address->setReadOnly(dhcp);
+}
+
+void TalvexVU50View::setEthernetHostname(QString hostname)
+{
+    m_hostnameEdit->setText(hostname);
+}
+
+void TalvexVU50View::setEthernetSystemIp(uchar* values)
+{
+    markInvalid(m_systemIpEdit, false);
+    m_systemIpEdit->setText(addressText(values));
+}
+
+void TalvexVU50View::setEthernetSystemPort(ushort value)
+{
+    markInvalid(m_systemPortEdit, false);
+    m_systemPortEdit->setNumber(value, 0);
+}
+
+void TalvexVU50View::setEthernetSubnetIp(uchar* values)
+{
+    markInvalid(m_subnetEdit, false);
+    m_subnetEdit->setText(addressText(values));
+}
+
+void TalvexVU50View::setEthernetGatewayIp(uchar* values)
+{
+    markInvalid(m_gatewayEdit, false);
+    m_gatewayEdit->setText(addressText(values));
+}
+
+void TalvexVU50View::setEthernetMacAddress(uchar* values)
+{
+    QStringList parts;
+    for (int i = 0; i < 6; ++i)
+        parts << QStringLiteral("%1").arg(values[i], 2, 16, QLatin1Char('0'));
+    m_macAddressLabel->setText(parts.join(QLatin1Char(':')).toUpper());
+}
+
+void TalvexVU50View::setEthernetSettingsReadOnly(bool readOnly)
+{
+    m_ipAssignmentCombo->setEnabled(!readOnly);
+    for (LineEdit* field : {m_hostnameEdit, m_systemIpEdit, m_subnetEdit, m_gatewayEdit})
+        field->setReadOnly(readOnly);
+    m_systemPortEdit->setReadOnly(readOnly);
+}
+
+void TalvexVU50View::newIPAssignmentType(int index)
+{
+    emit ethernetSystemIPAssignmentChanged(index == 0 ? Static : DHCP);
+}
+
+void TalvexVU50View::newHostnameValue(QString text)
+{
+    emit ethernetSystemHostnameChanged(text);
+}
+
+void TalvexVU50View::emitAddress(QWidget* field, const QString& text,
+                                 void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar))
+{
+    const auto bytes = parseAddress(text);
+    markInvalid(field, !bytes);
+    if (bytes)
+        emit(this->*signal)((*bytes)[0], (*bytes)[1], (*bytes)[2], (*bytes)[3]);
+}
+
+void TalvexVU50View::newSystemIpValue(QString text)
+{
+    emitAddress(m_systemIpEdit, text, &TalvexVU50View::ethernetSystemIpChanged);
+}
+
+void TalvexVU50View::newSubnetIpValue(QString text)
+{
+    emitAddress(m_subnetEdit, text, &TalvexVU50View::ethernetSubnetIpChanged);
+}
+
+void TalvexVU50View::newGatewayIpValue(QString text)
+{
+    emitAddress(m_gatewayEdit, text, &TalvexVU50View::ethernetGatewayIpChanged);
+}
+
+void TalvexVU50View::newSystemPortValue(double value)
+{
+    const double port = std::trunc(value);
+    const bool fits = std::isfinite(port) && port >= 0.0 && port <= 65535.0;
+    markInvalid(m_systemPortEdit, !fits);
+    if (fits)
+        emit ethernetSystemPortChanged(ushort(port));
+}
+
+// --- Watchdog -------------------------------------------------------------------------------
+
+void TalvexVU50View::createWatchdogPage()
+{
+    m_watchdogCombo = new ComboBox();
+    m_watchdogCombo->setObjectName(QStringLiteral("watchdogCombo"));
+    m_watchdogCombo->setProperty("type", QStringLiteral("label"));
+    m_watchdogCombo->addItem(tr("OFF"));
+    m_watchdogCombo->addItem(tr("ON"));
+    connect(m_watchdogCombo, &ComboBox::currentIndexChanged, this, &TalvexVU50View::watchdogChanged);
+
+    m_watchdogTimeoutEdit = new LineEditNumber();
+    m_watchdogTimeoutEdit->setObjectName(QStringLiteral("watchdogTimeoutEdit"));
+    m_watchdogTimeoutEdit->setProperty("type", QStringLiteral("label"));
+    m_watchdogTimeoutEdit->setMaximumWidth(50);
+    m_watchdogTimeoutEdit->setProperty("flat", true);
+    m_watchdogTimeoutEdit->setDarkBackground();
+    m_watchdogTimeoutEdit->enableTimeout(true);
+    connect(m_watchdogTimeoutEdit, &LineEditNumber::numberSaved, this, &TalvexVU50View::newWatchdogTimeoutValue);
+
+    auto* enableRow = new QHBoxLayout();
+    enableRow->setContentsMargins(0, 0, 0, 0);
+    enableRow->addWidget(typed(tr("Enable watchdog"), "label"));
+    enableRow->addStretch();
+    enableRow->addWidget(m_watchdogCombo, 0, Qt::AlignRight);
+    auto* timeoutRow = new QHBoxLayout();
+    timeoutRow->setContentsMargins(0, 0, 0, 0);
+    timeoutRow->setSpacing(5);
+    timeoutRow->addWidget(typed(tr("Watchdog timeout"), "label"));
+    timeoutRow->addStretch();
+    timeoutRow->addWidget(m_watchdogTimeoutEdit, 0, Qt::AlignRight);
+    timeoutRow->addWidget(typed(tr("s"), "label"), 0, Qt::AlignRight);
+
+    auto* page = new QWidget();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(25, 0, 25, 25);
+    layout->setSpacing(10);
+    layout->addWidget(typed(tr("Watchdog"), "heading"));
+    layout->addLayout(enableRow);
+    layout->addLayout(timeoutRow);
+    addControlPage(tr("Watchdog"), page);
+}
+
+void TalvexVU50View::setWatchdog(int index)
+{
+    m_watchdogCombo->setCurrentIndex(index);
+}
+
+void TalvexVU50View::setWatchdogTimeout(int timeout)
+{
+    markInvalid(m_watchdogTimeoutEdit, false);
+    m_watchdogTimeoutEdit->setNumber(timeout, 0);
+}
+
+void TalvexVU50View::newWatchdogTimeoutValue(double value)
+{
+    // The device holds the time-out in one byte; 256 must not switch the watchdog off.
+    const double seconds = std::trunc(value);
+    const bool fits = std::isfinite(seconds) && seconds >= 0.0 && seconds <= 255.0;
+    markInvalid(m_watchdogTimeoutEdit, !fits);
+    if (fits)
+        emit watchdogTimeoutChanged(int(seconds));
+}
+
+// --- Clock ----------------------------------------------------------------------------------
+
+void TalvexVU50View::createClockPage()
+{
+    auto clockField = [](const char* name) {
+        auto* field = new LineEdit();
+        field->setObjectName(QString::fromLatin1(name));
+        field->setProperty("type", QStringLiteral("label"));
+        field->setProperty("flat", true);
+        field->setDarkBackground();
+        field->setReadOnly(true);
+        field->setAlignment(Qt::AlignRight);
+        return field;
+    };
+    m_dateEdit = clockField("dateEdit");
+    m_timeEdit = clockField("timeEdit");
+    auto* setButton = new Button(tr("Set"));
+    setButton->setObjectName(QStringLiteral("clockSetButton"));
+    setButton->setProperty("type", QStringLiteral("label"));
+    setButton->setSize(Button::Small);
+    connect(setButton, &QPushButton::clicked, this, &TalvexVU50View::clockButtonClicked);
+
+    auto* page = new QWidget();
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(25, 0, 25, 0);
+    grid->addWidget(typed(tr("Clock"), "heading"), 0, 0, 1, 2);
+    grid->addWidget(typed(tr("Date"), "label"), 1, 0);
+    grid->addWidget(m_dateEdit, 1, 1, Qt::AlignRight);
+    grid->addWidget(typed(tr("Time"), "label"), 2, 0);
+    grid->addWidget(m_timeEdit, 2, 1, Qt::AlignRight);
+    grid->addWidget(typed(tr("Set to computer clock"), "label"), 3, 0);
+    grid->addWidget(setButton, 3, 1, Qt::AlignRight);
+    addControlPage(tr("Clock"), page);
+}
+
+void TalvexVU50View::setDate(uchar day, uchar month, uchar year)
+{
+    m_dateEdit->setText(QStringLiteral("%1/%2/%3")
+                            .arg(day, 2, 10, QLatin1Char('0'))
+                            .arg(month, 2, 10, QLatin1Char('0'))
+                            .arg(2000 + year, 4, 10, QLatin1Char('0')));
+}
+
+void TalvexVU50View::setTime(uchar hour, uchar min, uchar sec)
+{
+    m_timeEdit->setText(QStringLiteral("%1:%2:%3")
+                            .arg(hour, 2, 10, QLatin1Char('0'))
+                            .arg(min, 2, 10, QLatin1Char('0'))
+                            .arg(sec, 2, 10, QLatin1Char('0')));
+}
+
+// --- Synchronisation ------------------------------------------------------------------------
+
+void TalvexVU50View::createSynchronisationTab(int index, QTabWidget* tabs)
+{
+    m_nimDelay1Slider = delaySlider(this, tr("NIM output 1 delay"), 9220, &m_nimDelay1Unit);
+    m_nimDelay1Slider->setObjectName(QStringLiteral("nimDelay1Slider"));
+    m_nimDelay2Slider = delaySlider(this, tr("NIM output 2 delay"), 9220, &m_nimDelay2Unit);
+    m_nimDelay2Slider->setObjectName(QStringLiteral("nimDelay2Slider"));
+    m_syncDelaySlider = delaySlider(this, tr("Sync output delay"), 63750, &m_syncDelayUnit);
+    m_syncDelaySlider->setObjectName(QStringLiteral("syncDelaySlider"));
+    connect(m_nimDelay1Slider, &ComboSlider::valueChanged, this, &TalvexVU50View::nimDelay1Changed);
+    connect(m_nimDelay2Slider, &ComboSlider::valueChanged, this, &TalvexVU50View::nimDelay2Changed);
+    connect(m_syncDelaySlider, &ComboSlider::valueChanged, this, &TalvexVU50View::syncDelayChanged);
+
+    auto* page = new QWidget();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(m_nimDelay1Slider);
+    layout->addWidget(m_nimDelay2Slider);
+    layout->addWidget(m_syncDelaySlider);
+    layout->addStretch(2);
+    tabs->insertTab(index, page, QStringLiteral("Synchronisation"));
+}
+
+void TalvexVU50View::setNimDelay1(double value) { m_nimDelay1Slider->setValue(value); }
+void TalvexVU50View::setNimDelay2(double value) { m_nimDelay2Slider->setValue(value); }
+void TalvexVU50View::setSyncDelay(double value) { m_syncDelaySlider->setValue(value); }
+
+void TalvexVU50View::setNimDelayRange1(double min, double max)
+{
+    m_nimDelay1Unit->setRange(min, max);
+    m_nimDelay1Slider->updateSlider();
+}
+
+void TalvexVU50View::setNimDelayRange2(double min, double max)
+{
+    m_nimDelay2Unit->setRange(min, max);
+    m_nimDelay2Slider->updateSlider();
+}
+
+void TalvexVU50View::setNimDelaySteps(QList<double> list)
+{
+    m_nimDelay1Unit->setStepList(list);
+    m_nimDelay1Slider->updateSlider();
+    m_nimDelay2Unit->setStepList(list);
+    m_nimDelay2Slider->updateSlider();
+}
+
+void TalvexVU50View::setSyncDelayRange(double min, double max)
+{
+    m_syncDelayUnit->setRange(min, max);
+    m_syncDelaySlider->updateSlider();
+}
+
+void TalvexVU50View::setSyncDelaySteps(QList<double> list)
+{
+    m_syncDelayUnit->setStepList(list);
+    m_syncDelaySlider->updateSlider();
+}

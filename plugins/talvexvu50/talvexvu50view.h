@@ -1,0 +1,444 @@
+#pragma once
+
+#include "diagnosticstablesignal.h"
+#include "indicator.h"
+#include "mainview.h"
+#include "seedshiftsesamspot.h"
+#include "talvexvu50types.h"
+
+#include <QList>
+#include <QString>
+
+class Button;
+class ComboBox;
+class ComboSlider;
+class ComboSliderUnit;
+class ContainerWidget;
+class ControlComponentCaptionAndComboBox;
+class ControlComponentCaptionAndSlider;
+class IndicatorButton;
+class LineEdit;
+class LineEditNumber;
+class PulseTimingDiagram;
+class QLabel;
+class QTabWidget;
+class QWidget;
+
+// The control panel of the VU-50 pulsed laser. The VU-50 extension builds one per laser and
+// meets it only through the signals and slots below (declared in their contract order): values
+// arrive through the slots without being echoed, and only a user's confirmed choice leaves as
+// a signal. The panel never touches the bus.
+class TalvexVU50View : public MainView
+{
+    Q_OBJECT
+
+public:
+    enum DHCPState { Static = 0, DHCP = 1 };
+    Q_ENUM(DHCPState)
+
+    explicit TalvexVU50View(QWidget* parent = nullptr);
+    ~TalvexVU50View() override;
+
+    // Relays the extension connects to (see the status column and the diagnostics).
+    DiagnosticsTableSignal serviceLockSignal;
+    DiagnosticsTableSignal serviceUnlockSignal;
+    DiagnosticsTableSignal seedRecalibrationSignal;
+    DiagnosticsTableVisibilitySignal d5DiagnosticsVisibility{false};
+    DiagnosticsTableVisibilitySignal harmonicsDiagnosticsVisibility{false};
+    DiagnosticsTableVisibilitySignal secondOvenDiagnosticsVisibility{false};
+
+    // State and parts, for the extension and for inspection.
+    bool emissionOn() const { return m_emissionOn; }
+    bool boosterSafeMode() const { return m_boosterSafeMode; }
+    QTabWidget* controlTabWidget() const { return m_controlTabs; }
+    bool diagnosticsBuilt() const { return m_diagnosticsBuilt; }
+    PulseTimingDiagram* pulseTimingDiagram() const { return m_pulseTimingDiagram; }
+    double peakOutputPowerSample() const { return m_peakOutputPowerSample; }
+    double peakOutputPowerMeritSample() const { return m_peakOutputPowerMeritSample; }
+    bool peakOutputPowerMeritAvailable() const { return m_peakOutputPowerMeritAvailable; }
+
+signals:
+    void setEmissionState(bool on);
+    void signalClearErrorCode();
+    bool signalSeedStarShiftSESAMSpot();
+    void controlModeChanged(int index);
+    void triggerModeChanged(int index);
+    void burstModeChanged(int index);
+    void gateStateChanged(int index);
+    void powerPercentChanged(double value);
+    void repRateChanged(double value);
+    void signalSetupDiagnostics(TalvexVU50View* view);
+    void outPwrPercentChanged(double value);
+    void pulsesPerTriggerChanged(double value);
+    void subPulsesPerBurstChanged(double value);
+    void stretcher_D2_ValueChanged(double value);
+    void stretcher_D2_DeltaChanged(double value);
+    void stretcher_D2_AddClicked();
+    void stretcher_D2_SubClicked();
+    void stretcher_D3_ValueChanged(double value);
+    void stretcher_D3_DeltaChanged(double value);
+    void stretcher_D3_AddClicked();
+    void stretcher_D3_SubClicked();
+    void stretcher_D4_ValueChanged(double value);
+    void stretcher_D4_DeltaChanged(double value);
+    void stretcher_D4_AddClicked();
+    void stretcher_D4_SubClicked();
+    void stretcher_D5_ValueChanged(double value);
+    void stretcher_D5_DeltaChanged(double value);
+    void stretcher_D5_AddClicked();
+    void stretcher_D5_SubClicked();
+    void stretcher_WL_ValueChanged(double value);
+    void stretcher_WL_DeltaChanged(double value);
+    void stretcher_WL_AddClicked();
+    void stretcher_WL_SubClicked();
+    void setAllValuesClicked();
+    void recallFactorySettings(int slotNumber);
+    void saveFactorySettings(int slotNumber, QString description);
+    void recallUserSettings(int slotNumber);
+    void saveUserSettings(int slotNumber, QString description);
+    void saveStartupClicked();
+    void pulseStretcherResetClicked();
+    void pulseStretcherInvalidProfileResetClicked();
+    void pulseStretcherSetpointUnreachableResetClicked();
+    void pulseStretcherAutoCalibrationButtonClicked();
+    void pulseStretcherPeakHoldButtonClicked();
+    void nimDelay1Changed(double value);
+    void nimDelay2Changed(double value);
+    void syncDelayChanged(double value);
+    void interlockResetClicked();
+    void userAreaChanged(QString text);
+    void watchdogChanged(int index);
+    void watchdogTimeoutChanged(int value);
+    void clockButtonClicked();
+    void ethernetSystemIPAssignmentChanged(TalvexVU50View::DHCPState state);
+    void ethernetSystemHostnameChanged(QString hostname);
+    void ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void ethernetSystemPortChanged(ushort value);
+    void ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void signalShowWavelengthOffsetChanged(bool view);
+    void signalShowDispersionGraphChanged(bool view);
+    void signalShowPeakOutputPowerMonitorGraphChanged(bool view);
+    void signalShowPeakOutputPowerMeritGraphChanged(bool view);
+    void signalShowOutputPowerGraphChanged(bool view);
+    void systemInfoViewChanged(bool view);
+    void booster1PumpCurrentViewChanged(bool view);
+    void booster2PumpCurrentViewChanged(bool view);
+    void amplifierOutputPowerViewChanged(bool view);
+    void systemOutputPowerViewChanged(bool view);
+    void peakOutputPowerViewChanged(bool view);
+    void pump1TemperatureViewChanged(bool view);
+    void pump2TemperatureViewChanged(bool view);
+    void signalAmp4DriveCurrentSliderViewChanged(bool view);
+    void modulatorTemperatureViewChanged(bool view);
+    void cageHumidityViewChanged(bool view);
+    void housingHumidityViewChanged(bool view);
+    void resetStatusClicked();
+    void signalWavelengthChanged(HarmonicsWavelength wavelength);
+    void signalOvenModeChanged(bool enabled);
+    void signalOvenTempSetpointChanged(int ovenNo, double value);
+    void signalNewCrystalSpotSelected(uchar spot);
+    void signalCloseCrystalSpotWarningWindow();
+    void signalCloseEmissionWaitingWindow();
+
+public slots:
+    void setEmission(bool on);
+    void slotSetFirmwareVersion(ushort version, QString versionString);
+    void setControlMode(int modes);
+    void setTriggerMode(int modes);
+    void setBurstMode(int modes);
+    void setGateState(int state);
+    void setPowerPercent(double value);
+    void setPowerRangePercent(double min, double max, bool ignoreValueChanges = false);
+    void slotSetServiceUnlocked(bool unlocked);
+    void slotSeedShiiftSESAMSpotStateChange(SeedShiftSESAMSpot::State state);
+    void setRepRate(double value);
+    void setRepRateRange(double min, double max, bool ignoreValueChanges = false);
+    void setOutPwrLevelPercent(double value);
+    void setOutPwrLevelRangePercent(double min, double max, bool ignoreValueChanges = false);
+    void setSeedFrequency(double seedFrequency);
+    void setPulsesPerTrigger(double value);
+    void setPulsesPerTriggerRange(double min, double max, bool ignoreValueChanges = false);
+    void setPulsesPerBurst(double value);
+    void setPulsesPerBurstRange(double min, double max, bool ignoreValueChanges = false);
+    void setPulsePickerAOM1RepRateHz(double repRateHz);
+    void setBoosterStage2PwrLevel(double pwrLevel);
+    void setTPSR_D5_Supported(bool supported);
+    void setTPSR_D2_SetPointValue(double value);
+    void setTPSR_D3_SetPointValue(double value);
+    void setTPSR_D4_SetPointValue(double value);
+    void setTPSR_D5_SetPointValue(double value);
+    void setTPSR_WL_SetPointValue(double value);
+    void setTPSR_D2_DeltaValue(double value);
+    void setTPSR_D3_DeltaValue(double value);
+    void setTPSR_D4_DeltaValue(double value);
+    void setTPSR_D5_DeltaValue(double value);
+    void setTPSR_WL_DeltaValue(double value);
+    void setTPSR_D2_CurrentValue(double value);
+    void setTPSR_D3_CurrentValue(double value);
+    void setTPSR_D4_CurrentValue(double value);
+    void setTPSR_D5_CurrentValue(double value);
+    void slotSetTPSRControlsEnabled(bool enabled);
+    void slotSetTPSRCoefficientsDescriptor(TPSRCoefficientsDescriptorType type, int index, QString descriptor);
+    void setBurstModeVisible(bool visible);
+    void setTPSR_AutoCalibrationIndicator(TPSR_AutoCalibrationState state);
+    void setTPSR_AutoCalibrationButtonVisible(bool visible);
+    void setTPSR_PeakHoldIndicator(TPSR_PeakHoldState state);
+    void setTPSR_PeakHoldButtonVisible(bool visible);
+    void setNimDelay1(double value);
+    void setNimDelayRange1(double min, double max);
+    void setNimDelay2(double value);
+    void setNimDelayRange2(double min, double max);
+    void setNimDelaySteps(QList<double> list);
+    void setSyncDelay(double value);
+    void setSyncDelayRange(double min, double max);
+    void setSyncDelaySteps(QList<double> list);
+    void setInterlockIndicator(Indicator::Color color, bool blink);
+    void setInterlockIndicator(Indicator::Color color);
+    void setInterlockResetButtonVisible(bool visible);
+    void setStatusIndicator(Indicator::Color color, bool blink);
+    void setStatusIndicator(Indicator::Color color);
+    void setStatusText(QString text);
+    void setResetStatusButtonVisible(bool visible);
+    void setBoosterSafeMode(bool safeMode);
+    void setPulseStretcherReadyIndicator(Indicator::Color color, bool blink);
+    void setPulseStretcherReadyIndicator(Indicator::Color color);
+    void setPulseStretcherErrorIndicator(Indicator::Color color, bool blink);
+    void setPulseStretcherErrorIndicator(Indicator::Color color);
+    void setPulseStretcherText(QString text);
+    void setPulseStretcherResetButtonVisible(bool visible);
+    void setPulseStretcherInvalidProfileResetButtonVisible(bool visible);
+    void setPulseStretcherSetpointUnreachableResetButtonVisible(bool visible);
+    void setSerialNumber(QString text);
+    void setUserAreaText(QString text);
+    void setWatchdog(int index);
+    void setWatchdogTimeout(int timeout);
+    void setDate(uchar day, uchar month, uchar year);
+    void setTime(uchar hour, uchar min, uchar sec);
+    void setBooster1PumpCurrent(double value);
+    void setBooster2PumpCurrent(double value);
+    void setAmplifierOutputPower(double value);
+    void setPeakOutputPower(double value);
+    void slotPeakOutputPowerMeritAvailable(bool value);
+    void slotSetPeakOutputPowerMerit(double value);
+    void setPump1Temperature(double value);
+    void setPump2Temperature(double value);
+    void setModulatorTemperature(double value);
+    void setCageHumidity(double value);
+    void setHousingHumidity(double value);
+    void setEthernetIPAssignment(TalvexVU50View::DHCPState state);
+    void setEthernetHostname(QString hostname);
+    void setEthernetSystemIp(uchar* values);
+    void setEthernetSystemPort(ushort value);
+    void setEthernetSubnetIp(uchar* values);
+    void setEthernetGatewayIp(uchar* values);
+    void setEthernetMacAddress(uchar* values);
+    void setEthernetSettingsReadOnly(bool readOnly);
+    void slotSetShowWavelengthOffsetView(bool visible);
+    void slotSetShowDispersionGraphView(bool visible);
+    void slotSetShowPeakOutputPowerMonitorGraphView(bool visible);
+    void slotSetShowPeakOutputPowerMeritGraphView(bool visible);
+    void slotSetShowOutputPowerGraphView(bool visible);
+    void setSystemInfoView(bool visible);
+    void setBooster1PumpCurrentView(bool visible);
+    void setBooster2PumpCurrentView(bool visible);
+    void setAmplifierOutputPowerView(bool visible);
+    void setSystemOutputPowerView(bool visible);
+    void setPeakOutputPowerView(bool visible);
+    void setPump1TemperatureView(bool visible);
+    void setPump2TemperatureView(bool visible);
+    void slotSetAmp4DriveCurrentSliderView(bool visible);
+    void setModulatorTemperatureView(bool visible);
+    void setCageHumidityView(bool visible);
+    void setHousingHumidityView(bool visible);
+    void slotHarmonicsModulePresent(bool present, ushort moduleType);
+    void slotSetWavelengthsSupported(bool off, bool ir, bool green, bool uv, bool duv);
+    void slotSetHarmonicsWavelength(HarmonicsWavelength wavelength);
+    void slotSetOutputPower(double value);
+    void slotSetHumidityMonitor(int value);
+    void slotSetHumidityStatusIndicator(Indicator::Color color, bool blink);
+    void slotSetOvenCount(int count);
+    void slotSetOvenStatusIndicator(Indicator::Color color, bool blink);
+    void slotSetOvenMode(bool enabled);
+    void slotSetOvenTempActual(int ovenNo, double value);
+    void slotSetOvenTempSetpoint(int ovenNo, double value);
+    void slotSetOvenTempSetpointRange(int ovenNo, double min, double max);
+    void slotSetCrystalPositionVisibilityAndRange(bool visible, int min, int max);
+    void slotSetCrystalInformation(uchar currentCrystalSpot, qulonglong currentCrystalRuntime,
+                                   qulonglong maxCrystalRuntime, CrystalSpotRuntimes crystalSpotRuntimes);
+    void slotSetCrystalMovingStatus(bool moving);
+    void slotHarmonicsSetShutterType(HarmonicsShutterType type);
+    void slotHarmonicsSetShutterPosition(HarmonicsShutterPosition position);
+
+private slots:
+    void slotCotrolPanelTabClicked(int index);
+    void newControlMode(int index);
+    void newTriggerMode(int index);
+    void newBurstMode(int index);
+    void newGateState(int index);
+    void slotButtonAlignmentClicked(bool on);
+    void slotButtonFactoryDefaultClicked();
+    void slotShiftSESAMSpot();
+    void newPowerSliderValue(double value);
+    void repRateSliderChanging(double value);
+    void newOutPwrSliderValue(double value);
+    void newRepRateSliderValue(double value);
+    void triggerSliderChanging(double value);
+    void newTriggerSliderValue(double value);
+    void burstSliderChanging(double value);
+    void newBurstSliderValue(double value);
+    void newWatchdogTimeoutValue(double value);
+    void newIPAssignmentType(int index);
+    void newHostnameValue(QString text);
+    void newSystemIpValue(QString text);
+    void newSystemPortValue(double value);
+    void newSubnetIpValue(QString text);
+    void newGatewayIpValue(QString text);
+    void safeModeShowResetPopup();
+    void autoCalibrationButtonClicked(bool checked);
+    void peakHoldButtonClicked(bool checked);
+    void resetPulseTuningChartClicked();
+    void resetHarmonicsChartClicked();
+    void slotAutotuneRecall();
+    void slotSaveFactorySettings(uint slotNo);
+    void slotSaveUserSettings(uint slotNo);
+    void ovenModeComboChanged(int index);
+    void oven1TempSetpointChanged(double value);
+    void oven2TempSetpointChanged(double value);
+    void crystalSpotChanged(double spot);
+    void showAllSpotsButtonClicked();
+    void slotEmissionChecker();
+    void slotWavelengthChanged(int index);
+    void slotHarmonicsShutterPositionChecker();
+    void slotStoreCurrentPulseStretcherSettingsAsStartupDefault();
+
+private:
+    void createControlTabs();
+    void createMainControlTab(int index, QTabWidget* tabs);
+    void createPulseTuningTab(int index, QTabWidget* tabs);
+    void createSynchronisationTab(int index, QTabWidget* tabs);
+    void createDiagnosticsTab(int index, QTabWidget* tabs);
+    void createHarmonicsTab(int index, QTabWidget* tabs);
+    void createSupportTab(int index, QTabWidget* tabs);
+    void createStatusPanel();
+    void createEthernetPage();
+    void createWatchdogPage();
+    void createPulseTuningPage();
+    void createClockPage();
+    void createDiagnosticsTables();
+
+    // Main control tab.
+    bool controlsFree() const;
+    void updateControlsEnabled();
+    void updateOutPwrLevelEnabled();
+    void updatePulsesPerTriggerRow();
+    void updateSubPulsesRow();
+    void updatePulseSpacingLabel(double repRate);
+
+    // Status column.
+    void updateMeasurementsVisibility();
+    void setMeasurementRowVisible(QWidget* row, bool visible);
+
+    // Ethernet page.
+    void emitAddress(QWidget* field, const QString& text,
+                     void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar));
+
+    bool m_emissionOn = false;
+    bool m_boosterSafeMode = false;
+    bool m_diagnosticsBuilt = false;
+    QTabWidget* m_controlTabs = nullptr;
+    int m_harmonicsTabIndex = -1;
+    QWidget* m_diagnosticsPage = nullptr;
+    QWidget* m_saveFactoryGroup = nullptr;
+    bool m_coefficientsDescriptorsKnown = false;
+
+    // Main control tab.
+    ControlComponentCaptionAndComboBox* m_controlModeRow = nullptr;
+    ControlComponentCaptionAndComboBox* m_triggerModeRow = nullptr;
+    ControlComponentCaptionAndComboBox* m_burstModeRow = nullptr;
+    ControlComponentCaptionAndComboBox* m_gateStateRow = nullptr;
+    ControlComponentCaptionAndSlider* m_outPwrLevelRow = nullptr;
+    ControlComponentCaptionAndSlider* m_repRateRow = nullptr;
+    ControlComponentCaptionAndSlider* m_pulsesPerTriggerRow = nullptr;
+    ControlComponentCaptionAndSlider* m_subPulsesPerBurstRow = nullptr;
+    ControlComponentCaptionAndSlider* m_amp4DriveCurrentRow = nullptr;
+    PulseTimingDiagram* m_pulseTimingDiagram = nullptr;
+    IndicatorButton* m_alignmentButton = nullptr;
+    Button* m_factoryDefaultButton = nullptr;
+    int m_controlMode = 0;
+    int m_triggerMode = 0;
+    int m_burstMode = 0;
+    bool m_burstModeVisible = false;
+    double m_seedFrequency = 0.0;
+    double m_repRate = 0.0;
+
+    // Status column.
+    Button* m_interlockResetButton = nullptr;
+    Indicator* m_interlockIndicator = nullptr;
+    Indicator* m_statusIndicator = nullptr;
+    Button* m_statusResetButton = nullptr;
+    QLabel* m_statusTextLabel = nullptr;
+    ContainerWidget* m_pulseStretcherPanel = nullptr;
+    Indicator* m_pulseStretcherReadyIndicator = nullptr;
+    Indicator* m_pulseStretcherErrorIndicator = nullptr;
+    Button* m_pulseStretcherResetButton = nullptr;
+    QLabel* m_pulseStretcherTextLabel = nullptr;
+    QWidget* m_invalidProfileBox = nullptr;
+    Button* m_invalidProfileOkButton = nullptr;
+    QWidget* m_setpointUnreachableBox = nullptr;
+    Button* m_setpointUnreachableOkButton = nullptr;
+    QWidget* m_systemInfoWidget = nullptr;
+    QLabel* m_serialNumberLabel = nullptr;
+    QLabel* m_firmwareVersionLabel = nullptr;
+    QWidget* m_firmwareUpgradeNote = nullptr;
+    Button* m_serviceLockButton = nullptr;
+    QWidget* m_measurementsWidget = nullptr;
+    QWidget* m_booster1PumpCurrentRow = nullptr;
+    QLabel* m_booster1PumpCurrentLabel = nullptr;
+    QWidget* m_booster2PumpCurrentRow = nullptr;
+    QLabel* m_booster2PumpCurrentLabel = nullptr;
+    QWidget* m_amplifierOutputPowerRow = nullptr;
+    QLabel* m_amplifierOutputPowerLabel = nullptr;
+    QWidget* m_systemOutputPowerRow = nullptr;
+    QLabel* m_systemOutputPowerCaption = nullptr;
+    QLabel* m_systemOutputPowerLabel = nullptr;
+    QWidget* m_peakOutputPowerRow = nullptr;
+    QLabel* m_peakOutputPowerCaption = nullptr;
+    QLabel* m_peakOutputPowerLabel = nullptr;
+    QWidget* m_pump1TemperatureRow = nullptr;
+    QLabel* m_pump1TemperatureLabel = nullptr;
+    QWidget* m_pump2TemperatureRow = nullptr;
+    QLabel* m_pump2TemperatureLabel = nullptr;
+    QWidget* m_modulatorTemperatureRow = nullptr;
+    QLabel* m_modulatorTemperatureLabel = nullptr;
+    QWidget* m_cageHumidityRow = nullptr;
+    QLabel* m_cageHumidityLabel = nullptr;
+    QWidget* m_housingHumidityRow = nullptr;
+    QLabel* m_housingHumidityLabel = nullptr;
+    bool m_peakOutputPowerMeritAvailable = false;
+    double m_peakOutputPowerSample;
+    double m_peakOutputPowerMeritSample;
+    QString m_userAreaText;
+
+    // Ethernet, Watchdog and Clock pages.
+    ComboBox* m_ipAssignmentCombo = nullptr;
+    LineEdit* m_hostnameEdit = nullptr;
+    LineEdit* m_systemIpEdit = nullptr;
+    LineEditNumber* m_systemPortEdit = nullptr;
+    LineEdit* m_subnetEdit = nullptr;
+    LineEdit* m_gatewayEdit = nullptr;
+    QLabel* m_macAddressLabel = nullptr;
+    ComboBox* m_watchdogCombo = nullptr;
+    LineEditNumber* m_watchdogTimeoutEdit = nullptr;
+    LineEdit* m_dateEdit = nullptr;
+    LineEdit* m_timeEdit = nullptr;
+
+    // Synchronisation tab.
+    ComboSlider* m_nimDelay1Slider = nullptr;
+    ComboSliderUnit* m_nimDelay1Unit = nullptr;
+    ComboSlider* m_nimDelay2Slider = nullptr;
+    ComboSliderUnit* m_nimDelay2Unit = nullptr;
+    ComboSlider* m_syncDelaySlider = nullptr;
+    ComboSliderUnit* m_syncDelayUnit = nullptr;
+};
+

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// A named part of a view; the test stops when it is missing.
+template<typename T>
+T* part(QWidget& view, const char* name)
+{
+    T* child = view.findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
+// Answers modal dialogs the way a user would: runs an action on the next modal window that
+// opens (polled every 10 ms, given up after 5 s).
+inline void onNextModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer();
+    timer->setInterval(10);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, action]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Clicks the button with the caption on a window; false when there is none.
+inline bool clickButton(QWidget* window, const QString& caption)
+{
+    const auto buttons = window->findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        QString text = button->text();
+        text.remove(QLatin1Char('&'));
+        if (text == caption) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+inline void answerNextModal(const QString& caption)
+{
+    onNextModal([caption](QWidget* window) { clickButton(window, caption); });
+}
