@@ -655,6 +655,8 @@ void TestUploadSequence::failedDevicesInApplicationSettings()
     own.sync();
     const int stored = own.value(QStringLiteral("UploadHandler/FailedDevices/COM4/DevId-12/DeviceType")).toInt();
     own.remove(QStringLiteral("UploadHandler"));
+    own.sync();
+    QFile::remove(own.fileName());
     QCoreApplication::setOrganizationName(organization);
     QCoreApplication::setApplicationName(application);
     QCOMPARE(stored, int(kPicType));
