@@ -186,7 +186,8 @@ private:
     void rearm(int ms = 1);
 
     // Register service helpers.
-    void configureServiceRegister(KVRegister* current);
+    // Copies current's request settings onto the service register and returns them.
+    KVRegister::RequestSettings configureServiceRegister(KVRegister* current);
     using tReadHandler = void (KVController::*)(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray,
                                                  quint32, bool);
     using tWriteHandler = void (KVController::*)(KVRegister*, RegSetStatusTypes, QByteArray, quint32, quint8);

@@ -79,12 +79,11 @@ void KVController::serviceRegisterWrite(KVRegister* reg, RegSetStatusTypes statu
         (this->*handler)(reg, status, std::move(writeData), writeIndex, writeType);
 }
 
-void KVController::configureServiceRegister(KVRegister* current)
+KVRegister::RequestSettings KVController::configureServiceRegister(KVRegister* current)
 {
-    serviceRegister->setRegisterId(current->registerId());
-    serviceRegister->setDeviceId(current->deviceId());
-    serviceRegister->setTreatNackAsBusy(current->hasTreatNackAsBusy());
-    serviceRegister->setExtendedTimeout(current->extendedTimeout());
+    const KVRegister::RequestSettings settings = current->requestSettings();
+    serviceRegister->setRequestSettings(settings);
+    return settings;
 }
 
 // The current register when a result handler runs, with the service register's handlers
@@ -101,20 +100,20 @@ KVRegister* KVController::resultRegister()
 // Sends a read of current through the service register, its result going to handler.
 void KVController::sendServiceRead(KVRegister* current, tReadHandler handler, quint32 index)
 {
-    configureServiceRegister(current);
+    const KVRegister::RequestSettings settings = configureServiceRegister(current);
     serviceRegister->setReadRequest();
     setServiceReadHandler(handler);
-    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                serviceRegister->registerId(), kMsgRead, QByteArray(), index);
+    sendMessage(portTimeout + settings.extendedTimeout, serviceRegister, settings.deviceId, settings.registerId,
+                kMsgRead, QByteArray(), index);
 }
 
 // Sends the write in flight of current through the service register.
 void KVController::sendServiceWrite(KVRegister* current, quint32 index)
 {
-    configureServiceRegister(current);
+    const KVRegister::RequestSettings settings = configureServiceRegister(current);
     setServiceWriteHandler(&KVController::registerWriteResult);
-    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content, index);
+    sendMessage(portTimeout + settings.extendedTimeout, serviceRegister, settings.deviceId, settings.registerId,
+                writeInFlight.messageType, writeInFlight.content, index);
 }
 
 QString KVController::counterText(const char* text) const

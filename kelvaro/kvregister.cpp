@@ -316,7 +316,45 @@ void KVRegister::setRegisterId(quint8 Id)
     QWriteLocker locker(&m_lock);
     const quint8 oldId = m_registerId;
     m_registerId = Id;
-    // Per-request settings start afresh for the new id, whether it changed or not.
+    resetRequestSettings();
+    publishScheduling();
+    locker.unlock();
+    if (oldId != Id)
+        emit sigRegisterIdChanged(oldId, Id);
+}
+
+KVRegister::RequestSettings KVRegister::requestSettings() const
+{
+    QReadLocker locker(&m_lock);
+    RequestSettings settings;
+    settings.deviceId = m_deviceId;
+    settings.registerId = m_registerId;
+    settings.treatNackAsBusy = m_treatNackAsBusy;
+    settings.extendedTimeout = m_extendedTimeout;
+    return settings;
+}
+
+void KVRegister::setRequestSettings(const RequestSettings& settings)
+{
+    QWriteLocker locker(&m_lock);
+    const quint8 oldRegisterId = m_registerId;
+    const quint8 oldDeviceId = m_deviceId;
+    m_registerId = settings.registerId;
+    resetRequestSettings();
+    m_deviceId = settings.deviceId;
+    m_treatNackAsBusy = settings.treatNackAsBusy;
+    m_extendedTimeout = settings.extendedTimeout;
+    publishScheduling();
+    locker.unlock();
+    if (oldRegisterId != settings.registerId)
+        emit sigRegisterIdChanged(oldRegisterId, settings.registerId);
+    if (oldDeviceId != settings.deviceId)
+        emit sigRegisterDeviceIdChanged(oldDeviceId, settings.deviceId);
+}
+
+// Per-request settings start afresh for a new register id, whether it changed or not.
+void KVRegister::resetRequestSettings()
+{
     m_isIndex = false;
     m_restart = false;
     // Without an index setting no sweep can run to its end any more; a dedicated sweep left
@@ -331,10 +369,6 @@ void KVRegister::setRegisterId(quint8 Id)
     m_crcRetryCount = m_crcRetries;
     m_busyRetryCount = m_busyRetries;
     m_comRetryCount = m_comRetries;
-    publishScheduling();
-    locker.unlock();
-    if (oldId != Id)
-        emit sigRegisterIdChanged(oldId, Id);
 }
 
 void KVRegister::setPriorityLevel(PriorityTypes priority)

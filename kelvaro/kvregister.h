@@ -90,6 +90,18 @@ public:
     };
     SchedulingState schedulingState() const;
 
+    // What the port controller copies from a register onto its service register for each request,
+    // read and written under one lock each. Writing them is setRegisterId (which starts the
+    // per-request settings afresh), setDeviceId, setTreatNackAsBusy and setExtendedTimeout in one.
+    struct RequestSettings {
+        quint8 deviceId = 0;
+        quint8 registerId = 0;
+        bool treatNackAsBusy = false;
+        int extendedTimeout = 0;
+    };
+    RequestSettings requestSettings() const;
+    void setRequestSettings(const RequestSettings& settings);
+
     // Write queue (port thread side).
     tWriteQueueEntry getFromWriteQueue();
     void removeFromWriteQueue();
@@ -165,6 +177,7 @@ private:
     void normalStep(quint32 index);   // caller holds the write lock
     void dedicatedStep(quint32 index); // caller holds the write lock
     void publishScheduling();          // caller holds the write lock
+    void resetRequestSettings();       // caller holds the write lock
 
     mutable QReadWriteLock m_lock; // non-recursive
     std::atomic<quint32> m_scheduling { 0 };
