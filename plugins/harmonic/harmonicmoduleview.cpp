@@ -1,5 +1,7 @@
 #include "harmonicmoduleview.h"
 
+#include "crystalspots.h"
+
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
@@ -532,11 +534,6 @@ int HarmonicModuleView::sliderSpot() const
     return qRound(m_crystalSlider->value());
 }
 
-QString HarmonicModuleView::runtimeText(quint64 seconds)
-{
-    return QStringLiteral("%1 hours %2 minutes").arg(seconds / 3600).arg((seconds % 3600) / 60);
-}
-
 void HarmonicModuleView::newDynamicWavelengthFeatureChanged(QAbstractButton* button)
 {
     if (button == m_disableRadio) {
@@ -552,20 +549,9 @@ void HarmonicModuleView::showAllSpotsButtonClicked()
 {
     if (m_allRuntimes.isEmpty())
         return;
-    auto* dialog = new QDialog(this);
+    QDialog* dialog = CrystalSpots::createRuntimesTable(this, m_allRuntimes, m_crystalMaxRuntime, Qt::AlignCenter);
     dialog->setObjectName(QStringLiteral("allSpotsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto* grid = new QGridLayout(dialog);
-    const char* const headers[3] = {"Spot", "Current runtime", "Maximum runtime"};
-    for (int column = 0; column < 3; ++column)
-        grid->addWidget(typedLabel(QString::fromLatin1(headers[column]), "label-header"), 0, column, Qt::AlignCenter);
-    for (auto it = m_allRuntimes.cbegin(); it != m_allRuntimes.cend(); ++it) {
-        grid->addWidget(typedLabel(QString::number(it.key()), "label"), it.key(), 0, Qt::AlignCenter);
-        grid->addWidget(typedLabel(runtimeText(it.value()), "text"), it.key(), 1, Qt::AlignCenter);
-        grid->addWidget(typedLabel(runtimeText(m_crystalMaxRuntime), "text"), it.key(), 2, Qt::AlignCenter);
-    }
     dialog->show();
 }
 
@@ -772,9 +758,7 @@ void HarmonicModuleView::setCrystalPositionVisibility(bool visible)
 
 void HarmonicModuleView::showCrystalRuntime()
 {
-    m_crystalRunLabel->setText(QStringLiteral("%1 hours of %2")
-                                   .arg(m_crystalCurRuntime / 3600)
-                                   .arg(m_crystalMaxRuntime / 3600));
+    m_crystalRunLabel->setText(CrystalSpots::runHoursText(m_crystalCurRuntime, m_crystalMaxRuntime));
 }
 
 void HarmonicModuleView::setCrystalCurRuntime(qulonglong seconds)

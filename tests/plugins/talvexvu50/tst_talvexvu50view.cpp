@@ -401,7 +401,7 @@ void TestTalvexVU50View::frameAndPages()
     QStringList pages;
     for (int i = 0; i < view.pageChooser()->itemCount(); ++i)
         pages << view.pageChooser()->dropDown()->itemText(i);
-    QCOMPARE(pages, (QStringList{"Control", "Ethernet", "Watchdog", "Clock"}));
+    QCOMPARE(pages, (QStringList{"Control", "Ethernet", "Watchdog", "Pulse tuning", "Clock", "View"}));
 
     auto* support = part<QTextBrowser>(view, "supportBrowser");
     QVERIFY(support->toPlainText().contains(QStringLiteral("Common errors")));
