@@ -9,9 +9,11 @@
 #include "crystalspots.h"
 #include "progressticker.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcTalvexVU50Flows, "halvio.talvexvu50.view")
 
 void TalvexVU50View::setupCrystalWarningWindow()
 {
@@ -125,12 +127,12 @@ void TalvexVU50View::slotWavelengthChanged(int index)
 
 void TalvexVU50View::crystalSpotChanged(double spot)
 {
-    qDebug() << "1: Emission is" << m_emissionOn;
+    qCDebug(lcTalvexVU50Flows) << "1: Emission is" << m_emissionOn;
     const bool wasOn = m_emissionOn;
     if (wasOn) {
-        qDebug() << "2: Turning emission off";
+        qCDebug(lcTalvexVU50Flows) << "2: Turning emission off";
         const bool off = switchEmissionOffAndWait();
-        qDebug() << "3: Emission is" << m_emissionOn;
+        qCDebug(lcTalvexVU50Flows) << "3: Emission is" << m_emissionOn;
         if (!off) {
             m_crystalSpotSlider->setValue(m_currentCrystalSpot);
             return;
@@ -141,17 +143,17 @@ void TalvexVU50View::crystalSpotChanged(double spot)
     const int rounded = static_cast<int>(std::floor(spot + 0.5));
     const int distance = std::abs(rounded - m_currentCrystalSpot);
     emit signalNewCrystalSpotSelected(newSpot);
-    qDebug() << "Going to wait for crystal change" << &m_crystalWarningWindow << distance;
+    qCDebug(lcTalvexVU50Flows) << "Going to wait for crystal change" << &m_crystalWarningWindow << distance;
 
     bool stopped = true;
     if (rounded != m_currentCrystalSpot) {
-        qDebug() << "Waiting for crystal change" << distance;
+        qCDebug(lcTalvexVU50Flows) << "Waiting for crystal change" << distance;
         m_crystalStopReported = false;
         m_crystalWarningWindow.showAndWait(20 * distance);
         stopped = m_crystalStopReported;
     }
-    qDebug() << "4: Emission is" << m_emissionOn;
-    qDebug() << "5: CurrentEmissionState is" << wasOn;
+    qCDebug(lcTalvexVU50Flows) << "4: Emission is" << m_emissionOn;
+    qCDebug(lcTalvexVU50Flows) << "5: CurrentEmissionState is" << wasOn;
     if (!wasOn)
         return;
     // Emission goes back on only once the crystal has reported that it stands still; after a
