@@ -45,8 +45,14 @@ void ChartSeriesRecord::append(double value)
     }
     points.append(QPointF(0.0, value));
     if (series) {
+        // The chart library drops non-finite points with a warning each; they are left out here.
+        QList<QPointF> plotted;
+        plotted.reserve(points.size());
+        for (const QPointF& point : qAsConst(points))
+            if (std::isfinite(point.y()))
+                plotted.append(point);
         series->clear();
-        series->append(points);
+        series->append(plotted);
     }
 }
 

@@ -343,7 +343,9 @@ void TalvexVU50View::slotSetTPSRCoefficientsDescriptor(TPSRCoefficientsDescripto
     // The device's text is shown as it stands: text that Qt would take for markup is
     // converted so that it shows literally.
     auto offer = [](Button* button, const QString& text) {
-        button->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text);
+        button->setToolTip(Qt::mightBeRichText(text)
+                               ? QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped())
+                               : text);
         button->show();
     };
     switch (type) {
