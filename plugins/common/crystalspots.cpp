@@ -1,4 +1,5 @@
 #include "crystalspots.h"
+#include "pagewidgets.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -10,12 +11,7 @@ namespace CrystalSpots {
 
 namespace {
 
-QLabel* typedLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QString::fromLatin1(type));
-    return label;
-}
+using PageWidgets::typedLabel;
 
 } // namespace
 

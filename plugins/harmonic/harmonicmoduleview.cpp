@@ -8,6 +8,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "harmonicprogressticker.h"
+#include "pagewidgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,27 +23,11 @@
 
 namespace {
 
+using PageWidgets::typedLabel;
+using PageWidgets::settingSlider;
+using PageWidgets::valueRow;
+
 const char* const WavelengthNames[] = {"OFF", "IR", "Green", "UV", "DUV", "ON"};
-
-QLabel* typedLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QString::fromLatin1(type));
-    return label;
-}
-
-// Caption at the left, value at the right, in the pages' row margins.
-QWidget* valueRow(const QString& caption, QWidget* value, int spacing = -1)
-{
-    auto* row = new QWidget();
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(25, 0, 25, 0);
-    if (spacing >= 0)
-        grid->setSpacing(spacing);
-    grid->addWidget(typedLabel(caption, "label"), 0, 0);
-    grid->addWidget(value, 0, 1, Qt::AlignRight);
-    return row;
-}
 
 QWidget* titleRow(const QString& title)
 {
@@ -72,18 +57,6 @@ QWidget* lampRow(const QString& caption, Indicator* lamp, QGridLayout** gridOut 
     if (gridOut)
         *gridOut = grid;
     return row;
-}
-
-ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QString& unitText,
-                           double min, double max, int precision, ComboSliderUnit** unitOut)
-{
-    auto* slider = new ComboSlider(25, parent);
-    auto* scale = new ComboSliderScale(scaleTitle);
-    auto* unit = new ComboSliderUnit(unitText, min, max, precision);
-    scale->addUnit(unit);
-    slider->addScale(scale);
-    *unitOut = unit;
-    return slider;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "crystalspots.h"
+#include "pagewidgets.h"
 
 #include <QChartView>
 #include <QDialog>
@@ -24,25 +25,9 @@
 
 namespace {
 
-QLabel* typedLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QString::fromLatin1(type));
-    return label;
-}
-
-// Caption on the left, value on the right.
-QWidget* valueRow(const QString& caption, QWidget* value, int spacing = -1)
-{
-    auto* row = new QWidget();
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(25, 0, 25, 0);
-    if (spacing >= 0)
-        grid->setSpacing(spacing);
-    grid->addWidget(typedLabel(caption, "label"), 0, 0);
-    grid->addWidget(value, 0, 1, Qt::AlignRight);
-    return row;
-}
+using PageWidgets::typedLabel;
+using PageWidgets::settingSlider;
+using PageWidgets::valueRow;
 
 QWidget* lampRow(const QString& heading, Indicator* lamp)
 {
@@ -52,17 +37,6 @@ QWidget* lampRow(const QString& heading, Indicator* lamp)
     layout->addWidget(typedLabel(heading, "heading"));
     layout->addWidget(lamp);
     return row;
-}
-
-ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, int precision, ComboSliderUnit** unitOut)
-{
-    auto* slider = new ComboSlider(25, parent);
-    auto* scale = new ComboSliderScale(scaleTitle);
-    auto* unit = new ComboSliderUnit(QString(), 1.0, 100.0, precision);
-    scale->addUnit(unit);
-    slider->addScale(scale);
-    *unitOut = unit;
-    return slider;
 }
 
 void setLamp(Indicator* lamp, Indicator::Color color, bool blink)
@@ -122,7 +96,8 @@ void TalvexVU50View::createHarmonicsTab(int index, QTabWidget* tabs)
     m_oven1TemperatureRow = valueRow(tr("Measured SHG oven temperature"), m_oven1TemperatureLabel);
     m_oven1TemperatureRow->setObjectName(QStringLiteral("oven1TemperatureRow"));
     layout->addWidget(m_oven1TemperatureRow);
-    m_oven1SetpointSlider = settingSlider(this, tr("SHG Oven temperature setpoint"), 1, &m_oven1SetpointUnit);
+    m_oven1SetpointSlider = settingSlider(this, tr("SHG Oven temperature setpoint"), QString(), 1.0, 100.0, 1,
+                                          &m_oven1SetpointUnit);
     m_oven1SetpointSlider->setObjectName(QStringLiteral("oven1SetpointSlider"));
     m_oven1SetpointUnit->setMaxLabelIntervals(10);
     m_oven1SetpointSlider->updateSlider();
@@ -134,7 +109,8 @@ void TalvexVU50View::createHarmonicsTab(int index, QTabWidget* tabs)
     m_oven2TemperatureRow = valueRow(tr("Measured THG oven temperature"), m_oven2TemperatureLabel);
     m_oven2TemperatureRow->setObjectName(QStringLiteral("oven2TemperatureRow"));
     layout->addWidget(m_oven2TemperatureRow);
-    m_oven2SetpointSlider = settingSlider(this, tr("THG Oven temperature setpoint"), 2, &m_oven2SetpointUnit);
+    m_oven2SetpointSlider = settingSlider(this, tr("THG Oven temperature setpoint"), QString(), 1.0, 100.0, 2,
+                                          &m_oven2SetpointUnit);
     m_oven2SetpointSlider->setObjectName(QStringLiteral("oven2SetpointSlider"));
     connect(m_oven2SetpointSlider, &ComboSlider::valueChanged, this, &TalvexVU50View::oven2TempSetpointChanged);
     layout->addWidget(m_oven2SetpointSlider);
@@ -170,7 +146,7 @@ void TalvexVU50View::createHarmonicsTab(int index, QTabWidget* tabs)
     m_crystalRuntimeRow = valueRow(tr("Current spot run hours"), m_crystalRuntimeLabel);
     m_crystalRuntimeRow->setObjectName(QStringLiteral("crystalRuntimeRow"));
     layout->addWidget(m_crystalRuntimeRow);
-    m_crystalSpotSlider = settingSlider(this, tr("Current crystal spot"), 0, &m_crystalSpotUnit);
+    m_crystalSpotSlider = settingSlider(this, tr("Current crystal spot"), QString(), 1.0, 100.0, 0, &m_crystalSpotUnit);
     m_crystalSpotSlider->setObjectName(QStringLiteral("crystalSpotSlider"));
     m_crystalSpotUnit->setScaleType(ScaleSlider::ScaleType(2));
     m_crystalSpotSlider->updateSlider();
@@ -178,17 +154,8 @@ void TalvexVU50View::createHarmonicsTab(int index, QTabWidget* tabs)
     layout->addWidget(m_crystalSpotSlider);
     layout->addStretch(2);
 
-    auto* page = new QWidget();
-    QPalette palette = page->palette();
-    palette.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));
-    page->setPalette(palette);
-    page->setAutoFillBackground(true);
-    page->setLayout(layout);
-    auto* scroll = new QScrollArea();
+    QScrollArea* scroll = PageWidgets::whiteScrollPage(layout);
     scroll->setObjectName(QStringLiteral("harmonicsTab"));
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
     m_harmonicsTabIndex = tabs->insertTab(index, scroll, QStringLiteral("Harmonics"));
     tabs->setTabVisible(m_harmonicsTabIndex, false);
 }

@@ -10,6 +10,7 @@
 #include "containerwidget.h"
 #include "indicatorbutton.h"
 #include "lineeditnumber.h"
+#include "pagewidgets.h"
 #include "stretchersettingsbutton.h"
 #include "stretchersettingsbuttonsgroup.h"
 #include "stretchersettingsbuttonslayout.h"
@@ -28,12 +29,8 @@
 
 namespace {
 
-QLabel* typedLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QString::fromLatin1(type));
-    return label;
-}
+using PageWidgets::typedLabel;
+using PageWidgets::whiteScrollPage;
 
 QCheckBox* flatCheckBox(const QString& text, const char* name)
 {
@@ -41,22 +38,6 @@ QCheckBox* flatCheckBox(const QString& text, const char* name)
     box->setObjectName(QString::fromLatin1(name));
     box->setProperty("flat", true);
     return box;
-}
-
-// A white page in a scroll area without a horizontal bar.
-QScrollArea* whiteScrollPage(QLayout* layout)
-{
-    auto* page = new QWidget();
-    QPalette palette = page->palette();
-    palette.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));
-    page->setPalette(palette);
-    page->setAutoFillBackground(true);
-    page->setLayout(layout);
-    auto* scroll = new QScrollArea();
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
-    return scroll;
 }
 
 // A container and a stretch below it, in a plain widget.
@@ -77,12 +58,8 @@ QWidget* topAligned(QLayout* layout)
 
 void TalvexVU50View::createDispersionControls(TPSRDispersionControls& row, QString title, bool shown, bool available)
 {
-    row.slider = new ComboSlider(25, this);
-    row.scale = new ComboSliderScale(title);
-    row.unit = new ComboSliderUnit(tr(""), -100.0, 100.0, 1);
+    row.slider = PageWidgets::settingSlider(this, title, tr(""), -100.0, 100.0, 1, &row.unit, &row.scale);
     row.unit->setScaleType(ScaleSlider::ScaleType(0));
-    row.scale->addUnit(row.unit);
-    row.slider->addScale(row.scale);
 
     row.upButton = new Button();
     row.upButton->setSize(Button::Fat46x38);
