@@ -142,13 +142,13 @@ void TalvexVU50View::crystalSpotChanged(double spot)
     const auto newSpot = static_cast<uchar>(static_cast<int>(spot));
     const int rounded = static_cast<int>(std::floor(spot + 0.5));
     const int distance = std::abs(rounded - m_currentCrystalSpot);
+    m_crystalStopReported = false;
     emit signalNewCrystalSpotSelected(newSpot);
     qCDebug(lcTalvexVU50Flows) << "Going to wait for crystal change" << &m_crystalWarningWindow << distance;
 
     bool stopped = true;
     if (rounded != m_currentCrystalSpot) {
         qCDebug(lcTalvexVU50Flows) << "Waiting for crystal change" << distance;
-        m_crystalStopReported = false;
         m_crystalWarningWindow.showAndWait(20 * distance);
         stopped = m_crystalStopReported;
     }

@@ -467,7 +467,7 @@ private:
 
     // Status column.
     void updateMeasurementsVisibility();
-    void setMeasurementRowVisible(QWidget* row, bool visible);
+    void setMeasurementRowVisible(QWidget* row, QCheckBox* box, bool visible);
 
     // Ethernet page.
     void emitAddress(QWidget* field, const QString& text,

@@ -94,9 +94,12 @@ void TalvexVU50View::setViewCheckBox(QCheckBox* box, bool checked)
     box->setChecked(checked);
 }
 
-void TalvexVU50View::setMeasurementRowVisible(QWidget* row, bool visible)
+// A Measurements row, its check box, then the group around the rows.
+void TalvexVU50View::setMeasurementRowVisible(QWidget* row, QCheckBox* box, bool visible)
 {
     row->setVisible(visible);
+    setViewCheckBox(box, visible);
+    updateMeasurementsVisibility();
 }
 
 void TalvexVU50View::setSystemInfoView(bool visible)
@@ -107,73 +110,53 @@ void TalvexVU50View::setSystemInfoView(bool visible)
 
 void TalvexVU50View::setBooster1PumpCurrentView(bool visible)
 {
-    setMeasurementRowVisible(m_booster1PumpCurrentRow, visible);
-    setViewCheckBox(m_booster1PumpCurrentCheckBox, visible);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_booster1PumpCurrentRow, m_booster1PumpCurrentCheckBox, visible);
 }
 
 void TalvexVU50View::setBooster2PumpCurrentView(bool visible)
 {
-    setMeasurementRowVisible(m_booster2PumpCurrentRow, visible);
-    setViewCheckBox(m_booster2PumpCurrentCheckBox, visible);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_booster2PumpCurrentRow, m_booster2PumpCurrentCheckBox, visible);
 }
 
 void TalvexVU50View::setSystemOutputPowerView(bool visible)
 {
-    setMeasurementRowVisible(m_systemOutputPowerRow, visible);
-    setViewCheckBox(m_systemOutputPowerCheckBox, visible);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_systemOutputPowerRow, m_systemOutputPowerCheckBox, visible);
 }
 
 void TalvexVU50View::setPeakOutputPowerView(bool visible)
 {
-    setMeasurementRowVisible(m_peakOutputPowerRow, visible);
-    setViewCheckBox(m_peakOutputPowerCheckBox, visible);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_peakOutputPowerRow, m_peakOutputPowerCheckBox, visible);
 }
 
 void TalvexVU50View::setPump1TemperatureView(bool visible)
 {
-    setMeasurementRowVisible(m_pump1TemperatureRow, visible);
-    setViewCheckBox(m_pump1TemperatureCheckBox, visible);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_pump1TemperatureRow, m_pump1TemperatureCheckBox, visible);
 }
 
 void TalvexVU50View::setPump2TemperatureView(bool visible)
 {
-    setMeasurementRowVisible(m_pump2TemperatureRow, visible);
-    setViewCheckBox(m_pump2TemperatureCheckBox, visible);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_pump2TemperatureRow, m_pump2TemperatureCheckBox, visible);
 }
 
 // These four rows are never shown on this laser, whatever is asked.
 void TalvexVU50View::setAmplifierOutputPowerView(bool)
 {
-    setMeasurementRowVisible(m_amplifierOutputPowerRow, false);
-    setViewCheckBox(m_amplifierOutputPowerCheckBox, false);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_amplifierOutputPowerRow, m_amplifierOutputPowerCheckBox, false);
 }
 
 void TalvexVU50View::setModulatorTemperatureView(bool)
 {
-    setMeasurementRowVisible(m_modulatorTemperatureRow, false);
-    setViewCheckBox(m_modulatorTemperatureCheckBox, false);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_modulatorTemperatureRow, m_modulatorTemperatureCheckBox, false);
 }
 
 void TalvexVU50View::setCageHumidityView(bool)
 {
-    setMeasurementRowVisible(m_cageHumidityRow, false);
-    setViewCheckBox(m_cageHumidityCheckBox, false);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_cageHumidityRow, m_cageHumidityCheckBox, false);
 }
 
 void TalvexVU50View::setHousingHumidityView(bool)
 {
-    setMeasurementRowVisible(m_housingHumidityRow, false);
-    setViewCheckBox(m_housingHumidityCheckBox, false);
-    updateMeasurementsVisibility();
+    setMeasurementRowVisible(m_housingHumidityRow, m_housingHumidityCheckBox, false);
 }
 
 void TalvexVU50View::slotSetAmp4DriveCurrentSliderView(bool visible)

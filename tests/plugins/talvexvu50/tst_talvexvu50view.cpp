@@ -1,4 +1,5 @@
 #include "talvexvu50view.h"
+#include "viewdriver.h"
 
 #include "button.h"
 #include "combobox.h"
@@ -21,15 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-template<typename T>
-T* part(QObject& view, const char* name)
-{
-    T* child = view.findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 // Every signal of the view, counted in emission order.
 class SignalRecorder
