@@ -14,14 +14,14 @@ struct LibraryFont
 {
     const char* file;     // name inside the font resource folder
     const char* roleName; // family name the sheet and the painters ask for
-    const char* heavyRoleName; // a second family name for the same face, used in bold; or null
+    const char* otherRoleName; // a second family name resolved to the same face; or null
 };
 
 // Registration order is part of the contract: the text face first.
 const LibraryFont kFonts[] = {
-    {"calibri.ttf", "Calibri", "Calibri Black"},
+    {"calibri.ttf", "Calibri", "Calibri Black"}, // the heavy name, used in bold
     {"Orvane.ttf", "Arial Black", nullptr},
-    {"Melqui.ttf", "Courier New", nullptr},
+    {"Melqui.ttf", "Courier New", "Consolas"}, // the monospace face of the lists
 };
 
 // Lets the role name resolve to the registered face. A platform that has a face of the role
@@ -50,8 +50,8 @@ void loadApplicationFonts()
             continue;
         }
         mapRoleName(QString::fromLatin1(font.roleName), id);
-        if (font.heavyRoleName)
-            mapRoleName(QString::fromLatin1(font.heavyRoleName), id);
+        if (font.otherRoleName)
+            mapRoleName(QString::fromLatin1(font.otherRoleName), id);
     }
 }
 

@@ -90,6 +90,7 @@ void TestPellixStyle::fontsResolveToTheLibraryFaces()
     QCOMPARE(QFontInfo(black).family(), QStringLiteral("Carlito"));
     QVERIFY(QFontInfo(black).bold());
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Courier New"))).family(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Consolas"))).family(), QStringLiteral("Liberation Mono"));
     QFont heavy(QStringLiteral("Arial Black"));
     heavy.setBold(true);
     const QStringList orvane = QFontDatabase::applicationFontFamilies(1);

@@ -306,6 +306,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
                 const SimRequest request(frame, transport);
                 const SimReply reply = dev->process(request);
                 rec.handledBy = dev->address();
+                rec.index = reply.index;
                 segments = replySegments(reply, request, dev->address());
                 rec.answered = !segments.isEmpty();
             }

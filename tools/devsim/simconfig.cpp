@@ -218,6 +218,21 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             dev->setRegister(quint8(id), content);
         }
 
+        const QJsonObject indexed = d.value(QLatin1String("indexed")).toObject();
+        for (auto it = indexed.begin(); it != indexed.end(); ++it) {
+            int id = 0;
+            SimIndexedRegister layout;
+            const QJsonObject lo = it.value().toObject();
+            if (!parseNumberText(it.key(), 255, &id))
+                return fail(where + QStringLiteral("bad indexed register id \"%1\"").arg(it.key()));
+            if (!parseNumber(lo.value(QLatin1String("elementSize")), 255, &layout.elementSize)
+                || !parseNumber(lo.value(QLatin1String("elementsPerReply")), 255, &layout.elementsPerReply)
+                || !parseNumber(lo.value(QLatin1String("elements")), 1'000'000, &layout.elements)
+                || !layout.isValid())
+                return fail(where + QStringLiteral("bad layout of indexed register %1").arg(it.key()));
+            dev->setIndexedRegister(quint8(id), layout);
+        }
+
         const QJsonArray behaviours = d.value(QLatin1String("behaviours")).toArray();
         for (const QJsonValue& v : behaviours) {
             const QJsonObject bo = v.toObject();

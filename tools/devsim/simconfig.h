@@ -12,6 +12,8 @@ class SimBus;
 //
 // { "devices": [ { "address": 1, "moduleType": "0x71", "replyDelayMs": 0,
 //                  "registers": { "0x64": "2C01", ... },
+//                  "indexed": { "0xF2": { "elementSize": 10, "elementsPerReply": 24,
+//                                         "elements": 4000 } },
 //                  "behaviours": [ { "register": "0x64", "kind": "busy", "count": 2 }, ... ] } ] }
 //
 // Numbers may be JSON numbers or strings ("0x71", "113"); register contents are hex strings.
@@ -20,8 +22,10 @@ class SimBus;
 // SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
 // an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
-// noise), "delayMs". An optional top-level "frameRecord" sets how many received frames the bus
-// keeps for inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
+// noise), "delayMs". An "indexed" register is read and written at the index last written to
+// register 0x8F (see SimDevice); its "registers" content, if any, is the start of its array.
+// An optional top-level "frameRecord" sets how many received frames the bus keeps for
+// inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
 class SimConfig
 {
 public:

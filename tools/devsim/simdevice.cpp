@@ -185,6 +185,8 @@ SimReply SimDevice::process(const SimRequest& request)
     case SimBehaviour::Silence: reply = SimReply::none(); break;
     }
     const quint8 own = address();
+    if (isIndexedRegister(request.registerId))
+        reply.index = currentIndex();
     behaviour.applyTo(reply, request.master, own);
     if (!reply.silent)
         reply.delayMs += replyDelay();
@@ -193,6 +195,8 @@ SimReply SimDevice::process(const SimRequest& request)
 
 SimReply SimDevice::handleRequest(const SimRequest& request)
 {
+    if (isIndexedRegister(request.registerId) && (request.isRead() || request.isWrite()))
+        return handleIndexedRequest(request);
     if (request.isRead()) {
         bool found = false;
         const QByteArray content = registerValue(request.registerId, &found);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simbehaviour.h"
+#include "simindexedregister.h"
 #include "simreply.h"
 #include "simrequest.h"
 
@@ -41,6 +42,22 @@ public:
     void removeRegister(quint8 id);
     QMap<quint8, QByteArray> registers() const;
 
+    // Indexed registers. The value last written to register 0x8F (32-bit little-endian, 0
+    // before any write) selects the first element of a request on an indexed register: a read
+    // answers the elements from there on, at most elementsPerReply and not past the array's
+    // end; a write of whole elements stores them from there on. A request that starts past the
+    // end, or a write of no or partial elements or past the end, is nacked. The register's
+    // content is the whole array; shorter content reads as zero bytes.
+    static constexpr quint8 IndexRegister = 0x8F;
+    void setIndexedRegister(quint8 id, const SimIndexedRegister& layout);
+    void removeIndexedRegister(quint8 id);
+    bool isIndexedRegister(quint8 id) const;
+    quint32 currentIndex() const;
+    // count elements of the indexed register from first on (zero-filled past the content).
+    QByteArray elements(quint8 id, int first, int count) const;
+    // Stores whole elements from first on; false when they do not fit the array.
+    bool setElements(quint8 id, int first, const QByteArray& bytes);
+
     // Fills the standard identity registers with plausible contents.
     void addStandardRegisters();
 
@@ -64,6 +81,9 @@ public:
     SimReply process(const SimRequest& request);
 
 protected:
+    // Read or write of an indexed register at the current index.
+    SimReply handleIndexedRequest(const SimRequest& request);
+
     // Normal processing of a request: read answers the content or a nack for an unknown
     // register, a write stores the data and acknowledges, anything else is nacked.
     virtual SimReply handleRequest(const SimRequest& request);
@@ -79,4 +99,5 @@ private:
     int m_replyDelayMs = 0;
     QHash<quint8, QList<SimBehaviour>> m_behaviours;
     QList<SimBehaviour> m_defaultBehaviours;
+    QHash<quint8, SimIndexedRegister> m_indexed;
 };

@@ -20,6 +20,7 @@ struct SimReply
     QList<int> chunkSizes;     // split the bytes on the wire into pieces of these sizes
     QList<int> chunkDelaysMs;  // pause before piece 2, 3, ...; the last value repeats
     int delayMs = 0;           // pause before the first byte
+    qint64 index = -1;         // element a request on an indexed register addressed, for the record
 
     static SimReply none() { SimReply r; r.silent = true; return r; }
     static SimReply ofType(quint8 type, const QByteArray& data = QByteArray())
