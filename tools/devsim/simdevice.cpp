@@ -178,7 +178,12 @@ SimReply SimDevice::process(const SimRequest& request)
 
     SimReply reply;
     switch (behaviour.kind) {
-    case SimBehaviour::Answer: reply = handleRequest(request); break;
+    case SimBehaviour::Answer: {
+        SimRequest processed;
+        if (!guardRequest(request, &reply, &processed))
+            reply = handleRequest(processed);
+        break;
+    }
     case SimBehaviour::Busy: reply = SimReply::busy(); break;
     case SimBehaviour::Nack: reply = SimReply::nack(); break;
     case SimBehaviour::CrcError: reply = SimReply::crcError(); break;
