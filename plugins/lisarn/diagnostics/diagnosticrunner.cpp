@@ -32,6 +32,8 @@ DiagnosticRunner::DiagnosticRunner(QWidget* mainWindow, KVHandler* handler, KVCo
     , m_calibLastRun(kNoDateTime)
 {
     using R = DiagnosticRunner;
+    qRegisterMetaType<Indicator::Color>("Indicator::Color");
+    qRegisterMetaType<QVector<QPointF>>("QVector<QPointF>");
     m_regDiagCommand = createRegister(RegDiagCommand, PriorityLow);
     if (m_regDiagCommand)
         connect(m_regDiagCommand, &KVRegister::sigRegisterRead, this, &R::onRegDiagCommandRead);
@@ -133,8 +135,8 @@ QVariant DiagnosticRunner::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags DiagnosticRunner::flags(const QModelIndex& index) const
 {
-    Q_UNUSED(index)
-    return Qt::ItemIsEnabled;
+    // Cells are shown only: neither selectable nor editable. The root has no flags.
+    return index.isValid() ? Qt::ItemFlags(Qt::ItemIsEnabled) : Qt::ItemFlags();
 }
 
 QVariant DiagnosticRunner::data(const QModelIndex& index, int role) const
