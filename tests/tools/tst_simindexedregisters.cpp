@@ -278,6 +278,17 @@ void TstSimIndexedRegisters::guardedWrites()
     QCOMPARE(write(0x63, QByteArray("ABCE")), ack);
     QVERIFY(!dev->isLockOpen(0x63));
 
+    // A behaviour for writes lets reads pass untaken.
+    dev->addBehaviour(0x64, SimBehaviour::nack(1).onWrites());
+    SimRequest read;
+    read.destination = 1;
+    read.type = SimMsg::Read;
+    read.registerId = 0x64;
+    read.crcOk = true;
+    QCOMPARE(int(dev->process(read).type), int(SimMsg::Data));
+    QCOMPARE(write(0x64, QByteArray::fromHex("01")), nack);
+    QCOMPARE(write(0x64, QByteArray::fromHex("01")), ack);
+
     QVERIFY(!SimConfig::load(R"({ "devices": [ { "address": 1, "moduleType": 1,
         "guarded": { "registers": { "0x3A": { "lock": "0x63" } } } } ] })", &bus, &error));
     QVERIFY2(error.contains(QStringLiteral("lock")), qPrintable(error));

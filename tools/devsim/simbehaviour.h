@@ -30,6 +30,7 @@ struct SimBehaviour
     QList<int> chunkDelaysMs;      // ...with these pauses between them (last value repeats)
     QByteArray noise;              // bytes sent before the reply's start byte
     int delayMs = 0;               // extra pause before the reply
+    bool writesOnly = false;       // applies to write requests only; reads pass it by untaken
 
     static SimBehaviour answer(int count = Always) { return ofKind(Answer, count); }
     static SimBehaviour busy(int count = Always) { return ofKind(Busy, count); }
@@ -43,6 +44,13 @@ struct SimBehaviour
                                 int count = Always);
     static SimBehaviour withNoise(const QByteArray& bytes = defaultNoise(), int count = Always);
     static SimBehaviour delayed(int ms, int count = Always);
+    // The same behaviour, restricted to write requests.
+    SimBehaviour onWrites() const
+    {
+        SimBehaviour b = *this;
+        b.writesOnly = true;
+        return b;
+    }
 
     static QByteArray defaultNoise();
     static QString kindName(Kind kind);

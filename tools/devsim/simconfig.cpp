@@ -146,6 +146,7 @@ bool SimConfig::parseBehaviour(const QJsonObject& o, SimBehaviour* b, QString* e
             return fail(QStringLiteral("count"));
     }
     b->badCrc = o.value(QLatin1String("badCrc")).toBool(false);
+    b->writesOnly = o.value(QLatin1String("writesOnly")).toBool(false);
 
     const auto addressOrFlag = [](const QJsonValue& v, bool* flag, int* address) {
         if (v.isUndefined() || v.isNull())

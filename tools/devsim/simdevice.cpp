@@ -147,7 +147,7 @@ bool SimDevice::acceptsAddress(quint8 destination) const
     return destination == address();
 }
 
-bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour* out)
+bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, bool isWrite, SimBehaviour* out)
 {
     QMutexLocker lock(&m_mutex);
     auto it = m_behaviours.find(registerId);
@@ -156,7 +156,7 @@ bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour
     if (queue->isEmpty())
         return false;
     SimBehaviour& front = (*queue)[0];
-    if (crcErrorOnly && front.kind != SimBehaviour::CrcError)
+    if ((crcErrorOnly && front.kind != SimBehaviour::CrcError) || (front.writesOnly && !isWrite))
         return false;
     *out = front;
     if (front.count > 0 && --front.count == 0)
@@ -170,9 +170,9 @@ SimReply SimDevice::process(const SimRequest& request)
     if (!request.crcOk) {
         // A real module stays silent on a broken frame; only a device scripted to report CRC
         // errors answers one.
-        if (!takeBehaviour(request.registerId, true, &behaviour))
+        if (!takeBehaviour(request.registerId, true, request.isWrite(), &behaviour))
             return SimReply::none();
-    } else if (!takeBehaviour(request.registerId, false, &behaviour)) {
+    } else if (!takeBehaviour(request.registerId, false, request.isWrite(), &behaviour)) {
         behaviour = SimBehaviour::answer();
     }
 

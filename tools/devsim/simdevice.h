@@ -110,7 +110,8 @@ protected:
 private:
     // Takes one use of the behaviour that applies to the register. With crcErrorOnly, the
     // behaviour is only taken when it is of kind CrcError (requests with a broken CRC).
-    bool takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour* out);
+    // A behaviour for writes only is not taken for other requests.
+    bool takeBehaviour(quint8 registerId, bool crcErrorOnly, bool isWrite, SimBehaviour* out);
 
     mutable QMutex m_mutex;
     quint8 m_address;

@@ -220,10 +220,16 @@ void DiagnosticRunner::startTableReads()
 {
     m_powerDensityTable.clear();
     m_spectrometerTable.clear();
-    if (m_regPowerDensityLUT)
-        m_regPowerDensityLUT->setIsIndex(true, true, true, 0, PowerDensityEntries, 60);
-    if (m_regSpectrometerLUT)
-        m_regSpectrometerLUT->setIsIndex(true, true, true, 0, SpectrometerEntries, 60);
+    // The register reports only reads that differ from its last one, unless a read was asked
+    // for: the request makes the fresh pass report every read, so the emptied tables fill again
+    // even when the module's tables did not change.
+    for (KVRegister* reg : { m_regPowerDensityLUT, m_regSpectrometerLUT }) {
+        if (!reg)
+            continue;
+        reg->setIsIndex(true, true, true, 0, reg == m_regPowerDensityLUT ? PowerDensityEntries : SpectrometerEntries,
+                        60);
+        reg->setReadRequest();
+    }
 }
 
 void DiagnosticRunner::slotDiagnosticEnable(bool enable)
