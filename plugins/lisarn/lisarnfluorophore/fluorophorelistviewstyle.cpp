@@ -1,0 +1,9 @@
+#include "fluorophorelistviewstyle.h"
+
+void FluorophoreListViewStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                             QPainter* painter, const QWidget* widget) const
+{
+    if (element == QStyle::PE_FrameFocusRect)
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
