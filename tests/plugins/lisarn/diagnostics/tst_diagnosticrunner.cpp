@@ -76,6 +76,7 @@ private slots:
     void incompleteTableIsShownNotJudged();
     void progress_data();
     void progress();
+    void progressNeedsARange();
     void calibrationButtons();
     void sourceShownOnlyWhenBitsAgree();
     void qualityChartShortcut();
@@ -475,6 +476,19 @@ void TestDiagnosticRunner::progress()
     QVERIFY(feedRegister(m_runner, "onRegFiltersRead", u16(centre) + QByteArray::fromHex("320040420F00")));
     QCOMPARE(progress.count(), 1);
     QCOMPARE(progress.at(0).at(0).toInt(), percent);
+}
+
+void TestDiagnosticRunner::progressNeedsARange()
+{
+    // Edges that enclose no range (module not calibrated) give no progress rather than a
+    // division by zero.
+    QSignalSpy progress(m_runner, &DiagnosticRunner::sigSetCalibrationProgress);
+    QVERIFY(feedRegister(m_runner, "onRegFilterLWPRead", u16(5000)));
+    QVERIFY(feedRegister(m_runner, "onRegFilterSWPRead", u16(0) + u16(5000)));
+    QVERIFY(feedRegister(m_runner, "onRegCalibrateStatusRead", u16(1)));
+    QVERIFY(feedRegister(m_runner, "onRegFiltersRead", u16(5000)));
+    QVERIFY(feedRegister(m_runner, "onRegFiltersRead", u16(5200)));
+    QCOMPARE(progress.count(), 0);
 }
 
 void TestDiagnosticRunner::calibrationButtons()
