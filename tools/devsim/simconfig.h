@@ -23,12 +23,14 @@ class SimDevice;
 // SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
 // an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
-// noise), "delayMs", "writesOnly" (true: only write requests take it). An "indexed" register is read and written at the index last written to
-// register 0x8F (see SimDevice); its "registers" content, if any, is the start of its array.
+// noise), "delayMs", "writesOnly" (true: only write requests take it). An "indexed" register
+// is read and written at the index last written to register 0x8F (see SimDevice); its
+// "registers" content, if any, is the start of its array.
 // A "guarded" entry refuses (nacks) writes: { "locks": { "0x63": { "open": "hex", "close": "hex" } },
 // "registers": { "0x98": { "keyOffset": 2, "key": "hex" }, "0x3A": { "lock": "0x63" } } } - a
 // keyed register takes only writes that carry the key at the offset, a locked one only writes
 // between the open and the close word on its lock register (see SimDevice::WriteGuard).
+// A device's "reactions" list scripts what it does on writes (see SimReaction).
 // An optional top-level "frameRecord" sets how many received frames the bus keeps for
 // inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
 class SimConfig
