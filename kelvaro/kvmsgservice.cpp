@@ -128,6 +128,7 @@ void KVMsgService::slotResendMessage()
     txMsgAppend(m_masterId, true, true);
     txMsgAppend(m_txMsgType, true, true);
     txMsgAppend(m_txRegisterId, true, true);
+    const int headerLength = m_txFrame.size();
     txMsgAppend(&m_txData, true, true);
     const quint16 crc = m_txCrc;
     txMsgAppend(quint8(crc >> 8), true, false);
@@ -140,7 +141,15 @@ void KVMsgService::slotResendMessage()
     m_expectedDeviceId = m_txDeviceId;
     m_expectedRegisterId = m_txRegisterId;
 
-    showMessage(QStringLiteral("TX:"), &m_txFrame);
+    const bool write = m_txMsgType == MsgWrite || m_txMsgType == MsgWrite6 || m_txMsgType == MsgWrite7
+        || m_txMsgType == MsgWrite9;
+    if (write && m_txRegisterId == KVFrame::AccessCodeRegister && !m_txData.isEmpty()) {
+        // The words written there unlock the module: only the frame's head is traced.
+        QByteArray head = m_txFrame.left(headerLength);
+        showMessage(QStringLiteral("TX: (data not traced)"), &head);
+    } else {
+        showMessage(QStringLiteral("TX:"), &m_txFrame);
+    }
 
     if (m_pipe)
         m_pipe->slotDiscardTxBytes();
