@@ -128,6 +128,7 @@ void KVMsgService::slotResendMessage()
     txMsgAppend(m_masterId, true, true);
     txMsgAppend(m_txMsgType, true, true);
     txMsgAppend(m_txRegisterId, true, true);
+    const int headerLength = m_txFrame.size();
     txMsgAppend(&m_txData, true, true);
     const quint16 crc = m_txCrc;
     txMsgAppend(quint8(crc >> 8), true, false);
@@ -140,7 +141,15 @@ void KVMsgService::slotResendMessage()
     m_expectedDeviceId = m_txDeviceId;
     m_expectedRegisterId = m_txRegisterId;
 
-    showMessage(QStringLiteral("TX:"), &m_txFrame);
+    const bool write = m_txMsgType == MsgWrite || m_txMsgType == MsgWrite6 || m_txMsgType == MsgWrite7
+        || m_txMsgType == MsgWrite9;
+    if (write && m_txRegisterId == KVFrame::AccessCodeRegister && !m_txData.isEmpty()) {
+        // The words written there unlock the module: only the frame's head is traced.
+        QByteArray head = m_txFrame.left(headerLength);
+        showMessage(QStringLiteral("TX: (data not traced)"), &head);
+    } else {
+        showMessage(QStringLiteral("TX:"), &m_txFrame);
+    }
 
     if (m_pipe)
         m_pipe->slotDiscardTxBytes();
@@ -156,10 +165,17 @@ void KVMsgService::slotResendMessage()
     // A negative time-out would leave the timer stopped and the request without an outcome.
     m_responseTimer->start(qMax(0, m_msgTimeout));
 
-    // Send a copy: a pipe that answers at once may re-enter and rebuild the transmit frame.
-    QByteArray frame = m_txFrame;
-    if (m_pipe)
-        m_pipe->slotSendTxBytes(frame.data(), frame.size());
+    // Send a shared copy: a pipe that answers at once may re-enter and rebuild the transmit
+    // frame, which then detaches from this one. The pipe only reads the bytes, so they are
+    // handed over without a deep copy.
+    const QByteArray frame = m_txFrame;
+    if (m_pipe) {
+        // A write the pipe reports while it takes the frame needs no restart of the timer
+        // that has just been started.
+        m_sending = true;
+        m_pipe->slotSendTxBytes(const_cast<char*>(frame.constData()), frame.size());
+        m_sending = false;
+    }
 
     ++m_txTlgsSec;
     m_txBytesSec += frame.size();
@@ -231,6 +247,8 @@ void KVMsgService::slotTxBytesSend(qint64 byteCount)
 {
     Q_UNUSED(byteCount)
     // The response time counts from the last write the transport reports.
+    if (m_sending)
+        return;
     if (m_responseTimer && m_responseTimer->remainingTime() > 0)
         m_responseTimer->start();
 }
@@ -267,10 +285,30 @@ void KVMsgService::setTraceRelayWanted(std::function<bool()> wanted)
 
 bool KVMsgService::traceWanted() const
 {
-    static const QMetaMethod trace = QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData);
-    if (!isSignalConnected(trace))
+    // Asked twice per request: the connection state is kept up to date as connections come and
+    // go rather than looked up each time.
+    if (!m_traceConnected.load(std::memory_order_relaxed))
         return false;
     return !m_traceRelayWanted || m_traceRelayWanted();
+}
+
+void KVMsgService::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
+        updateTraceConnected();
+}
+
+void KVMsgService::disconnectNotify(const QMetaMethod& signal)
+{
+    // An invalid method: every connection of the object went at once.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
+        updateTraceConnected();
+}
+
+void KVMsgService::updateTraceConnected()
+{
+    m_traceConnected.store(isSignalConnected(QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData)),
+                           std::memory_order_relaxed);
 }
 
 void KVMsgService::showMessage(QString text, QByteArray* bytes)

@@ -11,6 +11,7 @@
 #include "kvregister.h"
 #include "lisarndatahandler.h"
 #include "maincontrolpanel.h"
+#include "marvomainwindow.h"
 #include "remotecontrol.h"
 #include "scriptmodel.h"
 #include "scriptrunner.h"
@@ -22,9 +23,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-
-// The diagnostic runner (self-test and self-calibration) joins here once its library exists:
-// m_diagnosticRunner stays null until then, and every use of it checks for null.
 
 void LisarnExt::initResources()
 {
@@ -143,7 +141,19 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     m_runnerState = StateStopped;
     m_runnerThread->start();
 
-    // m_diagnosticRunner: see the note at the top of this file.
+    m_diagnosticRunner = new DiagnosticRunner(mainWindow, handler, controller,
+                                              m_lisarnKVDevice, this);
+    DiagnosticRunner* diagnostics = m_diagnosticRunner.data();
+    connect(diagnostics, &DiagnosticRunner::sigDiagnosticStatus, this, &LisarnExt::priDiagnosticStatus);
+    connect(diagnostics, &DiagnosticRunner::sigDiagnosticReqShutter, this, &LisarnExt::priDiagnosticReqShutterState);
+    connect(diagnostics, &DiagnosticRunner::sigDiagnosticReqEmission, this,
+            &LisarnExt::priDiagnosticReqEmissionState);
+    connect(this, &LisarnExt::setDiagnosticEnable, diagnostics, &DiagnosticRunner::slotDiagnosticEnable);
+    connect(this, &LisarnExt::setDiagnosticShutterStatus, diagnostics, &DiagnosticRunner::slotDiagnosticShutterStatus);
+    connect(this, &LisarnExt::setDiagnosticEmissionStatus, diagnostics,
+            &DiagnosticRunner::slotDiagnosticEmissionStatus);
+    connect(this, &LisarnExt::setDiagnosticInterlockStatus, diagnostics,
+            &DiagnosticRunner::slotDiagnosticInterlockStatus);
 
     m_spectrumMaxPower = 0.0;
     m_spectrumRangeMax = 0.0;
@@ -336,7 +346,8 @@ void LisarnExt::extMainLoop()
             }
             emit enableDataMonitor(m_editorEnabled, true);
             emit setSequenceScriptBankId(m_sequenceScriptBankId);
-            // The diagnostic runner's initialisation joins here (see the note at the top).
+            if (m_diagnosticRunner)
+                m_diagnosticRunner->slotDiagnosticInit();
             extReady = true;
             emit sigExtReadyChanged(true);
         }

@@ -3,6 +3,7 @@
 #include "dhextension.h"
 #include "indicator.h"
 #include "converter.h"
+#include "diagnosticrunner.h"
 #include "kvdevice.h"
 #include "kvtypes.h"
 #include "lisarndatahandler.h"
@@ -96,8 +97,7 @@ public:
     LisarnDataHandler* dataHandler() const { return m_dataHandler.data(); }
     ScriptModel* scriptModel() const { return m_scriptModel; }
     QThread* runnerThread() const { return m_runnerThread.data(); }
-    // The self-test and self-calibration runner; null while that library is not part of the build.
-    QObject* diagnosticRunner() const { return m_diagnosticRunner.data(); }
+    DiagnosticRunner* diagnosticRunner() const { return m_diagnosticRunner.data(); }
     const QVector<QPointF>& spectrum() const { return m_spectrum; }
     quint8 shutterConfig() const { return m_shutterConfig; }
     const tScriptBankRecord& scriptBank(int bankId) const { return m_scriptBanks[bankId]; }
@@ -373,7 +373,7 @@ private:
     bool m_commandIsStepping = false;
     tScriptBankRecord m_scriptBanks[ScriptBanks];
     int m_lastStateChangeBankId = 0;
-    QPointer<QObject> m_diagnosticRunner; // DiagnosticRunner once available
+    QPointer<DiagnosticRunner> m_diagnosticRunner;
     bool m_editorEnabled = false;
     int m_editorBankId = -1;
     QPointer<LisarnEditor> m_editor;

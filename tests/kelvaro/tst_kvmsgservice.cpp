@@ -120,6 +120,8 @@ private slots:
     void timeoutRestartsOnWriteReports();
     void writeReportsLeaveStoppedTimerAlone();
     void traceLines();
+    void accessCodeWritesTraceNoData_data();
+    void accessCodeWritesTraceNoData();
     void traceOnlyWhileRelayWanted();
     void requestFromInsideStatusIgnoresRestOfChunk();
     void replyWithinWrite();
@@ -255,10 +257,23 @@ void TestKVMsgService::receive_data()
     QTest::newRow("ack without data") << false << 3 << int(MsgWrite) << 0x30 << hex("01")
                                       << QByteArrayList{frame(0xFA, 3, MsgAck, 0x30)} << int(RxOk)
                                       << int(MsgAck) << QByteArray() << QString();
-    QTest::newRow("register id of the reply ignored")
+    // A late reply to an earlier request names another register: never taken as this answer.
+    QTest::newRow("sync: reply names another register")
         << false << 3 << int(MsgRead) << 0x61 << none
-        << QByteArrayList{frame(0xFA, 3, MsgNack, 0x99)} << int(RxOk) << int(MsgNack)
-        << QByteArray() << QString();
+        << QByteArrayList{frame(0xFA, 3, MsgData, 0x62, hex("01"))} << int(RxSync) << 255
+        << QByteArray() << QString("ERROR: sync.");
+    QTest::newRow("sync: nack names another register")
+        << false << 3 << int(MsgRead) << 0x61 << none
+        << QByteArrayList{frame(0xFA, 3, MsgNack, 0x99)} << int(RxSync) << 255 << QByteArray()
+        << QString("ERROR: sync.");
+    QTest::newRow("legacy: reply names another register")
+        << true << 3 << int(MsgRead) << 0x61 << none
+        << QByteArrayList{frame(0x42, 3, MsgData, 0x62, hex("01"))} << int(RxSync) << 255
+        << QByteArray() << QString("ERROR: sync.");
+    QTest::newRow("late reply first in chunk, own reply after it")
+        << false << 3 << int(MsgRead) << 0x61 << none
+        << QByteArrayList{frame(0xFA, 3, MsgData, 0x62, hex("01")) + ok} << int(RxSync) << 255
+        << QByteArray() << QString("ERROR: sync.");
     QTest::newRow("garbage 0D 01 02 0A") << false << 3 << int(MsgRead) << 0x61 << none
                                          << QByteArrayList{hex("0D01020A")} << int(RxGarbage)
                                          << 255 << QByteArray() << QString("ERROR: garbage");
@@ -474,6 +489,41 @@ void TestKVMsgService::traceLines()
     QCOMPARE(rig.traces.at(1).text, QStringLiteral("RX:"));
     QCOMPARE(rig.traces.at(1).data, QStringLiteral("FFh 0Dh FAh 5Eh "));
     QCOMPARE(rig.traces.at(2).data, QStringLiteral("9Eh "));
+}
+
+void TestKVMsgService::accessCodeWritesTraceNoData_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("write 0x63") << int(MsgWrite) << 0x63 << true;
+    QTest::newRow("write9 0x63") << int(MsgWrite9) << 0x63 << true;
+    QTest::newRow("write 0x64") << int(MsgWrite) << 0x64 << false;
+    QTest::newRow("read 0x63") << int(MsgRead) << 0x63 << false;
+}
+
+void TestKVMsgService::accessCodeWritesTraceNoData()
+{
+    QFETCH(int, type);
+    QFETCH(int, reg);
+    QFETCH(bool, hidden);
+    Rig rig;
+    const QByteArray word = QByteArrayLiteral("WXYZ");
+    rig.send(1, quint8(reg), quint8(type), type == MsgRead ? QByteArray() : word);
+    QCOMPARE(rig.traces.size(), size_t(1));
+    const Trace& t = rig.traces.front();
+    // The frame itself leaves whole.
+    QCOMPARE(rig.pipe.writeCount(), 1);
+    if (hidden) {
+        QCOMPARE(t.text, QStringLiteral("TX: (data not traced)"));
+        QCOMPARE(t.data, QStringLiteral("0Dh 01h FAh %1h 63h ").arg(type, 2, 16, QLatin1Char('0')).toUpper()
+                             .replace(QStringLiteral("H "), QStringLiteral("h ")));
+        QVERIFY(!t.data.contains(QStringLiteral("57h 58h")));
+    } else {
+        QCOMPARE(t.text, QStringLiteral("TX:"));
+        if (type != MsgRead)
+            QVERIFY(t.data.contains(QStringLiteral("57h 58h 59h 5Ah")));
+    }
 }
 
 void TestKVMsgService::traceOnlyWhileRelayWanted()

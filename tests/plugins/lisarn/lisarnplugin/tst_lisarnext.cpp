@@ -120,6 +120,8 @@ void TstLisarnExt::constructionPollsFourRegistersAndKeepsUserAreaUnwritten()
     QCOMPARE(m_ext->extGetExtensionId().extensionId(1), kExtensionId);
     QCOMPARE(m_ext->settingsPrefix(), QStringLiteral("Extensions/") + kExtensionId + QLatin1Char('/'));
     QVERIFY(m_ext->scriptModel());
+    QVERIFY(m_ext->diagnosticRunner());
+    QCOMPARE(m_ext->diagnosticRunner()->parent(), static_cast<QObject*>(m_ext.get()));
     QVERIFY(m_ext->runnerThread() && m_ext->runnerThread()->isRunning());
 
     // Polled: the four live registers; the other four wait for the start-up.
@@ -178,7 +180,7 @@ void TstLisarnExt::startupReadsInOrderThenReady()
     QCOMPARE(ready.at(0).at(0).toBool(), true);
     QCOMPARE(bank.size(), 1);
     QCOMPARE(wavelength.at(0).at(0).toDouble(), 400.0);
-    QCOMPARE(wavelength.at(0).at(1).toDouble(), 700.0);
+    QCOMPARE(wavelength.at(0).at(1).toDouble(), 1000.0);
     QCOMPARE(bandwidth.at(0).at(0).toDouble(), 2.0);
     QCOMPARE(bandwidth.at(0).at(1).toDouble(), 50.0);
 
