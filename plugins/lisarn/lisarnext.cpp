@@ -217,7 +217,7 @@ KVRegister* LisarnExt::createRegister(KVDevice* device, const tRegDef& def)
 {
     KVRegister* reg = KVHandler::registerCreate(device, def.id, def.priority, RegDataRaw);
     this->*(def.member) = reg;
-    if (reg)
+    if (reg && def.handler)
         connect(reg, &KVRegister::sigRegisterRead, this, def.handler);
     return reg;
 }

@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -446,12 +447,25 @@ void LisarnExt::priLaserNimDelayChanged(double value)
 
 void LisarnExt::priLaserInterlockResetClicked()
 {
-    QByteArray error;
-    KVHandler::SetInt16(error, 0, 0);
-    writeRegister(m_regLaserErrorCode, error);
+    if (!m_regLaserErrorCode || !m_regLaserInterlock)
+        return;
+    // The error code must be cleared on the module before the interlock reset reaches it; the
+    // two registers are serviced by priority, so the reset waits for the first write's result.
     QByteArray reset;
     KVHandler::SetInt8(reset, 1, 0);
-    writeRegister(m_regLaserInterlock, reset);
+    QPointer<KVRegister> interlock = m_regLaserInterlock;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_regLaserErrorCode, &KVRegister::sigRegisterWrite, this,
+                          [this, connection, interlock, reset] {
+                              disconnect(*connection);
+                              writeRegister(interlock.data(), reset);
+                          });
+    QByteArray error;
+    KVHandler::SetInt16(error, 0, 0);
+    if (!m_regLaserErrorCode->setWriteContent(error, RegWritePlain, 0)) {
+        disconnect(*connection);
+        writeRegister(m_regLaserInterlock, reset);
+    }
 }
 
 void LisarnExt::priLaserWatchdogChanged(int index)

@@ -434,6 +434,11 @@ void TstLisarnExt::shutterButtonToggles()
     QCOMPARE(m_sys->writes(kFilter, 0x30).at(0), QByteArray::fromHex("02"));
     QTRY_COMPARE_WITH_TIMEOUT(int(m_ext->shutterConfig()), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(button->isActive(), false, 5000);
+    // The module's output shutter bit follows; the extension shows it green.
+    QSignalSpy outputShutter(m_ext.get(), &LisarnExt::setOutputShutterIndicator);
+    QCOMPARE(m_sys->sim(kFilter)->registerValue(0x66).at(0), char(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!outputShutter.isEmpty()
+                                 && outputShutter.last().at(0).value<Indicator::Color>() == 0xFF95D400u, 5000);
     emit button->toggled(false);
     QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x30).size(), 2, 5000);
     QCOMPARE(m_sys->writes(kFilter, 0x30).at(1), QByteArray::fromHex("00"));
