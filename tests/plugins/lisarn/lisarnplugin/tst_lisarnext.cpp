@@ -3,6 +3,7 @@
 
 #include "lisarnext.h"
 #include "lisarnsystemfixture.h"
+#include "lisarnplaybutton.h"
 
 #include "applog.h"
 #include "indicatorbutton.h"
@@ -58,6 +59,7 @@ private slots:
     void spectrumAxis();
     void shutterButtonToggles();
     void settingsKeptPerModule();
+    void playButtonKeepsItsCheckState();
 
 private:
     bool startFilter();
@@ -428,6 +430,7 @@ void TstLisarnExt::shutterButtonToggles()
     QVERIFY(!panel->findChild<RemoteControl*>()); // no laser, no parent extension
 
     // The simulator starts closed (0): a click opens (2); the read-back then makes it close.
+    QSignalSpy outputShutter(m_ext.get(), &LisarnExt::setOutputShutterIndicator);
     m_sys->setMark();
     emit button->toggled(true);
     QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x30).size(), 1, 5000);
@@ -435,7 +438,6 @@ void TstLisarnExt::shutterButtonToggles()
     QTRY_COMPARE_WITH_TIMEOUT(int(m_ext->shutterConfig()), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(button->isActive(), false, 5000);
     // The module's output shutter bit follows; the extension shows it green.
-    QSignalSpy outputShutter(m_ext.get(), &LisarnExt::setOutputShutterIndicator);
     QCOMPARE(m_sys->sim(kFilter)->registerValue(0x66).at(0), char(1));
     QTRY_VERIFY_WITH_TIMEOUT(!outputShutter.isEmpty()
                                  && outputShutter.last().at(0).value<Indicator::Color>() == 0xFF95D400u, 5000);
@@ -486,6 +488,20 @@ void TstLisarnExt::settingsKeptPerModule()
     const QStringList docs = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     QCOMPARE(settings.value(base + QStringLiteral("/chartSaveFoldername")).toString(),
              docs.isEmpty() ? QString() : docs.first());
+}
+
+void TstLisarnExt::playButtonKeepsItsCheckState()
+{
+    LisarnPlayButton button;
+    button.setCheckable(true);
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    button.click();
+    QCOMPARE(clicked.size(), 1);
+    QVERIFY(!button.isChecked());
+    button.setChecked(true);
+    button.click();
+    QCOMPARE(clicked.size(), 2);
+    QVERIFY(button.isChecked());
 }
 
 QTEST_MAIN(TstLisarnExt)
