@@ -181,13 +181,8 @@ DHExtensionId LisarnExt::descriptor()
     id.type = MainboardDevice2Primary;
     id.name = QStringLiteral("Vantor LISARN Extension");
     id.title = QStringLiteral("Vantor LISARN Extension");
-    DevTypeEntry entry;
+    DevTypeEntry entry; // system type 0, any address, firmware 0x0000 to 0xFFFF
     entry.deviceType = 0x0099;
-    entry.sysType = 0;
-    entry.addressMin = 0;
-    entry.addressMax = 0;
-    entry.fwVersionMin = 0x0000;
-    entry.fwVersionMax = 0xFFFF;
     id.deviceTypes.append(entry);
     // The identifier and every settings key rest on this name, whatever the platform calls
     // the file it loaded.

@@ -307,6 +307,8 @@ private:
     QWidget* buildRemoteControl();
     bool networkWritesAllowed() const;
 
+    // Reads the two 16-bit words of a limit register at start-up.
+    bool readStartupWords(quint8 regId, const QString& errorText, quint16 (&words)[2]);
     bool readStartupRegBF();
     bool readStartupRegD1();
     bool readStartupRegD4();

@@ -258,44 +258,34 @@ void LisarnExt::updateStatusIndicators()
 
 // ---- start-up reads ----
 
-bool LisarnExt::readStartupRegBF()
+bool LisarnExt::readStartupWords(quint8 regId, const QString& errorText, quint16 (&words)[2])
 {
     QByteArray data;
-    if (!startupRead(m_lisarnKVDevice, 0xBF, QStringLiteral("Error reading reg. 0xBF - "), &data))
+    if (!startupRead(m_lisarnKVDevice, regId, errorText, &data))
         return false;
-    m_regBF[0] = KVHandler::GetInt16(data, 0);
-    m_regBF[1] = KVHandler::GetInt16(data, 2);
+    words[0] = KVHandler::GetInt16(data, 0);
+    words[1] = KVHandler::GetInt16(data, 2);
     return true;
+}
+
+bool LisarnExt::readStartupRegBF()
+{
+    return readStartupWords(0xBF, QStringLiteral("Error reading reg. 0xBF - "), m_regBF);
 }
 
 bool LisarnExt::readStartupRegD1()
 {
-    QByteArray data;
-    if (!startupRead(m_lisarnKVDevice, 0xD1, QStringLiteral("Error reading reg. 0xD1 - "), &data))
-        return false;
-    m_regD1[0] = KVHandler::GetInt16(data, 0);
-    m_regD1[1] = KVHandler::GetInt16(data, 2);
-    return true;
+    return readStartupWords(0xD1, QStringLiteral("Error reading reg. 0xD1 - "), m_regD1);
 }
 
 bool LisarnExt::readStartupRegD4()
 {
-    QByteArray data;
-    if (!startupRead(m_lisarnKVDevice, 0xD4, QStringLiteral("Error reading reg. 0xD4 - "), &data))
-        return false;
-    m_regD4[0] = KVHandler::GetInt16(data, 0);
-    m_regD4[1] = KVHandler::GetInt16(data, 2);
-    return true;
+    return readStartupWords(0xD4, QStringLiteral("Error reading reg. 0xD4 - "), m_regD4);
 }
 
 bool LisarnExt::readStartupReg35()
 {
-    QByteArray data;
-    if (!startupRead(m_lisarnKVDevice, 0x35, QStringLiteral("Error reading reg. 0x35 - "), &data))
-        return false;
-    m_reg35[0] = KVHandler::GetInt16(data, 0);
-    m_reg35[1] = KVHandler::GetInt16(data, 2);
-    return true;
+    return readStartupWords(0x35, QStringLiteral("Error reading reg. 0x35 - "), m_reg35);
 }
 
 bool LisarnExt::readStartupRegE3()
