@@ -369,9 +369,31 @@ void LisarnExt::createControlView()
 
 void LisarnExt::storeChangedBanks()
 {
-    // Storing edited banks belongs to the bank glue; banks are only marked changed by it.
-    for (tScriptBankRecord& bank : m_scriptBanks)
-        bank.changed = false;
+    if (!m_dataHandler)
+        return;
+    for (int b = 0; b < ScriptBanks; ++b) {
+        tScriptBankRecord& bank = m_scriptBanks[b];
+        if (!bank.changed)
+            continue;
+        if (!bank.scriptText.isEmpty()) {
+            if (m_dataHandler->scriptSave(m_uniqueId, b, bank.breakPoints, bank.storedScript, bank.scriptText,
+                                          bank.title, bank.author, bank.lastEdited, bank.cursor)) {
+                bank.storedHasScript = true;
+                bank.moduleHasScript = true;
+                bank.storedMatchModule = true;
+                bank.changed = false;
+            }
+        } else if (m_dataHandler->scriptDelete(m_uniqueId, b)) {
+            bank.storedHasScript = false;
+            bank.storedMatchModule = true;
+            bank.changed = false;
+            bank.title.clear();
+            bank.author.clear();
+            bank.lastEdited.clear();
+            bank.cursor = QPoint(0, 0);
+            bank.breakPoints.clear();
+        }
+    }
 }
 
 void LisarnExt::onDeviceEnableChanged(KVDevice* device, bool deviceEnabled)

@@ -473,9 +473,20 @@ void TstLisarnExt::settingsKeptPerModule()
 
     m_ext->priSequenceScriptBankIdChanged(6);
     m_ext->priScriptFoldernameChanged(QStringLiteral("/scripts"));
+    // An edited bank is stored when the extension goes, an emptied one deleted.
+    LisarnDataHandler* store = m_ext->dataHandler();
+    tScriptBankRecord& edited = m_ext->scriptBank(2);
+    edited.scriptText = QStringList{QStringLiteral("Stop")};
+    edited.title = QStringLiteral("kept");
+    edited.changed = true;
+    QVERIFY(store->scriptSave(uniqueId, 4, {}, tScriptDataBank{}, {QStringLiteral("#")}, QStringLiteral("old"),
+                              QString(), QString(), QPoint()));
+    m_ext->scriptBank(4).changed = true; // its text is empty now
     QPointer<QThread> thread = m_ext->runnerThread();
     m_ext.reset();
     QVERIFY(!thread || thread->isFinished());
+    QVERIFY(store->scriptExists(uniqueId, 2));
+    QVERIFY(!store->scriptExists(uniqueId, 4));
 
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
                        QCoreApplication::applicationName());
