@@ -140,7 +140,11 @@ void KVMsgService::slotResendMessage()
     m_expectedDeviceId = m_txDeviceId;
     m_expectedRegisterId = m_txRegisterId;
 
-    showMessage(QStringLiteral("TX:"), &m_txFrame);
+    // Frames of the access-code register carry the devices' unlock words: traced without bytes.
+    if (m_txRegisterId == AccessCodeRegister)
+        showMessage(QStringLiteral("TX: access code frame, bytes not shown"), nullptr);
+    else
+        showMessage(QStringLiteral("TX:"), &m_txFrame);
 
     if (m_pipe)
         m_pipe->slotDiscardTxBytes();
@@ -170,7 +174,10 @@ void KVMsgService::slotRxBytesReceived()
     if (!m_pipe)
         return;
     QByteArray bytes = m_pipe->getRxBytesAll();
-    showMessage(QStringLiteral("RX:"), &bytes);
+    if (m_expectedRegisterId == AccessCodeRegister)
+        showMessage(QStringLiteral("RX: access code frame, bytes not shown"), nullptr);
+    else
+        showMessage(QStringLiteral("RX:"), &bytes);
     m_rxBytesSec += bytes.size();
 
     // Bytes taken before a request was sent can never be its reply: when a new request leaves

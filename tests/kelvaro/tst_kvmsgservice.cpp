@@ -121,6 +121,7 @@ private slots:
     void writeReportsLeaveStoppedTimerAlone();
     void traceLines();
     void traceOnlyWhileRelayWanted();
+    void traceHidesAccessCodeBytes();
     void requestFromInsideStatusIgnoresRestOfChunk();
     void replyWithinWrite();
     void perSecondReport();
@@ -510,6 +511,24 @@ void TestKVMsgService::traceOnlyWhileRelayWanted()
     for (const Trace& t : rig.traces)
         texts << t.text;
     QCOMPARE(texts, QStringList({ QStringLiteral("TX:"), QStringLiteral("ERROR: timeout") }));
+}
+
+void TestKVMsgService::traceHidesAccessCodeBytes()
+{
+    Rig rig;
+    // An unlock word on the access-code register: neither its request nor its reply is dumped.
+    rig.send(1, 0x63, MsgWrite, QByteArray("ABCD"));
+    rig.pipe.feed(frame(0xFA, 1, MsgAck, 0x63, QByteArray()));
+    QTRY_COMPARE(rig.statuses.size(), size_t(1));
+    QCOMPARE(rig.traces.size(), size_t(2));
+    for (const Trace& t : rig.traces) {
+        QVERIFY2(t.data.isEmpty(), qPrintable(t.data));
+        QVERIFY(t.text.contains(QLatin1String("not shown")));
+    }
+    // Other registers are traced with their bytes as ever.
+    rig.send(1, 0x61);
+    QCOMPARE(rig.traces.back().text, QStringLiteral("TX:"));
+    QVERIFY(!rig.traces.back().data.isEmpty());
 }
 
 void TestKVMsgService::requestFromInsideStatusIgnoresRestOfChunk()
