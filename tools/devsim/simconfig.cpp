@@ -2,6 +2,7 @@
 
 #include "simbus.h"
 #include "simlogdevice.h"
+#include "simreaction.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -248,6 +249,14 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             } else {
                 dev->addDefaultBehaviour(b);
             }
+        }
+        const QJsonArray reactions = d.value(QLatin1String("reactions")).toArray();
+        for (const QJsonValue& v : reactions) {
+            SimReaction reaction;
+            QString rerr;
+            if (!SimReaction::parse(v.toObject(), &reaction, &rerr))
+                return fail(where + rerr);
+            reaction.install(dev.data(), bus);
         }
         devices.append(dev);
     }

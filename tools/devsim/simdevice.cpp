@@ -142,6 +142,23 @@ void SimDevice::clearBehaviours()
     m_defaultBehaviours.clear();
 }
 
+void SimDevice::addWriteHook(const WriteHook& hook)
+{
+    QMutexLocker lock(&m_mutex);
+    m_writeHooks.append(hook);
+}
+
+void SimDevice::runWriteHooks(quint8 registerId, const QByteArray& data)
+{
+    QList<WriteHook> hooks;
+    {
+        QMutexLocker lock(&m_mutex);
+        hooks = m_writeHooks;
+    }
+    for (const WriteHook& hook : qAsConst(hooks))
+        hook(*this, registerId, data);
+}
+
 bool SimDevice::acceptsAddress(quint8 destination) const
 {
     return destination == address();
@@ -204,6 +221,7 @@ SimReply SimDevice::handleRequest(const SimRequest& request)
     }
     if (request.isWrite()) {
         setRegister(request.registerId, request.data);
+        runWriteHooks(request.registerId, request.data);
         return SimReply::ack();
     }
     return SimReply::nack();

@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QMutex>
 
+#include <functional>
+
 // One simulated module on the bus: its address, its registers and the scripted behaviours.
 //
 // Every public operation is safe to call from any thread. The bus calls process() for each
@@ -74,6 +76,11 @@ public:
     void addDefaultBehaviour(const SimBehaviour& behaviour);
     void clearBehaviours();
 
+    // Called after a write has been stored, in the order added, outside the device's lock (in
+    // the bus's thread). Reactions of a configuration file are such hooks.
+    using WriteHook = std::function<void(SimDevice& device, quint8 registerId, const QByteArray& data)>;
+    void addWriteHook(const WriteHook& hook);
+
     // Whether a frame sent to this destination address is meant for this device.
     virtual bool acceptsAddress(quint8 destination) const;
 
@@ -87,6 +94,8 @@ protected:
     // Normal processing of a request: read answers the content or a nack for an unknown
     // register, a write stores the data and acknowledges, anything else is nacked.
     virtual SimReply handleRequest(const SimRequest& request);
+    // Runs the write hooks; handleRequest calls it after storing a write.
+    void runWriteHooks(quint8 registerId, const QByteArray& data);
 
 private:
     // Takes one use of the behaviour that applies to the register. With crcErrorOnly, the
@@ -99,5 +108,6 @@ private:
     int m_replyDelayMs = 0;
     QHash<quint8, QList<SimBehaviour>> m_behaviours;
     QList<SimBehaviour> m_defaultBehaviours;
+    QList<WriteHook> m_writeHooks;
     QHash<quint8, SimIndexedRegister> m_indexed;
 };
