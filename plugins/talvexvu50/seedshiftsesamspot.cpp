@@ -51,6 +51,8 @@ SeedShiftSESAMSpot::SeedShiftSESAMSpot(KVController* controller, KVHandler* hand
     , m_timings(sharedTimings())
 {
     m_stepTimer.setSingleShot(true);
+    // The pause after the shift command is a minimum the seed needs; a coarse timer may end early.
+    m_stepTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_stepTimer, &QTimer::timeout, this, &SeedShiftSESAMSpot::slotOnTimer);
     connect(m_laserEmission, &KVRegisterHelper::signalOnChange, this, &SeedShiftSESAMSpot::slotEmissionChange);
     connect(m_seedEmission, &KVRegisterHelper::signalOnChange, this,

@@ -87,6 +87,7 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
     handlerData = deviceData->handler;
     kvDevice = deviceData->deviceKVDevice();
     Q_ASSERT(kvDevice);
+    busAddress = kvDevice->deviceId();
 
     deviceData->setIconH16(QPixmap(QStringLiteral(":/TalvexVU50/images/TalvexVU50_16.png")));
     deviceData->setIconH32(QPixmap(QStringLiteral(":/TalvexVU50/images/TalvexVU50_32.png")));
@@ -112,7 +113,7 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
     firmwareText = shortFirmwareText(kvDevice->deviceFirmwareVersionStr());
     serialNumberText = kvDevice->deviceModuleSerialNumber();
 
-    KVDevice* d = kvDevice;
+    KVDevice* d = kvDevice.data();
     regEmission = createRegister(d, 0x30, PriorityHigh, &TalvexVU50Ext::onRegEmissionRead, false);
     regInterlock = createRegister(d, 0x32, PriorityHigh, &TalvexVU50Ext::onRegInterlockRead, false);
     regWatchdog = createRegister(d, 0x36, PriorityLow, &TalvexVU50Ext::onRegWatchdogRead, false);
@@ -238,11 +239,11 @@ void TalvexVU50Ext::requestRead(KVRegister* reg)
 
 void TalvexVU50Ext::extMainLoop()
 {
-    qDebug() << "TalvexVU50Ext::extMainLoop()" << (kvDevice ? kvDevice->deviceId() : 0)
+    qDebug() << "TalvexVU50Ext::extMainLoop()" << busAddress
              << KVHandler::GetModuleModeStr(deviceMode) << (extReady ? "true" : "false")
              << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 
-    if (deviceMode == DevModeNormal && settleTimer.isValid() && settleTimer.elapsed() > timings.settleMs
+    if (kvDevice && deviceMode == DevModeNormal && settleTimer.isValid() && settleTimer.elapsed() > timings.settleMs
         && !extReady) {
         createView();
         const bool passed = readModuleMap() && detectEthernetModule() && detectBoosterModule()
@@ -278,7 +279,7 @@ void TalvexVU50Ext::extMainLoop()
 
             extReady = true;
             emit sigExtReadyChanged(true);
-            qDebug() << "TalvexVU50Ext::extMainLoop()" << kvDevice->deviceId() << "READY"
+            qDebug() << "TalvexVU50Ext::extMainLoop()" << busAddress << "READY"
                      << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
         }
     }

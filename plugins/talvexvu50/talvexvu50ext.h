@@ -8,6 +8,7 @@
 #include "talvexvu50types.h"
 #include "talvexvu50view.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
@@ -35,6 +36,8 @@ public:
     };
     static Timings defaultTimings();
     static void setDefaultTimings(const Timings& timings);
+    // The computer's local date and time as the clock command takes it; tests fix it.
+    static void setClockSource(QDateTime (*now)());
 
     TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                   KVController* controller, DeviceHandler* deviceHandler, DHDataItem* dataItem,
@@ -400,7 +403,9 @@ private:
 
     DeviceData* deviceData = nullptr;
     DeviceHandlerData* handlerData = nullptr;
-    KVDevice* kvDevice = nullptr;
+    // Guarded: the port removes its devices before the framework deletes the extension.
+    QPointer<KVDevice> kvDevice;
+    quint8 busAddress = 0;
     QPointer<KVDevice> ethernetDevice;
     QPointer<KVDevice> boosterDevice;
     QPointer<KVDevice> seedDevice;

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr quint16 BoosterModule = 0x6A;
+
+QDateTime (*clockSource)() = &QDateTime::currentDateTime;
 constexpr double StretcherLimit = 100.0;
 
 // Marks a guarded sequence as running for its lifetime.
@@ -29,6 +31,11 @@ private:
 };
 
 } // namespace
+
+void TalvexVU50Ext::setClockSource(QDateTime (*now)())
+{
+    clockSource = now ? now : &QDateTime::currentDateTime;
+}
 
 bool TalvexVU50Ext::queueWrite(KVRegister* reg, const QByteArray& bytes)
 {
@@ -134,7 +141,7 @@ void TalvexVU50Ext::slotServiceUnlock()
     GuardedSequence running(guardedSequenceRunning);
     if (regServiceCounter)
         regServiceCounter->setPriorityLevel(PriorityHigh);
-    const quint8 own = kvDevice->deviceId();
+    const quint8 own = busAddress;
     VU50AccessCodes::writeGuard(extKVHandler, extKVController, own);
     QByteArray counter;
     KVHandler::SetInt32(counter, serviceCounterBase + 1, 0);
@@ -325,7 +332,7 @@ void TalvexVU50Ext::recallFactorySettings(int slotNumber)
     qDebug() << "TalvexVU50Ext::recallFactory1Clicked";
     QByteArray bytes;
     KVHandler::SetInt8(bytes, quint8(slotNumber), 0);
-    blockingWrite(kvDevice->deviceId(), 0xB8, bytes);
+    blockingWrite(busAddress, 0xB8, bytes);
     QTimer::singleShot(250, this, &TalvexVU50Ext::delayedTPSRReadSetpoint);
 }
 
@@ -334,7 +341,7 @@ void TalvexVU50Ext::recallUserSettings(int slotNumber)
     qDebug() << "TalvexVU50Ext::recallUser1Clicked";
     QByteArray bytes;
     KVHandler::SetInt8(bytes, quint8(slotNumber), 0);
-    blockingWrite(kvDevice->deviceId(), 0xBA, bytes);
+    blockingWrite(busAddress, 0xBA, bytes);
     QTimer::singleShot(250, this, &TalvexVU50Ext::delayedTPSRReadSetpoint);
 }
 
@@ -353,7 +360,7 @@ void TalvexVU50Ext::saveFactorySettings(int slotNumber, QString description)
         return;
     }
     GuardedSequence running(guardedSequenceRunning);
-    const quint8 own = kvDevice->deviceId();
+    const quint8 own = busAddress;
     VU50AccessCodes::writeGuard(extKVHandler, extKVController, own);
     QByteArray slot;
     KVHandler::SetInt8(slot, quint8(slotNumber), 0);
@@ -398,12 +405,13 @@ void TalvexVU50Ext::userAreaChanged(QString text)
     QByteArray bytes;
     KVHandler::SetLocal8BitString(bytes, text, false, 0, -1);
     queueWrite(regUserText, bytes);
-    kvDevice->deviceSetUserArea(text, false);
+    if (kvDevice)
+        kvDevice->deviceSetUserArea(text, false);
 }
 
 void TalvexVU50Ext::clockButtonClicked()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clockSource();
     const QDate date = now.date();
     const QTime time = now.time();
     QByteArray bytes;

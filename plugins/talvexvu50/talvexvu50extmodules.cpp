@@ -31,7 +31,7 @@ constexpr quint16 THGModule = 0x93;
 bool TalvexVU50Ext::readModuleMap()
 {
     QByteArray data;
-    const quint8 own = kvDevice->deviceId();
+    const quint8 own = busAddress;
     const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, own, ModuleMapRegister, &data);
     if (status != RegGetSuccessful || data.isEmpty()) {
         extAddMessage(QStringLiteral("Error reading reg. 0x79 - ") + KVHandler::GetStatusMessage(status));
@@ -285,7 +285,7 @@ void TalvexVU50Ext::removeHarmonicsExtension()
 bool TalvexVU50Ext::readLimit(quint8 id, const QString& what, quint32* value)
 {
     QByteArray data;
-    const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, kvDevice->deviceId(), id, &data);
+    const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, busAddress, id, &data);
     if (status != RegGetSuccessful || data.isEmpty()) {
         extAddMessage(what + KVHandler::GetStatusMessage(status));
         return false;

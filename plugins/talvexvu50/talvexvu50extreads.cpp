@@ -134,7 +134,8 @@ void TalvexVU50Ext::onRegUserTextRead(VU50_READ_ARGS)
     const QString text = KVHandler::GetLocal8BitString(data, 0, -1);
     userText = text.isEmpty() ? QStringLiteral("VO-60") : text;
     emit setUserAreaText(userText);
-    kvDevice->deviceSetUserArea(userText, false);
+    if (kvDevice)
+        kvDevice->deviceSetUserArea(userText, false);
 }
 
 void TalvexVU50Ext::onRegBurstModeRead(VU50_READ_ARGS)
@@ -707,7 +708,7 @@ void TalvexVU50Ext::onDeviceErrorCodeChanged(KVDevice* device, quint16 code)
             errorText = boosterErrorText(a, n);
         else if (harmonicsExt && a == harmonicsExt->address)
             errorText = harmonicsExt->errorText(n);
-        else if (a == kvDevice->deviceId())
+        else if (a == busAddress)
             errorText = mainBoardErrorText(n);
         else
             errorText = tr("Error on address %1\nError code %2").arg(a).arg(n);
