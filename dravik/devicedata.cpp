@@ -471,35 +471,35 @@ void DeviceData::logStatusChanged(LogTypes logType, double percent, quint32 logP
     }
 }
 
-void DeviceData::onKVCloudFastLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+void DeviceData::onKVCloudFastLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                                bool active)
 {
     Q_UNUSED(device)
     cloudStatusChanged(LogTypeFast, percent, cloudPos, cloudSize, active);
 }
 
-void DeviceData::onKVCloudSlowLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+void DeviceData::onKVCloudSlowLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                                bool active)
 {
     Q_UNUSED(device)
     cloudStatusChanged(LogTypeSlow, percent, cloudPos, cloudSize, active);
 }
 
-void DeviceData::onKVCloudMainLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+void DeviceData::onKVCloudMainLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                                bool active)
 {
     Q_UNUSED(device)
     cloudStatusChanged(LogTypeMain, percent, cloudPos, cloudSize, active);
 }
 
-void DeviceData::onKVCloudTextLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+void DeviceData::onKVCloudTextLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                                bool active)
 {
     Q_UNUSED(device)
     cloudStatusChanged(LogTypeText, percent, cloudPos, cloudSize, active);
 }
 
-void DeviceData::cloudStatusChanged(LogTypes logType, double percent, quint32 cloudPos, quint32 cloudSize,
+void DeviceData::cloudStatusChanged(LogTypes logType, double percent, quint64 cloudPos, quint64 cloudSize,
                                     bool active)
 {
     tLogStatus& status = log(logType);

@@ -63,8 +63,8 @@ public:
         bool saveViewPending = false;
         bool collect = false;
         double cloudPercent = 0.0;
-        quint32 cloudPos = 0;
-        quint32 cloudSize = 0;
+        quint64 cloudPos = 0;
+        quint64 cloudSize = 0;
         bool cloudActive = false;
         QString saveFilename;
         QString saveViewFilename;
@@ -187,10 +187,10 @@ public slots:
     void onKVDeviceSlowLogStatusChanged(KVDevice* device, double percent, quint32 logPos, quint32 logSize, bool active);
     void onKVDeviceMainLogStatusChanged(KVDevice* device, double percent, quint32 logPos, quint32 logSize, bool active);
     void onKVDeviceTextLogStatusChanged(KVDevice* device, double percent, quint32 logPos, quint32 logSize, bool active);
-    void onKVCloudFastLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize, bool active);
-    void onKVCloudSlowLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize, bool active);
-    void onKVCloudMainLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize, bool active);
-    void onKVCloudTextLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize, bool active);
+    void onKVCloudFastLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize, bool active);
+    void onKVCloudSlowLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize, bool active);
+    void onKVCloudMainLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize, bool active);
+    void onKVCloudTextLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize, bool active);
     void onKVCloudConnectedChanged(KVDevice* device, KVCloudConnection::tCloudConnectionState state, QString message);
     void onKVDeviceUploadRequested(KVDevice* device);
     void onKVDeviceUploadStarted(KVDevice* device);
@@ -223,7 +223,7 @@ private:
     void createActions();
     tLogStatus& log(LogTypes logType);
     void logStatusChanged(LogTypes logType, double percent, quint32 logPos, quint32 logSize, bool active);
-    void cloudStatusChanged(LogTypes logType, double percent, quint32 cloudPos, quint32 cloudSize, bool active);
+    void cloudStatusChanged(LogTypes logType, double percent, quint64 cloudPos, quint64 cloudSize, bool active);
     void uploadProgressChanged();
     void countChanged(quint64 count, const QString& errMsg, quint64& stored, QStringList& messages, int columnId);
     void exportLog(LogTypes logType);

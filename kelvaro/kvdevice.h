@@ -194,13 +194,13 @@ signals:
     void sigDeviceTextLogStatusChanged(KVDevice* device, double percent, quint32 readCount, quint32 recordCount,
                                        bool active);
 
-    void sigCloudFastLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+    void sigCloudFastLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                       bool active);
-    void sigCloudSlowLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+    void sigCloudSlowLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                       bool active);
-    void sigCloudMainLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+    void sigCloudMainLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                       bool active);
-    void sigCloudTextLogStatusChanged(KVDevice* device, double percent, quint32 cloudPos, quint32 cloudSize,
+    void sigCloudTextLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,
                                       bool active);
     void sigCloudConnectedStatusChanged(KVDevice* device, KVCloudConnection::tCloudConnectionState state,
                                         QString message);
@@ -278,10 +278,10 @@ public slots:
     void setDeviceOptimizedTextLogDownload(bool optimize);
 
     // Relays of the cloud link.
-    void setCloudStatusFastLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active);
-    void setCloudStatusSlowLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active);
-    void setCloudStatusMainLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active);
-    void setCloudStatusTextLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active);
+    void setCloudStatusFastLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active);
+    void setCloudStatusSlowLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active);
+    void setCloudStatusMainLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active);
+    void setCloudStatusTextLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active);
     void setCloudConnectedStatus(KVCloudConnection::tCloudConnectionState state, QString message);
 
 private slots:

@@ -242,22 +242,22 @@ void KVDevice::setDeviceOptimizedSlowLogDownload(bool optimize) { setOptimized(L
 void KVDevice::setDeviceOptimizedMainLogDownload(bool optimize) { setOptimized(LogTypeMain, optimize); }
 void KVDevice::setDeviceOptimizedTextLogDownload(bool optimize) { setOptimized(LogTypeText, optimize); }
 
-void KVDevice::setCloudStatusFastLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active)
+void KVDevice::setCloudStatusFastLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active)
 {
     emit sigCloudFastLogStatusChanged(this, percent, cloudPos, cloudSize, active);
 }
 
-void KVDevice::setCloudStatusSlowLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active)
+void KVDevice::setCloudStatusSlowLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active)
 {
     emit sigCloudSlowLogStatusChanged(this, percent, cloudPos, cloudSize, active);
 }
 
-void KVDevice::setCloudStatusMainLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active)
+void KVDevice::setCloudStatusMainLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active)
 {
     emit sigCloudMainLogStatusChanged(this, percent, cloudPos, cloudSize, active);
 }
 
-void KVDevice::setCloudStatusTextLogUpload(double percent, quint32 cloudPos, quint32 cloudSize, bool active)
+void KVDevice::setCloudStatusTextLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active)
 {
     emit sigCloudTextLogStatusChanged(this, percent, cloudPos, cloudSize, active);
 }

@@ -9,6 +9,7 @@ packages=(
   fonts-crosextra-carlito fonts-dejavu-core fonts-liberation2
   valgrind
   openssl  # TLS for the network classes, and the test certificates of the download tests
+  libmosquitto-dev libssl-dev mosquitto mosquitto-clients  # the cloud link and its test broker
 )
 
 missing=()
