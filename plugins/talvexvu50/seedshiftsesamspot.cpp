@@ -6,6 +6,8 @@
 #include "kvregisterhelper.h"
 #include "vu50accesscodes.h"
 
+#include "vu50logging.h"
+
 #include <QDebug>
 
 namespace {
@@ -186,7 +188,7 @@ bool SeedShiftSESAMSpot::lockAccess()
                               : int(RegSetPortNotFound);
     if (status == RegSetSuccessful || status == RegSetNacked) {
         if (status == RegSetNacked)
-            qDebug() << "SeedShiftSESAMSpot: re-lock nacked by the seed, counted as locked";
+            qCDebug(lcTalvexVU50) << "SeedShiftSESAMSpot: re-lock nacked by the seed, counted as locked";
         m_unlocked = false;
         return true;
     }

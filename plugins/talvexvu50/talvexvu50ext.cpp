@@ -11,6 +11,8 @@
 #include "talvexvu50harmonicsext.h"
 #include "triggerremotecontrol.h"
 
+#include "vu50logging.h"
+
 #include <QDebug>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -80,7 +82,7 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
     : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
     , timings(sharedTimings())
 {
-    qDebug() << "TalvexVU50Ext::TalvexVU50Ext";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::TalvexVU50Ext";
     initTalvexVU50Resources();
     deviceData = qobject_cast<DeviceData*>(dataItem);
     Q_ASSERT(deviceData);
@@ -239,7 +241,7 @@ void TalvexVU50Ext::requestRead(KVRegister* reg)
 
 void TalvexVU50Ext::extMainLoop()
 {
-    qDebug() << "TalvexVU50Ext::extMainLoop()" << busAddress
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress
              << KVHandler::GetModuleModeStr(deviceMode) << (extReady ? "true" : "false")
              << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 
@@ -279,7 +281,7 @@ void TalvexVU50Ext::extMainLoop()
 
             extReady = true;
             emit sigExtReadyChanged(true);
-            qDebug() << "TalvexVU50Ext::extMainLoop()" << busAddress << "READY"
+            qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress << "READY"
                      << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
         }
     }
@@ -345,10 +347,10 @@ QWidget* TalvexVU50Ext::extRemoteControl()
 void TalvexVU50Ext::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
 {
     if (chain != SelectorChain) {
-        qDebug() << "extCurrent DeviceStatusModel" << int(chain);
+        qCDebug(lcTalvexVU50) << "extCurrent DeviceStatusModel" << int(chain);
         return;
     }
-    qDebug() << "deviceData:" << deviceData << "sourceItem:" << sourceItem;
+    qCDebug(lcTalvexVU50) << "deviceData:" << deviceData << "sourceItem:" << sourceItem;
     if (sourceItem == deviceData && extMainControl && extControlPanel) {
         extControlPanel->showMainControl(extMainControl, true);
         flags |= DHDataItem::MainControlShown;

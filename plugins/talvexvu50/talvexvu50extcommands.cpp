@@ -9,6 +9,8 @@
 #include "vu50accesscodes.h"
 
 #include <QDateTime>
+#include "vu50logging.h"
+
 #include <QDebug>
 #include <QTimer>
 
@@ -111,7 +113,7 @@ void TalvexVU50Ext::slotSetShutterOpen(bool open)
 
 void TalvexVU50Ext::interlockResetClicked()
 {
-    qDebug() << "TalvexVU50Ext::interlockResetClicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::interlockResetClicked";
     queueU8(regInterlock, 1);
 }
 
@@ -135,7 +137,7 @@ void TalvexVU50Ext::slotServiceLock()
 void TalvexVU50Ext::slotServiceUnlock()
 {
     if (!guardedSequenceAllowed()) {
-        qDebug() << "TalvexVU50Ext::slotServiceUnlock refused: another guarded sequence is writing";
+        qCDebug(lcTalvexVU50) << "TalvexVU50Ext::slotServiceUnlock refused: another guarded sequence is writing";
         return;
     }
     GuardedSequence running(guardedSequenceRunning);
@@ -199,7 +201,7 @@ void TalvexVU50Ext::powerPercentChanged(double value)
 void TalvexVU50Ext::repRateChanged(double value)
 {
     const quint32 hz = quint32(qint64(1000 * value));
-    qDebug() << "repRateChanged" << hz;
+    qCDebug(lcTalvexVU50) << "repRateChanged" << hz;
     queueU32(regRepRate, hz);
 }
 
@@ -208,7 +210,7 @@ void TalvexVU50Ext::repRateChanged(double value)
 void TalvexVU50Ext::nimDelay1Changed(double value)
 {
     const unsigned code = nimDelayCodeFor(value);
-    qDebug() << "Setting NIM1" << code;
+    qCDebug(lcTalvexVU50) << "Setting NIM1" << code;
     queueU16(regNimDelay1, quint16(code));
 }
 
@@ -216,7 +218,7 @@ void TalvexVU50Ext::nimDelay2Changed(double value)
 {
     const unsigned code = nimDelayCodeFor(value);
     delay2SyncWord = quint16(code);
-    qDebug() << "Nim delay:" << value << "=>" << code;
+    qCDebug(lcTalvexVU50) << "Nim delay:" << value << "=>" << code;
     queueU16(regNimDelay2, delay2SyncWord);
 }
 
@@ -277,34 +279,34 @@ void TalvexVU50Ext::stretcher_WL_SubClicked() { stretcherStep(AxisWL, false); }
 
 void TalvexVU50Ext::setAllValuesClicked()
 {
-    qDebug() << "TalvexVU50Ext::setAllValuesClicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::setAllValuesClicked";
     queueU8(regApplySetPoints, 1);
 }
 
 void TalvexVU50Ext::pulseStretcherResetClicked()
 {
-    qDebug() << "TalvexVU50Ext::pulseStretcherResetClicked()";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::pulseStretcherResetClicked()";
     queueU8(regStretcherReset, 1);
     QTimer::singleShot(4500, this, &TalvexVU50Ext::delayedTPSRReadSetpoint);
 }
 
 void TalvexVU50Ext::pulseStretcherInvalidProfileResetClicked()
 {
-    qDebug() << "TalvexVU50Ext::pulseStretcherInvalidProfileResetClicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::pulseStretcherInvalidProfileResetClicked";
     queueU8(regInvalidProfileReset, 0);
     QTimer::singleShot(250, this, &TalvexVU50Ext::delayedTPSRReadSetpoint);
 }
 
 void TalvexVU50Ext::pulseStretcherSetpointUnreachableResetClicked()
 {
-    qDebug() << "TalvexVU50Ext::pulseStretcherSetpointUnreachableResetClicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::pulseStretcherSetpointUnreachableResetClicked";
     queueU8(regSetPointUnreachableReset, 0);
     QTimer::singleShot(250, this, &TalvexVU50Ext::delayedTPSRReadSetpoint);
 }
 
 void TalvexVU50Ext::pulseStretcherAutoCalibrationButtonClicked()
 {
-    qDebug() << "TalvexVU50Ext::pulseStretcherAutoCalibrationButtonClicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::pulseStretcherAutoCalibrationButtonClicked";
     quint8 value = 0;
     if (autoCalibrationState == AutoCalibrationRunning)
         value = 9;
@@ -315,7 +317,7 @@ void TalvexVU50Ext::pulseStretcherAutoCalibrationButtonClicked()
 
 void TalvexVU50Ext::pulseStretcherPeakHoldButtonClicked()
 {
-    qDebug() << "TalvexVU50Ext::pulseStretcherPeakHoldButtonClicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::pulseStretcherPeakHoldButtonClicked";
     queueU8(regPeakHold, peakHoldState == PeakHoldRunning ? 0 : 1);
 }
 
@@ -329,7 +331,7 @@ void TalvexVU50Ext::delayedTPSRReadSetpoint()
 
 void TalvexVU50Ext::recallFactorySettings(int slotNumber)
 {
-    qDebug() << "TalvexVU50Ext::recallFactory1Clicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::recallFactory1Clicked";
     QByteArray bytes;
     KVHandler::SetInt8(bytes, quint8(slotNumber), 0);
     blockingWrite(busAddress, 0xB8, bytes);
@@ -338,7 +340,7 @@ void TalvexVU50Ext::recallFactorySettings(int slotNumber)
 
 void TalvexVU50Ext::recallUserSettings(int slotNumber)
 {
-    qDebug() << "TalvexVU50Ext::recallUser1Clicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::recallUser1Clicked";
     QByteArray bytes;
     KVHandler::SetInt8(bytes, quint8(slotNumber), 0);
     blockingWrite(busAddress, 0xBA, bytes);
@@ -347,16 +349,16 @@ void TalvexVU50Ext::recallUserSettings(int slotNumber)
 
 void TalvexVU50Ext::saveFactorySettings(int slotNumber, QString description)
 {
-    qDebug() << "TalvexVU50Ext::saveFactorySettings";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::saveFactorySettings";
     if (slotNumber < 1 || slotNumber > 3)
         return;
     // Factory sets belong to service mode.
     if (!serviceUnlocked) {
-        qDebug() << "TalvexVU50Ext::saveFactorySettings refused: not in service mode";
+        qCDebug(lcTalvexVU50) << "TalvexVU50Ext::saveFactorySettings refused: not in service mode";
         return;
     }
     if (!guardedSequenceAllowed()) {
-        qDebug() << "TalvexVU50Ext::saveFactorySettings refused: another guarded sequence is writing";
+        qCDebug(lcTalvexVU50) << "TalvexVU50Ext::saveFactorySettings refused: another guarded sequence is writing";
         return;
     }
     GuardedSequence running(guardedSequenceRunning);
@@ -373,7 +375,7 @@ void TalvexVU50Ext::saveFactorySettings(int slotNumber, QString description)
 
 void TalvexVU50Ext::saveUserSettings(int slotNumber, QString description)
 {
-    qDebug() << "TalvexVU50Ext::saveUserSettings";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::saveUserSettings";
     if (slotNumber < 1 || slotNumber > 6)
         return;
     queueU8(regSaveUser, quint8(slotNumber));
@@ -384,7 +386,7 @@ void TalvexVU50Ext::saveUserSettings(int slotNumber, QString description)
 
 void TalvexVU50Ext::saveStartupClicked()
 {
-    qDebug() << "TalvexVU50Ext::saveStartupClicked";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::saveStartupClicked";
     queueU8(regSaveStartup, 1);
 }
 
@@ -421,7 +423,7 @@ void TalvexVU50Ext::clockButtonClicked()
     bytes.append(char(date.day()));
     bytes.append(char(date.month()));
     bytes.append(char((date.year() + 48) % 256));
-    qDebug() << "New clock:" << now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    qCDebug(lcTalvexVU50) << "New clock:" << now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     queueWrite(regClock, bytes);
 }
 
@@ -437,7 +439,7 @@ void TalvexVU50Ext::ethernetWrite(KVRegister* reg, const QByteArray& bytes)
 void TalvexVU50Ext::ethernetSystemIPAssignmentChanged(TalvexVU50View::DHCPState state)
 {
     ipAssignment = state;
-    qDebug() << "ethernetSystemIPAssignmentChanged" << int(state);
+    qCDebug(lcTalvexVU50) << "ethernetSystemIPAssignmentChanged" << int(state);
     QByteArray bytes;
     KVHandler::SetInt8(bytes, state == TalvexVU50View::DHCP ? 2 : 1, 0);
     ethernetWrite(ethIpAssignment, bytes);
@@ -446,7 +448,7 @@ void TalvexVU50Ext::ethernetSystemIPAssignmentChanged(TalvexVU50View::DHCPState 
 void TalvexVU50Ext::ethernetSystemHostnameChanged(QString hostname)
 {
     hostName = hostname;
-    qDebug() << "ethernetSystemHostnameChanged" << hostname;
+    qCDebug(lcTalvexVU50) << "ethernetSystemHostnameChanged" << hostname;
     QByteArray bytes;
     KVHandler::SetAsciiString(bytes, hostname.left(20), true, 0, 20);
     ethernetWrite(ethHostname, bytes);
@@ -468,21 +470,21 @@ QByteArray fourBytes(quint8* keep, uchar a, uchar b, uchar c, uchar d)
 void TalvexVU50Ext::ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
     const QByteArray bytes = fourBytes(systemIp, val1, val2, val3, val4);
-    qDebug() << "ethernetSystemIpChanged" << bytes.toHex();
+    qCDebug(lcTalvexVU50) << "ethernetSystemIpChanged" << bytes.toHex();
     ethernetWrite(ethSystemIp, bytes);
 }
 
 void TalvexVU50Ext::ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
     const QByteArray bytes = fourBytes(subnetIp, val1, val2, val3, val4);
-    qDebug() << "ethernetSubnetIpChanged" << bytes.toHex();
+    qCDebug(lcTalvexVU50) << "ethernetSubnetIpChanged" << bytes.toHex();
     ethernetWrite(ethSubnetIp, bytes);
 }
 
 void TalvexVU50Ext::ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
     const QByteArray bytes = fourBytes(gatewayIp, val1, val2, val3, val4);
-    qDebug() << "ethernetGatewayIpChanged" << bytes.toHex();
+    qCDebug(lcTalvexVU50) << "ethernetGatewayIpChanged" << bytes.toHex();
     ethernetWrite(ethGatewayIp, bytes);
 }
 

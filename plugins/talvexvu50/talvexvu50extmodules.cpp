@@ -9,6 +9,8 @@
 #include "kvregister.h"
 #include "talvexvu50harmonicsext.h"
 
+#include "vu50logging.h"
+
 #include <QDebug>
 
 namespace {
@@ -40,7 +42,7 @@ bool TalvexVU50Ext::readModuleMap()
     QMap<quint8, quint16> map;
     for (int address = 0; address <= ModuleMapLastAddress; ++address)
         map.insert(quint8(address), 0);
-    qDebug() << "Module map addresses:" << map.keys();
+    qCDebug(lcTalvexVU50) << "Module map addresses:" << map.keys();
 
     auto enter = [&map, own](int address, quint16 type) {
         if (type != 0 && address != own && address <= ModuleMapLastAddress)
@@ -300,7 +302,7 @@ bool TalvexVU50Ext::readMinimumRepRate()
     if (!readLimit(0x7C, QStringLiteral("Error reading Minimum reprate reg. 0x7C - "), &v))
         return false;
     minRepRate = v / 1000.0;
-    qDebug() << "Min rep rate:" << minRepRate;
+    qCDebug(lcTalvexVU50) << "Min rep rate:" << minRepRate;
     return true;
 }
 
@@ -310,7 +312,7 @@ bool TalvexVU50Ext::readMaximumRepRate()
     if (!readLimit(0xE5, QStringLiteral("Error reading Maximum reprate reg. 0xE5 - "), &v))
         return false;
     maxRepRate = v / 1000.0;
-    qDebug() << "Max rep rate:" << maxRepRate;
+    qCDebug(lcTalvexVU50) << "Max rep rate:" << maxRepRate;
     emit setRepRateRange(minRepRate, maxRepRate, true);
     return true;
 }
@@ -321,7 +323,7 @@ bool TalvexVU50Ext::readSeedFrequency()
     if (!readLimit(0x7A, QStringLiteral("Error reading Seed frequency reg. 0x7A - "), &v))
         return false;
     seedFrequency = v / 1000;
-    qDebug() << "Seed frequency:" << seedFrequency;
+    qCDebug(lcTalvexVU50) << "Seed frequency:" << seedFrequency;
     emit setSeedFrequency(double(seedFrequency));
     return true;
 }

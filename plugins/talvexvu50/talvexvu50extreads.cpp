@@ -7,6 +7,8 @@
 #include "kvregister.h"
 #include "talvexvu50harmonicsext.h"
 
+#include "vu50logging.h"
+
 #include <QDebug>
 #include <QTimer>
 
@@ -36,7 +38,7 @@ void TalvexVU50Ext::onRegEmissionRead(VU50_READ_ARGS)
         return;
     emissionOn = KVHandler::GetInt8(data, 0) != 0;
     emit setEmission(emissionOn);
-    qDebug() << "onRegEmissionRead" << emissionOn;
+    qCDebug(lcTalvexVU50) << "onRegEmissionRead" << emissionOn;
 }
 
 void TalvexVU50Ext::onRegSetupBitsRead(VU50_READ_ARGS)
@@ -82,7 +84,7 @@ void TalvexVU50Ext::onRegRepRateCurrentRead(VU50_READ_ARGS)
     if (!usable(status, data))
         return;
     repetitionRate = KVHandler::GetInt32(data, 0) / 1000.0;
-    qDebug() << "onRegRepRateCurrentRead" << repetitionRate;
+    qCDebug(lcTalvexVU50) << "onRegRepRateCurrentRead" << repetitionRate;
     if (repetitionRate > 0)
         emit setRepRate(repetitionRate);
 }
@@ -97,10 +99,10 @@ void TalvexVU50Ext::onRegNimDelay2Read(VU50_READ_ARGS)
     delay2SyncWord = u16(data);
     const double nim = nimDelayFromCode(delay2SyncWord);
     emit setNimDelay2(nim);
-    qDebug() << "Nim 2 delay:" << delay2SyncWord << "=>" << nim;
+    qCDebug(lcTalvexVU50) << "Nim 2 delay:" << delay2SyncWord << "=>" << nim;
     const double sync = (delay2SyncWord & 0xFF) * 250.0;
     emit setSyncDelay(sync);
-    qDebug() << "Sync delay:" << (delay2SyncWord & 0xFF) << "=>" << sync;
+    qCDebug(lcTalvexVU50) << "Sync delay:" << (delay2SyncWord & 0xFF) << "=>" << sync;
 }
 
 void TalvexVU50Ext::onRegNimDelay1Read(VU50_READ_ARGS)
@@ -111,7 +113,7 @@ void TalvexVU50Ext::onRegNimDelay1Read(VU50_READ_ARGS)
     const quint16 w = u16(data);
     const double nim = nimDelayFromCode(w);
     emit setNimDelay1(nim);
-    qDebug() << "Nim 1 delay:" << w << "=>" << nim;
+    qCDebug(lcTalvexVU50) << "Nim 1 delay:" << w << "=>" << nim;
 }
 
 void TalvexVU50Ext::onRegPulsesPerBurstRead(VU50_READ_ARGS)
@@ -164,7 +166,7 @@ void TalvexVU50Ext::setPointRead(Axis axis, const char* name, RegGetStatusTypes 
 {
     if (status != RegGetSuccessful || data.size() < 4)
         return;
-    qDebug() << name;
+    qCDebug(lcTalvexVU50) << name;
     stretcherSetPoint[axis] = KVHandler::GetFloat32(data, 0);
     // Polled reads only refresh the kept value; the view hears of requested reads.
     if (requested)
@@ -206,7 +208,7 @@ void TalvexVU50Ext::onRegTPSR_CurrentValuesRead(VU50_READ_ARGS)
     VU50_UNUSED_READ_ARGS
     if (status != RegGetSuccessful || data.size() < 4)
         return;
-    qDebug() << "TalvexVU50Ext::onRegTPSR_CurrentValuesRead";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::onRegTPSR_CurrentValuesRead";
     emit setTPSR_D2_CurrentValue(KVHandler::GetFloat32(data, 0));
     emit setTPSR_D3_CurrentValue(KVHandler::GetFloat32(data, 4));
     emit setTPSR_D4_CurrentValue(KVHandler::GetFloat32(data, 8));
@@ -220,7 +222,7 @@ void TalvexVU50Ext::onRegTPSR_AutoCalibrationRead(VU50_READ_ARGS)
     VU50_UNUSED_READ_ARGS
     if (!usable(status, data))
         return;
-    qDebug() << "TalvexVU50Ext::onRegTPSR_AutoCalibrationRead";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::onRegTPSR_AutoCalibrationRead";
     const quint8 v = KVHandler::GetInt8(data, 0);
     TPSR_AutoCalibrationState state = AutoCalibrationUnknown;
     if (v <= 5)
@@ -241,7 +243,7 @@ void TalvexVU50Ext::onRegTPSR_PeakHoldRead(VU50_READ_ARGS)
     VU50_UNUSED_READ_ARGS
     if (!usable(status, data))
         return;
-    qDebug() << "TalvexVU50Ext::onRegTPSR_PeakHoldRead";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::onRegTPSR_PeakHoldRead";
     const quint8 v = KVHandler::GetInt8(data, 0);
     const TPSR_PeakHoldState state = (v <= 5 && v != 2) ? TPSR_PeakHoldState(v) : PeakHoldUnknown;
     peakHoldState = state;
@@ -252,7 +254,7 @@ void TalvexVU50Ext::onRegTPSR_PeakHoldRead(VU50_READ_ARGS)
 void TalvexVU50Ext::onRegTPSR_CoefficientsDescriptorRead(VU50_READ_ARGS)
 {
     VU50_UNUSED_READ_ARGS
-    qDebug() << "TalvexVU50Ext::onRegTPSR_CoefficientsDescriptorRead";
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::onRegTPSR_CoefficientsDescriptorRead";
     if (status == RegGetNacked) {
         if (reg)
             reg->setIsLive(false);
@@ -479,7 +481,7 @@ void TalvexVU50Ext::onRegEthernetIPAssignmentRead(VU50_READ_ARGS)
     if (!usable(status, data))
         return;
     const quint8 v = KVHandler::GetInt8(data, 0);
-    qDebug() << "onRegEthernetIPAssignmentRead" << v;
+    qCDebug(lcTalvexVU50) << "onRegEthernetIPAssignmentRead" << v;
     ipAssignment = v == 1 ? TalvexVU50View::Static : TalvexVU50View::DHCP;
     emit setEthernetIPAssignment(ipAssignment);
 }
@@ -490,7 +492,7 @@ void TalvexVU50Ext::onRegEthernetHostnameRead(VU50_READ_ARGS)
     if (!usable(status, data))
         return;
     hostName = KVHandler::GetAsciiString(data, 0, -1);
-    qDebug() << "onRegEthernetHostnameRead" << hostName;
+    qCDebug(lcTalvexVU50) << "onRegEthernetHostnameRead" << hostName;
     emit setEthernetHostname(hostName);
 }
 
@@ -501,7 +503,7 @@ void TalvexVU50Ext::onRegEthernetSystemIpRead(VU50_READ_ARGS)
         return;
     for (int i = 0; i < 4; ++i)
         systemIp[i] = KVHandler::GetInt8(data, i);
-    qDebug() << "onRegSystemIpRead" << data.left(4).toHex();
+    qCDebug(lcTalvexVU50) << "onRegSystemIpRead" << data.left(4).toHex();
     emit setEthernetSystemIp(systemIp);
 }
 
@@ -511,7 +513,7 @@ void TalvexVU50Ext::onRegEthernetSystemPortRead(VU50_READ_ARGS)
     if (!usable(status, data))
         return;
     systemPort = u16(data);
-    qDebug() << "onRegSystemPortRead" << systemPort;
+    qCDebug(lcTalvexVU50) << "onRegSystemPortRead" << systemPort;
     emit setEthernetSystemPort(systemPort);
 }
 
@@ -522,7 +524,7 @@ void TalvexVU50Ext::onRegEthernetSubnetIpRead(VU50_READ_ARGS)
         return;
     for (int i = 0; i < 4; ++i)
         subnetIp[i] = KVHandler::GetInt8(data, i);
-    qDebug() << "onRegSubnetIpRead" << data.left(4).toHex();
+    qCDebug(lcTalvexVU50) << "onRegSubnetIpRead" << data.left(4).toHex();
     emit setEthernetSubnetIp(subnetIp);
 }
 
@@ -533,7 +535,7 @@ void TalvexVU50Ext::onRegEthernetGatewayIpRead(VU50_READ_ARGS)
         return;
     for (int i = 0; i < 4; ++i)
         gatewayIp[i] = KVHandler::GetInt8(data, i);
-    qDebug() << "onRegGatewayIpRead" << data.left(4).toHex();
+    qCDebug(lcTalvexVU50) << "onRegGatewayIpRead" << data.left(4).toHex();
     emit setEthernetGatewayIp(gatewayIp);
 }
 
@@ -544,7 +546,7 @@ void TalvexVU50Ext::onRegEthernetMacAddressRead(VU50_READ_ARGS)
         return;
     for (int i = 0; i < 6; ++i)
         macAddress[i] = KVHandler::GetInt8(data, i);
-    qDebug() << "onRegMacAddressRead" << data.left(6).toHex();
+    qCDebug(lcTalvexVU50) << "onRegMacAddressRead" << data.left(6).toHex();
     emit setEthernetMacAddress(macAddress);
 }
 

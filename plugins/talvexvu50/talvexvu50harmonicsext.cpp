@@ -6,6 +6,8 @@
 #include "kvregister.h"
 
 #include <QDateTime>
+#include "vu50logging.h"
+
 #include <QDebug>
 
 namespace {
@@ -120,7 +122,7 @@ void TalvexVU50HarmonicsExt::updateStatus()
     }
     emit signalSetHumidityStatusIndicator((deviceStatusBits & (1u << 8)) ? Indicator::Red : Indicator::Green, false);
     const bool moving = deviceStatusBits & (1u << 13);
-    qDebug() << "Spot moving" << moving;
+    qCDebug(lcTalvexVU50) << "Spot moving" << moving;
     emit signalSetCrystalMovingStatus(moving);
     emit signalSetWavelengthsSupported(false, statusWord & (1u << 19), statusWord & (1u << 20),
                                        statusWord & (1u << 21), statusWord & (1u << 22));
@@ -149,7 +151,7 @@ bool TalvexVU50HarmonicsExt::readOvenTemperatureLimits(int ovenNo)
         emit signalSetOvenTempSetpointRange(ovenNo, minimum, maximum);
         return true;
     }
-    qDebug() << "readOvenTemperatureLimits - Timeout" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    qCDebug(lcTalvexVU50) << "readOvenTemperatureLimits - Timeout" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     return false;
 }
 
