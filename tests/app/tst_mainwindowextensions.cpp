@@ -69,8 +69,13 @@ void TestMainWindowExtensions::overviewListsThePluginAmongOtherFiles()
     });
     window.showExtensionsDialog();
     QVERIFY(seen);
-    QVERIFY2(listed.size() == 1, qPrintable(listed.join(QLatin1Char('|'))));
-    QVERIFY2(!listed.first().isEmpty(), "the plug-in has no name in the overview");
+    // The product plug-ins of the program's own folder are listed too; of the user folder's
+    // files only the plug-in.
+    const int programPlugins =
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/Plugins")).entryList(QDir::Files).size();
+    QVERIFY2(listed.size() == 1 + programPlugins, qPrintable(listed.join(QLatin1Char('|'))));
+    QCOMPARE(listed.filter(QStringLiteral("TestPlugin.dll")).size(), 1);
+    QVERIFY2(!listed.contains(QString()), "a plug-in has no name in the overview");
 }
 
 QTEST_MAIN(TestMainWindowExtensions)
