@@ -64,6 +64,11 @@ private slots:
     void harmonicsDecoding();
     void harmonicsModuleIsServed();
     void commandsReachTheWire();
+    void nimDelayCodes_data();
+    void nimDelayCodes();
+    void firmwareTextShortening_data();
+    void firmwareTextShortening();
+    void stretcherAndSettingsCommands();
     void serviceUnlockAndFactorySave();
     void ethernetNotWrittenOverNetwork();
     void spotShiftRuns();
@@ -453,6 +458,87 @@ void TstTalvexVU50Ext::commandsReachTheWire()
     QCOMPARE(written, sorted);
     // The device follows the write and the extension shows what it reads back.
     QTRY_VERIFY(!emission.isEmpty() && emission.last().at(0).toBool());
+}
+
+void TstTalvexVU50Ext::nimDelayCodes_data()
+{
+    QTest::addColumn<double>("delay");
+    QTest::addColumn<int>("code");
+    QTest::newRow("0") << 0.0 << 0;
+    QTest::newRow("9200") << 9200.0 << 0x3FF;
+    QTest::newRow("12") << 12.0 << 1;
+    QTest::newRow("5") << 5.0 << 1;
+    QTest::newRow("25") << 25.0 << 3;
+    QTest::newRow("100") << 100.0 << 0x00C;
+    QTest::newRow("4700") << 4700.0 << 0x20B;
+}
+
+void TstTalvexVU50Ext::nimDelayCodes()
+{
+    QFETCH(double, delay);
+    QFETCH(int, code);
+    if (!rig->controller) {
+        QVERIFY(rig->start());
+        makeExtension();
+    }
+    QCOMPARE(int(ext->nimDelayCodeFor(delay)), code);
+    QCOMPARE(ext->nimDelayFromCode(0x3FF), 9200.0);
+    QCOMPARE(ext->nimDelayFromCode(1022), 9190.0);
+}
+
+void TstTalvexVU50Ext::firmwareTextShortening_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("cut after the year") << "V2.00 2026 R1 build 7" << "V2.00 2026";
+    QTest::newRow("year first") << " 2026 V2.00" << " 2026 V2.00";
+    QTest::newRow("no year") << "V2.00 R1" << "V2.00 R1";
+}
+
+void TstTalvexVU50Ext::firmwareTextShortening()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(TalvexVU50Ext::shortFirmwareText(text), shown);
+}
+
+void TstTalvexVU50Ext::stretcherAndSettingsCommands()
+{
+    QVERIFY(startReady());
+    int from = rig->frameCount();
+    // Add on D2 from 99.5 with step 1: clamped to 100, written, shown, then applied.
+    QByteArray sp;
+    KVHandler::SetFloat32(sp, 99.5f, 0);
+    ext->onRegTPSR_D2_SetPointRead(REPLY(sp, false));
+    ext->stretcher_D2_DeltaChanged(1.0);
+    QSignalSpy shown(ext, &TalvexVU50Ext::setTPSR_D2_SetPointValue);
+    ext->stretcher_D2_AddClicked();
+    QCOMPARE(shown.takeFirst().at(0).toDouble(), 100.0);
+    QByteArray hundred;
+    KVHandler::SetFloat32(hundred, 100.0f, 0);
+    QTRY_COMPARE(rig->writes(from, Rig::MainBoard),
+                 QStringList({"1 b1 " + hundred.toHex(), "1 b5 01"}));
+
+    // Trigger mode 2 also switches the external trigger on; user slot 6 names its descriptor.
+    from = rig->frameCount();
+    ext->triggerModeChanged(2);
+    ext->saveUserSettings(6, QStringLiteral("Night"));
+    ext->watchdogChanged(1);
+    QTRY_VERIFY(rig->writes(from).size() >= 5);
+    QTest::qWait(100);
+    QStringList written = rig->writes(from);
+    written.sort();
+    QCOMPARE(written, QStringList({"1 36 05", "1 b9 06", "1 f8 " + QByteArray("Night").toHex(), "6 77 02",
+                                   "6 78 01"}));
+
+    // A nacked descriptor register leaves the polling and is skipped by the save.
+    KVRegister* f8 = KVHandler::registerGet(rig->device(Rig::MainBoard), 0xF8);
+    QVERIFY(f8);
+    ext->onRegTPSR_CoefficientsDescriptorRead(f8, RegGetNacked, RegDataRaw, QByteArray(), 0, false);
+    QVERIFY(!f8->isLive());
+    from = rig->frameCount();
+    ext->saveUserSettings(6, QStringLiteral("Day"));
+    QTRY_COMPARE(rig->writes(from), QStringList({"1 b9 06"}));
 }
 
 void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
