@@ -259,7 +259,7 @@ void TalvexVU50Ext::extMainLoop()
 
             for (KVRegister* reg : {regEmission, regInterlock, regUserText, regWatchdog, regClock,
                                     regPowerSetPercent, regRepRate, regBurstMode, regPulsesPerBurst, regNimDelay1,
-                                    regNimDelay2, currentValuesRegister.data()})
+                                    regNimDelay2, currentValuesRegister})
                 requestRead(reg);
             for (KVRegister* reg : regDescriptor)
                 requestRead(reg);

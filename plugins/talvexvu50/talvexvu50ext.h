@@ -13,6 +13,8 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+
+#include "kvregister.h"
 #include <QString>
 
 class DeviceData;
@@ -425,57 +427,57 @@ private:
     quint32 serviceCounterBase = 0;
 
     // Main board registers.
-    KVRegister* regEmission = nullptr;
-    KVRegister* regInterlock = nullptr;
-    KVRegister* regWatchdog = nullptr;
-    KVRegister* regUserText = nullptr;
-    KVRegister* regClock = nullptr;
-    KVRegister* regPowerSetPercent = nullptr;
-    KVRegister* regErrorCode = nullptr;
-    KVRegister* regServiceCounter = nullptr;
-    KVRegister* regSetupBits = nullptr;
-    KVRegister* regRepRate = nullptr;
-    KVRegister* regNimDelay1 = nullptr;
-    KVRegister* regNimDelay2 = nullptr;
-    KVRegister* regBurstMode = nullptr;
-    KVRegister* regPulsesPerBurst = nullptr;
-    KVRegister* regStretcherReset = nullptr;
-    KVRegister* regApplySetPoints = nullptr;
-    KVRegister* regSaveFactory = nullptr;
-    KVRegister* regRecallFactory = nullptr;
-    KVRegister* regSaveUser = nullptr;
-    KVRegister* regRecallUser = nullptr;
-    KVRegister* regSaveStartup = nullptr;
-    KVRegister* regSetPoint[AxisCount] = {};
+    QPointer<KVRegister> regEmission;
+    QPointer<KVRegister> regInterlock;
+    QPointer<KVRegister> regWatchdog;
+    QPointer<KVRegister> regUserText;
+    QPointer<KVRegister> regClock;
+    QPointer<KVRegister> regPowerSetPercent;
+    QPointer<KVRegister> regErrorCode;
+    QPointer<KVRegister> regServiceCounter;
+    QPointer<KVRegister> regSetupBits;
+    QPointer<KVRegister> regRepRate;
+    QPointer<KVRegister> regNimDelay1;
+    QPointer<KVRegister> regNimDelay2;
+    QPointer<KVRegister> regBurstMode;
+    QPointer<KVRegister> regPulsesPerBurst;
+    QPointer<KVRegister> regStretcherReset;
+    QPointer<KVRegister> regApplySetPoints;
+    QPointer<KVRegister> regSaveFactory;
+    QPointer<KVRegister> regRecallFactory;
+    QPointer<KVRegister> regSaveUser;
+    QPointer<KVRegister> regRecallUser;
+    QPointer<KVRegister> regSaveStartup;
+    QPointer<KVRegister> regSetPoint[AxisCount];
     QPointer<KVRegister> currentValuesRegister;
-    KVRegister* regAutoCalibration = nullptr;
-    KVRegister* regPeakHold = nullptr;
-    KVRegister* regDescriptor[10] = {};
-    KVRegister* regInvalidProfileReset = nullptr;
-    KVRegister* regSetPointUnreachableReset = nullptr;
-    KVRegister* regSystemOutputPower = nullptr;
-    KVRegister* regPeakOutputPowerMerit = nullptr;
-    KVRegister* regPeakOutputPower = nullptr;
-    KVRegister* regSafetyShutter = nullptr;
+    QPointer<KVRegister> regAutoCalibration;
+    QPointer<KVRegister> regPeakHold;
+    QPointer<KVRegister> regDescriptor[10];
+    QPointer<KVRegister> regInvalidProfileReset;
+    QPointer<KVRegister> regSetPointUnreachableReset;
+    QPointer<KVRegister> regSystemOutputPower;
+    QPointer<KVRegister> regPeakOutputPowerMerit;
+    QPointer<KVRegister> regPeakOutputPower;
+    QPointer<KVRegister> regSafetyShutter;
 
     // Sub-module registers.
-    KVRegister* ethIpAssignment = nullptr;
-    KVRegister* ethHostname = nullptr;
-    KVRegister* ethSystemIp = nullptr;
-    KVRegister* ethSystemPort = nullptr;
-    KVRegister* ethSubnetIp = nullptr;
-    KVRegister* ethGatewayIp = nullptr;
-    KVRegister* ethMacAddress = nullptr;
-    KVRegister* boosterSystemOutputPower = nullptr; // 0x14
-    KVRegister* boosterPeakOutputPower = nullptr;   // 0x13
-    KVRegister* boosterMaxLevelReduction = nullptr; // 0xB7
-    KVRegister* ppControlMode = nullptr;
-    KVRegister* ppTriggerMode = nullptr;
-    KVRegister* ppTriggerPulses = nullptr;
-    KVRegister* ppSoftwareTrigger = nullptr;
-    KVRegister* ppExternalTrigger = nullptr;   // 0x78
-    KVRegister* ppGateState = nullptr;
-    KVRegister* ppOutPwrSetPercent = nullptr;
+    QPointer<KVRegister> ethIpAssignment;
+    QPointer<KVRegister> ethHostname;
+    QPointer<KVRegister> ethSystemIp;
+    QPointer<KVRegister> ethSystemPort;
+    QPointer<KVRegister> ethSubnetIp;
+    QPointer<KVRegister> ethGatewayIp;
+    QPointer<KVRegister> ethMacAddress;
+    QPointer<KVRegister> boosterSystemOutputPower; // 0x14
+    QPointer<KVRegister> boosterPeakOutputPower;   // 0x13
+    QPointer<KVRegister> boosterMaxLevelReduction; // 0xB7
+    QPointer<KVRegister> ppControlMode;
+    QPointer<KVRegister> ppTriggerMode;
+    QPointer<KVRegister> ppTriggerPulses;
+    QPointer<KVRegister> ppSoftwareTrigger;
+    QPointer<KVRegister> ppExternalTrigger;   // 0x78
+    QPointer<KVRegister> ppGateState;
+    QPointer<KVRegister> ppOutPwrSetPercent;
 
     QPointer<KVDevice> pulsePickerDevice;
     QPointer<KVDevice> environmentalMonitorKept;

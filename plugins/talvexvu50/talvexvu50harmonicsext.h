@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "kvregister.h"
+
 class KVController;
 class KVDevice;
 class KVHandler;
@@ -89,16 +91,16 @@ protected:
     QPointer<KVHandler> m_handler;
     QList<QPointer<KVRegister>> m_created;
 
-    KVRegister* regStatus = nullptr;
-    KVRegister* regWavelength = nullptr;
-    KVRegister* regOutputPower = nullptr;
-    KVRegister* regHumidity = nullptr;
-    KVRegister* regOvenMode = nullptr;
-    KVRegister* regOven1Actual = nullptr;
-    KVRegister* regOven1Setpoint = nullptr;
-    KVRegister* regOven2Actual = nullptr;
-    KVRegister* regOven2Setpoint = nullptr;
-    KVRegister* regShutterPosition = nullptr;
+    QPointer<KVRegister> regStatus;
+    QPointer<KVRegister> regWavelength;
+    QPointer<KVRegister> regOutputPower;
+    QPointer<KVRegister> regHumidity;
+    QPointer<KVRegister> regOvenMode;
+    QPointer<KVRegister> regOven1Actual;
+    QPointer<KVRegister> regOven1Setpoint;
+    QPointer<KVRegister> regOven2Actual;
+    QPointer<KVRegister> regOven2Setpoint;
+    QPointer<KVRegister> regShutterPosition;
 };
 
 // Second-harmonic module (0x90).
@@ -142,8 +144,8 @@ public slots:
     void onRegMaxCrystalRuntimeRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
 
 private:
-    KVRegister* regCrystalConfig = nullptr;
-    KVRegister* regSpotRuntimes = nullptr;
-    KVRegister* regCurrentSpot = nullptr;
-    KVRegister* regMaxRuntime = nullptr;
+    QPointer<KVRegister> regCrystalConfig;
+    QPointer<KVRegister> regSpotRuntimes;
+    QPointer<KVRegister> regCurrentSpot;
+    QPointer<KVRegister> regMaxRuntime;
 };

@@ -698,6 +698,14 @@ void TstTalvexVU50Ext::disconnectDuringSpotShift()
     QTRY_VERIFY_WITH_TIMEOUT(!rig->device(Rig::Seed), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
                                  states.last().at(0).value<SeedShiftSESAMSpot::State>()), 5000);
+    // Until the framework deletes it, the extension may still be asked for things.
+    ext->changeEmission(true);
+    ext->stretcher_D2_AddClicked();
+    ext->saveUserSettings(1, QStringLiteral("x"));
+    ext->slotServiceLock();
+    ext->userAreaChanged(QStringLiteral("x"));
+    QVERIFY(!ext->slotStartSeedShiftSESAMSpot() || ext->seedShift());
+    QTest::qWait(300);
     delete ext;
     ext = nullptr;
 }
