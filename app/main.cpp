@@ -39,6 +39,10 @@ int main(int argc, char* argv[])
             }
             std::printf("Device simulator on 127.0.0.1:%u, opened as the collection \"%s\" (Connect menu).\n",
                         unsigned(simulator->tcpPort()), SimulatorSession::CollectionName);
+            if (!simulator->startProducts(SimulatorSession::defaultProductFolder(), &error))
+                std::fprintf(stderr, "Halvio: a simulated product did not start: %s\n", qPrintable(error));
+            for (const auto& product : simulator->productPorts())
+                std::printf("  %s on 127.0.0.1:%u\n", qPrintable(product.first), unsigned(product.second));
             std::fflush(stdout);
         }
 

@@ -5,11 +5,17 @@
 #include "kvpipelisthandler.h"
 #include "mainwindow.h"
 #include "simbus.h"
+#include "simconfig.h"
 #include "simdevice.h"
 #include "simrunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,13 +24,15 @@
 
 namespace {
 
-// The devices the simulated bus holds: bus address and module type.
+// The devices the plain simulated bus holds: bus address and module type. Modules that no
+// product plug-in serves on their own (a front panel and a booster), so the bus connects
+// without an extension waiting for a whole laser; the products' own sets are separate buses.
 struct SimulatedDevice
 {
     quint8 address;
     quint16 moduleType;
 };
-const SimulatedDevice kDevices[] = {{1, 0x71}, {2, 0x71}};
+const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
 
 // The network ports' default reply time-out, within the range the port editor offers.
 const int kPortTimeoutMs = 100;
@@ -134,7 +142,67 @@ void SimulatorSession::showIn(MainWindow* window) const
 
 void SimulatorSession::stop()
 {
+    m_productRunners.clear();
     m_runner.reset();
+}
+
+QString SimulatorSession::defaultProductFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/simulator");
+}
+
+bool SimulatorSession::startProducts(const QString& folder, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return true;
+
+    KVPipeListHandler ports;
+    ports.LoadSettings();
+    const QString collection = QLatin1String(CollectionName);
+    ports.CollectionAdd(collection);
+    bool replacedPlainPort = false;
+    for (const QString& file : files) {
+        const QString path = dir.absoluteFilePath(file);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+        const QJsonObject config = QJsonDocument::fromJson(f.readAll()).object();
+        QString name = config.value(QLatin1String("name")).toString();
+        if (name.isEmpty() || !KVPipeListHandler::validPipeName(name, true))
+            name = QFileInfo(file).completeBaseName();
+        const QString portName = QStringLiteral("Simulator ") + name;
+
+        auto runner = std::make_unique<SimRunner>();
+        QString loadError;
+        if (!SimConfig::loadFile(path, runner->bus(), &loadError))
+            return fail(QDir::toNativeSeparators(path) + QStringLiteral(": ") + loadError);
+        const quint16 tcpPort = runner->bus()->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
+        if (tcpPort == 0)
+            return fail(runner->bus()->errorString());
+        ports.NetworkPipeDel(portName);
+        const NetworkPipeResults added = ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0,
+                                                              QStringLiteral("127.0.0.1"), tcpPort,
+                                                              QAbstractSocket::TcpSocket, kPortTimeoutMs, false);
+        if (added != PipeOk)
+            return fail(KVPipeListHandler::NetworkPipeErrMsg(added));
+        ports.CollectionAddPipe(collection, portName);
+        if (!replacedPlainPort) {
+            // The plain simulator bus holds bare main boards that no product extension can start.
+            ports.CollectionDelPipe(collection, QLatin1String(PortName));
+            replacedPlainPort = true;
+        }
+        m_productRunners.push_back(std::move(runner));
+        m_productPorts.append({portName, tcpPort});
+    }
+    ports.SaveSettings();
+    return true;
 }
 
 QString SimulatorSession::folder() const

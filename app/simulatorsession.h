@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
 class MainWindow;
 class QTemporaryDir;
@@ -50,8 +53,21 @@ public:
     QString folder() const;
     quint16 tcpPort() const { return m_tcpPort; }
 
+    // The products' simulated device sets: every "*.json" simulator configuration of the
+    // folder (by default the program's "simulator" folder) becomes a simulated bus of its own
+    // on a loopback TCP port, entered as the network port "Simulator <name>" (the file's
+    // "name", else its base name). When at least one loads, the collection holds these ports
+    // in place of the plain simulator port. Call after start(). False when a file does not
+    // load or a port cannot be made; the buses made so far stay.
+    static QString defaultProductFolder();
+    bool startProducts(const QString& folder, QString* error);
+    // Port name and TCP port of each product bus, in file-name order.
+    QList<QPair<QString, quint16>> productPorts() const { return m_productPorts; }
+
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SimRunner> m_runner;
     quint16 m_tcpPort = 0;
+    std::vector<std::unique_ptr<SimRunner>> m_productRunners;
+    QList<QPair<QString, quint16>> m_productPorts;
 };

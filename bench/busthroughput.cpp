@@ -12,6 +12,13 @@
 // that no code on top of these could exceed here; on a loaded or virtualised machine it lies
 // well below the design limit (every wake-up of a sleeping thread costs its share).
 //
+// The bus library's own CPU cost: ten loop-back TCP ports with ten modules each, all polled at
+// full pace at once. The library's CPU time per request (the process's CPU time without the
+// simulator threads) stands beside the CPU time per round trip of a bare event loop that does
+// the least any such port must do: ten threads, each with a TCP socket, writing a request,
+// waking up for the reply and resting 1 ms on a precise timer, against a plain echo thread,
+// measured in the same run just before.
+//
 // Usage: halvio-bench-busthroughput [seconds per case, default 3] [case name filter]
 
 #include "kvcontroller.h"
@@ -26,11 +33,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -38,10 +48,23 @@
 #include <thread>
 #include <vector>
 
+// Under callgrind (valgrind --tool=callgrind --instr-atstart=no) only the measured window of the
+// library cost case is instrumented; elsewhere these are no-ops.
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+#endif
+#ifndef CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -354,6 +377,289 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
     return r;
 }
 
+// CPU time split into user and system time, ms.
+struct tCpu {
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+    tCpu operator-(const tCpu& o) const { return { user - o.user, system - o.system }; }
+    tCpu& operator+=(const tCpu& o)
+    {
+        user += o.user;
+        system += o.system;
+        return *this;
+    }
+};
+
+tCpu cpuOf(int who)
+{
+    rusage usage {};
+    ::getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return { ms(usage.ru_utime), ms(usage.ru_stime) };
+}
+
+// CPU time that a thread with an event loop has used so far.
+tCpu threadCpu(QObject* inThread)
+{
+    tCpu cpu;
+    QMetaObject::invokeMethod(inThread, [&cpu] { cpu = cpuOf(RUSAGE_THREAD); }, Qt::BlockingQueuedConnection);
+    return cpu;
+}
+
+// A plain echo server on loop-back TCP for the bare round trips: one thread, poll(), every byte
+// written back at once. Its own CPU time is not counted.
+class EchoServer
+{
+public:
+    EchoServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 64) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~EchoServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void run()
+    {
+        std::vector<pollfd> fds { { m_listener, POLLIN, 0 } };
+        char buf[256];
+        while (!m_stop) {
+            if (::poll(fds.data(), nfds_t(fds.size()), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!(fds[i].revents & POLLIN))
+                    continue;
+                if (i == 0) {
+                    const int client = ::accept(m_listener, nullptr, nullptr);
+                    if (client >= 0) {
+                        const int one = 1;
+                        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                        fds.push_back({ client, POLLIN, 0 });
+                    }
+                    continue;
+                }
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n <= 0 || ::write(fds[i].fd, buf, size_t(n)) != n) {
+                    ::close(fds[i].fd);
+                    fds[i].fd = -1; // poll() skips it
+                }
+            }
+        }
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].fd >= 0)
+                ::close(fds[i].fd);
+        }
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// One bare port: in its own event-loop thread, writes an 8-byte request, waits for the 8 bytes
+// to come back, rests 1 ms on a precise timer and writes again.
+class BareClient : public QObject
+{
+public:
+    void start(quint16 port)
+    {
+        m_socket = new QTcpSocket(this);
+        m_rest = new QTimer(this);
+        m_rest->setSingleShot(true);
+        m_rest->setTimerType(Qt::PreciseTimer);
+        connect(m_rest, &QTimer::timeout, this, &BareClient::send);
+        connect(m_socket, &QTcpSocket::connected, this, [this] {
+            m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            send();
+        });
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_pending -= int(m_socket->read(m_buffer, sizeof m_buffer));
+            if (m_pending <= 0) {
+                ++m_trips;
+                m_rest->start(1);
+            }
+        });
+        m_socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    // In the client's thread: the round trips and the thread's CPU time so far.
+    int trips() const { return m_trips; }
+
+private:
+    void send()
+    {
+        m_pending = 8;
+        m_socket->write("\r\x01\xfa\x04\x61\xe2\x64\n", 8);
+    }
+
+    QTcpSocket* m_socket = nullptr;
+    QTimer* m_rest = nullptr;
+    char m_buffer[64];
+    int m_pending = 0;
+    int m_trips = 0;
+};
+
+struct tCostResult {
+    bool ok = false;
+    QString error;
+    int requests = 0;
+    double seconds = 0;
+    tCpu library;   // the process without the simulator threads, ms
+    tCpu simulator; // ms
+    tCpu bare;      // the bare clients, ms
+    int bareTrips = 0;
+};
+
+// The bare event-loop round trips of `ports` clients at once: the round trips and the CPU time
+// of the client threads.
+tCpu measureBareTcp(int ports, double seconds, int* tripsOut)
+{
+    *tripsOut = 0;
+    EchoServer echo;
+    if (echo.port() == 0)
+        return {};
+    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<BareClient*> clients;
+    for (int i = 0; i < ports; ++i) {
+        threads.emplace_back(new QThread);
+        auto* client = new BareClient;
+        client->moveToThread(threads.back().get());
+        QObject::connect(threads.back().get(), &QThread::finished, client, &QObject::deleteLater);
+        threads.back()->start();
+        const quint16 port = echo.port();
+        QMetaObject::invokeMethod(client, [client, port] { client->start(port); });
+        clients.push_back(client);
+    }
+    runFor(300); // connected and running
+    std::vector<tCpu> cpuStart;
+    std::vector<int> tripsStart;
+    for (BareClient* client : clients) {
+        int trips = 0;
+        QMetaObject::invokeMethod(client, [&trips, client] { trips = client->trips(); }, Qt::BlockingQueuedConnection);
+        tripsStart.push_back(trips);
+        cpuStart.push_back(threadCpu(client));
+    }
+    runFor(int(seconds * 1000));
+    tCpu cpu;
+    int trips = 0;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        int now = 0;
+        QMetaObject::invokeMethod(clients[i], [&now, c = clients[i]] { now = c->trips(); }, Qt::BlockingQueuedConnection);
+        cpu += threadCpu(clients[i]) - cpuStart[i];
+        trips += now - tripsStart[i];
+    }
+    for (auto& thread : threads) {
+        thread->quit();
+        thread->wait();
+    }
+    *tripsOut = trips;
+    return cpu;
+}
+
+// Ten (ports) loop-back TCP ports with ten (devicesPerPort) modules each, polled at full pace.
+tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
+{
+    tCostResult r;
+    r.bare = measureBareTcp(ports, seconds, &r.bareTrips);
+
+    std::vector<std::unique_ptr<SimRunner>> runners;
+    auto handler = std::make_unique<KVHandler>();
+    handler->SetAdvancedSettingsEnabled(true);
+    handler->SetSpecificScanRangeStatus(true);
+    handler->SetSpecificScanRange(1, quint8(devicesPerPort));
+    QStringList names;
+    for (int p = 0; p < ports; ++p) {
+        runners.emplace_back(new SimRunner);
+        SimBus* bus = runners.back()->bus();
+        for (int d = 1; d <= devicesPerPort; ++d)
+            bus->addDevice(quint8(d), kModuleType)->addStandardRegisters();
+        const quint16 tcp = bus->listenTcp(0);
+        const QString name = QStringLiteral("BenchTcp%1").arg(p + 1);
+        if (tcp == 0
+            || handler->NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcp,
+                                       QAbstractSocket::TcpSocket, 50, false)
+                != PipeOk) {
+            r.error = QStringLiteral("no TCP port");
+            return r;
+        }
+        names << name;
+    }
+    handler->ControllerOpenAll(names, true, true);
+    const auto allNormal = [&] {
+        for (const QString& name : qAsConst(names)) {
+            KVController* c = handler->ControllerGet(name);
+            if (!c)
+                return false;
+            for (int d = 1; d <= devicesPerPort; ++d) {
+                KVDevice* device = handler->deviceGet(c, quint8(d));
+                if (!device || device->deviceMode() != DevModeNormal)
+                    return false;
+            }
+        }
+        return true;
+    };
+    waitFor(30000, allNormal);
+    if (!allNormal()) {
+        r.error = QStringLiteral("modules not ready");
+        handler->ControllerCloseAll();
+        return r;
+    }
+    runFor(500);
+
+    const auto simulatorCpu = [&] {
+        tCpu cpu;
+        for (const auto& runner : runners)
+            cpu += threadCpu(runner->bus());
+        return cpu;
+    };
+    const auto requestCount = [&] {
+        int n = 0;
+        for (const auto& runner : runners)
+            n += runner->bus()->frameCount();
+        return n;
+    };
+    const int requestsStart = requestCount();
+    const tCpu simStart = simulatorCpu();
+    const tCpu processStart = cpuOf(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    CALLGRIND_START_INSTRUMENTATION;
+    runFor(int(seconds * 1000));
+    CALLGRIND_STOP_INSTRUMENTATION;
+    const tCpu processEnd = cpuOf(RUSAGE_SELF);
+    const tCpu simEnd = simulatorCpu();
+    r.seconds = wall.nsecsElapsed() / 1e9;
+    r.requests = requestCount() - requestsStart;
+    handler->ControllerCloseAll();
+
+    if (r.requests <= 0) {
+        r.error = QStringLiteral("no requests");
+        return r;
+    }
+    r.simulator = simEnd - simStart;
+    r.library = (processEnd - processStart) - r.simulator;
+    r.ok = true;
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -406,6 +712,32 @@ int main(int argc, char* argv[])
                     machine, 100.0 * rate / machine);
         std::fflush(stdout);
     }
+    const char* costCase = "tcp 10 ports x 10 modules";
+    if (QString::fromLatin1(costCase).contains(filter)) {
+        const tCostResult r = runCostCase(10, 10, seconds);
+        if (!r.ok) {
+            std::printf("%-26s failed: %s\n", costCase, qPrintable(r.error));
+            ++failures;
+        } else if (r.bareTrips <= 0) {
+            std::printf("%-26s failed: no bare round trips\n", costCase);
+            ++failures;
+        } else {
+            const auto perRequest = [&r](double ms) { return 1000.0 * ms / r.requests; };
+            const auto perTrip = [&r](double ms) { return 1000.0 * ms / r.bareTrips; };
+            const double libraryUs = perRequest(r.library.total());
+            const double bareUs = perTrip(r.bare.total());
+            std::printf("\n%-26s %10s %10s %11s %11s %7s %11s\n", "case", "requests/s", "lib %core",
+                        "lib us/req", "bare us/rt", "ratio", "sim us/req");
+            std::printf("%-26s %10.1f %9.1f%% %11.1f %11.1f %7.2f %11.1f\n", costCase, r.requests / r.seconds,
+                        100.0 * r.library.total() / (1000.0 * r.seconds), libraryUs, bareUs, libraryUs / bareUs,
+                        perRequest(r.simulator.total()));
+            std::printf("%-26s %10s %10s %11.1f %11.1f %7.2f\n", "  of that user time", "", "",
+                        perRequest(r.library.user), perTrip(r.bare.user),
+                        perTrip(r.bare.user) > 0 ? perRequest(r.library.user) / perTrip(r.bare.user) : 0.0);
+            std::fflush(stdout);
+        }
+    }
+
     std::printf(
         "limit = 1 / (wire time of request and reply at 10 bits per byte + 1 ms loop rest); tcp: wire"
         " time taken as 0. CPU time includes the simulator's thread.\n"
@@ -415,6 +747,10 @@ int main(int argc, char* argv[])
         " an event-loop thread; loop ms = the same for the port loop's own 1 ms rest (KVPreciseTimer);"
         " echo ms = mean bare round trip through the transport;\n"
         "machine/s = 1 / (wire time + loop ms + echo ms), the most any code on top could reach here;"
-        " of that = reads/s against it.\n");
+        " of that = reads/s against it.\n"
+        "lib: the bus library's CPU time (the process's without the simulator threads): per cent of one"
+        " core and per request; bare us/rt = CPU time per round trip of ten bare event-loop threads"
+        " on loop-back TCP (request, reply, 1 ms precise rest) measured just before; ratio = lib us/req"
+        " against it (goal: at most 2); the second line counts user time only (without the system's).\n");
     return failures == 0 ? 0 : 1;
 }

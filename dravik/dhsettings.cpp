@@ -1,5 +1,6 @@
 #include "dhsettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -12,12 +13,12 @@ DHSettings::~DHSettings() = default;
 
 QString DHSettings::organizationName()
 {
-    return QStringLiteral("Orvane");
+    return QCoreApplication::organizationName();
 }
 
 QString DHSettings::applicationName()
 {
-    return QStringLiteral("Halvio");
+    return QCoreApplication::applicationName();
 }
 
 QString DHSettings::defaultSaveFolder()

@@ -4,9 +4,9 @@
 
 #include <QSettings>
 
-// The application's per-user settings file (INI format, user scope, organisation "Orvane",
-// application "Halvio"), where the library, the extensions and the synchronisers keep their
-// keys.
+// The application's per-user settings file (INI format, user scope, the organisation and
+// application names set on the application object: "Orvane" and "Halvio" in the main program),
+// where the library, the extensions and the synchronisers keep their keys.
 class DRAVIK_EXPORT DHSettings : public QSettings
 {
     Q_OBJECT

@@ -56,16 +56,31 @@ bool deviceSkipped(const UploadHandler::tDeviceUploadData& r)
     return skippedStatus(r.blStatus) && skippedStatus(r.fwStatus);
 }
 
-// Port names become settings groups: a name with a slash (a device path) must not turn into
-// nested groups. Plain names such as COM4 stay as they are.
-QString portGroup(const QString& pipeName)
+// Port names become settings groups as they stand. A port name holds neither '/' nor '\' (the
+// port list refuses them); only a device path given as a port (Linux) does, and it is stored
+// percent-encoded so that it stays one group.
+bool plainGroupName(const QString& pipeName)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(pipeName));
+    return !pipeName.contains(QLatin1Char('/')) && !pipeName.contains(QLatin1Char('\\'));
 }
 
+QString portGroup(const QString& pipeName)
+{
+    return plainGroupName(pipeName) ? pipeName : QString::fromLatin1(QUrl::toPercentEncoding(pipeName));
+}
+
+// Earlier versions stored every port name percent-encoded: a group that is exactly the encoding
+// of another name is read as that name (only a name made of letters, digits, "-._~" and such
+// %XX codes could be mistaken for one). Every other group is the port name itself.
 QString portFromGroup(const QString& group)
 {
-    return QUrl::fromPercentEncoding(group.toLatin1());
+    if (!group.contains(QLatin1Char('%')))
+        return group;
+    const QByteArray encoded = group.toUtf8();
+    const QString decoded = QUrl::fromPercentEncoding(encoded);
+    if (decoded != group && QUrl::toPercentEncoding(decoded) == encoded)
+        return decoded;
+    return group;
 }
 
 // Marks the running sequence for as long as it lives.
@@ -116,16 +131,16 @@ QString UploadHandler::uploadMessage(const char* what, const tDeviceUploadData& 
 {
     const QString kind = details.programType == Bootloader ? QStringLiteral("Bootloader")
                                                            : QStringLiteral("Application");
-    return tr(what)
-        .arg(getModuleTypeStr(record.moduleType), QString::number(record.address), pipeName)
-        .arg(kind, FirmwareVersion::fullVersionText(details));
+    // One arg() call: a '%' in the port name stays text.
+    return tr(what).arg(getModuleTypeStr(record.moduleType), QString::number(record.address), pipeName, kind,
+                        FirmwareVersion::fullVersionText(details));
 }
 
 void UploadHandler::emitDeviceSummary(const tDeviceUploadData& record, const QString& pipeName)
 {
     emit sigStatusMessage(tr("%1 at addr %2 on port %3 - Bootloader:%4 - Application:%5")
-                              .arg(getModuleTypeStr(record.moduleType), QString::number(record.address), pipeName)
-                              .arg(getUploadStatusStr(record.blStatus), getUploadStatusStr(record.fwStatus)));
+                              .arg(getModuleTypeStr(record.moduleType), QString::number(record.address), pipeName,
+                                   getUploadStatusStr(record.blStatus), getUploadStatusStr(record.fwStatus)));
 }
 
 // ---- Device sequence ------------------------------------------------------------------------
@@ -602,7 +617,7 @@ void UploadHandler::saveFailedDevices()
     settings.remove(kFailedGroup);
     for (auto port = m_failedDevices.cbegin(); port != m_failedDevices.cend(); ++port) {
         for (auto entry = port.value().cbegin(); entry != port.value().cend(); ++entry) {
-            // Joined, not formatted: an encoded port name holds '%' signs.
+            // Joined, not formatted: a port name may hold '%' signs.
             const QString key = kFailedGroup + QLatin1Char('/') + portGroup(port.key()) + QLatin1Char('/') + kDevicePrefix
                 + QString::number(entry.key()) + QLatin1Char('/');
             settings.setValue(key + QStringLiteral("DeviceType"), int(entry->deviceType));

@@ -34,6 +34,10 @@ KVController::KVController(KVHandler* handler, QString pipeName, bool autoMode, 
     }
 
     serviceRegister = new KVRegister(this);
+    connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::serviceRegisterRead,
+            Qt::DirectConnection);
+    connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::serviceRegisterWrite,
+            Qt::DirectConnection);
 
     opened = false;
     openRequested = false;
@@ -163,10 +167,8 @@ void KVController::openCommunicationPipe()
     connect(msgService, &KVMsgService::sigKelvaroMessageData, this, &KVController::sigKelvaroMessageData);
     // Nobody outside may listen to the relayed trace; then the service need not build it.
     QPointer<KVController> relay(this);
-    msgService->setTraceRelayWanted([relay] {
-        static const QMetaMethod trace = QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData);
-        return relay && relay->isSignalConnected(trace);
-    });
+    msgService->setTraceRelayWanted(
+        [relay] { return relay && relay->traceListened.load(std::memory_order_relaxed); });
     connect(pipe, &KVPipe::sigFatalError, this, &KVController::errorClose, Qt::DirectConnection);
 
     opened = pipe->open();
@@ -223,6 +225,10 @@ void KVController::closeCommunicationPipe()
     pendingRequest = tPendingRequest();
     currentDevice = nullptr;
     currentRegister = nullptr;
+    for (const QPointer<KVRegister>& reg : qAsConst(busyRetryRegs)) {
+        if (reg)
+            reg->busyRetryWaiting = false;
+    }
     busyRetryRegs.clear();
     timeoutRetryRegs.clear();
     crcRetryRegs.clear();
@@ -525,4 +531,26 @@ void KVController::slotDeviceLogOptimizedChanged(KVDevice* device, bool optimize
         setDedicatedDeviceId(device->deviceId());
     else
         setDedicatedDeviceId(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whether the relayed trace has a receiver, kept up to date as connections come and go (in any
+// thread), so that the message service can ask on every frame at no cost.
+
+void KVController::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData))
+        updateTraceListened();
+}
+
+void KVController::disconnectNotify(const QMetaMethod& signal)
+{
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData))
+        updateTraceListened();
+}
+
+void KVController::updateTraceListened()
+{
+    traceListened.store(isSignalConnected(QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData)),
+                        std::memory_order_relaxed);
 }

@@ -121,6 +121,10 @@ public slots:
     void cloudConnectionEnable(bool enable);
     QString getLogDatabasePath();
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private slots:
     void slotPassRxMessage(quint8 deviceId, quint8 registerId, quint8 msgType, RxStates msgStatus,
                            QByteArray msgData, quint32 msgIndex);
@@ -185,11 +189,22 @@ private:
     void rearm(int ms = 1);
 
     // Register service helpers.
-    void configureServiceRegister(KVRegister* current);
-    void sendIndexWrite(quint32 index, const char* handler);
-    void sendReadBack();
+    // Copies current's request settings onto the service register and returns them.
+    KVRegister::RequestSettings configureServiceRegister(KVRegister* current);
     using tReadHandler = void (KVController::*)(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray,
                                                  quint32, bool);
+    using tWriteHandler = void (KVController::*)(KVRegister*, RegSetStatusTypes, QByteArray, quint32, quint8);
+    void sendIndexWrite(quint32 index, tWriteHandler handler);
+    void sendReadBack();
+    // The service register's signals stay connected to these two for the controller's life; they
+    // pass each result on to the handler set for the request in flight (none: dropped), so a
+    // request costs no signal connection of its own.
+    void setServiceReadHandler(tReadHandler handler);
+    void setServiceWriteHandler(tWriteHandler handler);
+    void serviceRegisterRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                             quint32 readIndex, bool requested);
+    void serviceRegisterWrite(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData, quint32 writeIndex,
+                              quint8 writeType);
     KVRegister* resultRegister();
     void sendServiceRead(KVRegister* current, tReadHandler handler, quint32 index);
     void sendServiceWrite(KVRegister* current, quint32 index);
@@ -210,7 +225,9 @@ private:
     tSettle settleStatus(int status, const char* text, const char* nackAsBusyText);
 
     // Device service helpers.
-    void collectDeviceIds(DevModes mode, std::vector<quint8>& out);
+    // The devices a service turn chooses from, in address order: those downloading a log when
+    // there are any, else every present device.
+    void collectServiceCandidates();
     // A present device in the given mode (255: any mode).
     static bool deviceInMode(const KVDevice* device, DevModes mode);
     KVRegister* takeRetry(tRetryMap& list, int address);
@@ -244,6 +261,10 @@ private:
     QPointer<KVPipe> pipe;
     QPointer<KVMsgService> msgService;
     QPointer<KVRegister> serviceRegister;
+    void updateTraceListened();
+    std::atomic<bool> traceListened { false }; // sigKelvaroMessageData has a receiver
+    tReadHandler serviceReadHandler = nullptr;
+    tWriteHandler serviceWriteHandler = nullptr;
     tWriteQueueEntry writeInFlight;
     qint16 scanAddress = 0;
     qint16 dedicatedDeviceId = -1;
@@ -266,6 +287,6 @@ private:
     KVPreciseTimer* loopTimer = nullptr;
     // Scratch lists of the device service, kept from turn to turn so that a turn allocates
     // nothing.
-    std::vector<quint8> serviceCandidates;
-    std::vector<std::pair<quint8, KVDevice*>> serviceDevices;
+    std::vector<KVDevice*> serviceCandidates;
+    std::vector<KVDevice*> serviceDevices;
 };

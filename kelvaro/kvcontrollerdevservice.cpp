@@ -31,22 +31,28 @@ void KVController::setDedicatedDeviceId(short id)
         device->deviceSetEnabled(dedicatedDeviceId == -1 || device->deviceId() == dedicatedDeviceId);
 }
 
-// As deviceGetAllIds(mode), into a list that keeps its capacity from turn to turn.
-void KVController::collectDeviceIds(DevModes mode, std::vector<quint8>& out)
+void KVController::collectServiceCandidates()
 {
-    out.clear();
+    serviceCandidates.clear();
     serviceDevices.clear();
     {
         QReadLocker locker(&lock);
         for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
             if (KVDevice* device = it.value().data())
-                serviceDevices.emplace_back(it.key(), device);
+                serviceDevices.push_back(device);
         }
     }
-    // Devices are deleted only in this thread; they are asked after the lock was released.
-    for (const auto& entry : serviceDevices) {
-        if (deviceInMode(entry.second, mode))
-            out.push_back(entry.first);
+    // Devices are deleted only in this thread; they are asked after the lock was released, and
+    // their pointers stay good for the turn.
+    for (KVDevice* device : serviceDevices) {
+        if (deviceInMode(device, DevModeDownloadingLog))
+            serviceCandidates.push_back(device);
+    }
+    if (serviceCandidates.empty()) {
+        for (KVDevice* device : serviceDevices) {
+            if (deviceInMode(device, DevModes(255)))
+                serviceCandidates.push_back(device);
+        }
     }
 }
 
@@ -82,6 +88,7 @@ KVRegister* KVController::takeBusyRetry(int address)
         KVRegister* reg = it.value();
         it = busyRetryRegs.erase(it);
         if (reg) {
+            reg->busyRetryWaiting = false;
             busyRetryTimer.start();
             return reg;
         }
@@ -129,18 +136,16 @@ void KVController::deviceService()
         device = deviceGet(quint8(indexLockDeviceId));
 
     if (!device) {
-        std::vector<quint8>& candidates = serviceCandidates;
-        collectDeviceIds(DevModeDownloadingLog, candidates);
-        if (candidates.empty())
-            collectDeviceIds(DevModes(255), candidates);
+        collectServiceCandidates();
+        const std::vector<KVDevice*>& candidates = serviceCandidates;
         const int count = int(candidates.size());
         if (deviceIndex >= count)
             deviceIndex = 0;
         for (int pass = 0; pass < 2 && !device; ++pass) {
             while (deviceIndex < count) {
-                KVDevice* candidate = deviceGet(candidates[size_t(deviceIndex)]);
+                KVDevice* candidate = candidates[size_t(deviceIndex)];
                 ++deviceIndex;
-                if (candidate && candidate->deviceEnabled()) {
+                if (candidate->deviceEnabled()) {
                     device = candidate;
                     break;
                 }
@@ -165,11 +170,15 @@ void KVController::deviceService()
         if (reg)
             reg->setRetryCounters();
     }
-    // A device with a register waiting out its busy spacing gets no polling turn meanwhile:
-    // its scheduler would hand that register (still urgent) straight back with fresh retry
-    // counts, and the busy device would be asked again at once, without end.
-    if (!reg && device && !busyRetryRegs.contains(device->deviceId()))
+    // The device's own turn goes on while one of its registers waits out the busy spacing, so
+    // a busy device keeps reporting its status bits and error code. Its scheduler passes the
+    // waiting registers over; one it names all the same (the register a mode reads whatever
+    // the state) is not sent before its retry is due.
+    if (!reg && device) {
         reg = device->getProcessRegister();
+        if (reg && reg->busyRetryWaiting)
+            reg = nullptr;
+    }
 
     if (!reg) {
         rearm(1);
@@ -202,8 +211,7 @@ void KVController::regSpeedChangeWrite()
     disconnectServiceRegister();
     serviceRegister->setRegisterId(kSpeedRegister);
     serviceRegister->setDeviceId(speedChangeDeviceId);
-    connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::regSpeedChangeWriteResult,
-            Qt::DirectConnection);
+    setServiceWriteHandler(&KVController::regSpeedChangeWriteResult);
     sendMessage(portTimeout, serviceRegister, speedChangeDeviceId, kSpeedRegister, kMsgWrite, data, 0);
 }
 

@@ -51,18 +51,39 @@ RegGetStatusTypes KVController::toGetStatus(RegSetStatusTypes status)
 
 void KVController::disconnectServiceRegister()
 {
-    if (!serviceRegister)
-        return;
-    disconnect(serviceRegister, &KVRegister::sigRegisterRead, this, nullptr);
-    disconnect(serviceRegister, &KVRegister::sigRegisterWrite, this, nullptr);
+    serviceReadHandler = nullptr;
+    serviceWriteHandler = nullptr;
 }
 
-void KVController::configureServiceRegister(KVRegister* current)
+void KVController::setServiceReadHandler(tReadHandler handler)
 {
-    serviceRegister->setRegisterId(current->registerId());
-    serviceRegister->setDeviceId(current->deviceId());
-    serviceRegister->setTreatNackAsBusy(current->hasTreatNackAsBusy());
-    serviceRegister->setExtendedTimeout(current->extendedTimeout());
+    serviceReadHandler = handler;
+}
+
+void KVController::setServiceWriteHandler(tWriteHandler handler)
+{
+    serviceWriteHandler = handler;
+}
+
+void KVController::serviceRegisterRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                       QByteArray readData, quint32 readIndex, bool requested)
+{
+    if (const tReadHandler handler = serviceReadHandler)
+        (this->*handler)(reg, status, dataType, std::move(readData), readIndex, requested);
+}
+
+void KVController::serviceRegisterWrite(KVRegister* reg, RegSetStatusTypes status, QByteArray writeData,
+                                        quint32 writeIndex, quint8 writeType)
+{
+    if (const tWriteHandler handler = serviceWriteHandler)
+        (this->*handler)(reg, status, std::move(writeData), writeIndex, writeType);
+}
+
+KVRegister::RequestSettings KVController::configureServiceRegister(KVRegister* current)
+{
+    const KVRegister::RequestSettings settings = current->requestSettings();
+    serviceRegister->setRequestSettings(settings);
+    return settings;
 }
 
 // The current register when a result handler runs, with the service register's handlers
@@ -79,21 +100,20 @@ KVRegister* KVController::resultRegister()
 // Sends a read of current through the service register, its result going to handler.
 void KVController::sendServiceRead(KVRegister* current, tReadHandler handler, quint32 index)
 {
-    configureServiceRegister(current);
+    const KVRegister::RequestSettings settings = configureServiceRegister(current);
     serviceRegister->setReadRequest();
-    connect(serviceRegister, &KVRegister::sigRegisterRead, this, handler, Qt::DirectConnection);
-    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                serviceRegister->registerId(), kMsgRead, QByteArray(), index);
+    setServiceReadHandler(handler);
+    sendMessage(portTimeout + settings.extendedTimeout, serviceRegister, settings.deviceId, settings.registerId,
+                kMsgRead, QByteArray(), index);
 }
 
 // Sends the write in flight of current through the service register.
 void KVController::sendServiceWrite(KVRegister* current, quint32 index)
 {
-    configureServiceRegister(current);
-    connect(serviceRegister, &KVRegister::sigRegisterWrite, this, &KVController::registerWriteResult,
-            Qt::DirectConnection);
-    sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, serviceRegister->deviceId(),
-                serviceRegister->registerId(), writeInFlight.messageType, writeInFlight.content, index);
+    const KVRegister::RequestSettings settings = configureServiceRegister(current);
+    setServiceWriteHandler(&KVController::registerWriteResult);
+    sendMessage(portTimeout + settings.extendedTimeout, serviceRegister, settings.deviceId, settings.registerId,
+                writeInFlight.messageType, writeInFlight.content, index);
 }
 
 QString KVController::counterText(const char* text) const
@@ -128,17 +148,17 @@ void KVController::recordBusyRetry(KVRegister* reg)
             return;
     }
     busyRetryRegs.insert(address, reg);
+    reg->busyRetryWaiting = true;
 }
 
 // Index write to register 0x8F: the first half of every transaction on an index register.
-void KVController::sendIndexWrite(quint32 index, const char* handlerSlot)
+void KVController::sendIndexWrite(quint32 index, tWriteHandler handler)
 {
     KVRegister* current = currentRegister;
     disconnectServiceRegister();
     serviceRegister->setRegisterId(kIndexRegister);
     serviceRegister->setDeviceId(current->deviceId());
-    connect(serviceRegister, SIGNAL(sigRegisterWrite(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)),
-            this, handlerSlot, Qt::DirectConnection);
+    setServiceWriteHandler(handler);
     sendMessage(portTimeout + serviceRegister->extendedTimeout(), serviceRegister, current->deviceId(),
                 kIndexRegister, kMsgWrite, indexBytes(index), 0);
 }
@@ -158,7 +178,7 @@ void KVController::registerService()
     if (current->hasWriteContent()) {
         writeInFlight = current->getFromWriteQueue();
         if (current->isIndex()) {
-            sendIndexWrite(writeInFlight.index, SLOT(registerIndexWriteResultWr(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+            sendIndexWrite(writeInFlight.index, &KVController::registerIndexWriteResultWr);
             return;
         }
         disconnectServiceRegister();
@@ -167,7 +187,7 @@ void KVController::registerService()
     }
 
     if (current->isIndex()) {
-        sendIndexWrite(current->curReadIndex(), SLOT(registerIndexWriteResultRd(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+        sendIndexWrite(current->curReadIndex(), &KVController::registerIndexWriteResultRd);
         return;
     }
 
@@ -355,8 +375,7 @@ bool KVController::readBackAfterWrite()
     if (current->hasIgnoreReadAfterWrite() && !current->hasReadRequest())
         return false;
     if (current->isIndex()) {
-        sendIndexWrite(writeInFlight.index,
-                       SLOT(registerReadAfterWriteIndexWriteResult(KVRegister*,RegSetStatusTypes,QByteArray,quint32,quint8)));
+        sendIndexWrite(writeInFlight.index, &KVController::registerReadAfterWriteIndexWriteResult);
         return true;
     }
     sendReadBack();

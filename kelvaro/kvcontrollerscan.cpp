@@ -109,7 +109,7 @@ void KVController::busScanSend(int scanTry)
     serviceRegister->setRegisterId(kModuleTypeRegister);
     serviceRegister->setDeviceId(address);
     serviceRegister->setReadRequest();
-    connect(serviceRegister, &KVRegister::sigRegisterRead, this, &KVController::busScanResult, Qt::DirectConnection);
+    setServiceReadHandler(&KVController::busScanResult);
     sendMessage(portTimeout, serviceRegister, address, kModuleTypeRegister, kMsgRead, QByteArray(), 0);
 }
 

@@ -66,6 +66,7 @@ void KVDevice::init(quint8 address, quint16 moduleType, bool live, bool enabled,
     m_enabled = enabled;
     m_description = description;
     m_mode = enabled ? DevModeAnalyzeType : DevModeDisabled;
+    m_publishedMode.store(m_mode, std::memory_order_release);
     m_retryAt = now();
 
     m_upload = new KVUpload(moduleType, this);
@@ -74,6 +75,7 @@ void KVDevice::init(quint8 address, quint16 moduleType, bool live, bool enabled,
     m_workRegister->setDeviceId(address);
 
     m_registers.clear();
+    m_registerOrder.clear();
     m_regUploadStatus = registerCreate(0xFF, PriorityHigh, RegDataWord, true);
     m_regModuleType = registerCreate(0x61, PriorityLow, RegDataWord, false);
     m_regSysType = registerCreate(0x6B, PriorityLow, RegDataWord, false);
@@ -183,7 +185,7 @@ QString KVDevice::deviceUserArea() const { KV_READ(m_userArea) }
 qint8 KVDevice::deviceModuleSpeedCap() const { KV_READ(m_speedCap) }
 bool KVDevice::deviceEnabled() const { KV_READ(m_enabled) }
 bool KVDevice::deviceLive() const { KV_READ(m_live) }
-DevModes KVDevice::deviceMode() const { KV_READ(m_mode) }
+DevModes KVDevice::deviceMode() const { return DevModes(m_publishedMode.load(std::memory_order_acquire)); }
 DevErrors KVDevice::deviceError() const { KV_READ(m_error) }
 DevUplErrorTypes KVDevice::deviceUploadError() const { KV_READ(m_uploadError) }
 quint64 KVDevice::busyCount() const { KV_READ(m_busyCount) }
@@ -395,6 +397,7 @@ void KVDevice::setDeviceMode(DevModes mode, DevErrors error, DevUplErrorTypes up
         }
         previous = m_mode;
         m_mode = mode;
+        m_publishedMode.store(mode, std::memory_order_release);
         m_error = error;
         m_uploadError = uplError;
     }
@@ -487,6 +490,7 @@ KVRegister* KVDevice::registerCreate(quint8 regId, PriorityTypes priority, RegDa
     reg->setIsLive(live);
     QWriteLocker locker(&m_lock);
     m_registers.insert(regId, reg);
+    m_registerOrder.assign(m_registers.cbegin(), m_registers.cend());
     return reg;
 }
 

@@ -3,6 +3,7 @@
 #include "kelvaro_global.h"
 #include "kvcloudconnection.h"
 #include "kvfirmware.h"
+#include "kvregister.h"
 #include "kvtypes.h"
 
 #include <QByteArray>
@@ -17,7 +18,6 @@
 #include <functional>
 #include <vector>
 
-class KVRegister;
 class KVUpload;
 
 // One module on one bus address of one open port.
@@ -382,15 +382,20 @@ private:
     void logIndexRead(bool primary, int which, RegGetStatusTypes status, const QByteArray& data, KVRegister* reg);
 
     // Scheduler parts.
-    bool hasPresentRegister() const;
-    // The present registers in the order of their ids, copied under the lock into out, which
-    // keeps its capacity from call to call, so a polling turn allocates nothing.
-    void presentRegisters(std::vector<KVRegister*>& out) const;
+    // One register of a polling turn's snapshot with what the scheduler asks of it.
+    struct TurnRegister {
+        KVRegister* reg;
+        KVRegister::SchedulingState state;
+    };
+    // The registers a polling turn may choose, in the order of their ids, each with its
+    // scheduling state read once; into out, which keeps its capacity from call to call, so a
+    // polling turn allocates nothing.
+    void presentRegisters(std::vector<TurnRegister>& out) const;
     // The register that goes ahead of polling (see registerGetUrgent), out of present.
-    static KVRegister* urgentRegister(const std::vector<KVRegister*>& present);
+    static KVRegister* urgentRegister(const std::vector<TurnRegister>& present);
     // The live register of a priority at a position of the polling order, out of present; null
     // when there are no more than position of them.
-    static KVRegister* polledRegister(const std::vector<KVRegister*>& present, PriorityTypes priority,
+    static KVRegister* polledRegister(const std::vector<TurnRegister>& present, PriorityTypes priority,
                                       int position);
     KVRegister* analysisRegister(quint32 step) const;
     void evaluateLogs();
@@ -444,6 +449,9 @@ private:
     qint8 m_speedCap = 0;
     bool m_relaxedAnalyze = false;
     DevModes m_mode = DevModeAnalyzeType;
+    // m_mode as published for deviceMode(), which every service turn asks of every device:
+    // written together with m_mode under the write lock, read without the lock.
+    std::atomic<qint32> m_publishedMode { DevModeAnalyzeType };
     DevErrors m_error = DevErrNone;
 
     quint64 m_busyCount = 0;
@@ -489,7 +497,9 @@ private:
     quint8 m_slot = 0;          // slot of the polling cycle, 0 to 2
     QPointer<KVRegister> m_processRegister;
     QMap<quint8, QPointer<KVRegister>> m_registers;
-    std::vector<KVRegister*> m_turnRegisters; // the polling turn's snapshot (port thread)
+    // m_registers' values in the same order, for the walk of every polling turn; changed with it.
+    std::vector<QPointer<KVRegister>> m_registerOrder;
+    std::vector<TurnRegister> m_turnRegisters; // the polling turn's snapshot (port thread)
     qint64 m_burstStart = -1;
 
     LogChannel m_primary;

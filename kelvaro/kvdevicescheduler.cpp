@@ -9,6 +9,8 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QReadLocker>
 #include <QWriteLocker>
@@ -63,51 +65,51 @@ KVRegister* present(KVRegister* reg)
 
 } // namespace
 
-bool KVDevice::hasPresentRegister() const
-{
-    QReadLocker locker(&m_lock);
-    for (const QPointer<KVRegister>& reg : m_registers) {
-        if (reg && reg->exists)
-            return true;
-    }
-    return false;
-}
-
-void KVDevice::presentRegisters(std::vector<KVRegister*>& out) const
+// The registers a polling turn may choose: present ones, except those waiting out the spacing
+// of a busy retry (the controller sends them again when it is due). The pointers are copied under
+// the device lock, each register's state after it was released (registers are deleted only in
+// this thread), one lock of its own per register.
+void KVDevice::presentRegisters(std::vector<TurnRegister>& out) const
 {
     out.clear(); // keeps its capacity
-    QReadLocker locker(&m_lock);
-    for (const QPointer<KVRegister>& reg : m_registers) {
-        if (reg && reg->exists)
-            out.push_back(reg.data());
+    {
+        QReadLocker locker(&m_lock);
+        for (const QPointer<KVRegister>& reg : m_registerOrder) {
+            if (reg && reg->exists && !reg->busyRetryWaiting)
+                out.push_back({ reg.data(), KVRegister::SchedulingState() });
+        }
     }
+    for (TurnRegister& entry : out)
+        entry.state = entry.reg->schedulingState();
 }
 
-KVRegister* KVDevice::polledRegister(const std::vector<KVRegister*>& present, PriorityTypes priority,
+KVRegister* KVDevice::polledRegister(const std::vector<TurnRegister>& present, PriorityTypes priority,
                                      int position)
 {
     if (position < 0)
         return nullptr;
     int seen = 0;
-    for (KVRegister* reg : present) {
-        if (reg->priorityLevel() == priority && reg->isLive() && seen++ == position)
-            return reg;
+    for (const TurnRegister& entry : present) {
+        if (entry.state.priority == priority && entry.state.live && seen++ == position)
+            return entry.reg;
     }
     return nullptr;
 }
 
 KVRegister* KVDevice::getProcessRegister()
 {
-    if (!hasPresentRegister())
-        return nullptr;
+    DevModes mode;
     {
+        // One look under the lock: a register to service at all, the retry time, the mode.
         QReadLocker locker(&m_lock);
-        if (now() < m_retryAt)
+        const bool anyPresent = std::any_of(m_registerOrder.cbegin(), m_registerOrder.cend(),
+                                            [](const QPointer<KVRegister>& reg) { return reg && reg->exists; });
+        if (!anyPresent || now() < m_retryAt)
             return nullptr;
+        mode = m_mode;
     }
 
     m_processRegister = nullptr;
-    const DevModes mode = deviceMode();
     switch (mode) {
     case DevModeDisabled:
     case DevModeUploadError:
@@ -379,25 +381,25 @@ void KVDevice::dropLog(LogTypes log)
 
 KVRegister* KVDevice::registerGetUrgent()
 {
-    thread_local std::vector<KVRegister*> present;
+    thread_local std::vector<TurnRegister> present;
     presentRegisters(present);
     return urgentRegister(present);
 }
 
-KVRegister* KVDevice::urgentRegister(const std::vector<KVRegister*>& present)
+KVRegister* KVDevice::urgentRegister(const std::vector<TurnRegister>& present)
 {
     KVRegister* dedicatedWrite = nullptr;
     KVRegister* dedicatedIndex = nullptr;
     KVRegister* pending = nullptr;
-    for (KVRegister* reg : present) {
-        if (!dedicatedWrite && reg->hasDedicatedWriteContent()) {
-            dedicatedWrite = reg;
+    for (const TurnRegister& entry : present) {
+        if (entry.state.dedicatedWrite) {
+            dedicatedWrite = entry.reg;
             break; // nothing ranks above it
         }
-        if (!dedicatedIndex && reg->hasDedicatedIndexRequest())
-            dedicatedIndex = reg;
-        if (!pending && (reg->hasWriteContent() || reg->hasReadRequest()))
-            pending = reg;
+        if (!dedicatedIndex && entry.state.dedicatedIndex)
+            dedicatedIndex = entry.reg;
+        if (!pending && entry.state.pending)
+            pending = entry.reg;
     }
     if (dedicatedWrite)
         return dedicatedWrite;
@@ -418,7 +420,7 @@ void KVDevice::normalTurn()
     // One snapshot of the register set serves the whole turn. Registers are deleted only in this
     // thread, so its pointers outlive the turn; their own accessors are asked after the device
     // lock has been released.
-    const std::vector<KVRegister*>& present = m_turnRegisters;
+    const std::vector<TurnRegister>& present = m_turnRegisters;
     presentRegisters(m_turnRegisters);
     m_processRegister = urgentRegister(present);
     if (m_processRegister)

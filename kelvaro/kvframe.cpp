@@ -67,13 +67,19 @@ quint8 nextMasterAddress(quint8 current)
 
 using namespace KVFrame;
 
+KVFrameReceiver::KVFrameReceiver()
+{
+    // Emptied, never released, between frames: a reply is collected without allocating.
+    m_buffer.reserve(MaxBodyBytes);
+}
+
 void KVFrameReceiver::startRequest(const Request& request)
 {
     m_request = request;
     m_state = RxWaitStart;
     m_escape = false;
     m_crc = 0;
-    m_buffer.clear();
+    m_buffer.resize(0);
 }
 
 bool KVFrameReceiver::feed(quint8 byte)
@@ -82,7 +88,7 @@ bool KVFrameReceiver::feed(quint8 byte)
     case RxWaitStart:
         if (byte == StartByte) {
             m_state = RxReceiving;
-            m_buffer.clear();
+            m_buffer.resize(0);
             m_escape = false;
             m_crc = 0;
         }
@@ -135,7 +141,11 @@ void KVFrameReceiver::completeFrame()
         && !m_request.data.isEmpty()) {
         sourceOk = source == quint8(m_request.data.at(0));
     }
-    if (destination != m_request.masterAddress || !sourceOk) {
+    // The register id tells a late reply to an earlier request apart where the master address
+    // cannot: in legacy mode every request carries the same one, and otherwise the cycle of six
+    // addresses comes round again after six requests.
+    const quint8 registerId = quint8(m_buffer.at(3));
+    if (destination != m_request.masterAddress || !sourceOk || registerId != m_request.registerId) {
         m_state = RxSync;
         ++m_counters.syncErrors;
         return;

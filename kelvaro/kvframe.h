@@ -66,6 +66,11 @@ KELVARO_EXPORT quint8 nextMasterAddress(quint8 current);
 // from the transport; the outcome of a request is final once a complete frame was checked, the
 // buffer overran or the caller reported a time-out, and every later byte is ignored until the
 // next request starts. The buffer never holds more than KVFrame::MaxBodyBytes bytes.
+//
+// A reply is accepted (RxOk) only when it is addressed to the request's master address, comes
+// from the requested device (or from 0xFF, or from the new address of a bus address change) and
+// names the requested register; anything else is a sync error (RxSync), so a reply that arrives
+// after its request timed out is never taken for the answer to a later request.
 class KELVARO_EXPORT KVFrameReceiver
 {
 public:
@@ -88,7 +93,7 @@ public:
         int syncErrors = 0;
     };
 
-    KVFrameReceiver() = default;
+    KVFrameReceiver();
 
     // Starts waiting for the reply to request (state RxWaitStart).
     void startRequest(const Request& request);

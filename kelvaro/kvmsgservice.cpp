@@ -160,10 +160,17 @@ void KVMsgService::slotResendMessage()
     // A negative time-out would leave the timer stopped and the request without an outcome.
     m_responseTimer->start(qMax(0, m_msgTimeout));
 
-    // Send a copy: a pipe that answers at once may re-enter and rebuild the transmit frame.
-    QByteArray frame = m_txFrame;
-    if (m_pipe)
-        m_pipe->slotSendTxBytes(frame.data(), frame.size());
+    // Send a shared copy: a pipe that answers at once may re-enter and rebuild the transmit
+    // frame, which then detaches from this one. The pipe only reads the bytes, so they are
+    // handed over without a deep copy.
+    const QByteArray frame = m_txFrame;
+    if (m_pipe) {
+        // A write the pipe reports while it takes the frame needs no restart of the timer
+        // that has just been started.
+        m_sending = true;
+        m_pipe->slotSendTxBytes(const_cast<char*>(frame.constData()), frame.size());
+        m_sending = false;
+    }
 
     ++m_txTlgsSec;
     m_txBytesSec += frame.size();
@@ -238,6 +245,8 @@ void KVMsgService::slotTxBytesSend(qint64 byteCount)
 {
     Q_UNUSED(byteCount)
     // The response time counts from the last write the transport reports.
+    if (m_sending)
+        return;
     if (m_responseTimer && m_responseTimer->remainingTime() > 0)
         m_responseTimer->start();
 }
@@ -274,10 +283,30 @@ void KVMsgService::setTraceRelayWanted(std::function<bool()> wanted)
 
 bool KVMsgService::traceWanted() const
 {
-    static const QMetaMethod trace = QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData);
-    if (!isSignalConnected(trace))
+    // Asked twice per request: the connection state is kept up to date as connections come and
+    // go rather than looked up each time.
+    if (!m_traceConnected.load(std::memory_order_relaxed))
         return false;
     return !m_traceRelayWanted || m_traceRelayWanted();
+}
+
+void KVMsgService::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
+        updateTraceConnected();
+}
+
+void KVMsgService::disconnectNotify(const QMetaMethod& signal)
+{
+    // An invalid method: every connection of the object went at once.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
+        updateTraceConnected();
+}
+
+void KVMsgService::updateTraceConnected()
+{
+    m_traceConnected.store(isSignalConnected(QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData)),
+                           std::memory_order_relaxed);
 }
 
 void KVMsgService::showMessage(QString text, QByteArray* bytes)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 class KVPipe;
@@ -53,6 +54,10 @@ public slots:
     // Builds the frame of the stored request again (with the next master address) and sends it.
     void slotResendMessage();
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private slots:
     void slotRxBytesReceived();
     void slotRxMessageTimeout();
@@ -67,6 +72,7 @@ private:
     void txMsgAppend(QByteArray* bytes, bool escape, bool addToCrc);
     void showMessage(QString text, QByteArray* bytes);
     bool traceWanted() const;
+    void updateTraceConnected();
     void reportOutcome();
 
     QPointer<KVPipe> m_pipe;
@@ -98,8 +104,12 @@ private:
     qint32 m_syncErrSec = 0;
     QByteArray m_noData;
     std::function<bool()> m_traceRelayWanted;
+    // Whether sigKelvaroMessageData has a receiver; connections may be made in any thread.
+    std::atomic<bool> m_traceConnected { false };
 
     // Counts the frames sent, so that a request sent from inside sigReceiverStatus is not fed
     // the rest of a chunk taken before it was sent.
     quint32 m_requestSerial = 0;
+    // Set while the pipe takes a frame, right after the response timer was started.
+    bool m_sending = false;
 };

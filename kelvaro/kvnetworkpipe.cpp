@@ -5,7 +5,37 @@
 
 #include <QTcpSocket>
 
+#if defined(Q_OS_WIN)
+#include <winsock2.h>
+#else
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/types.h>
+#endif
+
 namespace {
+
+// Hands bytes to a connected stream socket's descriptor without blocking; the number of bytes
+// the system took, or -1 when it took none (would block, or an error the Qt socket then meets and
+// reports on its own way). Never raises SIGPIPE.
+qint64 sendToDescriptor(qintptr descriptor, const char* data, int count)
+{
+#if defined(Q_OS_WIN)
+    const int sent = ::send(SOCKET(descriptor), data, count, 0);
+    return sent == SOCKET_ERROR ? -1 : qint64(sent);
+#else
+#if defined(MSG_NOSIGNAL)
+    constexpr int flags = MSG_NOSIGNAL;
+#else
+    constexpr int flags = 0; // the socket is set up without SIGPIPE where this flag is missing
+#endif
+    ssize_t sent;
+    do {
+        sent = ::send(int(descriptor), data, size_t(count), flags);
+    } while (sent < 0 && errno == EINTR);
+    return sent < 0 ? -1 : qint64(sent);
+#endif
+}
 
 constexpr int kConnectWaitMs = 2000;
 
@@ -185,8 +215,24 @@ void KVNetworkPipe::setPipeProtocol(QAbstractSocket::SocketType protocol)
 
 void KVNetworkPipe::slotSendTxBytes(char* txData, int count)
 {
-    if (!m_open)
+    if (!m_open || count <= 0)
         return;
+    // A stream socket's own write puts the bytes into its buffer and switches its write notifier
+    // on and off again for each request, a good part of a request's whole cost on a fast bus.
+    // With nothing waiting in that buffer the bytes go to the system directly; whatever the
+    // system does not take at once goes the socket's own way behind them.
+    if (m_protocol == QAbstractSocket::TcpSocket && m_socket->bytesToWrite() == 0
+        && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const qintptr descriptor = m_socket->socketDescriptor();
+        const qint64 sent = descriptor != -1 ? sendToDescriptor(descriptor, txData, count) : -1;
+        if (sent > 0) {
+            emit sigTxBytesSend(sent);
+            txData += sent;
+            count -= int(sent);
+        }
+        if (count == 0)
+            return;
+    }
     m_socket->write(txData, count);
     // A stream socket only buffers the bytes and writes them when the event loop next turns;
     // the request goes out now instead (without blocking), as the response time already runs.

@@ -81,6 +81,7 @@ void KVRegister::constructorInit(quint8 deviceId, quint8 registerId, PriorityTyp
     m_writeType = RegWritePlain;
     m_writeOverflowCount = 0;
     m_writeQueue.clear();
+    publishScheduling();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +255,43 @@ bool KVRegister::hasDedicatedWriteContent() const
     return !m_writeQueue.isEmpty() && m_writeQueue.first().dedicated;
 }
 
+namespace {
+// Bits of the published scheduling state; the priority (a small signed number) takes the bits
+// above them.
+constexpr quint32 kSchedLive = 1u << 0;
+constexpr quint32 kSchedDedicatedWrite = 1u << 1;
+constexpr quint32 kSchedDedicatedIndex = 1u << 2;
+constexpr quint32 kSchedPending = 1u << 3;
+constexpr int kSchedPriorityShift = 8;
+} // namespace
+
+// Caller holds the write lock, after changing any of the fields the scheduler asks for.
+void KVRegister::publishScheduling()
+{
+    quint32 bits = quint32(qint32(m_priority)) << kSchedPriorityShift;
+    if (m_live)
+        bits |= kSchedLive;
+    if (!m_writeQueue.isEmpty() && m_writeQueue.first().dedicated)
+        bits |= kSchedDedicatedWrite;
+    if (m_dedicatedSweep)
+        bits |= kSchedDedicatedIndex;
+    if (!m_writeQueue.isEmpty() || m_readRequest)
+        bits |= kSchedPending;
+    m_scheduling.store(bits, std::memory_order_release);
+}
+
+KVRegister::SchedulingState KVRegister::schedulingState() const
+{
+    const quint32 bits = m_scheduling.load(std::memory_order_acquire);
+    SchedulingState state;
+    state.priority = PriorityTypes(qint32(bits) >> kSchedPriorityShift);
+    state.live = bits & kSchedLive;
+    state.dedicatedWrite = bits & kSchedDedicatedWrite;
+    state.dedicatedIndex = bits & kSchedDedicatedIndex;
+    state.pending = bits & kSchedPending;
+    return state;
+}
+
 bool KVRegister::hasListeners() const
 {
     static const QMetaMethod readSignal = QMetaMethod::fromSignal(&KVRegister::sigRegisterRead);
@@ -278,7 +316,45 @@ void KVRegister::setRegisterId(quint8 Id)
     QWriteLocker locker(&m_lock);
     const quint8 oldId = m_registerId;
     m_registerId = Id;
-    // Per-request settings start afresh for the new id, whether it changed or not.
+    resetRequestSettings();
+    publishScheduling();
+    locker.unlock();
+    if (oldId != Id)
+        emit sigRegisterIdChanged(oldId, Id);
+}
+
+KVRegister::RequestSettings KVRegister::requestSettings() const
+{
+    QReadLocker locker(&m_lock);
+    RequestSettings settings;
+    settings.deviceId = m_deviceId;
+    settings.registerId = m_registerId;
+    settings.treatNackAsBusy = m_treatNackAsBusy;
+    settings.extendedTimeout = m_extendedTimeout;
+    return settings;
+}
+
+void KVRegister::setRequestSettings(const RequestSettings& settings)
+{
+    QWriteLocker locker(&m_lock);
+    const quint8 oldRegisterId = m_registerId;
+    const quint8 oldDeviceId = m_deviceId;
+    m_registerId = settings.registerId;
+    resetRequestSettings();
+    m_deviceId = settings.deviceId;
+    m_treatNackAsBusy = settings.treatNackAsBusy;
+    m_extendedTimeout = settings.extendedTimeout;
+    publishScheduling();
+    locker.unlock();
+    if (oldRegisterId != settings.registerId)
+        emit sigRegisterIdChanged(oldRegisterId, settings.registerId);
+    if (oldDeviceId != settings.deviceId)
+        emit sigRegisterDeviceIdChanged(oldDeviceId, settings.deviceId);
+}
+
+// Per-request settings start afresh for a new register id, whether it changed or not.
+void KVRegister::resetRequestSettings()
+{
     m_isIndex = false;
     m_restart = false;
     // Without an index setting no sweep can run to its end any more; a dedicated sweep left
@@ -293,9 +369,6 @@ void KVRegister::setRegisterId(quint8 Id)
     m_crcRetryCount = m_crcRetries;
     m_busyRetryCount = m_busyRetries;
     m_comRetryCount = m_comRetries;
-    locker.unlock();
-    if (oldId != Id)
-        emit sigRegisterIdChanged(oldId, Id);
 }
 
 void KVRegister::setPriorityLevel(PriorityTypes priority)
@@ -303,6 +376,7 @@ void KVRegister::setPriorityLevel(PriorityTypes priority)
     QWriteLocker locker(&m_lock);
     const bool changed = m_priority != priority;
     m_priority = priority;
+    publishScheduling();
     locker.unlock();
     if (changed)
         emit sigRegisterPriorityChanged(priority);
@@ -346,6 +420,7 @@ void KVRegister::setIsIndex(bool status, bool dedicated, bool restart, quint32 f
     const quint32 first = m_firstIndex;
     const quint32 last = m_lastIndex;
     const quint32 step = m_indexStep;
+    publishScheduling();
     locker.unlock();
     emit sigRegisterIsIndexChanged(isIndex, dedicatedSweep, first, last, step);
 }
@@ -365,6 +440,7 @@ void KVRegister::setIsLive(bool alive)
     QWriteLocker locker(&m_lock);
     const bool changed = m_live != alive;
     m_live = alive;
+    publishScheduling();
     locker.unlock();
     if (changed)
         emit sigRegisterIsLiveChanged(alive);
@@ -455,6 +531,7 @@ void KVRegister::setReadRequest()
     // A requested index register delivers one full sweep from its first index.
     if (m_isIndex && m_firstIndex != m_lastIndex)
         m_restart = true;
+    publishScheduling();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -571,6 +648,7 @@ bool KVRegister::queueWrite(const QByteArray& content, RegWriteTypes writeType, 
         entry.messageType = messageTypeFromWriteType(writeType);
         entry.dedicated = dedicated;
         m_writeQueue.append(entry);
+        publishScheduling();
         return true;
     }
     ++m_writeOverflowCount;
@@ -600,6 +678,7 @@ tWriteQueueEntry KVRegister::getFromWriteQueue()
     if (!m_writeQueueEnabled) {
         while (m_writeQueue.size() > 1)
             m_writeQueue.removeFirst();
+        publishScheduling();
     }
     return m_writeQueue.first();
 }
@@ -610,6 +689,7 @@ void KVRegister::removeFromWriteQueue()
     if (!m_writeQueue.isEmpty())
         m_writeQueue.removeFirst();
     const quint8 size = static_cast<quint8>(m_writeQueue.size());
+    publishScheduling();
     locker.unlock();
     emit sigRegisterWriteQueueStatus(this, size);
 }
@@ -618,6 +698,7 @@ void KVRegister::clearWriteQueue()
 {
     QWriteLocker locker(&m_lock);
     m_writeQueue.clear();
+    publishScheduling();
     locker.unlock();
     emit sigRegisterWriteQueueStatus(this, 0);
 }
@@ -645,8 +726,10 @@ void KVRegister::storeReadContent(RegGetStatusTypes status, QByteArray data, qui
         || requested;
 
     if (!isNew) {
-        if (m_isIndex)
+        if (m_isIndex) {
             advanceSweep(index);
+            publishScheduling();
+        }
         return;
     }
 
@@ -657,6 +740,7 @@ void KVRegister::storeReadContent(RegGetStatusTypes status, QByteArray data, qui
         advanceSweep(index);
     else
         m_readRequest = false;
+    publishScheduling();
 
     const RegDataTypes dataType = m_dataType;
     locker.unlock();

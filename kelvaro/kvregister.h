@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QReadWriteLock>
 
+#include <atomic>
+
 // One queued register write.
 struct tWriteQueueEntry {
     quint32 index = 0;       // index sent to register 0x8F first on an index register, else carried along
@@ -75,6 +77,30 @@ public:
     bool hasWriteContent() const;          // the write queue is not empty
     bool hasDedicatedWriteContent() const; // the oldest queued write is dedicated
     bool hasListeners() const;             // something is connected to sigRegisterRead (no lock)
+
+    // What the polling scheduler asks of a register. Every change of these fields publishes
+    // them (under the write lock) in one atomic word, which the port thread reads on every
+    // polling turn for each register without taking the lock.
+    struct SchedulingState {
+        PriorityTypes priority = PriorityLow;
+        bool live = false;
+        bool dedicatedWrite = false; // hasDedicatedWriteContent
+        bool dedicatedIndex = false; // hasDedicatedIndexRequest
+        bool pending = false;        // hasWriteContent or hasReadRequest
+    };
+    SchedulingState schedulingState() const;
+
+    // What the port controller copies from a register onto its service register for each request,
+    // read and written under one lock each. Writing them is setRegisterId (which starts the
+    // per-request settings afresh), setDeviceId, setTreatNackAsBusy and setExtendedTimeout in one.
+    struct RequestSettings {
+        quint8 deviceId = 0;
+        quint8 registerId = 0;
+        bool treatNackAsBusy = false;
+        int extendedTimeout = 0;
+    };
+    RequestSettings requestSettings() const;
+    void setRequestSettings(const RequestSettings& settings);
 
     // Write queue (port thread side).
     tWriteQueueEntry getFromWriteQueue();
@@ -150,14 +176,21 @@ private:
     void advanceSweep(quint32 index); // caller holds the write lock
     void normalStep(quint32 index);   // caller holds the write lock
     void dedicatedStep(quint32 index); // caller holds the write lock
+    void publishScheduling();          // caller holds the write lock
+    void resetRequestSettings();       // caller holds the write lock
 
     mutable QReadWriteLock m_lock; // non-recursive
+    std::atomic<quint32> m_scheduling { 0 };
 
 public:
     // Cleared only by the owning device when it removes the register; the device's lookups and
     // the scheduler skip a register whose flag is clear. Read and written in the port thread
     // only (the device's thread); this class never reads or changes it.
     bool exists = true;
+    // Set by the controller while the register waits in its busy-retry list for the spacing of
+    // busy retries to pass; the scheduler then passes the register over, so only it waits while
+    // the device's other registers are polled. Port thread only, like exists.
+    bool busyRetryWaiting = false;
 
 private:
     quint8 m_registerId = 0;

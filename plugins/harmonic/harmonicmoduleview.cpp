@@ -1,11 +1,14 @@
 #include "harmonicmoduleview.h"
 
+#include "crystalspots.h"
+
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "harmonicprogressticker.h"
+#include "pagewidgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,27 +23,11 @@
 
 namespace {
 
+using PageWidgets::typedLabel;
+using PageWidgets::settingSlider;
+using PageWidgets::valueRow;
+
 const char* const WavelengthNames[] = {"OFF", "IR", "Green", "UV", "DUV", "ON"};
-
-QLabel* typedLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QString::fromLatin1(type));
-    return label;
-}
-
-// Caption at the left, value at the right, in the pages' row margins.
-QWidget* valueRow(const QString& caption, QWidget* value, int spacing = -1)
-{
-    auto* row = new QWidget();
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(25, 0, 25, 0);
-    if (spacing >= 0)
-        grid->setSpacing(spacing);
-    grid->addWidget(typedLabel(caption, "label"), 0, 0);
-    grid->addWidget(value, 0, 1, Qt::AlignRight);
-    return row;
-}
 
 QWidget* titleRow(const QString& title)
 {
@@ -70,18 +57,6 @@ QWidget* lampRow(const QString& caption, Indicator* lamp, QGridLayout** gridOut 
     if (gridOut)
         *gridOut = grid;
     return row;
-}
-
-ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QString& unitText,
-                           double min, double max, int precision, ComboSliderUnit** unitOut)
-{
-    auto* slider = new ComboSlider(25, parent);
-    auto* scale = new ComboSliderScale(scaleTitle);
-    auto* unit = new ComboSliderUnit(unitText, min, max, precision);
-    scale->addUnit(unit);
-    slider->addScale(scale);
-    *unitOut = unit;
-    return slider;
 }
 
 } // namespace
@@ -532,11 +507,6 @@ int HarmonicModuleView::sliderSpot() const
     return qRound(m_crystalSlider->value());
 }
 
-QString HarmonicModuleView::runtimeText(quint64 seconds)
-{
-    return QStringLiteral("%1 hours %2 minutes").arg(seconds / 3600).arg((seconds % 3600) / 60);
-}
-
 void HarmonicModuleView::newDynamicWavelengthFeatureChanged(QAbstractButton* button)
 {
     if (button == m_disableRadio) {
@@ -552,20 +522,9 @@ void HarmonicModuleView::showAllSpotsButtonClicked()
 {
     if (m_allRuntimes.isEmpty())
         return;
-    auto* dialog = new QDialog(this);
+    QDialog* dialog = CrystalSpots::createRuntimesTable(this, m_allRuntimes, m_crystalMaxRuntime, Qt::AlignCenter);
     dialog->setObjectName(QStringLiteral("allSpotsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto* grid = new QGridLayout(dialog);
-    const char* const headers[3] = {"Spot", "Current runtime", "Maximum runtime"};
-    for (int column = 0; column < 3; ++column)
-        grid->addWidget(typedLabel(QString::fromLatin1(headers[column]), "label-header"), 0, column, Qt::AlignCenter);
-    for (auto it = m_allRuntimes.cbegin(); it != m_allRuntimes.cend(); ++it) {
-        grid->addWidget(typedLabel(QString::number(it.key()), "label"), it.key(), 0, Qt::AlignCenter);
-        grid->addWidget(typedLabel(runtimeText(it.value()), "text"), it.key(), 1, Qt::AlignCenter);
-        grid->addWidget(typedLabel(runtimeText(m_crystalMaxRuntime), "text"), it.key(), 2, Qt::AlignCenter);
-    }
     dialog->show();
 }
 
@@ -772,9 +731,7 @@ void HarmonicModuleView::setCrystalPositionVisibility(bool visible)
 
 void HarmonicModuleView::showCrystalRuntime()
 {
-    m_crystalRunLabel->setText(QStringLiteral("%1 hours of %2")
-                                   .arg(m_crystalCurRuntime / 3600)
-                                   .arg(m_crystalMaxRuntime / 3600));
+    m_crystalRunLabel->setText(CrystalSpots::runHoursText(m_crystalCurRuntime, m_crystalMaxRuntime));
 }
 
 void HarmonicModuleView::setCrystalCurRuntime(qulonglong seconds)

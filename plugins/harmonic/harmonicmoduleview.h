@@ -164,8 +164,6 @@ protected:
     // Rounded value the crystal spot slider shows.
     int sliderSpot() const;
 
-    static QString runtimeText(quint64 seconds);
-
     const Variant m_variant;
     int m_currentWavelength = 0;
     int m_shutterPosition = 0;

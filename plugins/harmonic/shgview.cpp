@@ -6,6 +6,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "indicatorbutton.h"
+#include "pagewidgets.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,12 +18,7 @@
 
 namespace {
 
-QLabel* typedLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QString::fromLatin1(type));
-    return label;
-}
+using PageWidgets::typedLabel;
 
 // A titled block of the Control page: title, then one row of caption and value.
 QWidget* titledBlock(const QString& title, const QString& caption, QWidget* value)

@@ -1,6 +1,7 @@
 #include "thgiview.h"
 
 #include "button.h"
+#include "crystalspots.h"
 #include "combobox.h"
 #include "comboslider.h"
 #include "harmonicprogressticker.h"
@@ -8,7 +9,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QtMath>
 
 Q_LOGGING_CATEGORY(lcThgiView, "halvio.harmonic.thgi")
@@ -174,12 +174,5 @@ void THGiView::newCrystalSpotSelected(double value)
 
 void THGiView::tellEmissionStaysOff()
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Crystal spot"),
-                                QStringLiteral("The module has not reported that the crystal stopped "
-                                               "moving. Emission stays off; switch it on again once "
-                                               "the spot change has finished."),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("emissionStaysOffBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    CrystalSpots::showEmissionStaysOffNotice(this);
 }

@@ -11,6 +11,7 @@
 #include "combosliderunit.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
+#include "pagewidgets.h"
 
 #include <QVariant>
 #include <QGridLayout>
@@ -26,12 +27,7 @@
 
 namespace {
 
-QLabel* typed(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QString::fromLatin1(type));
-    return label;
-}
+using PageWidgets::typedLabel;
 
 void markInvalid(QWidget* field, bool invalid)
 {
@@ -135,7 +131,7 @@ void TalvexVU50View::createEthernetPage()
     int row = 0;
     for (const auto& entry : rows) {
         entry.second->setProperty("type", QStringLiteral("label"));
-        grid->addWidget(typed(entry.first, "label"), row, 0);
+        grid->addWidget(typedLabel(entry.first, "label"), row, 0);
         grid->addWidget(entry.second, row, 1, Qt::AlignRight);
         ++row;
     }
@@ -144,7 +140,7 @@ void TalvexVU50View::createEthernetPage()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(25, 0, 25, 25);
     layout->setSpacing(10);
-    layout->addWidget(typed(tr("Ethernet"), "heading"));
+    layout->addWidget(typedLabel(tr("Ethernet"), "heading"));
     layout->addLayout(grid);
     layout->addStretch();
     addControlPage(tr("Ethernet"), page);
@@ -268,22 +264,22 @@ void TalvexVU50View::createWatchdogPage()
 
     auto* enableRow = new QHBoxLayout();
     enableRow->setContentsMargins(0, 0, 0, 0);
-    enableRow->addWidget(typed(tr("Enable watchdog"), "label"));
+    enableRow->addWidget(typedLabel(tr("Enable watchdog"), "label"));
     enableRow->addStretch();
     enableRow->addWidget(m_watchdogCombo, 0, Qt::AlignRight);
     auto* timeoutRow = new QHBoxLayout();
     timeoutRow->setContentsMargins(0, 0, 0, 0);
     timeoutRow->setSpacing(5);
-    timeoutRow->addWidget(typed(tr("Watchdog timeout"), "label"));
+    timeoutRow->addWidget(typedLabel(tr("Watchdog timeout"), "label"));
     timeoutRow->addStretch();
     timeoutRow->addWidget(m_watchdogTimeoutEdit, 0, Qt::AlignRight);
-    timeoutRow->addWidget(typed(tr("s"), "label"), 0, Qt::AlignRight);
+    timeoutRow->addWidget(typedLabel(tr("s"), "label"), 0, Qt::AlignRight);
 
     auto* page = new QWidget();
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(25, 0, 25, 25);
     layout->setSpacing(10);
-    layout->addWidget(typed(tr("Watchdog"), "heading"));
+    layout->addWidget(typedLabel(tr("Watchdog"), "heading"));
     layout->addLayout(enableRow);
     layout->addLayout(timeoutRow);
     addControlPage(tr("Watchdog"), page);
@@ -335,12 +331,12 @@ void TalvexVU50View::createClockPage()
     auto* page = new QWidget();
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(25, 0, 25, 0);
-    grid->addWidget(typed(tr("Clock"), "heading"), 0, 0, 1, 2);
-    grid->addWidget(typed(tr("Date"), "label"), 1, 0);
+    grid->addWidget(typedLabel(tr("Clock"), "heading"), 0, 0, 1, 2);
+    grid->addWidget(typedLabel(tr("Date"), "label"), 1, 0);
     grid->addWidget(m_dateEdit, 1, 1, Qt::AlignRight);
-    grid->addWidget(typed(tr("Time"), "label"), 2, 0);
+    grid->addWidget(typedLabel(tr("Time"), "label"), 2, 0);
     grid->addWidget(m_timeEdit, 2, 1, Qt::AlignRight);
-    grid->addWidget(typed(tr("Set to computer clock"), "label"), 3, 0);
+    grid->addWidget(typedLabel(tr("Set to computer clock"), "label"), 3, 0);
     grid->addWidget(setButton, 3, 1, Qt::AlignRight);
     addControlPage(tr("Clock"), page);
 }

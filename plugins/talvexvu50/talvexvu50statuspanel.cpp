@@ -4,8 +4,9 @@
 
 #include "button.h"
 #include "containerwidget.h"
-#include "controlcomponentcaptionandslider.h"
+#include "lineedit.h"
 
+#include <QCheckBox>
 #include <QVariant>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -274,7 +275,7 @@ void TalvexVU50View::setPulseStretcherResetButtonVisible(bool visible) { m_pulse
 void TalvexVU50View::setPulseStretcherInvalidProfileResetButtonVisible(bool visible) { m_invalidProfileBox->setVisible(visible); }
 void TalvexVU50View::setPulseStretcherSetpointUnreachableResetButtonVisible(bool visible) { m_setpointUnreachableBox->setVisible(visible); }
 void TalvexVU50View::setSerialNumber(QString text) { m_serialNumberLabel->setText(text); }
-void TalvexVU50View::setUserAreaText(QString text) { m_userAreaText = text; }
+void TalvexVU50View::setUserAreaText(QString text) { m_userTextEdit->setText(text); }
 
 void TalvexVU50View::setBooster1PumpCurrent(double value) { m_booster1PumpCurrentLabel->setText(oneDecimal(value, " A")); }
 void TalvexVU50View::setBooster2PumpCurrent(double value) { m_booster2PumpCurrentLabel->setText(oneDecimal(value, " A")); }
@@ -290,6 +291,7 @@ void TalvexVU50View::setPeakOutputPower(double value)
 void TalvexVU50View::slotPeakOutputPowerMeritAvailable(bool value)
 {
     m_peakOutputPowerMeritAvailable = value;
+    m_peakMeritRecord.setVisible(value && m_showPeakMeritGraphCheckBox->isChecked());
     m_peakOutputPowerCaption->setText(value ? QStringLiteral("Peak output power merit")
                                             : QStringLiteral("Peak output power"));
 }
@@ -307,13 +309,6 @@ void TalvexVU50View::setModulatorTemperature(double value) { m_modulatorTemperat
 void TalvexVU50View::setCageHumidity(double value) { m_cageHumidityLabel->setText(oneDecimal(value, " %")); }
 void TalvexVU50View::setHousingHumidity(double value) { m_housingHumidityLabel->setText(oneDecimal(value, " %")); }
 
-// The View page's choices for the status column. Four rows stay hidden whatever is chosen.
-void TalvexVU50View::setMeasurementRowVisible(QWidget* row, bool visible)
-{
-    row->setVisible(visible);
-    updateMeasurementsVisibility();
-}
-
 void TalvexVU50View::updateMeasurementsVisibility()
 {
     bool any = false;
@@ -323,16 +318,3 @@ void TalvexVU50View::updateMeasurementsVisibility()
         any = any || !row->isHidden();
     m_measurementsWidget->setVisible(any);
 }
-
-void TalvexVU50View::setSystemInfoView(bool visible) { m_systemInfoWidget->setVisible(visible); }
-void TalvexVU50View::setBooster1PumpCurrentView(bool visible) { setMeasurementRowVisible(m_booster1PumpCurrentRow, visible); }
-void TalvexVU50View::setBooster2PumpCurrentView(bool visible) { setMeasurementRowVisible(m_booster2PumpCurrentRow, visible); }
-void TalvexVU50View::setAmplifierOutputPowerView(bool) { setMeasurementRowVisible(m_amplifierOutputPowerRow, false); }
-void TalvexVU50View::setSystemOutputPowerView(bool visible) { setMeasurementRowVisible(m_systemOutputPowerRow, visible); }
-void TalvexVU50View::setPeakOutputPowerView(bool visible) { setMeasurementRowVisible(m_peakOutputPowerRow, visible); }
-void TalvexVU50View::setPump1TemperatureView(bool visible) { setMeasurementRowVisible(m_pump1TemperatureRow, visible); }
-void TalvexVU50View::setPump2TemperatureView(bool visible) { setMeasurementRowVisible(m_pump2TemperatureRow, visible); }
-void TalvexVU50View::slotSetAmp4DriveCurrentSliderView(bool visible) { m_amp4DriveCurrentRow->setVisible(visible); }
-void TalvexVU50View::setModulatorTemperatureView(bool) { setMeasurementRowVisible(m_modulatorTemperatureRow, false); }
-void TalvexVU50View::setCageHumidityView(bool) { setMeasurementRowVisible(m_cageHumidityRow, false); }
-void TalvexVU50View::setHousingHumidityView(bool) { setMeasurementRowVisible(m_housingHumidityRow, false); }

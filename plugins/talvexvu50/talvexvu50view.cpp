@@ -1,6 +1,7 @@
 #include "talvexvu50view.h"
 
 #include "button.h"
+#include "stretchersettingsbuttonsgroup.h"
 #include "pulsetimingdiagram.h"
 
 #include <QVariant>
@@ -45,9 +46,14 @@ TalvexVU50View::TalvexVU50View(QWidget* parent)
     : MainView(parent)
     , m_peakOutputPowerSample(std::nan(""))
     , m_peakOutputPowerMeritSample(std::nan(""))
+    , m_outputPowerSample(std::nan(""))
+    , m_oven1TemperatureSample(std::nan(""))
+    , m_oven2TemperatureSample(std::nan(""))
 {
     registerTalvexVU50Types();
     initTalvexVU50Resources();
+    m_tpsrCurrentSamples.fill(std::nan(""));
+    m_chartSampleTimer.setInterval(1000);
     setTinyHeader(tr("Talvex VU-50\n"));
 
     createStatusPanel();
@@ -56,6 +62,11 @@ TalvexVU50View::TalvexVU50View(QWidget* parent)
     createWatchdogPage();
     createPulseTuningPage();
     createClockPage();
+    setupCrystalWarningWindow();
+    setupEmissionWaitWindow();
+    setupShiftSESAMSpotWaitWindow();
+    setupHarmonicsShutterWaitWindow();
+    createViewPage();
 
     // Initial row visibility, through the panel's own view slots.
     setSystemInfoView(true);
@@ -71,6 +82,14 @@ TalvexVU50View::TalvexVU50View(QWidget* parent)
     setHousingHumidityView(false);
 
     setControlPage(0);
+
+    // No value has arrived yet: the charts plot nothing real until one does.
+    m_peakOutputPowerSample = std::nan("");
+    m_peakOutputPowerMeritSample = std::nan("");
+    m_outputPowerSample = std::nan("");
+    m_tpsrCurrentSamples.fill(std::nan(""));
+    m_oven1TemperatureSample = std::nan("");
+    m_oven2TemperatureSample = std::nan("");
 }
 
 TalvexVU50View::~TalvexVU50View() = default;
@@ -91,13 +110,6 @@ void TalvexVU50View::createControlTabs()
     addControlPage(QStringLiteral("Control"), m_controlTabs);
 }
 
-void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
-{
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("pulseTuningTab"));
-    tabs->insertTab(index, page, QStringLiteral("Pulse tuning"));
-}
-
 void TalvexVU50View::createDiagnosticsTab(int index, QTabWidget* tabs)
 {
     auto* scroll = new QScrollArea();
@@ -106,14 +118,6 @@ void TalvexVU50View::createDiagnosticsTab(int index, QTabWidget* tabs)
     m_diagnosticsPage->setObjectName(QStringLiteral("diagnosticsPage"));
     scroll->setWidget(m_diagnosticsPage);
     tabs->insertTab(index, scroll, QStringLiteral("Diagnostics"));
-}
-
-void TalvexVU50View::createHarmonicsTab(int index, QTabWidget* tabs)
-{
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("harmonicsTab"));
-    m_harmonicsTabIndex = tabs->insertTab(index, page, QStringLiteral("Harmonics"));
-    tabs->setTabVisible(m_harmonicsTabIndex, false);
 }
 
 void TalvexVU50View::createSupportTab(int index, QTabWidget* tabs)
@@ -136,14 +140,6 @@ void TalvexVU50View::createSupportTab(int index, QTabWidget* tabs)
     auto* page = new QWidget();
     page->setLayout(layout);
     tabs->insertTab(index, page, QStringLiteral("Support"));
-}
-
-void TalvexVU50View::createPulseTuningPage()
-{
-    // The stretcher settings group that only service mode offers.
-    m_saveFactoryGroup = new QWidget(this);
-    m_saveFactoryGroup->setObjectName(QStringLiteral("saveFactoryGroup"));
-    m_saveFactoryGroup->hide();
 }
 
 void TalvexVU50View::createDiagnosticsTables()
@@ -180,8 +176,10 @@ void TalvexVU50View::slotShiftSESAMSpot()
     const bool started = emit signalSeedStarShiftSESAMSpot();
     if (!started)
         return;
+    m_shiftSESAMSpotWaitWindow.showAndWait(34);
 }
 
-void TalvexVU50View::slotSeedShiiftSESAMSpotStateChange(SeedShiftSESAMSpot::State)
+void TalvexVU50View::slotSeedShiiftSESAMSpotStateChange(SeedShiftSESAMSpot::State state)
 {
+    m_shiftSESAMSpotWaitWindow.setState(state);
 }

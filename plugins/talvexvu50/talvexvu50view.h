@@ -1,15 +1,25 @@
 #pragma once
 
+#include "chartseriesrecord.h"
+#include "crystalwarningwindow.h"
 #include "diagnosticstablesignal.h"
+#include "emissionwaitwindow.h"
+#include "harmonicsshutterwaitwindow.h"
 #include "indicator.h"
 #include "mainview.h"
 #include "seedshiftsesamspot.h"
+#include "shiftsesamspotwaitwindow.h"
 #include "talvexvu50types.h"
+#include "tpsrdispersioncontrols.h"
 
 #include <QList>
 #include <QString>
+#include <QTimer>
+
+#include <array>
 
 class Button;
+class QCheckBox;
 class ComboBox;
 class ComboSlider;
 class ComboSliderUnit;
@@ -23,6 +33,14 @@ class PulseTimingDiagram;
 class QLabel;
 class QTabWidget;
 class QWidget;
+class StretcherSettingsButtonsGroup;
+class StretcherSettingsButtonsLayout;
+
+namespace QtCharts {
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+}
 
 // The control panel of the VU-50 pulsed laser. The VU-50 extension builds one per laser and
 // meets it only through the signals and slots below (declared in their contract order): values
@@ -32,6 +50,18 @@ class TalvexVU50View : public MainView
 {
     Q_OBJECT
 
+    // Owned first, before any page: the wait windows (top-level dialogs without a Qt parent)
+    // and the pulse-stretcher rows.
+    CrystalWarningWindow m_crystalWarningWindow{this};
+    EmissionWaitWindow m_emissionWaitWindow{this};
+    ShiftSESAMSpotWaitWindow m_shiftSESAMSpotWaitWindow;
+    HarmonicsShutterWaitWindow m_harmonicsShutterWaitWindow{this};
+    TPSRDispersionControls m_tpsrD2Controls;
+    TPSRDispersionControls m_tpsrD3Controls;
+    TPSRDispersionControls m_tpsrD4Controls;
+    TPSRDispersionControls m_tpsrD5Controls;
+    TPSRDispersionControls m_tpsrWLControls;
+
 public:
     enum DHCPState { Static = 0, DHCP = 1 };
     Q_ENUM(DHCPState)
@@ -40,12 +70,40 @@ public:
     ~TalvexVU50View() override;
 
     // Relays the extension connects to (see the status column and the diagnostics).
+    DiagnosticsTableVisibilitySignal d5DiagnosticsVisibility{false};
+
+private:
+    // Pulse tuning chart: one record per line, sampled by the one chart tick.
+    ChartSeriesRecord m_peakMonitorRecord;
+    ChartSeriesRecord m_peakMeritRecord;
+    ChartSeriesRecord m_outputPowerRecord;
+    ChartSeriesRecord m_beta2Record;
+    ChartSeriesRecord m_beta3Record;
+    ChartSeriesRecord m_beta4Record;
+    ChartSeriesRecord m_beta5Record;
+    // Harmonics chart.
+    ChartSeriesRecord m_harmonicsPeakPowerRecord;
+    ChartSeriesRecord m_harmonicsOutputPowerRecord;
+    ChartSeriesRecord m_oven1TemperatureRecord;
+    ChartSeriesRecord m_oven2TemperatureRecord;
+    QTimer m_chartSampleTimer;
+
+public:
+    DiagnosticsTableVisibilitySignal harmonicsDiagnosticsVisibility{false};
+    DiagnosticsTableVisibilitySignal secondOvenDiagnosticsVisibility{false};
     DiagnosticsTableSignal serviceLockSignal;
     DiagnosticsTableSignal serviceUnlockSignal;
     DiagnosticsTableSignal seedRecalibrationSignal;
-    DiagnosticsTableVisibilitySignal d5DiagnosticsVisibility{false};
-    DiagnosticsTableVisibilitySignal harmonicsDiagnosticsVisibility{false};
-    DiagnosticsTableVisibilitySignal secondOvenDiagnosticsVisibility{false};
+
+    // The chart tick: appends every sample to its line and rescales the axes.
+    void sampleCharts();
+
+    // Waits run on these tick intervals (1000 ms each); tests shorten them.
+    void setWaitTickInterval(int milliseconds);
+    QTimer& chartSampleTimer() { return m_chartSampleTimer; }
+
+    // hours = seconds / 3600, minutes = (seconds mod 3600) / 60.
+    static void splitSeconds(quint64 seconds, quint64& hours, quint64& minutes);
 
     // State and parts, for the extension and for inspection.
     bool emissionOn() const { return m_emissionOn; }
@@ -56,6 +114,52 @@ public:
     double peakOutputPowerSample() const { return m_peakOutputPowerSample; }
     double peakOutputPowerMeritSample() const { return m_peakOutputPowerMeritSample; }
     bool peakOutputPowerMeritAvailable() const { return m_peakOutputPowerMeritAvailable; }
+    double outputPowerSample() const { return m_outputPowerSample; }
+    bool coefficientsDescriptorsKnown() const { return m_coefficientsDescriptorsKnown; }
+    bool autotuneRunning() const { return m_autotuneRunning; }
+    bool peakHoldRunning() const { return m_peakHoldRunning; }
+
+    CrystalWarningWindow& crystalWarningWindow() { return m_crystalWarningWindow; }
+    EmissionWaitWindow& emissionWaitWindow() { return m_emissionWaitWindow; }
+    ShiftSESAMSpotWaitWindow& shiftSESAMSpotWaitWindow() { return m_shiftSESAMSpotWaitWindow; }
+    HarmonicsShutterWaitWindow& harmonicsShutterWaitWindow() { return m_harmonicsShutterWaitWindow; }
+    const TPSRDispersionControls& tpsrD2Controls() const { return m_tpsrD2Controls; }
+    const TPSRDispersionControls& tpsrD3Controls() const { return m_tpsrD3Controls; }
+    const TPSRDispersionControls& tpsrD4Controls() const { return m_tpsrD4Controls; }
+    const TPSRDispersionControls& tpsrD5Controls() const { return m_tpsrD5Controls; }
+    const TPSRDispersionControls& tpsrWLControls() const { return m_tpsrWLControls; }
+    StretcherSettingsButtonsGroup* recallFactoryGroup() const { return m_recallFactoryGroup; }
+    StretcherSettingsButtonsGroup* saveFactoryGroup() const { return m_saveFactoryGroup; }
+    StretcherSettingsButtonsGroup* recallUserGroup() const { return m_recallUserGroup; }
+    StretcherSettingsButtonsGroup* saveUserGroup() const { return m_saveUserGroup; }
+
+    const ChartSeriesRecord& peakMonitorRecord() const { return m_peakMonitorRecord; }
+    const ChartSeriesRecord& peakMeritRecord() const { return m_peakMeritRecord; }
+    const ChartSeriesRecord& outputPowerRecord() const { return m_outputPowerRecord; }
+    const ChartSeriesRecord& beta2Record() const { return m_beta2Record; }
+    const ChartSeriesRecord& beta3Record() const { return m_beta3Record; }
+    const ChartSeriesRecord& beta4Record() const { return m_beta4Record; }
+    const ChartSeriesRecord& beta5Record() const { return m_beta5Record; }
+    const ChartSeriesRecord& harmonicsPeakPowerRecord() const { return m_harmonicsPeakPowerRecord; }
+    const ChartSeriesRecord& harmonicsOutputPowerRecord() const { return m_harmonicsOutputPowerRecord; }
+    const ChartSeriesRecord& oven1TemperatureRecord() const { return m_oven1TemperatureRecord; }
+    const ChartSeriesRecord& oven2TemperatureRecord() const { return m_oven2TemperatureRecord; }
+    QtCharts::QValueAxis* peakPowerAxis() const { return m_peakPowerAxis; }
+    QtCharts::QValueAxis* outputPowerAxis() const { return m_outputPowerAxis; }
+    QtCharts::QValueAxis* dispersionAxis() const { return m_dispersionAxis; }
+    QtCharts::QValueAxis* harmonicsPeakPowerAxis() const { return m_harmonicsPeakPowerAxis; }
+    QtCharts::QValueAxis* harmonicsOutputPowerAxis() const { return m_harmonicsOutputPowerAxis; }
+    QtCharts::QValueAxis* ovenTemperatureAxis() const { return m_ovenTemperatureAxis; }
+    QtCharts::QLineSeries* outputPowerSeries() const { return m_outputPowerSeries; }
+
+    int confirmedWavelengthItem() const { return m_confirmedWavelengthItem; }
+    int wavelengthItem(HarmonicsWavelength wavelength) const;
+    int currentCrystalSpot() const { return m_currentCrystalSpot; }
+    bool crystalMoving() const { return m_crystalMoving; }
+    int ovenCount() const { return m_ovenCount; }
+    HarmonicsShutterType shutterType() const { return m_shutterType; }
+    HarmonicsShutterPosition shutterPosition() const { return m_shutterPosition; }
+    HarmonicsShutterPosition requiredShutterPosition() const { return m_requiredShutterPosition; }
 
 signals:
     void setEmissionState(bool on);
@@ -325,7 +429,33 @@ private:
     void createWatchdogPage();
     void createPulseTuningPage();
     void createClockPage();
+    void createViewPage();
     void createDiagnosticsTables();
+
+    // Pulse tuning tab.
+    void createDispersionControls(TPSRDispersionControls& row, QString title, bool shown, bool available);
+    void connectDispersionControls(TPSRDispersionControls& row, void (TalvexVU50View::*valueChanged)(double),
+                                   void (TalvexVU50View::*deltaChanged)(double),
+                                   void (TalvexVU50View::*addClicked)(), void (TalvexVU50View::*subClicked)());
+    QWidget* createAutotunePanel();
+    QWidget* createPeakHoldPanel();
+    QtCharts::QChartView* createPulseTuningChart();
+    QtCharts::QChartView* createHarmonicsChart();
+    void setShowCheckBox(QCheckBox* box, bool visible);
+
+    // Wait windows.
+    void setupCrystalWarningWindow();
+    void setupEmissionWaitWindow();
+    void setupShiftSESAMSpotWaitWindow();
+    void setupHarmonicsShutterWaitWindow();
+    // Asks for emission off and waits for it; false when it is still on afterwards.
+    bool switchEmissionOffAndWait();
+
+    // Harmonics tab.
+    void setOutputPowerName(const QString& name);
+
+    // View page.
+    void setViewCheckBox(QCheckBox* box, bool checked);
 
     // Main control tab.
     bool controlsFree() const;
@@ -337,7 +467,7 @@ private:
 
     // Status column.
     void updateMeasurementsVisibility();
-    void setMeasurementRowVisible(QWidget* row, bool visible);
+    void setMeasurementRowVisible(QWidget* row, QCheckBox* box, bool visible);
 
     // Ethernet page.
     void emitAddress(QWidget* field, const QString& text,
@@ -349,8 +479,101 @@ private:
     QTabWidget* m_controlTabs = nullptr;
     int m_harmonicsTabIndex = -1;
     QWidget* m_diagnosticsPage = nullptr;
-    QWidget* m_saveFactoryGroup = nullptr;
     bool m_coefficientsDescriptorsKnown = false;
+
+    // Pulse tuning tab and page.
+    QCheckBox* m_advancedStretcherCheckBox = nullptr;
+    Button* m_setAllButton = nullptr;
+    StretcherSettingsButtonsLayout* m_stretcherSettingsLayout = nullptr;
+    StretcherSettingsButtonsGroup* m_recallFactoryGroup = nullptr;
+    StretcherSettingsButtonsGroup* m_saveFactoryGroup = nullptr;
+    StretcherSettingsButtonsGroup* m_recallUserGroup = nullptr;
+    StretcherSettingsButtonsGroup* m_saveUserGroup = nullptr;
+    QCheckBox* m_showWavelengthOffsetCheckBox = nullptr;
+    QCheckBox* m_showDispersionGraphsCheckBox = nullptr;
+    QCheckBox* m_showPeakMonitorGraphCheckBox = nullptr;
+    QCheckBox* m_showPeakMeritGraphCheckBox = nullptr;
+    QCheckBox* m_showOutputPowerGraphCheckBox = nullptr;
+
+    // Autotune and peak hold panels.
+    QWidget* m_autotunePanel = nullptr;
+    IndicatorButton* m_autotuneButton = nullptr;
+    Button* m_autotuneRecallButton = nullptr;
+    QLabel* m_autotuneStatusLabel = nullptr;
+    bool m_autotuneRunning = false;
+    QWidget* m_peakHoldPanel = nullptr;
+    IndicatorButton* m_peakHoldButton = nullptr;
+    QLabel* m_peakHoldStatusLabel = nullptr;
+    bool m_peakHoldRunning = false;
+
+    // Pulse tuning chart.
+    QtCharts::QValueAxis* m_peakPowerAxis = nullptr;
+    QtCharts::QValueAxis* m_outputPowerAxis = nullptr;
+    QtCharts::QValueAxis* m_dispersionAxis = nullptr;
+    QtCharts::QLineSeries* m_outputPowerSeries = nullptr;
+    double m_outputPowerSample;
+    std::array<double, 4> m_tpsrCurrentSamples;
+
+    // Harmonics tab.
+    QLabel* m_shutterPositionLabel = nullptr;
+    ComboBox* m_wavelengthCombo = nullptr;
+    std::array<int, 5> m_wavelengthItems{{-1, -1, -1, -1, -1}};
+    int m_confirmedWavelengthItem = 0;
+    Indicator* m_humidityIndicator = nullptr;
+    QLabel* m_humidityLabel = nullptr;
+    Indicator* m_ovenIndicator = nullptr;
+    ComboBox* m_ovenModeCombo = nullptr;
+    QWidget* m_ovenModeRow = nullptr;
+    QWidget* m_oven1TemperatureRow = nullptr;
+    QLabel* m_oven1TemperatureLabel = nullptr;
+    ComboSlider* m_oven1SetpointSlider = nullptr;
+    ComboSliderUnit* m_oven1SetpointUnit = nullptr;
+    QWidget* m_oven2TemperatureRow = nullptr;
+    QLabel* m_oven2TemperatureLabel = nullptr;
+    ComboSlider* m_oven2SetpointSlider = nullptr;
+    ComboSliderUnit* m_oven2SetpointUnit = nullptr;
+    int m_ovenCount = 0;
+    double m_oven1TemperatureSample;
+    double m_oven2TemperatureSample;
+    QLabel* m_crystalSpotHeading = nullptr;
+    Button* m_showAllSpotsButton = nullptr;
+    QWidget* m_showAllSpotsRow = nullptr;
+    QWidget* m_crystalRuntimeRow = nullptr;
+    QLabel* m_crystalRuntimeLabel = nullptr;
+    ComboSlider* m_crystalSpotSlider = nullptr;
+    ComboSliderUnit* m_crystalSpotUnit = nullptr;
+    QtCharts::QValueAxis* m_harmonicsPeakPowerAxis = nullptr;
+    QtCharts::QValueAxis* m_harmonicsOutputPowerAxis = nullptr;
+    QtCharts::QValueAxis* m_ovenTemperatureAxis = nullptr;
+    HarmonicsShutterPosition m_shutterPosition = HarmonicsShutterUnknown;
+    ushort m_harmonicsModuleType = 0;
+
+    // Crystal spot run times.
+    int m_currentCrystalSpot = 0;
+    CrystalSpotRuntimes m_crystalSpotRuntimes;
+    quint64 m_maxCrystalRuntime = 0;
+
+    // Harmonics changes.
+    HarmonicsShutterType m_shutterType = static_cast<HarmonicsShutterType>(-1);
+    HarmonicsShutterPosition m_requiredShutterPosition = HarmonicsShutterUnknown;
+    bool m_crystalMoving = false;
+    // Set when the crystal reports that it stopped during a crystal wait.
+    bool m_crystalStopReported = false;
+
+    // View page.
+    QCheckBox* m_systemInfoCheckBox = nullptr;
+    QCheckBox* m_booster1PumpCurrentCheckBox = nullptr;
+    QCheckBox* m_booster2PumpCurrentCheckBox = nullptr;
+    QCheckBox* m_amplifierOutputPowerCheckBox = nullptr;
+    QCheckBox* m_systemOutputPowerCheckBox = nullptr;
+    QCheckBox* m_peakOutputPowerCheckBox = nullptr;
+    QCheckBox* m_pump1TemperatureCheckBox = nullptr;
+    QCheckBox* m_pump2TemperatureCheckBox = nullptr;
+    QCheckBox* m_amp4DriveCurrentSliderCheckBox = nullptr;
+    QCheckBox* m_modulatorTemperatureCheckBox = nullptr;
+    QCheckBox* m_cageHumidityCheckBox = nullptr;
+    QCheckBox* m_housingHumidityCheckBox = nullptr;
+    LineEdit* m_userTextEdit = nullptr;
 
     // Main control tab.
     ControlComponentCaptionAndComboBox* m_controlModeRow = nullptr;
@@ -418,7 +641,6 @@ private:
     bool m_peakOutputPowerMeritAvailable = false;
     double m_peakOutputPowerSample;
     double m_peakOutputPowerMeritSample;
-    QString m_userAreaText;
 
     // Ethernet, Watchdog and Clock pages.
     ComboBox* m_ipAssignmentCombo = nullptr;

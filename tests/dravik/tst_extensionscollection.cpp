@@ -223,6 +223,9 @@ void TestExtensionsCollection::noPluginsFound()
 
 void TestExtensionsCollection::migratesFormerSettings()
 {
+    // The names the main program gives the application; the settings follow them.
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Halvio"));
     auto folders = makeFolders();
     put(QStringLiteral(DRAVIK_TEST_PLUGIN_A), folders->program, QStringLiteral("libtestplugin.so"));
     ExtensionsCollection collection(nullptr, {folders->program}, nullptr);

@@ -81,9 +81,7 @@ QStringList texts(const QSignalSpy& spy)
 QStringList expand(const QStringList& lines, quint16 type, quint8 address, const QString& port = kPort)
 {
     const QString device = QStringLiteral("%1 at addr %2 on port %3")
-                               .arg(UploadHandler::getModuleTypeStr(type))
-                               .arg(address)
-                               .arg(port);
+                               .arg(UploadHandler::getModuleTypeStr(type), QString::number(address), port);
     QStringList out;
     for (const QString& line : lines)
         out << (line.startsWith(QLatin1String("D ")) ? device + line.mid(1) : line);
@@ -94,7 +92,9 @@ QStringList expand(const QStringList& lines, quint16 type, quint8 address, const
 QString failedEntry(const QString& port, quint8 address)
 {
     DHSettings settings;
-    const QString key = QStringLiteral("UploadHandler/FailedDevices/%1/DevId-%2/").arg(port).arg(address);
+    // Joined: the port name may hold '%' signs.
+    const QString key = QStringLiteral("UploadHandler/FailedDevices/") + port + QStringLiteral("/DevId-")
+        + QString::number(address) + QLatin1Char('/');
     if (!settings.contains(key + QStringLiteral("Retries")))
         return QString();
     return QStringLiteral("%1/%2/%3")
@@ -125,8 +125,12 @@ private slots:
     void droppedRecordsEndTheirUpload();
     void statusesResetPerRun();
 
+    void portNameAsItStands_data();
+    void portNameAsItStands();
     void failedDeviceRetries();
     void failedDeviceSettingsRoundTrip();
+    void failedDevicesOfEarlierVersionsRead();
+    void failedDevicesInApplicationSettings();
     void recoveryKeepsEntriesOfAbsentAdapter();
 
     void endToEndAvrUpload();
@@ -521,6 +525,50 @@ void TestUploadSequence::statusesResetPerRun()
     QCOMPARE(secondModes.accepted(), 1);
 }
 
+void TestUploadSequence::portNameAsItStands_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("plain") << QStringLiteral("COM4");
+    QTest::newRow("percent and digit") << QStringLiteral("Lab%4");
+    QTest::newRow("percent codes") << QStringLiteral("Lab %1 50%");
+    QTest::newRow("what an encoding would change") << QStringLiteral("Bench 2 [left]");
+}
+
+void TestUploadSequence::portNameAsItStands()
+{
+    // The port name goes into every text and into the failed-device key as it is: a '%' in it
+    // is never taken for a place holder of the text.
+    QFETCH(QString, port);
+    loadFile({ { kPicType, 0, 0, "2.00", "" }, { kPicType, 0, 1, "1.10", "" } });
+    auto* device = new KVDevice(5, kPicType, true, true, nullptr);
+    m_devices << device;
+    device->setDeviceFwVersion(0, QStringLiteral("1.00"), true);
+    device->setDeviceBlVersion(100, QStringLiteral("1.00"), true);
+    device->setDeviceMode(DevModeNormal, DevErrNone);
+    m_upload->addDeviceRecord(port, m_controller.get(), device, 5);
+    ModeScript modes(device, QStringLiteral("8,3|8,7"));
+    m_upload->refreshDeviceFirmwares();
+
+    QSignalSpy status(m_upload.get(), &UploadHandler::sigStatusMessage);
+    QCOMPARE(m_upload->uploadAll(), 200);
+    const QStringList expected = expand(
+        { "D - Upload started with Bootloader version 1.10", "D - Upload completed with Bootloader version 1.10",
+          "D - Upload started with Application version 2.00", "D - Upload failed with Application version 2.00",
+          "D - Bootloader:Upload done - Application:Powercycling needed",
+          "Successfully uploaded firmware to 1 module.", "Failed to upload firmware to 1 module." },
+        kPicType, 5, port);
+    QCOMPARE(texts(status), expected);
+
+    QCOMPARE(failedEntry(port, 5), QStringLiteral("21/2.00/0"));
+    DHSettings settings;
+    settings.beginGroup(QStringLiteral("UploadHandler/FailedDevices"));
+    QCOMPARE(settings.childGroups(), QStringList{ port });
+    settings.endGroup();
+    TestableUploadHandler other(nullptr, nullptr);
+    other.loadFailedDevices();
+    QCOMPARE(other.failedDevices().keys(), QStringList{ port });
+}
+
 void TestUploadSequence::failedDeviceRetries()
 {
     m_upload->setFailedDevice(QStringLiteral("COM4"), 12, kPicType, QStringLiteral("2.00"), false);
@@ -561,6 +609,58 @@ void TestUploadSequence::failedDeviceSettingsRoundTrip()
     DHSettings settings;
     settings.beginGroup(QStringLiteral("UploadHandler/FailedDevices"));
     QCOMPARE(settings.childGroups().size(), 2);
+}
+
+void TestUploadSequence::failedDevicesOfEarlierVersionsRead()
+{
+    // Earlier versions stored every port name percent-encoded. Such entries are read under the
+    // port's own name, and the next save writes them as the name stands.
+    {
+        DHSettings settings;
+        settings.setValue(QStringLiteral("UploadHandler/FailedDevices/Lab%201/DevId-7/DeviceType"), int(kPicType));
+        settings.setValue(QStringLiteral("UploadHandler/FailedDevices/Lab%201/DevId-7/Version"), QStringLiteral("2.00"));
+        settings.setValue(QStringLiteral("UploadHandler/FailedDevices/Lab%201/DevId-7/Retries"), 2);
+        settings.setValue(QStringLiteral("UploadHandler/FailedDevices/COM4/DevId-12/Retries"), 1);
+        // A name that only looks encoded in part is a name of its own.
+        settings.setValue(QStringLiteral("UploadHandler/FailedDevices/Lab%4/DevId-3/Retries"), 3);
+    }
+    m_upload->loadFailedDevices();
+    const auto list = m_upload->failedDevices();
+    QCOMPARE(list.keys(), QStringList({ QStringLiteral("COM4"), QStringLiteral("Lab 1"), QStringLiteral("Lab%4") }));
+    QCOMPARE(list.value(QStringLiteral("Lab 1")).value(7).deviceType, kPicType);
+    QCOMPARE(list.value(QStringLiteral("Lab 1")).value(7).version, QStringLiteral("2.00"));
+    QCOMPARE(list.value(QStringLiteral("Lab 1")).value(7).retries, 2);
+    QCOMPARE(list.value(QStringLiteral("Lab%4")).value(3).retries, 3);
+
+    m_upload->setFailedDevice(QStringLiteral("COM4"), 12, kPicType, QStringLiteral("2.00"), true);
+    QCOMPARE(failedEntry(QStringLiteral("Lab 1"), 7), QStringLiteral("21/2.00/2"));
+    QCOMPARE(failedEntry(QStringLiteral("COM4"), 12), QStringLiteral("0//2"));
+    QCOMPARE(failedEntry(QStringLiteral("Lab%4"), 3), QStringLiteral("0//3"));
+    DHSettings settings;
+    settings.beginGroup(QStringLiteral("UploadHandler/FailedDevices"));
+    QCOMPARE(settings.childGroups(), QStringList({ QStringLiteral("COM4"), QStringLiteral("Lab 1"), QStringLiteral("Lab%4") }));
+}
+
+void TestUploadSequence::failedDevicesInApplicationSettings()
+{
+    // The list lives in the settings of the application as it names itself.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Maker Test"));
+    QCoreApplication::setApplicationName(QStringLiteral("Program Test"));
+    QSettings own(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Maker Test"),
+                  QStringLiteral("Program Test"));
+    own.remove(QStringLiteral("UploadHandler"));
+    m_upload->setFailedDevice(QStringLiteral("COM4"), 12, kPicType, QStringLiteral("2.00"), false);
+    own.sync();
+    const int stored = own.value(QStringLiteral("UploadHandler/FailedDevices/COM4/DevId-12/DeviceType")).toInt();
+    own.remove(QStringLiteral("UploadHandler"));
+    own.sync();
+    QFile::remove(own.fileName());
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+    QCOMPARE(stored, int(kPicType));
+    QCOMPARE(failedEntry(QStringLiteral("COM4"), 12), QString());
 }
 
 void TestUploadSequence::recoveryKeepsEntriesOfAbsentAdapter()

@@ -121,6 +121,7 @@ private slots:
     void badRepliesRetriedOnBudget();
     void ignoredTimeoutsRetryWithoutCounting();
     void nackAsBusyRead();
+    void busyDeviceKeepsReportingStatus();
     void writeFromOtherThreadIsReadBack_data();
     void writeFromOtherThreadIsReadBack();
     void writeResultsAndReadBacks_data();
@@ -355,6 +356,57 @@ void TestKVControllerService::nackAsBusyRead()
     for (int i = 2; i < frames.size(); ++i) {
         const qint64 gapNs = frames.at(i).receivedNs - frames.at(i - 1).receivedNs;
         QVERIFY2(gapNs >= 70 * 1000 * 1000, qPrintable(QString::number(gapNs)));
+    }
+}
+
+void TestKVControllerService::busyDeviceKeepsReportingStatus()
+{
+    // A write the module answers busy eight times: while its retries wait out their spacing, the
+    // device's own polling goes on, so a change of its status bits and error code shows at
+    // once; only the busy register waits.
+    ControllerFixture fx;
+    KVDevice* device = startWithDevice(fx);
+    QVERIFY(device);
+    auto sim = fx.bus()->device(1);
+    sim->setRegister(0x40, QByteArray::fromHex("00"));
+    sim->setBehaviour(0x40, SimBehaviour::busy(8));
+    KVRegister* reg = createRegister(fx.controller(), device, 0x40);
+    RegisterResults results(reg);
+    QCOMPARE(device->deviceStatusBits(), quint32(0));
+    QCOMPARE(device->deviceErrorCode(), quint16(0));
+
+    QVERIFY(reg->setWriteContent(QByteArray::fromHex("1234")));
+    QTRY_VERIFY(framesTo(fx.bus(), 1, 0x40).size() >= 2);
+    sim->setRegister(0x66, QByteArray::fromHex("05000080"));
+    sim->setRegister(0x67, QByteArray::fromHex("2A00"));
+    // Well within the 600 ms the remaining busy retries take.
+    QTRY_VERIFY_WITH_TIMEOUT(device->deviceStatusBits() == 0x80000005u && device->deviceErrorCode() == 0x2A,
+                             250);
+    QVERIFY(reg->hasWriteContent());
+    QVERIFY(results.writes.isEmpty());
+
+    QTRY_COMPARE(results.order, QStringList({ "write", "read" }));
+    QCOMPARE(int(results.writes.first().status), int(RegSetSuccessful));
+    QCOMPARE(sim->registerValue(0x40), QByteArray::fromHex("1234"));
+    QCOMPARE(device->busyCount(), quint64(8));
+
+    // The busy register kept its distance (allowing for delivery jitter, see nackAsBusyRead);
+    // status and error code were read between each two of its retries.
+    const QList<SimFrameRecord> frames = fx.bus()->frames();
+    QList<int> writes;
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames.at(i).destination == 1 && frames.at(i).registerId == 0x40 && frames.at(i).type == 5)
+            writes.append(i);
+    }
+    QCOMPARE(writes.size(), 9);
+    // The first retry may leave at once: the port had no busy retry for long.
+    for (int w = 2; w < writes.size(); ++w) {
+        const qint64 gapNs = frames.at(writes.at(w)).receivedNs - frames.at(writes.at(w - 1)).receivedNs;
+        QVERIFY2(gapNs >= 70 * 1000 * 1000, qPrintable(QString::number(gapNs)));
+        QSet<int> polled;
+        for (int i = writes.at(w - 1) + 1; i < writes.at(w); ++i)
+            polled.insert(frames.at(i).registerId);
+        QVERIFY2(polled.contains(0x66) && polled.contains(0x67), qPrintable(QString::number(w)));
     }
 }
 

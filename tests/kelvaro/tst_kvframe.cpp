@@ -223,7 +223,7 @@ void TestKVFrame::receiverRoundTrip()
     QFETCH(QByteArray, data);
 
     KVFrameReceiver rx;
-    rx.startRequest(request(0xFC, 0x07));
+    rx.startRequest(request(0xFC, 0x07, MsgRead, 0x33));
     const QByteArray frame = KVFrame::encodeFrame(0xFC, 0x07, quint8(type), 0x33, data);
     QCOMPARE(feedAll(rx, frame), 1);
     QCOMPARE(int(rx.state()), int(RxOk));
@@ -288,6 +288,10 @@ void TestKVFrame::receiverFrameEdges_data()
                                                   << hex("015E");
     QTest::newRow("noise before start") << hex("FF000A5E") + ok << int(RxOk) << unstuff(ok);
     QTest::newRow("second frame ignored") << ok + hex("0D0102030A") << int(RxOk) << unstuff(ok);
+    // A reply naming another register belongs to another request, whatever its addresses.
+    const QByteArray other = KVFrame::encodeFrame(0xFA, 0x01, MsgData, 0x62, hex("01"));
+    QTest::newRow("reply for another register") << other << int(RxSync) << unstuff(other);
+    QTest::newRow("late reply ahead of the own one") << other + ok << int(RxSync) << unstuff(other);
 }
 
 void TestKVFrame::receiverFrameEdges()

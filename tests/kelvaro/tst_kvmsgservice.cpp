@@ -256,10 +256,23 @@ void TestKVMsgService::receive_data()
     QTest::newRow("ack without data") << false << 3 << int(MsgWrite) << 0x30 << hex("01")
                                       << QByteArrayList{frame(0xFA, 3, MsgAck, 0x30)} << int(RxOk)
                                       << int(MsgAck) << QByteArray() << QString();
-    QTest::newRow("register id of the reply ignored")
+    // A late reply to an earlier request names another register: never taken as this answer.
+    QTest::newRow("sync: reply names another register")
         << false << 3 << int(MsgRead) << 0x61 << none
-        << QByteArrayList{frame(0xFA, 3, MsgNack, 0x99)} << int(RxOk) << int(MsgNack)
-        << QByteArray() << QString();
+        << QByteArrayList{frame(0xFA, 3, MsgData, 0x62, hex("01"))} << int(RxSync) << 255
+        << QByteArray() << QString("ERROR: sync.");
+    QTest::newRow("sync: nack names another register")
+        << false << 3 << int(MsgRead) << 0x61 << none
+        << QByteArrayList{frame(0xFA, 3, MsgNack, 0x99)} << int(RxSync) << 255 << QByteArray()
+        << QString("ERROR: sync.");
+    QTest::newRow("legacy: reply names another register")
+        << true << 3 << int(MsgRead) << 0x61 << none
+        << QByteArrayList{frame(0x42, 3, MsgData, 0x62, hex("01"))} << int(RxSync) << 255
+        << QByteArray() << QString("ERROR: sync.");
+    QTest::newRow("late reply first in chunk, own reply after it")
+        << false << 3 << int(MsgRead) << 0x61 << none
+        << QByteArrayList{frame(0xFA, 3, MsgData, 0x62, hex("01")) + ok} << int(RxSync) << 255
+        << QByteArray() << QString("ERROR: sync.");
     QTest::newRow("garbage 0D 01 02 0A") << false << 3 << int(MsgRead) << 0x61 << none
                                          << QByteArrayList{hex("0D01020A")} << int(RxGarbage)
                                          << 255 << QByteArray() << QString("ERROR: garbage");

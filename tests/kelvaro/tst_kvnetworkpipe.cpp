@@ -55,6 +55,25 @@ qint64 sumOfCounts(const QSignalSpy& spy)
     return sum;
 }
 
+// A pipe connected over loop-back TCP to the peer socket of a listening server.
+struct TcpLink {
+    QTcpServer server;
+    std::unique_ptr<KVNetworkPipe> pipe;
+    std::unique_ptr<QTcpSocket> peer;
+
+    bool open()
+    {
+        if (!server.listen(QHostAddress(kLoopback), 0))
+            return false;
+        pipe.reset(new KVNetworkPipe("Laser", kLoopback, 0, kLoopback, server.serverPort(),
+                                     QAbstractSocket::TcpSocket, 50, nullptr));
+        if (!pipe->open() || !QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 3000))
+            return false;
+        peer.reset(server.nextPendingConnection());
+        return peer != nullptr;
+    }
+};
+
 // A loop-back TCP port on which nothing listens: bound but never listening, so a connection
 // attempt is refused and no other test can take the port meanwhile.
 struct RefusingPort {
@@ -80,6 +99,7 @@ private slots:
     void constructorTakesSettings();
     void tcpBytesBothWays();
     void tcpWriteLeavesBeforeTheLoopTurns();
+    void tcpWritesMoreThanTheSystemTakesInOrder();
     void tcpRefusedConnectFails();
     void tcpUnansweredConnectTimesOut();
     void tcpPeerCloseIsFatal();
@@ -181,15 +201,11 @@ void TestKVNetworkPipe::tcpBytesBothWays()
 
 void TestKVNetworkPipe::tcpWriteLeavesBeforeTheLoopTurns()
 {
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress(kLoopback), 0));
-    KVNetworkPipe pipe("Laser", kLoopback, 0, kLoopback, server.serverPort(),
-                       QAbstractSocket::TcpSocket, 50, nullptr);
+    TcpLink link;
+    QVERIFY(link.open());
+    KVNetworkPipe& pipe = *link.pipe;
+    QTcpSocket* peer = link.peer.get();
     QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
-    QVERIFY(pipe.open());
-    QTRY_VERIFY(server.hasPendingConnections());
-    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-    QVERIFY(peer);
 
     // The response time of a request runs from its sending: the bytes must be on their way
     // when the send returns. The peer waits on its own socket only; this thread's event loop,
@@ -207,6 +223,29 @@ void TestKVNetworkPipe::tcpWriteLeavesBeforeTheLoopTurns()
     QTRY_COMPARE(sumOfCounts(sent), qint64(tx.size()));
     QTest::qWait(20);
     QCOMPARE(sumOfCounts(sent), qint64(tx.size()));
+}
+
+void TestKVNetworkPipe::tcpWritesMoreThanTheSystemTakesInOrder()
+{
+    TcpLink link;
+    QVERIFY(link.open());
+    KVNetworkPipe& pipe = *link.pipe;
+    QSignalSpy sent(&pipe, &KVPipe::sigTxBytesSend);
+
+    // Far more than the system takes at once while the peer does not read: the rest waits in
+    // the socket's own buffer, and what is sent after it queues behind it, not ahead.
+    QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    QByteArray tail = kFrameBytes;
+    pipe.slotSendTxBytes(big.data(), big.size());
+    pipe.slotSendTxBytes(tail.data(), tail.size());
+
+    const QByteArray expected = big + kFrameBytes;
+    const QByteArray got = drainSocket(*link.peer, expected.size(), 20000);
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
+    QTRY_COMPARE(sumOfCounts(sent), qint64(expected.size()));
 }
 
 void TestKVNetworkPipe::tcpRefusedConnectFails()

@@ -2,11 +2,14 @@
 // the simulator runs in its own thread.
 
 #include "simbus.h"
+#include "simconfig.h"
 #include "simframe.h"
 #include "simframedecoder.h"
 #include "simrunner.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -60,6 +63,9 @@ private slots:
     void busyWriteIsNotStored();
     void chunkedReplyArrivesInPieces();
     void replyDelay();
+    void lateReplyLeavesOutOfTurn();
+    void lateBehaviourFromJson_data();
+    void lateBehaviourFromJson();
     void configFromTestThreadWhileRunning();
 
 private:
@@ -334,6 +340,61 @@ void TstSimDevices::replyDelay()
     QVERIFY(m_runner->bus()->waitForFrames(1, 3000));
     QVERIFY(!m_socket->waitForReadyRead(50));
     QCOMPARE(decodeOne(readReply(m_socket)).data, QByteArray::fromHex("7100"));
+}
+
+void TstSimDevices::lateReplyLeavesOutOfTurn()
+{
+    // Every second read of 0x64 is answered 400 ms late; meanwhile other requests are answered
+    // at once, so the late reply arrives while the master waits for another one.
+    m_dev->setBehaviour(0x64, SimBehaviour::late(400, 2));
+    const QByteArray read64 = SimFrame::encode(1, 0xFA, SimMsg::Read, 0x64, {});
+    QCOMPARE(int(decodeOne(ask(read64, 300)).registerId), 0x64);
+
+    QElapsedTimer clock;
+    clock.start();
+    send(read64);
+    const SimFrame next = decodeOne(ask(SimFrame::encode(1, 0xFB, SimMsg::Read, 0x61, {}), 300));
+    QCOMPARE(int(next.registerId), 0x61);
+    QCOMPARE(int(next.destination), 0xFB);
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+
+    const SimFrame late = decodeOne(readReply(m_socket, 2000));
+    QCOMPARE(int(late.registerId), 0x64);
+    QCOMPARE(int(late.destination), 0xFA);
+    QCOMPARE(late.data, QByteArray::fromHex("2C01"));
+    QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+
+    // The run of two starts again: the next read is answered at once.
+    QCOMPARE(decodeOne(ask(read64, 300)).data, QByteArray::fromHex("2C01"));
+}
+
+void TstSimDevices::lateBehaviourFromJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("every");
+    QTest::newRow("late, one in twenty") << QByteArray(R"({"lateMs": 650, "every": 20})") << true << 650 << 20;
+    QTest::newRow("late, hex text") << QByteArray(R"({"lateMs": "0x100"})") << true << 256 << 1;
+    QTest::newRow("every 0 refused") << QByteArray(R"({"every": 0})") << false << 0 << 1;
+    QTest::newRow("late not a number") << QByteArray(R"({"lateMs": "soon"})") << false << 0 << 1;
+}
+
+void TstSimDevices::lateBehaviourFromJson()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, ok);
+    QFETCH(int, lateMs);
+    QFETCH(int, every);
+    SimBehaviour b;
+    QString error;
+    QCOMPARE(SimConfig::parseBehaviour(QJsonDocument::fromJson(json).object(), &b, &error), ok);
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QCOMPARE(b.lateMs, lateMs);
+    QCOMPARE(b.every, every);
 }
 
 void TstSimDevices::configFromTestThreadWhileRunning()

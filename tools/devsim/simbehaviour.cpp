@@ -47,6 +47,22 @@ SimBehaviour SimBehaviour::delayed(int ms, int count)
     return b;
 }
 
+SimBehaviour SimBehaviour::late(int ms, int every, int count)
+{
+    SimBehaviour b = answer(count);
+    b.lateMs = ms;
+    b.every = every;
+    return b;
+}
+
+bool SimBehaviour::takesThisRequest()
+{
+    if (every <= 1)
+        return true;
+    m_seen = (m_seen + 1) % every;
+    return m_seen == 0;
+}
+
 QByteArray SimBehaviour::defaultNoise()
 {
     // Line garbage without a start byte: stray end and escape bytes among others.
@@ -112,4 +128,5 @@ void SimBehaviour::applyTo(SimReply& reply, quint8 requestMaster, quint8 deviceA
     if (!noise.isEmpty())
         reply.noise = noise;
     reply.delayMs += delayMs;
+    reply.lateMs += lateMs;
 }

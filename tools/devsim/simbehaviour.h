@@ -13,6 +13,9 @@ struct SimReply;
 // is stored); Busy, Nack and CrcError answer with that message type without processing it;
 // Silence neither processes nor answers. The remaining fields spoil or delay whatever reply
 // is sent.
+//
+// With every above 1 the behaviour takes only one request in every `every` it sees (the last of
+// each run of that many); the others are answered normally and do not use up its count.
 struct SimBehaviour
 {
     enum Kind { Answer, Busy, Nack, CrcError, Silence };
@@ -30,6 +33,11 @@ struct SimBehaviour
     QList<int> chunkDelaysMs;      // ...with these pauses between them (last value repeats)
     QByteArray noise;              // bytes sent before the reply's start byte
     int delayMs = 0;               // extra pause before the reply
+    // A late reply: it leaves this long after the request, while replies to later requests
+    // go out as usual (delayMs instead holds back every reply queued behind it). Longer than
+    // the master's response time-out, it arrives while the master waits for another request.
+    int lateMs = 0;
+    int every = 1;                 // one request in every `every` (see above)
 
     static SimBehaviour answer(int count = Always) { return ofKind(Answer, count); }
     static SimBehaviour busy(int count = Always) { return ofKind(Busy, count); }
@@ -43,6 +51,7 @@ struct SimBehaviour
                                 int count = Always);
     static SimBehaviour withNoise(const QByteArray& bytes = defaultNoise(), int count = Always);
     static SimBehaviour delayed(int ms, int count = Always);
+    static SimBehaviour late(int ms, int every = 1, int count = Always);
 
     static QByteArray defaultNoise();
     static QString kindName(Kind kind);
@@ -51,7 +60,12 @@ struct SimBehaviour
     // Applies the spoiling fields to a reply that is going to be sent.
     void applyTo(SimReply& reply, quint8 requestMaster, quint8 deviceAddress) const;
 
+    // Counts one request seen; false when `every` lets this one pass untouched.
+    bool takesThisRequest();
+
 private:
+    int m_seen = 0;
+
     static SimBehaviour ofKind(Kind kind, int count)
     {
         SimBehaviour b;

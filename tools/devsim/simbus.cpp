@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 
 SimBus::SimBus(QObject* parent)
     : QObject(parent)
@@ -301,6 +302,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
         rec.transport = transport;
 
         QList<SimSender::Segment> segments;
+        int lateMs = 0;
         if (frame.wellFormed) {
             if (const auto dev = deviceFor(frame.destination)) {
                 const SimRequest request(frame, transport);
@@ -309,6 +311,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
                 rec.index = reply.index;
                 segments = replySegments(reply, request, dev->address());
                 rec.answered = !segments.isEmpty();
+                lateMs = reply.lateMs;
             }
         }
 
@@ -322,6 +325,13 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
         m_framesChanged.wakeAll();
 
         if (!segments.isEmpty() && sender) {
+            if (lateMs > 0) {
+                // Out of turn: queued on the connection only when it is due, behind whatever
+                // is queued then.
+                QTimer::singleShot(lateMs, Qt::PreciseTimer, sender,
+                                   [sender, segments, baud] { sender->send(segments, baud); });
+                continue;
+            }
             // In paced mode the reply cannot start before the request itself has crossed the
             // line.
             const qint64 notBefore = baud > 0

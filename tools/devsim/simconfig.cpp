@@ -146,6 +146,12 @@ bool SimConfig::parseBehaviour(const QJsonObject& o, SimBehaviour* b, QString* e
     if (o.contains(QLatin1String("delayMs"))
         && !parseNumber(o.value(QLatin1String("delayMs")), 60'000, &b->delayMs))
         return fail(QStringLiteral("delayMs"));
+    if (o.contains(QLatin1String("lateMs"))
+        && !parseNumber(o.value(QLatin1String("lateMs")), 60'000, &b->lateMs))
+        return fail(QStringLiteral("lateMs"));
+    if (o.contains(QLatin1String("every"))
+        && (!parseNumber(o.value(QLatin1String("every")), 1'000'000, &b->every) || b->every < 1))
+        return fail(QStringLiteral("every"));
     return true;
 }
 

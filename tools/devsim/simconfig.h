@@ -22,8 +22,10 @@ class SimBus;
 // SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
 // an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
-// noise), "delayMs". An "indexed" register is read and written at the index last written to
-// register 0x8F (see SimDevice); its "registers" content, if any, is the start of its array.
+// noise), "delayMs", "lateMs" (a reply sent that late, out of turn) and "every" (take only one
+// request in every so many). An "indexed" register is read and written at the index last
+// written to register 0x8F (see SimDevice); its "registers" content, if any, is the start of its
+// array. A device's "reactions" list scripts what it does on writes (see SimReaction).
 // An optional top-level "frameRecord" sets how many received frames the bus keeps for
 // inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
 class SimConfig

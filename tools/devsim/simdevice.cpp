@@ -175,6 +175,8 @@ bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour
     SimBehaviour& front = (*queue)[0];
     if (crcErrorOnly && front.kind != SimBehaviour::CrcError)
         return false;
+    if (!front.takesThisRequest())
+        return false;
     *out = front;
     if (front.count > 0 && --front.count == 0)
         queue->removeFirst();

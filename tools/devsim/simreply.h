@@ -20,6 +20,7 @@ struct SimReply
     QList<int> chunkSizes;     // split the bytes on the wire into pieces of these sizes
     QList<int> chunkDelaysMs;  // pause before piece 2, 3, ...; the last value repeats
     int delayMs = 0;           // pause before the first byte
+    int lateMs = 0;            // sent this long after the request, not holding back later replies
     qint64 index = -1;         // element a request on an indexed register addressed, for the record
 
     static SimReply none() { SimReply r; r.silent = true; return r; }

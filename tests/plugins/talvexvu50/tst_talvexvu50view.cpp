@@ -1,4 +1,5 @@
 #include "talvexvu50view.h"
+#include "viewdriver.h"
 
 #include "button.h"
 #include "combobox.h"
@@ -21,15 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-template<typename T>
-T* part(QObject& view, const char* name)
-{
-    T* child = view.findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 // Every signal of the view, counted in emission order.
 class SignalRecorder
@@ -401,7 +393,7 @@ void TestTalvexVU50View::frameAndPages()
     QStringList pages;
     for (int i = 0; i < view.pageChooser()->itemCount(); ++i)
         pages << view.pageChooser()->dropDown()->itemText(i);
-    QCOMPARE(pages, (QStringList{"Control", "Ethernet", "Watchdog", "Clock"}));
+    QCOMPARE(pages, (QStringList{"Control", "Ethernet", "Watchdog", "Pulse tuning", "Clock", "View"}));
 
     auto* support = part<QTextBrowser>(view, "supportBrowser");
     QVERIFY(support->toPlainText().contains(QStringLiteral("Common errors")));

@@ -1,9 +1,9 @@
-#include "harmonicprogressticker.h"
+#include "secondsticker.h"
 
 #include <QTimer>
 #include <QVariant>
 
-HarmonicProgressTicker::HarmonicProgressTicker(QWidget* parent)
+SecondsTicker::SecondsTicker(QWidget* parent)
     : QProgressBar(parent)
     , m_timer(new QTimer(this))
 {
@@ -13,15 +13,25 @@ HarmonicProgressTicker::HarmonicProgressTicker(QWidget* parent)
     setTextVisible(false);
     m_timer->setInterval(1000);
     m_timer->setSingleShot(false);
-    connect(m_timer, SIGNAL(timeout()), this, SLOT(slotTickHandler()));
+    connect(m_timer, &QTimer::timeout, this, &SecondsTicker::slotTickHandler);
 }
 
-bool HarmonicProgressTicker::isTicking() const
+bool SecondsTicker::isTicking() const
 {
     return m_timer->isActive();
 }
 
-void HarmonicProgressTicker::startTicker(int seconds)
+int SecondsTicker::tickInterval() const
+{
+    return m_timer->interval();
+}
+
+void SecondsTicker::setTickInterval(int milliseconds)
+{
+    m_timer->setInterval(milliseconds);
+}
+
+void SecondsTicker::startTicker(int seconds)
 {
     setRange(0, seconds);
     m_count = 1;
@@ -29,12 +39,12 @@ void HarmonicProgressTicker::startTicker(int seconds)
     m_timer->start();
 }
 
-void HarmonicProgressTicker::stopTicker()
+void SecondsTicker::stopTicker()
 {
     m_timer->stop();
 }
 
-void HarmonicProgressTicker::slotTickHandler()
+void SecondsTicker::slotTickHandler()
 {
     const int next = m_count + 1;
     // A receiver may stop the ticker from here; this tick still completes.

@@ -10,7 +10,7 @@
 
 // A named part of a view; the test stops when it is missing.
 template<typename T>
-T* part(QWidget& view, const char* name)
+T* part(QObject& view, const char* name)
 {
     T* child = view.findChild<T*>(QString::fromLatin1(name));
     if (!child)

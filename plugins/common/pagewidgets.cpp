@@ -1,0 +1,63 @@
+#include "pagewidgets.h"
+
+#include "comboslider.h"
+#include "combosliderscale.h"
+#include "combosliderunit.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVariant>
+
+namespace PageWidgets {
+
+QLabel* typedLabel(const QString& text, const char* type)
+{
+    auto* label = new QLabel(text);
+    label->setProperty("type", QString::fromLatin1(type));
+    return label;
+}
+
+QWidget* valueRow(const QString& caption, QWidget* value, int spacing)
+{
+    auto* row = new QWidget();
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(25, 0, 25, 0);
+    if (spacing >= 0)
+        grid->setSpacing(spacing);
+    grid->addWidget(typedLabel(caption, "label"), 0, 0);
+    grid->addWidget(value, 0, 1, Qt::AlignRight);
+    return row;
+}
+
+ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QString& unitText, double min,
+                           double max, int precision, ComboSliderUnit** unitOut,
+                           ComboSliderScale** scaleOut)
+{
+    auto* slider = new ComboSlider(25, parent);
+    auto* scale = new ComboSliderScale(scaleTitle);
+    auto* unit = new ComboSliderUnit(unitText, min, max, precision);
+    scale->addUnit(unit);
+    slider->addScale(scale);
+    *unitOut = unit;
+    if (scaleOut)
+        *scaleOut = scale;
+    return slider;
+}
+
+QScrollArea* whiteScrollPage(QLayout* layout)
+{
+    auto* page = new QWidget();
+    QPalette palette = page->palette();
+    palette.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+    page->setLayout(layout);
+    auto* scroll = new QScrollArea();
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+} // namespace PageWidgets

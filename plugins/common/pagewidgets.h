@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class ComboSlider;
+class ComboSliderScale;
+class ComboSliderUnit;
+class QLabel;
+class QLayout;
+class QScrollArea;
+class QWidget;
+
+// Small building blocks of the product views' pages, styled through the application style
+// sheet's "type" property.
+namespace PageWidgets {
+
+// A label with the style property "type".
+QLabel* typedLabel(const QString& text, const char* type);
+
+// A row with a "label" caption on the left and the value widget on the right, in the pages'
+// row margins (25 left and right); spacing -1 keeps the layout's own.
+QWidget* valueRow(const QString& caption, QWidget* value, int spacing = -1);
+
+// A value slider with side margins of 25 and one scale of one unit. The unit (and, when asked
+// for, the scale) is handed out so that its range and steps can be changed later.
+ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QString& unitText, double min,
+                           double max, int precision, ComboSliderUnit** unitOut,
+                           ComboSliderScale** scaleOut = nullptr);
+
+// A white page holding the layout, in a resizable scroll area without a horizontal bar.
+QScrollArea* whiteScrollPage(QLayout* layout);
+
+} // namespace PageWidgets

@@ -1,0 +1,182 @@
+#include "talvexbaseview.h"
+
+#include "button.h"
+#include "combobox.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TalvexBaseView::TalvexBaseView(QWidget* parent)
+    : MainView(parent)
+{
+}
+
+TalvexBaseView::~TalvexBaseView() = default;
+
+QLabel* TalvexBaseView::heading(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setProperty("type", QStringLiteral("heading"));
+    return label;
+}
+
+QLabel* TalvexBaseView::caption(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setProperty("type", QStringLiteral("label"));
+    return label;
+}
+
+QWidget* TalvexBaseView::createWatchdogPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(25, 0, 25, 25);
+    layout->setSpacing(10);
+    layout->addWidget(heading(tr("Watchdog")));
+
+    m_watchdogChooser = new ComboBox;
+    m_watchdogChooser->setObjectName(QStringLiteral("watchdogChooser"));
+    m_watchdogChooser->setProperty("type", QStringLiteral("label"));
+    m_watchdogChooser->addItem(tr("OFF"));
+    m_watchdogChooser->addItem(tr("ON"));
+    auto* enableRow = new QHBoxLayout;
+    enableRow->setContentsMargins(0, 0, 0, 0);
+    enableRow->addWidget(caption(tr("Enable watchdog")));
+    enableRow->addStretch();
+    enableRow->addWidget(m_watchdogChooser, 0, Qt::AlignRight);
+    layout->addLayout(enableRow);
+
+    m_watchdogTimeout = new LineEditNumber;
+    m_watchdogTimeout->setObjectName(QStringLiteral("watchdogTimeout"));
+    m_watchdogTimeout->setMaximumWidth(50);
+    m_watchdogTimeout->enableTimeout(true);
+    m_watchdogTimeout->QObject::setProperty("type", QStringLiteral("label"));
+    m_watchdogTimeout->QObject::setProperty("flat", true);
+    m_watchdogTimeout->setDarkBackground();
+    auto* timeoutRow = new QHBoxLayout;
+    timeoutRow->setContentsMargins(0, 0, 0, 0);
+    timeoutRow->setSpacing(5);
+    timeoutRow->addWidget(caption(tr("Watchdog timeout")));
+    timeoutRow->addStretch();
+    timeoutRow->addWidget(m_watchdogTimeout, 0, Qt::AlignRight);
+    timeoutRow->addWidget(caption(tr("s")), 0, Qt::AlignRight);
+    layout->addLayout(timeoutRow);
+
+    connect(m_watchdogChooser, SIGNAL(currentIndexChanged(int)), this, SIGNAL(watchdogChanged(int)));
+    connect(m_watchdogTimeout, SIGNAL(numberSaved(double)), this, SLOT(newWatchdogTimeoutValue(double)));
+    return page;
+}
+
+QWidget* TalvexBaseView::createClockPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(25, 0, 25, 0);
+    grid->addWidget(heading(tr("Clock")), 0, 0, 1, 2);
+
+    const auto field = [](const QString& name) {
+        auto* edit = new LineEdit;
+        edit->setObjectName(name);
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignRight);
+        edit->QObject::setProperty("type", QStringLiteral("label"));
+        edit->QObject::setProperty("flat", true);
+        edit->setDarkBackground();
+        return edit;
+    };
+    m_dateField = field(QStringLiteral("dateField"));
+    m_timeField = field(QStringLiteral("timeField"));
+    m_clockButton = new Button(tr("Set"));
+    m_clockButton->setObjectName(QStringLiteral("clockSetButton"));
+    m_clockButton->setSize(Button::Small);
+
+    grid->addWidget(caption(tr("Date")), 1, 0);
+    grid->addWidget(m_dateField, 1, 1, Qt::AlignRight);
+    grid->addWidget(caption(tr("Time")), 2, 0);
+    grid->addWidget(m_timeField, 2, 1, Qt::AlignRight);
+    grid->addWidget(caption(tr("Set to computer clock")), 3, 0);
+    grid->addWidget(m_clockButton, 3, 1, Qt::AlignRight);
+
+    connect(m_clockButton, SIGNAL(clicked()), this, SIGNAL(clockButtonClicked()));
+    return page;
+}
+
+QWidget* TalvexBaseView::createViewPage(const QStringList& checkBoxTexts, QList<QCheckBox*>* checkBoxes)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(25, 0, 25, 0);
+    layout->setSpacing(15);
+    layout->addWidget(heading(tr("View")));
+    for (const QString& text : checkBoxTexts) {
+        auto* box = new QCheckBox(text);
+        box->setProperty("flat", true);
+        layout->addWidget(box);
+        if (checkBoxes)
+            checkBoxes->append(box);
+    }
+    layout->addSpacing(25);
+    layout->addWidget(caption(tr("User text:")));
+    m_userText = new LineEdit;
+    m_userText->setObjectName(QStringLiteral("userTextField"));
+    m_userText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_userText->enableTimeout(true);
+    m_userText->QObject::setProperty("type", QStringLiteral("label"));
+    m_userText->QObject::setProperty("flat", true);
+    m_userText->setDarkBackground();
+    layout->addWidget(m_userText);
+
+    connect(m_userText, SIGNAL(textSaved(QString)), this, SIGNAL(userAreaChanged(QString)));
+    return page;
+}
+
+void TalvexBaseView::setWatchdog(int index)
+{
+    if (m_watchdogChooser)
+        m_watchdogChooser->setCurrentIndex(index);
+}
+
+void TalvexBaseView::setWatchdogTimeout(int timeout)
+{
+    if (m_watchdogTimeout)
+        m_watchdogTimeout->setNumber(timeout, 0, false);
+}
+
+void TalvexBaseView::setDate(uchar day, uchar month, uchar year)
+{
+    if (m_dateField)
+        m_dateField->setText(QStringLiteral("%1/%2/%3")
+                                 .arg(int(day), 2, 10, QLatin1Char('0'))
+                                 .arg(int(month), 2, 10, QLatin1Char('0'))
+                                 .arg(2000 + year, 4, 10, QLatin1Char('0')));
+}
+
+void TalvexBaseView::setTime(uchar hour, uchar min, uchar sec)
+{
+    if (m_timeField)
+        m_timeField->setText(QStringLiteral("%1:%2:%3")
+                                 .arg(int(hour), 2, 10, QLatin1Char('0'))
+                                 .arg(int(min), 2, 10, QLatin1Char('0'))
+                                 .arg(int(sec), 2, 10, QLatin1Char('0')));
+}
+
+void TalvexBaseView::setUserAreaText(QString text)
+{
+    if (m_userText)
+        m_userText->setText(text);
+}
+
+void TalvexBaseView::newWatchdogTimeoutValue(double value)
+{
+    // Far outside any register's range a number still converts without overflow.
+    const double truncated = std::isnan(value) ? 0.0 : std::trunc(value);
+    emit watchdogTimeoutChanged(int(qBound(-2147483648.0, truncated, 2147483647.0)));
+}

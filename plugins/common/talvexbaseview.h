@@ -1,0 +1,70 @@
+#pragma once
+
+#include "mainview.h"
+
+#include <QList>
+#include <QStringList>
+
+class Button;
+class ComboBox;
+class LineEdit;
+class LineEditNumber;
+class QCheckBox;
+class QLabel;
+
+// The part that the main-laser views share: the "Watchdog", "Clock" and "View" settings pages
+// with their signals and slots. A derived view builds its own pages and adds these where it
+// wants them; the View page gets the derived view's own list of check boxes.
+//
+// The pages hold no device logic: slots show what the extension sends and never emit; the
+// signals report the user's actions only.
+class TalvexBaseView : public MainView
+{
+    Q_OBJECT
+
+public:
+    explicit TalvexBaseView(QWidget* parent = nullptr);
+    ~TalvexBaseView() override;
+
+    // Widgets of the shared pages (null until the page is built), for derived views and tests.
+    ComboBox* watchdogChooser() const { return m_watchdogChooser; }
+    LineEditNumber* watchdogTimeoutField() const { return m_watchdogTimeout; }
+    LineEdit* dateField() const { return m_dateField; }
+    LineEdit* timeField() const { return m_timeField; }
+    Button* clockSetButton() const { return m_clockButton; }
+    LineEdit* userTextField() const { return m_userText; }
+
+signals:
+    void watchdogChanged(int index);
+    void watchdogTimeoutChanged(int value);
+    void clockButtonClicked();
+    void userAreaChanged(QString text);
+
+public slots:
+    void setWatchdog(int index);
+    void setWatchdogTimeout(int timeout);
+    void setDate(uchar day, uchar month, uchar year);
+    void setTime(uchar hour, uchar min, uchar sec);
+    void setUserAreaText(QString text);
+    // The time-out field's confirmed number, truncated toward zero.
+    void newWatchdogTimeoutValue(double value);
+
+protected:
+    // Styles shared by the pages: a title, a caption.
+    static QLabel* heading(const QString& text);
+    static QLabel* caption(const QString& text);
+
+    QWidget* createWatchdogPage();
+    QWidget* createClockPage();
+    // Title "View", one flat check box per text (returned in *checkBoxes, in order), the user
+    // text field under its caption.
+    QWidget* createViewPage(const QStringList& checkBoxTexts, QList<QCheckBox*>* checkBoxes);
+
+private:
+    ComboBox* m_watchdogChooser = nullptr;
+    LineEditNumber* m_watchdogTimeout = nullptr;
+    LineEdit* m_dateField = nullptr;
+    LineEdit* m_timeField = nullptr;
+    Button* m_clockButton = nullptr;
+    LineEdit* m_userText = nullptr;
+};

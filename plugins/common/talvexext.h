@@ -1,0 +1,289 @@
+#pragma once
+
+#include "dhextension.h"
+#include "indicator.h"
+#include "kvtypes.h"
+#include "talvexstatustexts.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class DeviceData;
+class DeviceHandlerData;
+class KVDevice;
+class KVRegister;
+class TalvexView;
+
+// Device logic of the main laser with booster: the main board (module type 0x71) with a booster
+// (0x6A), a front panel (0x61) and optionally a pulse picker (0x64) on one bus. It polls the
+// main board's and the booster's registers, turns every value into a signal for its view
+// TalvexView, and turns every action of the view and of the emission button into a queued
+// register write. Its main loop builds the view once the board is in normal mode and runs the
+// start-up reads (module list, front-panel ranges, booster ranges and capabilities) until they
+// all succeed; then the extension is ready.
+class TalvexExt : public DHExtension
+{
+    Q_OBJECT
+
+public:
+    TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
+              KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent);
+    ~TalvexExt() override;
+
+    // The descriptor of the main-laser extension ("Talvex Extension").
+    static DHExtensionId buildExtensionId();
+    // Its identifier; it names the settings groups "Extensions/..." and "Synchronizers/...".
+    static QString extensionIdentifier();
+
+    DHExtensionId extGetExtensionId() override;
+    QWidget* extRemoteControl() override;
+    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
+
+    // Start-up steps; each returns false to end the attempt (see extMainLoop).
+    bool findBooster();
+    bool readFrontpanelReg3A();
+    bool readFrontpanelRegB1();
+    bool readFrontpanelReg38();
+    bool readBoosterRegs();
+    bool readBoosterRegB0();
+
+    void updateOutputPowerMw(quint16 powerSetRaw);
+    void updatePowerlockIndicator();
+    DeviceData* findDeviceData(quint8 address) const;
+
+    void createView();
+    void showView(bool show);
+
+    void readSettings();
+    void writeSettings();
+
+    static QString shortFirmwareVersion(const QString& text) { return TalvexStatusTexts::shortFirmwareVersion(text); }
+    static int nimDelayFromBits(quint16 mask);
+
+    // State, for inspection.
+    QByteArray moduleList() const { return m_moduleList; }
+    int frontPanelAddress() const;
+    int boosterAddress() const;
+    bool pulsePickerPresent() const;
+    KVDevice* boosterDevice() const;
+    bool emissionState() const { return m_emission; }
+
+signals:
+    void setEmissionLS(bool on);
+    void setAddress(int address);
+    void setRepRateSliderVisibility(bool visible);
+    void setRepetitionRateVisibility(bool visible);
+    void setOutputPowerMw(double value);
+    void setOutputPowerPercent(double value);
+    void setOutputPowerIndex(int index);
+    void setOutputPowerIndexVisbility(int index, bool visible);
+    void setPowerMw(double value);
+    void setPowerPercent(double value);
+    void setPowerIndex(int index);
+    void setPowerIndexVisibility(int index, bool visible);
+    void setOutputCurrentMa(double value);
+    void setOutputCurrentPercent(double value);
+    void setOutputCurrentIndex(int index);
+    void setOutputCurrentIndexVisbility(int index, bool visible);
+    void setCurrentMa(double value);
+    void setCurrentPercent(double value);
+    void setCurrentIndex(int index);
+    void setCurrentIndexVisibility(int index, bool visible);
+    void setPowerRangeMw(double min, double max);
+    void setPowerRangePercent(double min, double max);
+    void setCurrentRangeMa(double min, double max);
+    void setCurrentRangePercent(double min, double max);
+    void setRepRate(double value);
+    void setRepRateDivider(double value);
+    void setRepRateRange(double min, double max);
+    void setRepRateDividerSteps(QList<double> list);
+    void setRepRateSteps(QList<double> list);
+    void setNimDelay(double value);
+    void setNimDelayRange(double min, double max);
+    void setNimDelaySteps(QList<double> list);
+    void setInterlockIndicator(Indicator::Color color, bool blink);
+    void setInterlockResetButtonVisible(bool visible);
+    void setStatusIndicator(Indicator::Color color, bool blink);
+    void setStatusText(QString text);
+    void setSafeModeResetButtonVisible(bool visible);
+    void setPowerlockIndicator(Indicator::Color color, bool blink);
+    void setExtFeedback(double value);
+    void setSerialNumber(QString text);
+    void setFirmwareVersion(QString text);
+    void setUserAreaText(QString text);
+    void setWatchdog(int index);
+    void setWatchdogTimeout(int timeout);
+    void setDate(quint8 day, quint8 month, quint8 year);
+    void setTime(quint8 hour, quint8 min, quint8 sec);
+    void setPowerMonitor(double value);
+    void setPumpCurrent(double value);
+    void setPumpTemperature(double value);
+    void setReflection(double value);
+    void setInputMonitor(double value);
+    void setRuntime(double value);
+    void setServiceCounter(double value);
+    void setExternPowerlockInterval(double value);
+    void setExternModulation(int index);
+    void setExternTrigger(int index);
+    void setExternModulationVisibility(bool visible);
+    void setExternTriggerVisibility(bool visible);
+    void setExternPowerLockIntervalVisibility(bool visible);
+    void setOperatingMode(int index);
+    void setPowerOperatingModeVisibility(bool visible);
+    void setCurrentOperatingModeVisibility(bool visible);
+    void setPowerModulationOperatingModeVisibility(bool visible);
+    void setCurrentModulationOperatingModeVisibility(bool visible);
+    void setPowerLockOperatingModeVisibility(bool visible);
+
+public slots:
+    void extMainLoop() override;
+    void enableMainControlWidget(bool enable);
+
+    // Device signals of the main board.
+    void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
+    void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
+    void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits);
+    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
+    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr);
+    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr);
+
+    // Main-board registers.
+    void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                           quint32 readIndex, bool requested);
+    void onRegInterlockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                            quint32 readIndex, bool requested);
+    void onRegWatchdogRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                           quint32 readIndex, bool requested);
+    void onRegUserTextRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                           quint32 readIndex, bool requested);
+    void onRegClockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                        quint32 readIndex, bool requested);
+    void onRegPowerSetPercentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                  QByteArray readData, quint32 readIndex, bool requested);
+    void onRegCurrentSetPercentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                    QByteArray readData, quint32 readIndex, bool requested);
+    void onRegSetupBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                            quint32 readIndex, bool requested);
+    void onRegRepRateDividerRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                 QByteArray readData, quint32 readIndex, bool requested);
+    void onRegNimDelayRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                           quint32 readIndex, bool requested);
+
+    // Booster device and registers.
+    void onBoosterErrorCodeChanged(KVDevice* device, quint16 errorCode);
+    void onBoosterRegConfigRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegSetupRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                               quint32 readIndex, bool requested);
+    void onBoosterRegActRepRateRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                    QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegStdRepRateRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                    QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegRunTimeRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                 QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegMaxLevelReductionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                           QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegPowerlockSetupRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                        QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegPowerlockStatusRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                         QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegPowerlockIntervalRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                           QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegVisMonitorRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                    QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegExtFeedbackRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                     QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegPumpTempRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                  QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegPumpCurrentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                     QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegReflectionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                    QByteArray readData, quint32 readIndex, bool requested);
+    void onBoosterRegInputMonitorRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                      QByteArray readData, quint32 readIndex, bool requested);
+
+    // Emission button of the remote control.
+    void emissionChangedByRC(bool on);
+
+    // View actions.
+    void operatingModeChanged(int index);
+    void outputPowerIndexChanged(int index);
+    void powerMwChanged(double value);
+    void powerPercentChanged(double value);
+    void powerIndexChanged(int index);
+    void outputCurrentIndexChanged(int index);
+    void currentMaChanged(double value);
+    void currentPercentChanged(double value);
+    void currentIndexChanged(int index);
+    void repRateChanged(double value);
+    void repRateDividerChanged(double value);
+    void nimDelayChanged(double value);
+    void interlockResetClicked();
+    void userAreaChanged(QString text);
+    void watchdogChanged(int index);
+    void watchdogTimeoutChanged(int value);
+    void clockButtonClicked();
+    void externPowerLockIntervalChanged(double value);
+    void externModulationChanged(int v);
+    void externTriggerChanged(int v);
+    void safeModeResetClicked();
+
+private:
+    // Registers by their role; the index into m_mainRegs and m_boosterRegs.
+    enum MainReg { RegEmission, RegInterlock, RegWatchdog, RegUserText, RegClock, RegPowerSet, RegCurrentSet,
+                   RegSetupBits, RegRepRateDivider, RegNimDelay, MainRegCount };
+    enum BoosterReg { BRegConfig, BRegSetup, BRegActRepRate, BRegStdRepRate, BRegRunTime, BRegMaxLevelReduction,
+                      BRegPowerlockSetup, BRegPowerlockStatus, BRegPowerlockInterval, BRegVisMonitor,
+                      BRegExtFeedback, BRegPumpTemp, BRegPumpCurrent, BRegReflection, BRegInputMonitor,
+                      BoosterRegCount };
+
+    KVRegister* createRegister(KVDevice* device, quint8 id, PriorityTypes priority, const char* slotName);
+    static void queueWrite(KVRegister* reg, const QByteArray& bytes);
+    // Blocking start-up read; a failure (status not 0, or no byte where bytes are required) adds
+    // prefix + the status text to the message list.
+    bool startupRead(quint8 address, quint8 id, const QString& prefix, bool needBytes, QByteArray* data);
+    bool boosterRangeRead(quint8 id, QByteArray* data);
+    void createBoosterRegisters();
+    void dropBooster();
+    void setNotReady();
+    void emitStatus(const TalvexStatusTexts::Update& update);
+
+    DeviceData* m_item = nullptr;
+    DeviceHandlerData* m_handlerData = nullptr;
+    QPointer<KVDevice> m_device;
+    QPointer<KVDevice> m_booster;
+
+    quint16 m_moduleType = 0;
+    bool m_enabled = false;
+    DevModes m_mode = DevModeDisabled;
+    quint32 m_statusBits = 0;
+    quint16 m_firmwareNumber = 0;
+    QString m_firmwareText;
+    QString m_serial;
+    QString m_userText;
+    TalvexStatusTexts m_status;
+    bool m_emission = false;
+    QByteArray m_moduleList;
+
+    int m_outputPowerIndex = 0;
+    int m_powerIndex = 0;
+    int m_outputCurrentIndex = 0;
+    int m_currentIndex = 0;
+
+    double m_baseRepRate = 0;
+    double m_maxDivider = 0;
+    quint16 m_divider = 0;
+    quint16 m_powerSetRaw = 0;
+    quint16 m_maxPower = 0;
+    quint32 m_actRepRate = 0;
+    quint32 m_stdRepRate = 0;
+    quint8 m_boosterSetup = 0;
+    quint8 m_powerlockSetup = 0;
+    quint8 m_powerlockStatus = 0;
+    quint16 m_powerlockInterval = 0;
+
+    QPointer<KVRegister> m_mainRegs[MainRegCount];
+    QPointer<KVRegister> m_boosterRegs[BoosterRegCount];
+};

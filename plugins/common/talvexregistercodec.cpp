@@ -1,0 +1,85 @@
+#include "talvexregistercodec.h"
+
+#include <QtMath>
+
+#include <cmath>
+
+QList<int> TalvexRegisterCodec::nimDelaySteps()
+{
+    return {10, 15, 35, 70, 145, 290, 575, 1150, 2300, 4610};
+}
+
+quint16 TalvexRegisterCodec::roundToU16(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::floor(value + 0.5);
+    if (rounded <= 0)
+        return 0;
+    if (rounded >= 65535.0)
+        return 65535;
+    return quint16(rounded);
+}
+
+quint16 TalvexRegisterCodec::tenths(double value)
+{
+    return roundToU16(value * 10.0);
+}
+
+quint16 TalvexRegisterCodec::truncateToU16(double value)
+{
+    if (std::isnan(value) || value <= 0)
+        return 0;
+    if (value >= 65535.0)
+        return 65535;
+    return quint16(std::trunc(value));
+}
+
+quint8 TalvexRegisterCodec::clampToU8(int value)
+{
+    return quint8(qBound(0, value, 255));
+}
+
+int TalvexRegisterCodec::nimDelayFromBits(quint16 mask)
+{
+    const QList<int> steps = nimDelaySteps();
+    int sum = 0;
+    for (int bit = 0; bit < steps.size(); ++bit) {
+        if (mask & (1u << bit))
+            sum += steps.at(bit);
+    }
+    return sum;
+}
+
+quint16 TalvexRegisterCodec::nimDelayToBits(double value)
+{
+    const QList<int> steps = nimDelaySteps();
+    double rest = value;
+    quint16 mask = 0;
+    for (int bit = steps.size() - 1; bit >= 1; --bit) {
+        int below = 0;
+        for (int i = 0; i < bit; ++i)
+            below += steps.at(i);
+        if (qAbs(rest - below) >= qAbs(rest - steps.at(bit))) {
+            mask |= quint16(1u << bit);
+            rest -= steps.at(bit);
+        }
+    }
+    if (rest >= qAbs(rest - steps.at(0)))
+        mask |= 1u;
+    return mask;
+}
+
+QByteArray TalvexRegisterCodec::clockBytes(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    QByteArray bytes;
+    bytes.append(char(t.second()));
+    bytes.append(char(t.minute()));
+    bytes.append(char(t.hour()));
+    bytes.append(char(d.day()));
+    bytes.append(char(d.month()));
+    bytes.append(char(quint8((d.year() - 2000) & 0xFF)));
+    return bytes;
+}

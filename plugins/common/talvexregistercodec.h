@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QtGlobal>
+
+// Encodings of the main-laser registers that several extensions share: level values in tenths,
+// the NIM trigger delay as a bit mask of fixed delay steps, the real-time clock and the 8-bit
+// limits of byte registers. Pure functions, so tables of cases can test them directly.
+class TalvexRegisterCodec
+{
+public:
+    // The NIM delay steps in ps; bit i of the delay register selects step i (sum 9200).
+    static QList<int> nimDelaySteps();
+    static constexpr int NimDelayMax = 9200;
+
+    // Nearest integer with halves going up, limited to 0..65535 (a negative or huge value never
+    // wraps around).
+    static quint16 roundToU16(double value);
+    // A level register value: value x 10, rounded as above.
+    static quint16 tenths(double value);
+    // Toward zero, limited to 0..65535.
+    static quint16 truncateToU16(double value);
+    // Limited to 0..255, so 300 never becomes 44 and -1 never 255.
+    static quint8 clampToU8(int value);
+
+    // The delay a bit mask selects: the sum of the steps of bits 0-9 (bits 10-15 ignored).
+    static int nimDelayFromBits(quint16 mask);
+    // The bit mask whose steps come nearest to the delay, from the largest step down.
+    static quint16 nimDelayToBits(double value);
+
+    // Six clock bytes: second, minute, hour, day, month, year - 2000 (low 8 bits).
+    static QByteArray clockBytes(const QDateTime& time);
+};

@@ -1,0 +1,95 @@
+#include "talvexstatustexts.h"
+
+#include <QCoreApplication>
+#include <QRegExp>
+
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext)
+    : m_context(translationContext)
+{
+}
+
+QString TalvexStatusTexts::tr(const char* text) const
+{
+    return QCoreApplication::translate(m_context, text);
+}
+
+QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bool* resetVisible) const
+{
+    Indicator::Color colour = Indicator::Red;
+    bool reset = false;
+    QString text;
+    if (v == 0x0001) {
+        text = tr("Interlock: Waiting for reset<br>(Click to reset)");
+        colour = Indicator::Orange;
+        reset = true;
+    } else if (v == 0x0002) {
+        colour = Indicator::Green;
+    } else if (v == 0x0100) {
+        text = tr("Interlock: Key switch");
+    } else if (v == 0x0200) {
+        text = tr("Interlock: Door switch");
+    } else if (v == 0x0300) {
+        text = tr("Interlock: External module");
+    } else if (v == 0x0400) {
+        text = tr("Interlock: Powerfail");
+    } else if (v == 0x0500) {
+        text = tr("Interlock: MCU blocks");
+    } else if ((v >> 8) == 0xFF) {
+        text = tr("Interlock: Relay contact failure");
+    } else if ((v & 0xFF) == 0x02) {
+        text = tr("Interlock: Off");
+    } else {
+        text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
+    }
+    if (lamp)
+        *lamp = colour;
+    if (resetVisible)
+        *resetVisible = reset;
+    return text;
+}
+
+QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) const
+{
+    const int address = errorCode >> 8;
+    const int code = errorCode & 0xFF;
+    if (address != 0 && address != ownAddress && code != 0)
+        return tr("Error on address %1\nError code %2").arg(address).arg(code);
+    if (code == 2)
+        return tr("Interlock opened while emission on.");
+    if (code == 5)
+        return tr("Watchdog timeout.");
+    if (code != 0)
+        return tr("Error code %1").arg(code);
+    return QString();
+}
+
+TalvexStatusTexts::Update TalvexStatusTexts::interlockRead(quint16 value)
+{
+    Update update;
+    m_interlockText = interlockTextOf(value, &update.lamp, &update.resetVisible);
+    if (m_errorCode == 0) {
+        update.statusTextChanged = true;
+        update.statusText = m_interlockText;
+    }
+    return update;
+}
+
+TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode, quint8 ownAddress)
+{
+    Update update;
+    m_errorCode = errorCode;
+    update.statusText = errorTextOf(errorCode, ownAddress);
+    update.statusTextChanged = m_interlockText.isEmpty() || !update.statusText.isEmpty();
+    update.lamp = (errorCode & 0xFF) != 0 ? Indicator::Red : Indicator::Green;
+    return update;
+}
+
+QString TalvexStatusTexts::shortFirmwareVersion(const QString& text)
+{
+    static const QRegExp fourDigits(QStringLiteral("\\s\\d\\d\\d\\d\\s"));
+    QRegExp pattern(fourDigits);
+    const int index = pattern.indexIn(text);
+    if (index > 0)
+        return text.left(index + 5);
+    return text;
+}

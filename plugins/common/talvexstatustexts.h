@@ -1,0 +1,52 @@
+#pragma once
+
+#include "indicator.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// The status column's texts and lamps of the main-laser extensions, computed from the module's
+// error code, its interlock register (0x32) and its firmware text. The object keeps the two
+// values the precedence rule needs: the last error code and the interlock text. An error has
+// precedence on the status line: interlock reads do not replace it while the error code is not
+// 0, and a cleared error blanks the line only while no interlock text is held.
+//
+// Texts are translated in the context given to the constructor (the extension's class name).
+class TalvexStatusTexts
+{
+public:
+    // What the extension emits after an interlock read or an error-code report.
+    struct Update
+    {
+        bool statusTextChanged = false; // emit setStatusText(statusText)
+        QString statusText;
+        Indicator::Color lamp = Indicator::Grey; // interlock lamp, respectively status lamp
+        bool resetVisible = false;               // interlock reset button (interlock reads only)
+    };
+
+    explicit TalvexStatusTexts(const char* translationContext);
+
+    // An interlock value v: rebuilds the interlock text from the interlock table.
+    Update interlockRead(quint16 value);
+    // An error code (high byte: reporting bus address, low byte: code) of the module at
+    // ownAddress.
+    Update errorCodeChanged(quint16 errorCode, quint8 ownAddress);
+
+    quint16 errorCode() const { return m_errorCode; }
+    QString interlockText() const { return m_interlockText; }
+
+    // The tables themselves, without the precedence state.
+    QString interlockTextOf(quint16 value, Indicator::Color* lamp = nullptr, bool* resetVisible = nullptr) const;
+    QString errorTextOf(quint16 errorCode, quint8 ownAddress) const;
+
+    // The firmware text up to and including the first four-digit group that stands between
+    // whitespace (and not at the very start); otherwise the text unchanged.
+    static QString shortFirmwareVersion(const QString& text);
+
+private:
+    QString tr(const char* text) const;
+
+    const char* m_context;
+    quint16 m_errorCode = 0;
+    QString m_interlockText;
+};

@@ -1,0 +1,116 @@
+// The editor window's script files and printing.
+#include "lisarneditor.h"
+
+#include "scripteditor.h"
+#include "scriptfile.h"
+#include "scriptprint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+
+void LisarnEditor::adoptFolder(const QString& folder)
+{
+    if (folder == scriptFoldername)
+        return;
+    scriptFoldername = folder;
+    emit sigScriptFoldernameChanged(folder);
+}
+
+QString LisarnEditor::askScriptFileName(bool forSaving)
+{
+    const QString filter = tr("Script files (*.txt *.scr)");
+    if (forSaving) {
+        const QString caption = tr("Save script file");
+        return prompts.saveFileName ? prompts.saveFileName(this, caption, scriptFoldername, filter)
+                                    : QFileDialog::getSaveFileName(this, caption, scriptFoldername, filter);
+    }
+    const QString caption = tr("Load script file");
+    return prompts.openFileName ? prompts.openFileName(this, caption, scriptFoldername, filter)
+                                : QFileDialog::getOpenFileName(this, caption, scriptFoldername, filter);
+}
+
+void LisarnEditor::saveScriptFile()
+{
+    const QString fileName = askScriptFileName(true);
+    if (fileName.isEmpty())
+        return;
+
+    const QFileInfo info(fileName);
+    const QString folder = info.absolutePath();
+    if (!QDir(folder).exists()) {
+        const QString title = tr("Warning");
+        const QString text = tr("The directory \"%1\" does not exist.\nShould we create it?").arg(folder);
+        const bool create = prompts.confirmCreateFolder
+            ? prompts.confirmCreateFolder(this, title, text)
+            : QMessageBox::warning(this, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        if (!create)
+            return;
+        QDir().mkpath(folder);
+    }
+
+    // A file that does not open is reported like a failed write: the user must learn that the
+    // script was not saved.
+    QFile file(info.absoluteFilePath());
+    const QByteArray bytes = ScriptFile::write(titleEdit->text(), authorEdit->text(), lastEditedLabel->text(),
+                                               editor->document()->toPlainText());
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    file.close();
+    if (!saved) {
+        const QString title = tr("Warning");
+        const QString text = tr("Saving script file, failed!");
+        if (prompts.showFailure)
+            prompts.showFailure(this, title, text);
+        else
+            QMessageBox::critical(this, title, text, QMessageBox::Ok);
+    }
+    adoptFolder(folder);
+}
+
+void LisarnEditor::loadScriptFile()
+{
+    const QString fileName = askScriptFileName(false);
+    if (fileName.isEmpty())
+        return;
+
+    const QFileInfo info(fileName);
+    QFile file(info.absoluteFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const ScriptFile::Contents contents = ScriptFile::read(file.readAll(), now());
+        // The loaded text is an edit of the bank; its details are the file's, reported once.
+        beginBankLoad(bankId, QList<int>());
+        editor->setEditorText(bankId, contents.script, QList<int>(), QPoint(0, 0));
+        connect(editor, &QPlainTextEdit::textChanged, this, &LisarnEditor::slotDocumentChanged, Qt::UniqueConnection);
+        setHeaderFields(contents.title, contents.author, contents.lastEdited);
+        refreshScriptCommandActions();
+        emit sigEditorDetailsChanged(bankId, titleEdit->text(), authorEdit->text(), lastEditedLabel->text());
+    }
+    file.close();
+    adoptFolder(info.absolutePath());
+}
+
+void LisarnEditor::printScript()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    bool accepted = false;
+    if (prompts.printDialog) {
+        accepted = prompts.printDialog(&printer, this);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
+        return;
+    printer.setCreator(authorEdit->text());
+    printer.setDocName(titleEdit->text());
+    QTextDocument* copy = ScriptPrint::printDocument(editor->document(), model, this);
+    copy->print(&printer);
+    copy->deleteLater();
+}

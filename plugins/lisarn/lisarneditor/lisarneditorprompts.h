@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+// The questions the script editor window asks and the clock it reads. Each unset member uses
+// the standard dialog or the system clock; tests replace them.
+struct LisarnEditorPrompts
+{
+    // QFileDialog::getSaveFileName / getOpenFileName; an empty answer cancels.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)>
+        saveFileName;
+    std::function<QString(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)>
+        openFileName;
+    // Ok/Cancel warning before a missing folder is created; true for Ok.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirmCreateFolder;
+    // Ok/Cancel warning (Cancel the default) before the script is cleared; true for Ok.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirmClear;
+    // Critical box with an Ok button.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> showFailure;
+    // The print dialog for the printer; true when accepted.
+    std::function<bool(QPrinter* printer, QWidget* parent)> printDialog;
+    // The local date and time.
+    std::function<QDateTime()> currentDateTime;
+};

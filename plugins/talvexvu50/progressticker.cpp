@@ -1,0 +1,6 @@
+#include "progressticker.h"
+
+ProgressTicker::ProgressTicker(QWidget* parent)
+    : SecondsTicker(parent)
+{
+}

@@ -1,0 +1,27 @@
+#include "stretchersettingsbutton.h"
+
+StretcherSettingsButton::StretcherSettingsButton(const QString& text, unsigned int buttonNo)
+    : Button(text, nullptr)
+    , m_buttonNo(buttonNo)
+{
+    setSize(Button::Square40);
+    setColor(Button::DarkGrey);
+    connect(this, &Button::clicked, this, &StretcherSettingsButton::slotClicked);
+}
+
+void StretcherSettingsButton::setVisible(bool visible)
+{
+    Button::setVisible(visible && m_available);
+}
+
+void StretcherSettingsButton::setAvailable(bool available)
+{
+    m_available = available;
+    if (!available)
+        setVisible(false);
+}
+
+void StretcherSettingsButton::slotClicked()
+{
+    emit signalClicked(m_buttonNo);
+}

@@ -1,0 +1,152 @@
+// The VU-50 panel's two live charts (pulse tuning and harmonics): building them and the one
+// 1000 ms tick that samples the last known values into both and rescales their axes.
+#include "talvexvu50view.h"
+
+
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace {
+
+QValueAxis* addAxis(QChart* chart, const QString& title, double min, double max, Qt::Alignment placement)
+{
+    auto* axis = new QValueAxis();
+    axis->setTitleText(title);
+    axis->setRange(min, max);
+    chart->addAxis(axis, placement);
+    return axis;
+}
+
+QLineSeries* addLine(QChart* chart, ChartSeriesRecord& record, const QString& name, const char* colour,
+                     QValueAxis* timeAxis, QValueAxis* valueAxis)
+{
+    auto* series = new QLineSeries();
+    series->setName(name);
+    series->setColor(QColor(QString::fromLatin1(colour)));
+    series->setVisible(record.visible);
+    record.series = series;
+    chart->addSeries(series);
+    series->attachAxis(timeAxis);
+    series->attachAxis(valueAxis);
+    return series;
+}
+
+QChartView* chartViewOf(QChart* chart)
+{
+    auto* view = new QChartView(chart);
+    view->setMinimumHeight(300);
+    return view;
+}
+
+// Applies a range; one without real data leaves the axis at its default.
+void applyRange(QValueAxis* axis, const ChartAxisRange& range, double defaultLower, double defaultUpper)
+{
+    const ChartAxisRange applied = range.orDefault(defaultLower, defaultUpper);
+    axis->setRange(applied.lower, applied.upper);
+}
+
+} // namespace
+
+QChartView* TalvexVU50View::createPulseTuningChart()
+{
+    auto* chart = new QChart();
+    QValueAxis* time = addAxis(chart, QStringLiteral("Seconds"), -300, 0, Qt::AlignBottom);
+    m_peakPowerAxis = addAxis(chart, QStringLiteral("Peak power indicator"), 0, 10, Qt::AlignLeft);
+    m_outputPowerAxis = addAxis(chart, QStringLiteral("Output power"), 0, 10, Qt::AlignLeft);
+    m_dispersionAxis = addAxis(chart, QStringLiteral("Dispersion"), -100, 100, Qt::AlignRight);
+    addLine(chart, m_peakMonitorRecord, QStringLiteral("Peak output power monitor"), "#900A25", time, m_peakPowerAxis);
+    addLine(chart, m_peakMeritRecord, QStringLiteral("Peak output power merit"), "#A4B8A7", time, m_peakPowerAxis);
+    m_outputPowerSeries =
+        addLine(chart, m_outputPowerRecord, QStringLiteral("Output power"), "#FCBB76", time, m_outputPowerAxis);
+    addLine(chart, m_beta2Record, QStringLiteral("Dispersion β2"), "#00B2C1", time, m_dispersionAxis);
+    addLine(chart, m_beta3Record, QStringLiteral("Dispersion β3"), "#37767C", time, m_dispersionAxis);
+    addLine(chart, m_beta4Record, QStringLiteral("Dispersion β4"), "#C9242B", time, m_dispersionAxis);
+    addLine(chart, m_beta5Record, QStringLiteral("Dispersion β5"), "#000001", time, m_dispersionAxis);
+    m_beta5Record.setVisible(false);
+    QChartView* view = chartViewOf(chart);
+    view->setObjectName(QStringLiteral("pulseTuningChart"));
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return view;
+}
+
+QChartView* TalvexVU50View::createHarmonicsChart()
+{
+    auto* chart = new QChart();
+    QValueAxis* time = addAxis(chart, QStringLiteral("Seconds"), -300, 0, Qt::AlignBottom);
+    m_harmonicsPeakPowerAxis = addAxis(chart, QStringLiteral("Peak power indicator"), 0, 10, Qt::AlignLeft);
+    m_harmonicsOutputPowerAxis = addAxis(chart, QStringLiteral("Output power (W)"), 0, 10, Qt::AlignLeft);
+    m_ovenTemperatureAxis = addAxis(chart, QStringLiteral("Temperature (°C)"), -100, 100, Qt::AlignRight);
+    addLine(chart, m_harmonicsPeakPowerRecord, QStringLiteral("Peak output power"), "#900A25", time,
+            m_harmonicsPeakPowerAxis);
+    addLine(chart, m_harmonicsOutputPowerRecord, QStringLiteral("Output power"), "#FCBB76", time,
+            m_harmonicsOutputPowerAxis);
+    addLine(chart, m_oven1TemperatureRecord, QStringLiteral("Oven 1 temperature"), "#00B2C1", time,
+            m_ovenTemperatureAxis);
+    addLine(chart, m_oven2TemperatureRecord, QStringLiteral("Oven 2 temperature"), "#37767C", time,
+            m_ovenTemperatureAxis);
+    QChartView* view = chartViewOf(chart);
+    view->setObjectName(QStringLiteral("harmonicsChart"));
+    return view;
+}
+
+void TalvexVU50View::sampleCharts()
+{
+    m_peakMonitorRecord.append(m_peakOutputPowerSample);
+    if (!m_peakOutputPowerMeritAvailable) {
+        applyRange(m_peakPowerAxis, ChartAxisRules::power(m_peakMonitorRecord), 0, 10);
+    } else {
+        m_peakMeritRecord.append(m_peakOutputPowerMeritSample);
+        applyRange(m_peakPowerAxis, ChartAxisRules::peakPowerWithMerit(m_peakMonitorRecord, m_peakMeritRecord), 0, 10);
+    }
+
+    m_outputPowerRecord.append(m_outputPowerSample);
+    applyRange(m_outputPowerAxis, ChartAxisRules::power(m_outputPowerRecord), 0, 10);
+
+    const bool d5 = m_tpsrD5Controls.isAvailable();
+    m_beta2Record.append(m_tpsrCurrentSamples[0]);
+    m_beta3Record.append(m_tpsrCurrentSamples[1]);
+    m_beta4Record.append(m_tpsrCurrentSamples[2]);
+    QList<const ChartSeriesRecord*> others{&m_beta3Record, &m_beta2Record};
+    if (d5) {
+        m_beta5Record.append(m_tpsrCurrentSamples[3]);
+        others << &m_beta5Record;
+    }
+    applyRange(m_dispersionAxis, ChartAxisRules::dispersion(m_beta4Record, others), -100, 100);
+
+    m_harmonicsPeakPowerRecord.append(m_peakOutputPowerSample);
+    applyRange(m_harmonicsPeakPowerAxis, ChartAxisRules::power(m_harmonicsPeakPowerRecord), 0, 10);
+    m_harmonicsOutputPowerRecord.append(m_outputPowerSample);
+    applyRange(m_harmonicsOutputPowerAxis, ChartAxisRules::power(m_harmonicsOutputPowerRecord), 0, 10);
+    m_oven1TemperatureRecord.append(m_oven1TemperatureSample);
+    const bool twoOvens = m_ovenCount > 1;
+    if (twoOvens)
+        m_oven2TemperatureRecord.append(m_oven2TemperatureSample);
+    applyRange(m_ovenTemperatureAxis,
+               ChartAxisRules::ovens(m_oven1TemperatureRecord, twoOvens ? &m_oven2TemperatureRecord : nullptr), -100,
+               100);
+}
+
+void TalvexVU50View::setTPSR_D2_CurrentValue(double value) { m_tpsrCurrentSamples[0] = value; }
+void TalvexVU50View::setTPSR_D3_CurrentValue(double value) { m_tpsrCurrentSamples[1] = value; }
+void TalvexVU50View::setTPSR_D4_CurrentValue(double value) { m_tpsrCurrentSamples[2] = value; }
+void TalvexVU50View::setTPSR_D5_CurrentValue(double value) { m_tpsrCurrentSamples[3] = value; }
+
+void TalvexVU50View::resetPulseTuningChartClicked()
+{
+    for (ChartSeriesRecord* record : {&m_peakMonitorRecord, &m_peakMeritRecord, &m_outputPowerRecord, &m_beta2Record,
+                                      &m_beta3Record, &m_beta4Record, &m_beta5Record})
+        record->reset();
+}
+
+void TalvexVU50View::resetHarmonicsChartClicked()
+{
+    for (ChartSeriesRecord* record : {&m_oven1TemperatureRecord, &m_oven2TemperatureRecord,
+                                      &m_harmonicsPeakPowerRecord, &m_harmonicsOutputPowerRecord})
+        record->reset();
+}

@@ -1,0 +1,400 @@
+// The VU-50 panel's "Pulse tuning" tab (dispersion rows, the chart, the settings-slot buttons,
+// autotune and peak hold) and its "Pulse tuning" settings page (startup default and the show
+// options that the extension's synchroniser keeps for all panels).
+#include "talvexvu50view.h"
+
+#include "button.h"
+#include "comboslider.h"
+#include "combosliderscale.h"
+#include "combosliderunit.h"
+#include "containerwidget.h"
+#include "indicatorbutton.h"
+#include "lineeditnumber.h"
+#include "pagewidgets.h"
+#include "stretchersettingsbutton.h"
+#include "stretchersettingsbuttonsgroup.h"
+#include "stretchersettingsbuttonslayout.h"
+
+#include <QChartView>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QTextDocument>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QVariant>
+
+namespace {
+
+using PageWidgets::typedLabel;
+using PageWidgets::whiteScrollPage;
+
+QCheckBox* flatCheckBox(const QString& text, const char* name)
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setProperty("flat", true);
+    return box;
+}
+
+// A container and a stretch below it, in a plain widget.
+QWidget* topAligned(QLayout* layout)
+{
+    auto* container = new ContainerWidget();
+    container->setLayout(layout);
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(container);
+    column->addStretch(1);
+    auto* widget = new QWidget();
+    widget->setLayout(column);
+    return widget;
+}
+
+} // namespace
+
+void TalvexVU50View::createDispersionControls(TPSRDispersionControls& row, QString title, bool shown, bool available)
+{
+    row.slider = PageWidgets::settingSlider(this, title, tr(""), -100.0, 100.0, 1, &row.unit, &row.scale);
+    row.unit->setScaleType(ScaleSlider::ScaleType(0));
+
+    row.upButton = new Button();
+    row.upButton->setSize(Button::Fat46x38);
+    row.upButton->setProperty("style", QStringLiteral("biguparrow"));
+    row.downButton = new Button();
+    row.downButton->setSize(Button::Fat46x38);
+    row.downButton->setProperty("style", QStringLiteral("bigdnarrow"));
+
+    QLabel* step = typedLabel(QStringLiteral("Step"), "label");
+    step->setMaximumWidth(40);
+    row.stepEdit = new LineEditNumber();
+    row.stepEdit->setProperty("flat", true);
+    row.stepEdit->setProperty("type", QStringLiteral("label"));
+    row.stepEdit->setMaximumWidth(40);
+    row.stepEdit->setNumber(0.1, 1, false);
+    connect(row.stepEdit, &QLineEdit::returnPressed, row.stepEdit, &LineEditNumber::emitNumberSaved);
+    connect(row.stepEdit, &LineEditNumber::arrowPressed, row.stepEdit, &LineEditNumber::nudge);
+
+    auto* arrows = new QVBoxLayout();
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->addWidget(row.upButton);
+    arrows->addWidget(row.downButton);
+    auto* stepLayout = new QHBoxLayout();
+    stepLayout->setContentsMargins(0, 0, 0, 0);
+    stepLayout->addWidget(step, 2);
+    stepLayout->addWidget(row.stepEdit, 0);
+    stepLayout->addLayout(arrows);
+
+    auto* container = new ContainerWidget();
+    container->setDarkBackground(true);
+    auto* layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 25, 0);
+    layout->addWidget(row.slider);
+    layout->addLayout(stepLayout);
+    row.container = container;
+
+    row.setShownIfChanged(shown);
+    row.setAvailableIfChanged(available);
+}
+
+void TalvexVU50View::connectDispersionControls(TPSRDispersionControls& row,
+                                               void (TalvexVU50View::*valueChanged)(double),
+                                               void (TalvexVU50View::*deltaChanged)(double),
+                                               void (TalvexVU50View::*addClicked)(),
+                                               void (TalvexVU50View::*subClicked)())
+{
+    connect(row.upButton, &QAbstractButton::pressed, this, addClicked);
+    connect(row.downButton, &QAbstractButton::pressed, this, subClicked);
+    connect(row.stepEdit, &LineEditNumber::numberChanged, this, deltaChanged);
+    connect(row.slider, &ComboSlider::valueChanged, this, valueChanged);
+}
+
+void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
+{
+    createDispersionControls(m_tpsrD2Controls, tr("Dispersion β2"), true, true);
+    createDispersionControls(m_tpsrD3Controls, tr("Dispersion β3"), false, true);
+    createDispersionControls(m_tpsrD4Controls, tr("Dispersion β4"), false, true);
+    createDispersionControls(m_tpsrD5Controls, tr("Dispersion β5"), false, false);
+    createDispersionControls(m_tpsrWLControls, tr("Wavelength offset"), false, false);
+    connectDispersionControls(m_tpsrD2Controls, &TalvexVU50View::stretcher_D2_ValueChanged,
+                              &TalvexVU50View::stretcher_D2_DeltaChanged, &TalvexVU50View::stretcher_D2_AddClicked,
+                              &TalvexVU50View::stretcher_D2_SubClicked);
+    connectDispersionControls(m_tpsrD3Controls, &TalvexVU50View::stretcher_D3_ValueChanged,
+                              &TalvexVU50View::stretcher_D3_DeltaChanged, &TalvexVU50View::stretcher_D3_AddClicked,
+                              &TalvexVU50View::stretcher_D3_SubClicked);
+    connectDispersionControls(m_tpsrD4Controls, &TalvexVU50View::stretcher_D4_ValueChanged,
+                              &TalvexVU50View::stretcher_D4_DeltaChanged, &TalvexVU50View::stretcher_D4_AddClicked,
+                              &TalvexVU50View::stretcher_D4_SubClicked);
+    connectDispersionControls(m_tpsrD5Controls, &TalvexVU50View::stretcher_D5_ValueChanged,
+                              &TalvexVU50View::stretcher_D5_DeltaChanged, &TalvexVU50View::stretcher_D5_AddClicked,
+                              &TalvexVU50View::stretcher_D5_SubClicked);
+    connectDispersionControls(m_tpsrWLControls, &TalvexVU50View::stretcher_WL_ValueChanged,
+                              &TalvexVU50View::stretcher_WL_DeltaChanged, &TalvexVU50View::stretcher_WL_AddClicked,
+                              &TalvexVU50View::stretcher_WL_SubClicked);
+    const char* const rowNames[5] = {"tpsrD2Row", "tpsrD3Row", "tpsrD4Row", "tpsrD5Row", "tpsrWLRow"};
+    TPSRDispersionControls* rows[5] = {&m_tpsrD2Controls, &m_tpsrD3Controls, &m_tpsrD4Controls, &m_tpsrD5Controls,
+                                       &m_tpsrWLControls};
+    for (int i = 0; i < 5; ++i)
+        rows[i]->container->setObjectName(QString::fromLatin1(rowNames[i]));
+
+    m_advancedStretcherCheckBox = flatCheckBox(tr("Enable advanced pulse stretcher settings"), "advancedStretcherCheckBox");
+    for (TPSRDispersionControls* row : {&m_tpsrD3Controls, &m_tpsrD4Controls, &m_tpsrD5Controls, &m_tpsrWLControls})
+        connect(m_advancedStretcherCheckBox, &QCheckBox::clicked, row, &TPSRDispersionControls::slotShowHideClicked);
+
+    m_setAllButton = new Button(tr("Set all"));
+    m_setAllButton->setObjectName(QStringLiteral("setAllButton"));
+    m_setAllButton->setSize(Button::NormalFat);
+    m_setAllButton->setProperty("style", QStringLiteral("fat"));
+    connect(m_setAllButton, SIGNAL(pressed()), this, SIGNAL(setAllValuesClicked()));
+
+    QtCharts::QChartView* chartView = createPulseTuningChart();
+
+    auto* resetGraph = new Button(tr("Reset graph"));
+    resetGraph->setObjectName(QStringLiteral("resetPulseTuningGraphButton"));
+    resetGraph->setSize(Button::NormalFat);
+    resetGraph->setProperty("style", QStringLiteral("fat"));
+    connect(resetGraph, &QAbstractButton::pressed, this, &TalvexVU50View::resetPulseTuningChartClicked);
+
+    connect(&m_chartSampleTimer, &QTimer::timeout, this, &TalvexVU50View::sampleCharts);
+    m_chartSampleTimer.start();
+
+    auto* left = new QGridLayout();
+    left->setContentsMargins(0, 0, 0, 25);
+    for (int i = 0; i < 5; ++i)
+        left->addWidget(rows[i]->container, i, 0, 1, 2);
+    left->addWidget(m_advancedStretcherCheckBox, 5, 0, 1, 2);
+    left->addWidget(chartView, 6, 0, 3, 1);
+    left->addWidget(m_setAllButton, 6, 1, Qt::AlignTop);
+    left->addItem(new QSpacerItem(0, 1024, QSizePolicy::Minimum, QSizePolicy::Expanding), 7, 1, Qt::AlignBottom);
+    left->addWidget(resetGraph, 8, 1, Qt::AlignBottom);
+
+    m_stretcherSettingsLayout = new StretcherSettingsButtonsLayout();
+    m_stretcherSettingsLayout->setContentsMargins(0, 0, 0, 25);
+    m_recallFactoryGroup = m_stretcherSettingsLayout->addGroup(tr("Recall factory settings"), QStringLiteral("F"))
+                               ->addButtons(3, true);
+    m_recallFactoryGroup->setObjectName(QStringLiteral("recallFactoryGroup"));
+    m_saveFactoryGroup = m_stretcherSettingsLayout->addGroup(tr("Save factory settings"), QStringLiteral("F"))
+                             ->addButtons(3, true);
+    m_saveFactoryGroup->setObjectName(QStringLiteral("saveFactoryGroup"));
+    m_recallUserGroup = m_stretcherSettingsLayout->addGroup(tr("Recall user settings"), QStringLiteral("U"))
+                            ->addButtons(3, true)
+                            ->addButtons(3, false);
+    m_recallUserGroup->setObjectName(QStringLiteral("recallUserGroup"));
+    m_saveUserGroup = m_stretcherSettingsLayout->addGroup(tr("Save user settings"), QStringLiteral("U"))
+                          ->addButtons(3, true)
+                          ->addButtons(3, false);
+    m_saveUserGroup->setObjectName(QStringLiteral("saveUserGroup"));
+    connect(m_recallFactoryGroup, &StretcherSettingsButtonsGroup::signalClicked, this,
+            [this](uint slot) { emit recallFactorySettings(static_cast<int>(slot)); });
+    connect(m_saveFactoryGroup, &StretcherSettingsButtonsGroup::signalClicked, this,
+            &TalvexVU50View::slotSaveFactorySettings);
+    connect(m_recallUserGroup, &StretcherSettingsButtonsGroup::signalClicked, this,
+            [this](uint slot) { emit recallUserSettings(static_cast<int>(slot)); });
+    connect(m_saveUserGroup, &StretcherSettingsButtonsGroup::signalClicked, this,
+            &TalvexVU50View::slotSaveUserSettings);
+    m_stretcherSettingsLayout->arrange();
+    m_saveFactoryGroup->setVisible(false);
+    m_stretcherSettingsLayout->addRowWidget(createAutotunePanel());
+    m_stretcherSettingsLayout->addRowWidget(createPeakHoldPanel());
+
+    auto* page = new QGridLayout();
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(topAligned(left), 0, 0);
+    page->addWidget(topAligned(m_stretcherSettingsLayout), 0, 1);
+    QScrollArea* scroll = whiteScrollPage(page);
+    scroll->setObjectName(QStringLiteral("pulseTuningTab"));
+    tabs->insertTab(index, scroll, QStringLiteral("Pulse tuning"));
+}
+
+void TalvexVU50View::createPulseTuningPage()
+{
+    auto* layout = new QVBoxLayout();
+    layout->setContentsMargins(25, 0, 25, 25);
+    layout->setSpacing(10);
+    layout->addWidget(typedLabel(tr("Pulse stretcher startup default"), "heading"));
+    auto* store = new Button(tr("Store current stretcher settings as startup default"));
+    store->setObjectName(QStringLiteral("storeStartupDefaultButton"));
+    store->setSize(Button::Square30);
+    store->setSize(500, 40);
+    store->setColor(Button::DarkGrey);
+    connect(store, &Button::clicked, this, &TalvexVU50View::slotStoreCurrentPulseStretcherSettingsAsStartupDefault);
+    layout->addWidget(store);
+    layout->addWidget(typedLabel(tr("Notice that the pulse stretcher startup default settings only can be stored a "
+                                    "limited number of times."),
+                                 "label"));
+    layout->addWidget(typedLabel(tr("Pulse tuning controls"), "heading"));
+    m_showWavelengthOffsetCheckBox = flatCheckBox(QStringLiteral("Show wavelength offset slider"),
+                                                  "showWavelengthOffsetCheckBox");
+    layout->addWidget(m_showWavelengthOffsetCheckBox);
+    layout->addWidget(typedLabel(tr("Pulse tuning graph"), "heading"));
+    m_showDispersionGraphsCheckBox = flatCheckBox(QStringLiteral("Show dispersion graphs"), "showDispersionGraphsCheckBox");
+    m_showPeakMonitorGraphCheckBox = flatCheckBox(QStringLiteral("Show peak output power monitor graph"),
+                                                  "showPeakMonitorGraphCheckBox");
+    m_showPeakMeritGraphCheckBox = flatCheckBox(QStringLiteral("Show peak output power merit graph"),
+                                                "showPeakMeritGraphCheckBox");
+    m_showOutputPowerGraphCheckBox = flatCheckBox(QStringLiteral("Show output power graph"),
+                                                  "showOutputPowerGraphCheckBox");
+    for (QCheckBox* box : {m_showDispersionGraphsCheckBox, m_showPeakMonitorGraphCheckBox, m_showPeakMeritGraphCheckBox,
+                           m_showOutputPowerGraphCheckBox})
+        layout->addWidget(box);
+
+    const struct
+    {
+        QCheckBox* box;
+        void (TalvexVU50View::*slot)(bool);
+        void (TalvexVU50View::*signal)(bool);
+    } wiring[] = {
+        {m_showWavelengthOffsetCheckBox, &TalvexVU50View::slotSetShowWavelengthOffsetView,
+         &TalvexVU50View::signalShowWavelengthOffsetChanged},
+        {m_showDispersionGraphsCheckBox, &TalvexVU50View::slotSetShowDispersionGraphView,
+         &TalvexVU50View::signalShowDispersionGraphChanged},
+        {m_showPeakMonitorGraphCheckBox, &TalvexVU50View::slotSetShowPeakOutputPowerMonitorGraphView,
+         &TalvexVU50View::signalShowPeakOutputPowerMonitorGraphChanged},
+        {m_showPeakMeritGraphCheckBox, &TalvexVU50View::slotSetShowPeakOutputPowerMeritGraphView,
+         &TalvexVU50View::signalShowPeakOutputPowerMeritGraphChanged},
+        {m_showOutputPowerGraphCheckBox, &TalvexVU50View::slotSetShowOutputPowerGraphView,
+         &TalvexVU50View::signalShowOutputPowerGraphChanged},
+    };
+    for (const auto& w : wiring) {
+        connect(w.box, &QCheckBox::toggled, this, w.slot);
+        connect(w.box, &QCheckBox::toggled, this, w.signal);
+    }
+
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("pulseTuningPage"));
+    page->setLayout(layout);
+    addControlPage(tr("Pulse tuning"), page);
+}
+
+void TalvexVU50View::splitSeconds(quint64 seconds, quint64& hours, quint64& minutes)
+{
+    hours = seconds / 3600;
+    minutes = (seconds % 3600) / 60;
+}
+
+void TalvexVU50View::setTPSR_D2_SetPointValue(double value) { m_tpsrD2Controls.slider->setValue(value); }
+void TalvexVU50View::setTPSR_D3_SetPointValue(double value) { m_tpsrD3Controls.slider->setValue(value); }
+void TalvexVU50View::setTPSR_D4_SetPointValue(double value) { m_tpsrD4Controls.slider->setValue(value); }
+void TalvexVU50View::setTPSR_D5_SetPointValue(double value) { m_tpsrD5Controls.slider->setValue(value); }
+void TalvexVU50View::setTPSR_WL_SetPointValue(double value) { m_tpsrWLControls.slider->setValue(value); }
+void TalvexVU50View::setTPSR_D2_DeltaValue(double value) { m_tpsrD2Controls.stepEdit->setNumber(value, 1, false); }
+void TalvexVU50View::setTPSR_D3_DeltaValue(double value) { m_tpsrD3Controls.stepEdit->setNumber(value, 1, false); }
+void TalvexVU50View::setTPSR_D4_DeltaValue(double value) { m_tpsrD4Controls.stepEdit->setNumber(value, 1, false); }
+void TalvexVU50View::setTPSR_D5_DeltaValue(double value) { m_tpsrD5Controls.stepEdit->setNumber(value, 1, false); }
+void TalvexVU50View::setTPSR_WL_DeltaValue(double value) { m_tpsrWLControls.stepEdit->setNumber(value, 1, false); }
+
+void TalvexVU50View::setTPSR_D5_Supported(bool supported)
+{
+    if (!supported) {
+        m_tpsrD5Controls.container->hide();
+        if (m_tpsrD5Controls.isAvailable())
+            m_tpsrD5Controls.setAvailable(false);
+        m_beta5Record.setVisibleIfChanged(false);
+    } else {
+        m_tpsrD5Controls.container->setVisible(m_advancedStretcherCheckBox->isChecked());
+        if (!m_tpsrD5Controls.isAvailable())
+            m_tpsrD5Controls.setAvailable(true);
+        m_beta5Record.setVisibleIfChanged(m_beta4Record.visible);
+    }
+    d5DiagnosticsVisibility.setVisible(supported);
+}
+
+void TalvexVU50View::slotSetTPSRControlsEnabled(bool enabled)
+{
+    for (TPSRDispersionControls* row :
+         {&m_tpsrD2Controls, &m_tpsrD3Controls, &m_tpsrD4Controls, &m_tpsrD5Controls, &m_tpsrWLControls})
+        row->setEnabled(enabled);
+    m_setAllButton->setEnabled(enabled);
+    m_stretcherSettingsLayout->setButtonsDisabled(!enabled);
+    m_autotuneRecallButton->setEnabled(enabled);
+    m_autotuneButton->setEnabled(!m_peakHoldRunning);
+    m_peakHoldButton->setEnabled(!m_autotuneRunning);
+}
+
+void TalvexVU50View::slotSetTPSRCoefficientsDescriptor(TPSRCoefficientsDescriptorType type, int index,
+                                                       QString descriptor)
+{
+    // The device's text is shown as it stands: text that Qt would take for markup is
+    // converted so that it shows literally.
+    auto offer = [](Button* button, const QString& text) {
+        button->setToolTip(Qt::mightBeRichText(text)
+                               ? QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped())
+                               : text);
+        button->show();
+    };
+    switch (type) {
+    case TPSRFactorySettingsSlot:
+        if (StretcherSettingsButton* recall = m_recallFactoryGroup->button(index - 1)) {
+            recall->setAvailable(true);
+            offer(recall, descriptor);
+            m_coefficientsDescriptorsKnown = true;
+        }
+        break;
+    case TPSRUserSettingsSlot:
+        if (StretcherSettingsButton* save = m_saveUserGroup->button(index - 1)) {
+            save->setAvailable(true);
+            offer(save, descriptor);
+        }
+        if (StretcherSettingsButton* recall = m_recallUserGroup->button(index - 1)) {
+            recall->setAvailable(true);
+            offer(recall, descriptor);
+            m_coefficientsDescriptorsKnown = true;
+        }
+        break;
+    case TPSRLastAutotuneResult:
+        if (m_autotuneRecallButton) {
+            offer(m_autotuneRecallButton, QStringLiteral("Recall last autotune result:\n") + descriptor);
+            m_coefficientsDescriptorsKnown = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TalvexVU50View::setShowCheckBox(QCheckBox* box, bool visible)
+{
+    // A change makes the box toggle, which runs the calling slot again and reports the option.
+    box->setChecked(visible);
+}
+
+void TalvexVU50View::slotSetShowWavelengthOffsetView(bool visible)
+{
+    setShowCheckBox(m_showWavelengthOffsetCheckBox, visible);
+    m_tpsrWLControls.setAvailableIfChanged(visible);
+}
+
+void TalvexVU50View::slotSetShowDispersionGraphView(bool visible)
+{
+    setShowCheckBox(m_showDispersionGraphsCheckBox, visible);
+    m_beta2Record.setVisibleIfChanged(visible);
+    m_beta3Record.setVisibleIfChanged(visible);
+    m_beta4Record.setVisibleIfChanged(visible);
+    m_beta5Record.setVisibleIfChanged(visible && m_tpsrD5Controls.isAvailable());
+}
+
+void TalvexVU50View::slotSetShowPeakOutputPowerMonitorGraphView(bool visible)
+{
+    setShowCheckBox(m_showPeakMonitorGraphCheckBox, visible);
+    m_peakMonitorRecord.setVisibleIfChanged(visible);
+}
+
+void TalvexVU50View::slotSetShowPeakOutputPowerMeritGraphView(bool visible)
+{
+    setShowCheckBox(m_showPeakMeritGraphCheckBox, visible);
+    m_peakMeritRecord.setVisibleIfChanged(visible && m_peakOutputPowerMeritAvailable);
+}
+
+void TalvexVU50View::slotSetShowOutputPowerGraphView(bool visible)
+{
+    setShowCheckBox(m_showOutputPowerGraphCheckBox, visible);
+    m_outputPowerRecord.setVisibleIfChanged(visible);
+}
+
+void TalvexVU50View::slotStoreCurrentPulseStretcherSettingsAsStartupDefault()
+{
+    emit saveStartupClicked();
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "devicehandler.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class ConnectionWarningGuard;
+class ComboBox;
+class ComboSlider;
+class DeviceData;
+class DeviceHandlerData;
+class DHExtension;
+class ExtensionsCollection;
+class KVHandler;
+class MainView;
+class MarvoMainWindow;
+class SimBus;
+class SimDevice;
+class SimRunner;
+
+// Runs a product plug-in the way the program does, against its simulated device set: the
+// built plug-in file is copied into a plug-in folder of its own and found there by the
+// extension catalogue; each simulator configuration is one simulated bus on its own loopback
+// TCP port, entered as a network port; the device handler opens the ports, scans them and
+// starts the extensions through its start-up sequence, with a main window and its control
+// panel. Tests then act on the views and read back what reached the wire from the simulator's
+// frame record.
+//
+// One fixture at a time: it watches Qt's warnings about connections for the whole of its life.
+//
+// Call PluginFixture::isolateSettings() once before anything reads settings (initTestCase):
+// it points the per-user settings and data folders at a temporary folder, so a test never
+// touches the user's files and starts clean even when run outside ctest.
+class PluginFixture
+{
+public:
+    explicit PluginFixture(const QString& pluginFile);
+    ~PluginFixture();
+    PluginFixture(const PluginFixture&) = delete;
+    PluginFixture& operator=(const PluginFixture&) = delete;
+
+    static void isolateSettings();
+    // Removes every settings file of the application (between test cases).
+    static void clearSettings();
+    // The folder of the products' simulator configurations in the build tree.
+    static QString simulatorConfigFolder();
+
+    // A simulated bus loaded from a configuration file (a name, or a path), reached through the
+    // network port portName. Returns the bus, null on failure (the error goes to the test log).
+    SimBus* addSimulatedBus(const QString& portName, const QString& configFile);
+
+    // Opens every added port and waits until the connection is up (start-up sequence done).
+    bool connectAll(int timeoutMs = 30000);
+    bool disconnectAll(int timeoutMs = 30000);
+
+    KVHandler* kvHandler() const { return m_kv.get(); }
+    MarvoMainWindow* mainWindow() const { return m_window.get(); }
+    ExtensionsCollection* collection() const { return m_collection.get(); }
+    DeviceHandler* deviceHandler() const { return m_handler.get(); }
+    DeviceHandlerData* tree() const;
+    DeviceHandler::eConnectState state() const;
+
+    SimBus* bus(const QString& portName) const;
+    SimDevice* simDevice(const QString& portName, quint8 address) const;
+
+    DeviceData* deviceItem(const QString& portName, quint8 address) const;
+    DHExtension* extension(const QString& portName, quint8 address) const;
+    // The view inside the extension's view container; null until built.
+    MainView* view(const QString& portName, quint8 address) const;
+    // Makes the item current in the device selector, as a click in the selector does.
+    void selectItem(DeviceData* item) const;
+
+    // Data of every write frame (any write message type) that reached the device's register,
+    // in order of arrival.
+    QList<QByteArray> writes(const QString& portName, quint8 address, quint8 registerId) const;
+    // Same, over all devices and registers, as "address:register=hexdata" lines.
+    QStringList allWrites(const QString& portName) const;
+    void clearFrames();
+
+    // Warnings about connections by signature text that named no signal or slot, since the
+    // fixture was made (the views are wired while the ports connect).
+    QStringList connectionWarnings() const;
+
+    // Lines the application log received while the fixture lived.
+    QStringList appLogLines() const { return m_appLog; }
+
+    // User input on widgets: a confirmed entry in a slider's number field; a pick in a chooser.
+    static void enterValue(ComboSlider* slider, double value);
+    static void pick(ComboBox* chooser, int index);
+
+private:
+    struct Port;
+
+    std::unique_ptr<ConnectionWarningGuard> m_guard;
+    QTemporaryDir m_pluginRoot;
+    std::unique_ptr<KVHandler> m_kv;
+    std::unique_ptr<MarvoMainWindow> m_window;
+    std::unique_ptr<ExtensionsCollection> m_collection;
+    std::unique_ptr<DeviceHandler> m_handler;
+    std::vector<std::unique_ptr<Port>> m_ports;
+    QObject m_sink;
+    QStringList m_appLog;
+    int m_highestAddress = 1;
+};
+
+// Bytes from hex text ("7b00").
+inline QByteArray hexBytes(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// A view's child widget of that object name and type; null when there is none.
+template <typename T>
+T* widgetNamed(QWidget* parent, const char* name)
+{
+    return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+// Turns Qt's warnings about connections by signature text that name no existing signal or
+// slot ("No such signal", "No such slot") and about incompatible arguments into a list the test
+// checks; other messages go on to the previous handler. One guard at a time (each plug-in
+// fixture holds one).
+class ConnectionWarningGuard
+{
+public:
+    ConnectionWarningGuard();
+    ~ConnectionWarningGuard();
+    ConnectionWarningGuard(const ConnectionWarningGuard&) = delete;
+    ConnectionWarningGuard& operator=(const ConnectionWarningGuard&) = delete;
+
+    QStringList warnings() const;
+};

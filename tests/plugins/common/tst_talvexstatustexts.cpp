@@ -1,0 +1,164 @@
+// The status-text schemes of the main-laser extensions: interlock table, error codes with the
+// address split, the precedence between the two on the status line, firmware-text shortening.
+#include "talvexstatustexts.h"
+
+#include <QtTest>
+
+class TestTalvexStatusTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void interlockTable_data();
+    void interlockTable();
+    void errorCodes_data();
+    void errorCodes();
+    void precedence_data();
+    void precedence();
+    void firmwareText_data();
+    void firmwareText();
+};
+
+void TestTalvexStatusTexts::interlockTable_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<quint32>("lamp");
+    QTest::addColumn<bool>("reset");
+
+    const quint32 red = Indicator::Red;
+    QTest::newRow("waiting for reset") << 0x0001 << "Interlock: Waiting for reset<br>(Click to reset)"
+                                       << quint32(Indicator::Orange) << true;
+    QTest::newRow("closed") << 0x0002 << "" << quint32(Indicator::Green) << false;
+    QTest::newRow("key switch") << 0x0100 << "Interlock: Key switch" << red << false;
+    QTest::newRow("door switch") << 0x0200 << "Interlock: Door switch" << red << false;
+    QTest::newRow("external module") << 0x0300 << "Interlock: External module" << red << false;
+    QTest::newRow("powerfail") << 0x0400 << "Interlock: Powerfail" << red << false;
+    QTest::newRow("MCU blocks") << 0x0500 << "Interlock: MCU blocks" << red << false;
+    QTest::newRow("relay, low end") << 0xFF00 << "Interlock: Relay contact failure" << red << false;
+    QTest::newRow("relay before off") << 0xFF02 << "Interlock: Relay contact failure" << red << false;
+    QTest::newRow("relay, high end") << 0xFFFF << "Interlock: Relay contact failure" << red << false;
+    QTest::newRow("off") << 0x0102 << "Interlock: Off" << red << false;
+    QTest::newRow("off, other high byte") << 0x7E02 << "Interlock: Off" << red << false;
+    QTest::newRow("unknown 0x0003") << 0x0003 << "iLockStatus: 0x0003" << red << false;
+    QTest::newRow("unknown 0x1234") << 0x1234 << "iLockStatus: 0x1234" << red << false;
+    QTest::newRow("unknown, lower-case hex") << 0x00AB << "iLockStatus: 0x00ab" << red << false;
+    QTest::newRow("zero") << 0x0000 << "iLockStatus: 0x0000" << red << false;
+}
+
+void TestTalvexStatusTexts::interlockTable()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(quint32, lamp);
+    QFETCH(bool, reset);
+
+    TalvexStatusTexts texts("TalvexExt");
+    const TalvexStatusTexts::Update update = texts.interlockRead(quint16(value));
+    QCOMPARE(texts.interlockText(), text);
+    QCOMPARE(update.lamp, lamp);
+    QCOMPARE(update.resetVisible, reset);
+    // No error held: the interlock text takes the status line.
+    QVERIFY(update.statusTextChanged);
+    QCOMPARE(update.statusText, text);
+}
+
+void TestTalvexStatusTexts::errorCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("ownAddress");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("red");
+
+    QTest::newRow("other address") << 0x0305 << 1 << "Error on address 3\nError code 5" << true;
+    QTest::newRow("own address, watchdog") << 0x0305 << 3 << "Watchdog timeout." << true;
+    QTest::newRow("no address, interlock opened") << 0x0002 << 1 << "Interlock opened while emission on." << true;
+    QTest::newRow("other address wins over code 2") << 0x0402 << 1 << "Error on address 4\nError code 2" << true;
+    QTest::newRow("plain code") << 0x0017 << 1 << "Error code 23" << true;
+    QTest::newRow("own address, plain code") << 0x01FF << 1 << "Error code 255" << true;
+    QTest::newRow("address without code") << 0x0300 << 1 << "" << false;
+    QTest::newRow("none") << 0x0000 << 1 << "" << false;
+}
+
+void TestTalvexStatusTexts::errorCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, ownAddress);
+    QFETCH(QString, text);
+    QFETCH(bool, red);
+
+    TalvexStatusTexts texts("TalvexExt");
+    const TalvexStatusTexts::Update update = texts.errorCodeChanged(quint16(code), quint8(ownAddress));
+    QCOMPARE(update.statusText, text);
+    QCOMPARE(update.lamp, red ? Indicator::Red : Indicator::Green);
+    QVERIFY(update.statusTextChanged);
+    QCOMPARE(texts.errorCode(), quint16(code));
+}
+
+void TestTalvexStatusTexts::precedence_data()
+{
+    // A sequence of events ("i" interlock value, "e" error code, module at address 1) and the
+    // status line after each: "-" where the line is left as it was.
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("interlock while an error is held")
+        << QStringList{"e0105", "i0001"} << QStringList{"Watchdog timeout.", "-"};
+    QTest::newRow("error replaces interlock text")
+        << QStringList{"i0200", "e0002"} << QStringList{"Interlock: Door switch", "Interlock opened while emission on."};
+    QTest::newRow("cleared error keeps a held interlock text")
+        << QStringList{"i0200", "e0005", "e0000"} << QStringList{"Interlock: Door switch", "Watchdog timeout.", "-"};
+    QTest::newRow("cleared error blanks without interlock text")
+        << QStringList{"i0002", "e0005", "e0000"} << QStringList{"", "Watchdog timeout.", ""};
+    QTest::newRow("interlock after the error cleared")
+        << QStringList{"e0005", "i0100", "e0000", "i0002"}
+        << QStringList{"Watchdog timeout.", "-", "-", ""};
+}
+
+void TestTalvexStatusTexts::precedence()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, lines);
+
+    TalvexStatusTexts texts("TalvexExt");
+    QString line = QStringLiteral("<start>");
+    for (int i = 0; i < events.size(); ++i) {
+        const QString& event = events.at(i);
+        const quint16 value = quint16(event.mid(1).toUInt(nullptr, 16));
+        const TalvexStatusTexts::Update update = event.startsWith(QLatin1Char('i')) ? texts.interlockRead(value)
+                                                                                   : texts.errorCodeChanged(value, 1);
+        if (update.statusTextChanged)
+            line = update.statusText;
+        if (lines.at(i) == QLatin1String("-"))
+            QVERIFY2(!update.statusTextChanged, qPrintable(event));
+        else
+            QCOMPARE(line, lines.at(i));
+    }
+}
+
+void TestTalvexStatusTexts::firmwareText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortened");
+
+    QTest::newRow("cut after the digits") << "MB 1234 B 12" << "MB 1234";
+    QTest::newRow("no whitespace before") << "1234 ABC" << "1234 ABC";
+    QTest::newRow("match at the start") << " 1234 X" << " 1234 X";
+    QTest::newRow("five digits") << "V1.2 12345 " << "V1.2 12345 ";
+    QTest::newRow("tab as whitespace") << "FW\t2024\tbuild" << "FW\t2024";
+    QTest::newRow("first of two groups") << "A 1111 B 2222 C" << "A 1111";
+    QTest::newRow("digits at the end") << "MB 1234" << "MB 1234";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestTalvexStatusTexts::firmwareText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shortened);
+    QCOMPARE(TalvexStatusTexts::shortFirmwareVersion(text), shortened);
+    // Idempotent.
+    QCOMPARE(TalvexStatusTexts::shortFirmwareVersion(shortened), shortened);
+}
+
+QTEST_GUILESS_MAIN(TestTalvexStatusTexts)
+#include "tst_talvexstatustexts.moc"
