@@ -39,6 +39,9 @@ constexpr quint8 LastMasterAddress = 0xFF;
 // Register that holds a device's bus address; a plain write to it changes the address, and the
 // device already answers with its new address.
 constexpr quint8 BusAddressRegister = 0x60;
+// Access-code register of every module. Words written to it unlock protected functions, so the
+// trace never shows the data of a write to it.
+constexpr quint8 AccessCodeRegister = 0x63;
 // A reply from this source is accepted for any requested device.
 constexpr quint8 AnyDeviceAddress = 0xFF;
 

@@ -128,6 +128,7 @@ void KVMsgService::slotResendMessage()
     txMsgAppend(m_masterId, true, true);
     txMsgAppend(m_txMsgType, true, true);
     txMsgAppend(m_txRegisterId, true, true);
+    const int headerLength = m_txFrame.size();
     txMsgAppend(&m_txData, true, true);
     const quint16 crc = m_txCrc;
     txMsgAppend(quint8(crc >> 8), true, false);
@@ -140,11 +141,15 @@ void KVMsgService::slotResendMessage()
     m_expectedDeviceId = m_txDeviceId;
     m_expectedRegisterId = m_txRegisterId;
 
-    // Frames of the access-code register carry the devices' unlock words: traced without bytes.
-    if (m_txRegisterId == AccessCodeRegister)
-        showMessage(QStringLiteral("TX: access code frame, bytes not shown"), nullptr);
-    else
+    const bool write = m_txMsgType == MsgWrite || m_txMsgType == MsgWrite6 || m_txMsgType == MsgWrite7
+        || m_txMsgType == MsgWrite9;
+    if (write && m_txRegisterId == KVFrame::AccessCodeRegister && !m_txData.isEmpty()) {
+        // The words written there unlock the module: only the frame's head is traced.
+        QByteArray head = m_txFrame.left(headerLength);
+        showMessage(QStringLiteral("TX: (data not traced)"), &head);
+    } else {
         showMessage(QStringLiteral("TX:"), &m_txFrame);
+    }
 
     if (m_pipe)
         m_pipe->slotDiscardTxBytes();
@@ -181,10 +186,7 @@ void KVMsgService::slotRxBytesReceived()
     if (!m_pipe)
         return;
     QByteArray bytes = m_pipe->getRxBytesAll();
-    if (m_expectedRegisterId == AccessCodeRegister)
-        showMessage(QStringLiteral("RX: access code frame, bytes not shown"), nullptr);
-    else
-        showMessage(QStringLiteral("RX:"), &bytes);
+    showMessage(QStringLiteral("RX:"), &bytes);
     m_rxBytesSec += bytes.size();
 
     // Bytes taken before a request was sent can never be its reply: when a new request leaves

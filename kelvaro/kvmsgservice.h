@@ -65,9 +65,6 @@ private slots:
     void slotEmitMessageServiceReport();
 
 private:
-    // The register whose frames the trace shows without their bytes.
-    static constexpr quint8 AccessCodeRegister = 0x63;
-
     void txMsgAppend(quint8 byte, bool escape, bool addToCrc);
     void txMsgAppend(QByteArray* bytes, bool escape, bool addToCrc);
     void showMessage(QString text, QByteArray* bytes);

@@ -120,8 +120,9 @@ private slots:
     void timeoutRestartsOnWriteReports();
     void writeReportsLeaveStoppedTimerAlone();
     void traceLines();
+    void accessCodeWritesTraceNoData_data();
+    void accessCodeWritesTraceNoData();
     void traceOnlyWhileRelayWanted();
-    void traceHidesAccessCodeBytes();
     void requestFromInsideStatusIgnoresRestOfChunk();
     void replyWithinWrite();
     void perSecondReport();
@@ -490,6 +491,41 @@ void TestKVMsgService::traceLines()
     QCOMPARE(rig.traces.at(2).data, QStringLiteral("9Eh "));
 }
 
+void TestKVMsgService::accessCodeWritesTraceNoData_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("write 0x63") << int(MsgWrite) << 0x63 << true;
+    QTest::newRow("write9 0x63") << int(MsgWrite9) << 0x63 << true;
+    QTest::newRow("write 0x64") << int(MsgWrite) << 0x64 << false;
+    QTest::newRow("read 0x63") << int(MsgRead) << 0x63 << false;
+}
+
+void TestKVMsgService::accessCodeWritesTraceNoData()
+{
+    QFETCH(int, type);
+    QFETCH(int, reg);
+    QFETCH(bool, hidden);
+    Rig rig;
+    const QByteArray word = QByteArrayLiteral("WXYZ");
+    rig.send(1, quint8(reg), quint8(type), type == MsgRead ? QByteArray() : word);
+    QCOMPARE(rig.traces.size(), size_t(1));
+    const Trace& t = rig.traces.front();
+    // The frame itself leaves whole.
+    QCOMPARE(rig.pipe.writeCount(), 1);
+    if (hidden) {
+        QCOMPARE(t.text, QStringLiteral("TX: (data not traced)"));
+        QCOMPARE(t.data, QStringLiteral("0Dh 01h FAh %1h 63h ").arg(type, 2, 16, QLatin1Char('0')).toUpper()
+                             .replace(QStringLiteral("H "), QStringLiteral("h ")));
+        QVERIFY(!t.data.contains(QStringLiteral("57h 58h")));
+    } else {
+        QCOMPARE(t.text, QStringLiteral("TX:"));
+        if (type != MsgRead)
+            QVERIFY(t.data.contains(QStringLiteral("57h 58h 59h 5Ah")));
+    }
+}
+
 void TestKVMsgService::traceOnlyWhileRelayWanted()
 {
     Rig rig;
@@ -524,24 +560,6 @@ void TestKVMsgService::traceOnlyWhileRelayWanted()
     for (const Trace& t : rig.traces)
         texts << t.text;
     QCOMPARE(texts, QStringList({ QStringLiteral("TX:"), QStringLiteral("ERROR: timeout") }));
-}
-
-void TestKVMsgService::traceHidesAccessCodeBytes()
-{
-    Rig rig;
-    // An unlock word on the access-code register: neither its request nor its reply is dumped.
-    rig.send(1, 0x63, MsgWrite, QByteArray("ABCD"));
-    rig.pipe.feed(frame(0xFA, 1, MsgAck, 0x63, QByteArray()));
-    QTRY_COMPARE(rig.statuses.size(), size_t(1));
-    QCOMPARE(rig.traces.size(), size_t(2));
-    for (const Trace& t : rig.traces) {
-        QVERIFY2(t.data.isEmpty(), qPrintable(t.data));
-        QVERIFY(t.text.contains(QLatin1String("not shown")));
-    }
-    // Other registers are traced with their bytes as ever.
-    rig.send(1, 0x61);
-    QCOMPARE(rig.traces.back().text, QStringLiteral("TX:"));
-    QVERIFY(!rig.traces.back().data.isEmpty());
 }
 
 void TestKVMsgService::requestFromInsideStatusIgnoresRestOfChunk()

@@ -50,6 +50,7 @@ private slots:
     void configDeclaresIndexedRegisters_data();
     void configDeclaresIndexedRegisters();
     void lisarnFilterModule();
+    void guardedWrites();
 
 private:
     SimFrame ask(quint8 type, quint8 reg, const QByteArray& data);
@@ -228,6 +229,69 @@ void TstSimIndexedRegisters::lisarnFilterModule()
     QCOMPARE(dev->elements(0xF2, 0, 4000).size(), 40000);
     QVERIFY(dev->setElements(0xF2, 3999, QByteArray(10, 'x')));
     QVERIFY(!dev->setElements(0xF2, 3999, QByteArray(20, 'x')));
+    for (quint8 id : {0x9A, 0x9E, 0x9F})
+        QVERIFY(dev->isIndexedRegister(id));
+    QCOMPARE(dev->elements(0x9E, 120, 1), QByteArray::fromHex("0000803F"));
+}
+
+// Guarded writes: keyed command registers and registers behind a lock that a word opens and
+// its lower-case form closes. The words themselves are never stored.
+void TstSimIndexedRegisters::guardedWrites()
+{
+    SimBus bus;
+    QString error;
+    QVERIFY2(SimConfig::load(R"({ "devices": [ { "address": 1, "moduleType": "0x99",
+        "registers": { "0x63": "00", "0x3A": "00000000" },
+        "guarded": { "locks": { "0x63": { "open": "41424344", "close": "61626364" } },
+                     "registers": { "0x98": { "keyOffset": 2, "key": "A1B2" },
+                                    "0x3A": { "lock": "0x63" } } } } ] })", &bus, &error),
+             qPrintable(error));
+    const auto dev = bus.device(1);
+    const auto write = [&](quint8 reg, const QByteArray& data) {
+        SimRequest r;
+        r.destination = 1;
+        r.master = 0xFA;
+        r.type = SimMsg::Write;
+        r.registerId = reg;
+        r.data = data;
+        r.crcOk = true;
+        return int(dev->process(r).type);
+    };
+    const int ack = SimMsg::Ack, nack = SimMsg::Nack;
+    QCOMPARE(write(0x98, QByteArray::fromHex("0100A1B2")), ack);
+    QCOMPARE(dev->registerValue(0x98), QByteArray::fromHex("01000000")); // stored without its key
+    QCOMPARE(write(0x98, QByteArray::fromHex("0100A1B3")), nack);
+    QCOMPARE(write(0x98, QByteArray::fromHex("0100")), nack);
+    QCOMPARE(dev->registerValue(0x98), QByteArray::fromHex("01000000"));
+
+    QCOMPARE(write(0x3A, QByteArray::fromHex("00000200")), nack);
+    QCOMPARE(write(0x63, QByteArray("ABCD")), ack);
+    QVERIFY(dev->isLockOpen(0x63));
+    QCOMPARE(dev->registerValue(0x63), QByteArray::fromHex("00"));
+    QCOMPARE(write(0x3A, QByteArray::fromHex("00000200")), ack);
+    QCOMPARE(dev->registerValue(0x3A), QByteArray::fromHex("00000200"));
+    QCOMPARE(write(0x63, QByteArray("abcd")), ack);
+    QVERIFY(!dev->isLockOpen(0x63));
+    QCOMPARE(write(0x3A, QByteArray::fromHex("00000000")), nack);
+    QCOMPARE(dev->registerValue(0x3A), QByteArray::fromHex("00000200"));
+    // Another word is an ordinary write and opens nothing.
+    QCOMPARE(write(0x63, QByteArray("ABCE")), ack);
+    QVERIFY(!dev->isLockOpen(0x63));
+
+    // A behaviour for writes lets reads pass untaken.
+    dev->addBehaviour(0x64, SimBehaviour::nack(1).onWrites());
+    SimRequest read;
+    read.destination = 1;
+    read.type = SimMsg::Read;
+    read.registerId = 0x64;
+    read.crcOk = true;
+    QCOMPARE(int(dev->process(read).type), int(SimMsg::Data));
+    QCOMPARE(write(0x64, QByteArray::fromHex("01")), nack);
+    QCOMPARE(write(0x64, QByteArray::fromHex("01")), ack);
+
+    QVERIFY(!SimConfig::load(R"({ "devices": [ { "address": 1, "moduleType": 1,
+        "guarded": { "registers": { "0x3A": { "lock": "0x63" } } } } ] })", &bus, &error));
+    QVERIFY2(error.contains(QStringLiteral("lock")), qPrintable(error));
 }
 
 QTEST_MAIN(TstSimIndexedRegisters)

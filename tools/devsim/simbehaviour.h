@@ -38,6 +38,7 @@ struct SimBehaviour
     // the master's response time-out, it arrives while the master waits for another request.
     int lateMs = 0;
     int every = 1;                 // one request in every `every` (see above)
+    bool writesOnly = false;       // applies to write requests only; reads pass it by untaken
 
     static SimBehaviour answer(int count = Always) { return ofKind(Answer, count); }
     static SimBehaviour busy(int count = Always) { return ofKind(Busy, count); }
@@ -52,6 +53,13 @@ struct SimBehaviour
     static SimBehaviour withNoise(const QByteArray& bytes = defaultNoise(), int count = Always);
     static SimBehaviour delayed(int ms, int count = Always);
     static SimBehaviour late(int ms, int every = 1, int count = Always);
+    // The same behaviour, restricted to write requests.
+    SimBehaviour onWrites() const
+    {
+        SimBehaviour b = *this;
+        b.writesOnly = true;
+        return b;
+    }
 
     static QByteArray defaultNoise();
     static QString kindName(Kind kind);

@@ -52,6 +52,49 @@ bool parseIntList(const QJsonValue& value, QList<int>* out)
 
 } // namespace
 
+bool SimConfig::parseGuarded(const QJsonObject& o, SimDevice* device, QString* error)
+{
+    const auto fail = [error](const QString& what) {
+        if (error)
+            *error = QStringLiteral("guarded: bad %1").arg(what);
+        return false;
+    };
+    const QJsonObject locks = o.value(QLatin1String("locks")).toObject();
+    for (auto it = locks.begin(); it != locks.end(); ++it) {
+        int id = 0;
+        QByteArray open, close;
+        const QJsonObject lo = it.value().toObject();
+        if (!parseNumberText(it.key(), 255, &id))
+            return fail(QStringLiteral("lock register \"%1\"").arg(it.key()));
+        if (!parseHex(lo.value(QLatin1String("open")).toString(), &open) || open.isEmpty()
+            || !parseHex(lo.value(QLatin1String("close")).toString(), &close) || close.isEmpty() || open == close)
+            return fail(QStringLiteral("words of lock %1").arg(it.key()));
+        device->setLock(quint8(id), open, close);
+    }
+    const QJsonObject regs = o.value(QLatin1String("registers")).toObject();
+    for (auto it = regs.begin(); it != regs.end(); ++it) {
+        int id = 0;
+        SimDevice::WriteGuard guard;
+        const QJsonObject go = it.value().toObject();
+        if (!parseNumberText(it.key(), 255, &id))
+            return fail(QStringLiteral("register \"%1\"").arg(it.key()));
+        if (go.contains(QLatin1String("key"))) {
+            if (!parseHex(go.value(QLatin1String("key")).toString(), &guard.key) || guard.key.isEmpty()
+                || !parseNumber(go.value(QLatin1String("keyOffset")), 255, &guard.keyOffset))
+                return fail(QStringLiteral("key of register %1").arg(it.key()));
+        }
+        if (go.contains(QLatin1String("lock"))) {
+            if (!parseNumber(go.value(QLatin1String("lock")), 255, &guard.lockRegister)
+                || !locks.contains(go.value(QLatin1String("lock")).toString()))
+                return fail(QStringLiteral("lock of register %1").arg(it.key()));
+        }
+        if (guard.keyOffset < 0 && guard.lockRegister < 0)
+            return fail(QStringLiteral("register %1: neither key nor lock").arg(it.key()));
+        device->setWriteGuard(quint8(id), guard);
+    }
+    return true;
+}
+
 bool SimConfig::parseNumber(const QJsonValue& value, int max, int* out)
 {
     if (value.isDouble()) {
@@ -104,6 +147,7 @@ bool SimConfig::parseBehaviour(const QJsonObject& o, SimBehaviour* b, QString* e
             return fail(QStringLiteral("count"));
     }
     b->badCrc = o.value(QLatin1String("badCrc")).toBool(false);
+    b->writesOnly = o.value(QLatin1String("writesOnly")).toBool(false);
 
     const auto addressOrFlag = [](const QJsonValue& v, bool* flag, int* address) {
         if (v.isUndefined() || v.isNull())
@@ -238,6 +282,12 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
                 || !layout.isValid())
                 return fail(where + QStringLiteral("bad layout of indexed register %1").arg(it.key()));
             dev->setIndexedRegister(quint8(id), layout);
+        }
+
+        if (d.contains(QLatin1String("guarded"))) {
+            QString gerr;
+            if (!parseGuarded(d.value(QLatin1String("guarded")).toObject(), dev.data(), &gerr))
+                return fail(where + gerr);
         }
 
         const QJsonArray behaviours = d.value(QLatin1String("behaviours")).toArray();

@@ -7,6 +7,7 @@
 #include <QString>
 
 class SimBus;
+class SimDevice;
 
 // Loads devices into a bus from JSON:
 //
@@ -22,10 +23,15 @@ class SimBus;
 // SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
 // an address), "chunks" and "chunkDelaysMs" (lists), "noise" (hex, or true for the default
-// noise), "delayMs", "lateMs" (a reply sent that late, out of turn) and "every" (take only one
-// request in every so many). An "indexed" register is read and written at the index last
-// written to register 0x8F (see SimDevice); its "registers" content, if any, is the start of its
-// array. A device's "reactions" list scripts what it does on writes (see SimReaction).
+// noise), "delayMs", "lateMs" (a reply sent that late, out of turn), "every" (take only one
+// request in every so many) and "writesOnly" (true: only write requests take it). An "indexed"
+// register is read and written at the index last written to register 0x8F (see SimDevice); its
+// "registers" content, if any, is the start of its array.
+// A "guarded" entry refuses (nacks) writes: { "locks": { "0x63": { "open": "hex", "close": "hex" } },
+// "registers": { "0x98": { "keyOffset": 2, "key": "hex" }, "0x3A": { "lock": "0x63" } } } - a
+// keyed register takes only writes that carry the key at the offset, a locked one only writes
+// between the open and the close word on its lock register (see SimDevice::WriteGuard).
+// A device's "reactions" list scripts what it does on writes (see SimReaction).
 // An optional top-level "frameRecord" sets how many received frames the bus keeps for
 // inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
 class SimConfig
@@ -38,5 +44,6 @@ public:
     static bool parseDeviceSpec(const QString& spec, quint8* address, quint16* moduleType,
                                 QString* error);
     static bool parseBehaviour(const QJsonObject& object, SimBehaviour* behaviour, QString* error);
+    static bool parseGuarded(const QJsonObject& object, SimDevice* device, QString* error);
     static bool parseNumber(const QJsonValue& value, int max, int* out);
 };

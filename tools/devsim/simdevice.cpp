@@ -164,7 +164,7 @@ bool SimDevice::acceptsAddress(quint8 destination) const
     return destination == address();
 }
 
-bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour* out)
+bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, bool isWrite, SimBehaviour* out)
 {
     QMutexLocker lock(&m_mutex);
     auto it = m_behaviours.find(registerId);
@@ -173,7 +173,7 @@ bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour
     if (queue->isEmpty())
         return false;
     SimBehaviour& front = (*queue)[0];
-    if (crcErrorOnly && front.kind != SimBehaviour::CrcError)
+    if ((crcErrorOnly && front.kind != SimBehaviour::CrcError) || (front.writesOnly && !isWrite))
         return false;
     if (!front.takesThisRequest())
         return false;
@@ -189,15 +189,20 @@ SimReply SimDevice::process(const SimRequest& request)
     if (!request.crcOk) {
         // A real module stays silent on a broken frame; only a device scripted to report CRC
         // errors answers one.
-        if (!takeBehaviour(request.registerId, true, &behaviour))
+        if (!takeBehaviour(request.registerId, true, request.isWrite(), &behaviour))
             return SimReply::none();
-    } else if (!takeBehaviour(request.registerId, false, &behaviour)) {
+    } else if (!takeBehaviour(request.registerId, false, request.isWrite(), &behaviour)) {
         behaviour = SimBehaviour::answer();
     }
 
     SimReply reply;
     switch (behaviour.kind) {
-    case SimBehaviour::Answer: reply = handleRequest(request); break;
+    case SimBehaviour::Answer: {
+        SimRequest processed;
+        if (!guardRequest(request, &reply, &processed))
+            reply = handleRequest(processed);
+        break;
+    }
     case SimBehaviour::Busy: reply = SimReply::busy(); break;
     case SimBehaviour::Nack: reply = SimReply::nack(); break;
     case SimBehaviour::CrcError: reply = SimReply::crcError(); break;

@@ -60,6 +60,21 @@ public:
     // Stores whole elements from first on; false when they do not fit the array.
     bool setElements(quint8 id, int first, const QByteArray& bytes);
 
+    // Guarded writes. A register with a key accepts a write only when the write carries the key
+    // bytes at the key offset, and stores it with those bytes zeroed, so that reading it back
+    // never shows the key. A register tied to a lock register accepts writes only while that
+    // lock is open. A lock opens when its open word is written to the lock register and closes
+    // with its close word; neither word is stored (the register keeps its content), any other
+    // write to it is stored as usual. Refused writes are nacked.
+    struct WriteGuard {
+        int keyOffset = -1;    // >= 0: the write must carry key at this offset
+        QByteArray key;
+        int lockRegister = -1; // >= 0: writes only while this register's lock is open
+    };
+    void setWriteGuard(quint8 id, const WriteGuard& guard);
+    void setLock(quint8 lockRegister, const QByteArray& openWord, const QByteArray& closeWord);
+    bool isLockOpen(quint8 lockRegister) const;
+
     // Fills the standard identity registers with plausible contents.
     void addStandardRegisters();
 
@@ -91,6 +106,10 @@ protected:
     // Read or write of an indexed register at the current index.
     SimReply handleIndexedRequest(const SimRequest& request);
 
+    // Applies the write guards to a write: true when the guard answered it itself (reply set),
+    // else the request to process normally (a keyed write with its key zeroed) is in out.
+    bool guardRequest(const SimRequest& request, SimReply* reply, SimRequest* out);
+
     // Normal processing of a request: read answers the content or a nack for an unknown
     // register, a write stores the data and acknowledges, anything else is nacked.
     virtual SimReply handleRequest(const SimRequest& request);
@@ -100,7 +119,8 @@ protected:
 private:
     // Takes one use of the behaviour that applies to the register. With crcErrorOnly, the
     // behaviour is only taken when it is of kind CrcError (requests with a broken CRC).
-    bool takeBehaviour(quint8 registerId, bool crcErrorOnly, SimBehaviour* out);
+    // A behaviour for writes only is not taken for other requests.
+    bool takeBehaviour(quint8 registerId, bool crcErrorOnly, bool isWrite, SimBehaviour* out);
 
     mutable QMutex m_mutex;
     quint8 m_address;
@@ -110,4 +130,11 @@ private:
     QList<SimBehaviour> m_defaultBehaviours;
     QList<WriteHook> m_writeHooks;
     QHash<quint8, SimIndexedRegister> m_indexed;
+    struct Lock {
+        QByteArray open;
+        QByteArray close;
+        bool isOpen = false;
+    };
+    QHash<quint8, WriteGuard> m_guards;
+    QHash<quint8, Lock> m_locks;
 };
