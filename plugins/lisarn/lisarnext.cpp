@@ -367,35 +367,6 @@ void LisarnExt::createControlView()
     // The control view is built by the view wiring; until then there is nothing to create.
 }
 
-void LisarnExt::storeChangedBanks()
-{
-    if (!m_dataHandler)
-        return;
-    for (int b = 0; b < ScriptBanks; ++b) {
-        tScriptBankRecord& bank = m_scriptBanks[b];
-        if (!bank.changed)
-            continue;
-        if (!bank.scriptText.isEmpty()) {
-            if (m_dataHandler->scriptSave(m_uniqueId, b, bank.breakPoints, bank.storedScript, bank.scriptText,
-                                          bank.title, bank.author, bank.lastEdited, bank.cursor)) {
-                bank.storedHasScript = true;
-                bank.moduleHasScript = true;
-                bank.storedMatchModule = true;
-                bank.changed = false;
-            }
-        } else if (m_dataHandler->scriptDelete(m_uniqueId, b)) {
-            bank.storedHasScript = false;
-            bank.storedMatchModule = true;
-            bank.changed = false;
-            bank.title.clear();
-            bank.author.clear();
-            bank.lastEdited.clear();
-            bank.cursor = QPoint(0, 0);
-            bank.breakPoints.clear();
-        }
-    }
-}
-
 void LisarnExt::onDeviceEnableChanged(KVDevice* device, bool deviceEnabled)
 {
     Q_UNUSED(device)
@@ -426,34 +397,6 @@ void LisarnExt::onLaserDeviceModeChanged(KVDevice* device, DevModes oldMode, Dev
     if (oldMode == DevModeNormal && extReady)
         clearReady();
 }
-
-// ---- runner glue (the bank handling joins later) ----
-
-void LisarnExt::priScriptRunnerReady() {}
-
-void LisarnExt::priScriptArrayFromModule(int bankId, tScriptDataBank scriptArray)
-{
-    if (bankId < 0 || bankId >= ScriptBanks)
-        return;
-    m_scriptBanks[bankId].moduleScript = scriptArray;
-}
-
-void LisarnExt::priRunningStateChanged(eRunnerState state, int bankId, int lineNmb, int errorCode)
-{
-    m_runnerState = state;
-    m_runnerBankId = bankId;
-    m_runnerLineNmb = lineNmb;
-    m_runnerErrorCode = quint8(errorCode);
-}
-
-void LisarnExt::priApplicationCommand(int bankId, int lineNmb, bool isStepping, tScriptData command)
-{
-    Q_UNUSED(bankId) Q_UNUSED(command)
-    m_commandLineNmb = lineNmb;
-    m_commandIsStepping = isStepping;
-}
-
-void LisarnExt::priUserVar16Changed(float value) { Q_UNUSED(value) }
 
 void LisarnExt::priDiagnosticStatus(bool testRunning, bool calibrationRunning, bool starting)
 {

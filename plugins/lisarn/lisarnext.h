@@ -12,6 +12,7 @@
 #include "scriptrunner.h"
 #include "scriptrecords.h"
 
+#include <QDialog>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -82,6 +83,12 @@ public:
     // Cuts a firmware text right after a blank-framed four-digit group that is not at the start.
     static QString shortenFirmwareText(const QString& text);
     static double niceNumber(double x, bool ceiling);
+    // Script banks: the runner's state and error texts, whether a bank holds a script (a lone
+    // Nop in line 0 does not count) and whether two banks' records agree.
+    static QString runnerStateText(int state);
+    static QString scriptErrorText(int errorCode);
+    static bool bankHoldsScript(const tScriptDataBank& bank);
+    static bool banksEqual(const tScriptDataBank& a, const tScriptDataBank& b);
     static void niceScale(double& min, double& max, double& step, int& ticks);
     double nimDelayFromBits(uint bits) const;
 
@@ -100,6 +107,7 @@ public:
     DiagnosticRunner* diagnosticRunner() const { return m_diagnosticRunner.data(); }
     const QVector<QPointF>& spectrum() const { return m_spectrum; }
     quint8 shutterConfig() const { return m_shutterConfig; }
+    QDialog* appCommandDialog() const { return m_appCommandDialog.data(); }
     const tScriptBankRecord& scriptBank(int bankId) const { return m_scriptBanks[bankId]; }
     tScriptBankRecord& scriptBank(int bankId) { return m_scriptBanks[bankId]; }
 
@@ -131,6 +139,9 @@ signals:
     // View: scripts and sequences.
     void setSequenceScriptBankId(int bankId);
     void setSequenceScriptBankStatus(bool storedHasScript, bool moduleHasScript, bool storedMatchModule);
+    void setScriptExecButtonStatus(int bankId, bool enabled, bool checked, bool running, QString tooltip);
+    void setScriptEditButtonStatus(int bankId, bool enabled, QString tooltip);
+    void setScriptExecutionStatus(int bankId, int lineNmb, eRunnerState state, QString stateStr, QString errorStr);
     // View: laser, network, watchdog and clock pages.
     void sigLaserSetRepRateSliderVisibility(bool visible);
     void sigLaserSetOperatingMode(int index);
@@ -163,6 +174,11 @@ signals:
     void sigLaserSetEmissionLS(bool on);
     void sigLaserSetPowerLevelLS(ushort power);
     void sigSetEmissionRC(bool on);
+    // View: chart and sequence page, from script commands.
+    void sigScriptFluorophoreShow(QString fluorophoreName);
+    void sigScriptFluorophoreHide(QString fluorophoreName);
+    void sigScriptFluorophoreHideAll();
+    void setSequenceCountVariable(double value);
     // Script runner.
     void enableDataMonitor(bool enable, bool refresh);
     void scriptStart(int bankId, int lineNmb);
@@ -231,6 +247,12 @@ public slots:
     void priLaserEthernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
 
     void priDiagnosticStatus(bool testRunning, bool calibrationRunning, bool starting);
+    // Script banks: a generated script written into a bank, and a bank's run/stop button.
+    void priScriptInitBank(int bankId, QStringList script, QString scriptTitle, QString scriptAuthor,
+                           QString scriptLastEdited);
+    void priScriptExecuteButtonClicked(int bankId, bool stopRequest);
+    void showApplicationCmdDialog();
+    void priDialogScriptContinueFinished(int result);
     void priFluorophoreRenamed(quint32 fluorophoreId, const QString& oldName, const QString& newName);
 
 private slots:
@@ -296,6 +318,13 @@ private:
     void readSettings();
     void writeSettings();
     void storeChangedBanks();
+    // Script banks: tool-tip details, the run and edit buttons and the execution status.
+    QString scriptInfoText(int bankId, const QString& prefix) const;
+    void updateScriptButtons();
+    void updateRunnerStatus();
+    // Reloads the bank into the editor when the editor is shown with that bank open.
+    void reloadEditorBank(int bankId);
+    void loadEditorBank(int bankId, bool empty);
     void clearReady();
     void setViewEnabled(bool enabled);
     void createControlView();

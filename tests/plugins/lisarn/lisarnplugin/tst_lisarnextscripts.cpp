@@ -1,0 +1,280 @@
+// The Lisarn extension's script banks on a simulated filter module: the copies compared when the
+// runner is ready, the run and edit buttons, the runner's state texts, generated scripts and the
+// banks stored at the end.
+
+#include "lisarnext.h"
+#include "lisarnsystemfixture.h"
+
+#include "lisarndatahandler.h"
+#include "scriptdata.h"
+#include "scriptmodel.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint8 kFilter = 1;
+constexpr quint8 kArray = 0xF2;
+const QString kModuleTip =
+    QStringLiteral("The Laser contains a script, but the PC does not have a stored script for this laser.");
+
+} // namespace
+
+class TstLisarnExtScripts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstReadyComparesModuleWithEmptyStore();
+    void stateReports();
+    void generatedScriptSetsBothCopiesAndIsStoredAtExit();
+    void secondReadyPushesOnlyStoredScripts();
+
+private:
+    tScriptData compile(const QString& line);
+    LisarnExt* makeReadyExtension(QSignalSpy** execSpy = nullptr);
+    // The last run-button status of each bank, as (enabled, checked, running, tooltip).
+    static QMap<int, QVariantList> lastPerBank(const QSignalSpy& spy);
+    LisarnDataHandler* store() const;
+
+    std::unique_ptr<LisarnSystemFixture> m_sys;
+    std::unique_ptr<LisarnExt> m_ext;
+    std::unique_ptr<ScriptModel> m_model;
+    std::unique_ptr<QSignalSpy> m_exec;
+};
+
+void TstLisarnExtScripts::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qRegisterMetaType<Converter::pwrType>("Converter::pwrType");
+    qRegisterMetaType<eRunnerState>("eRunnerState");
+    registerScriptMetaTypes();
+    m_model.reset(new ScriptModel(nullptr));
+}
+
+void TstLisarnExtScripts::init()
+{
+    QFile::remove(LisarnDataHandler::databasePath()); // every case starts without stored scripts
+    m_sys.reset(new LisarnSystemFixture);
+    QVERIFY(m_sys->load(QStringLiteral(LISARN_FILTER_SIM_CONFIG), kFilter, kFilter));
+    QVERIFY(m_sys->open({{kFilter, 0x0099}}));
+}
+
+void TstLisarnExtScripts::cleanup()
+{
+    m_exec.reset();
+    m_ext.reset();
+    if (m_sys)
+        m_sys->close();
+    m_sys.reset();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                       QCoreApplication::applicationName());
+    settings.clear();
+    QFile::remove(LisarnDataHandler::databasePath());
+}
+
+tScriptData TstLisarnExtScripts::compile(const QString& line)
+{
+    ScriptLineData data;
+    m_model->parseLine(line, &data);
+    return data.scriptData;
+}
+
+LisarnDataHandler* TstLisarnExtScripts::store() const
+{
+    return qobject_cast<LisarnDataHandler*>(m_sys->tree->extSynchronizerGet(LisarnDataHandler::synchronizerName()));
+}
+
+LisarnExt* TstLisarnExtScripts::makeReadyExtension(QSignalSpy** execSpy)
+{
+    m_ext.reset(new LisarnExt(nullptr, nullptr, m_sys->fx->handler(), m_sys->controller, nullptr,
+                              m_sys->items.value(kFilter), nullptr));
+    m_exec.reset(new QSignalSpy(m_ext.get(), &LisarnExt::setScriptExecButtonStatus));
+    if (execSpy)
+        *execSpy = m_exec.get();
+    // The runner reads the eight banks and then reports ready: one round of button states.
+    if (!QTest::qWaitFor([this] { return m_exec->size() >= LisarnExt::ScriptBanks; }, 20000))
+        return nullptr;
+    return m_ext.get();
+}
+
+QMap<int, QVariantList> TstLisarnExtScripts::lastPerBank(const QSignalSpy& spy)
+{
+    QMap<int, QVariantList> last;
+    for (const QList<QVariant>& call : spy)
+        last[call.at(0).toInt()] = {call.at(1), call.at(2), call.at(3), call.at(4)};
+    return last;
+}
+
+void TstLisarnExtScripts::firstReadyComparesModuleWithEmptyStore()
+{
+    const tScriptData gotoZero = compile(QStringLiteral("Goto 0"));
+    QVERIFY(gotoZero.command != 0);
+    QVERIFY(m_sys->sim(kFilter)->setElements(kArray, 2 * MAXLINES, ScriptImage::encode(gotoZero)));
+    // A lone Nop in line 0 of bank 4 is no script.
+    ScriptLineData nop;
+    m_model->parseLine(QString(), &nop);
+    QCOMPARE(int(nop.scriptData.command), 0x10);
+    QVERIFY(m_sys->sim(kFilter)->setElements(kArray, 4 * MAXLINES, ScriptImage::encode(nop.scriptData)));
+
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QSignalSpy edit(ext, &LisarnExt::setScriptEditButtonStatus);
+    QCOMPARE(m_exec->size(), LisarnExt::ScriptBanks);
+
+    const QMap<int, QVariantList> last = lastPerBank(*m_exec);
+    QCOMPARE(last.value(2), (QVariantList{true, true, false, kModuleTip}));
+    for (int b : {0, 1, 3, 4, 5, 6, 7})
+        QCOMPARE(last.value(b), (QVariantList{false, false, false, QStringLiteral("** No script **")}));
+    QVERIFY(ext->scriptBank(2).moduleHasScript);
+    QVERIFY(!ext->scriptBank(2).storedHasScript);
+    QVERIFY(!ext->scriptBank(2).storedMatchModule);
+    QVERIFY(!ext->scriptBank(4).moduleHasScript);
+    QVERIFY(ext->scriptBank(4).storedLoaded);
+    QCOMPARE(ext->scriptBank(2).moduleScript[0], gotoZero);
+
+    // The edit buttons of the same round: bank 2 "** Edit script **" above the details.
+    m_exec->clear();
+    QMetaObject::invokeMethod(ext, "priRunningStateChanged", Qt::DirectConnection,
+                              Q_ARG(eRunnerState, StateStopped), Q_ARG(int, 0), Q_ARG(int, 5), Q_ARG(int, 0));
+    QCOMPARE(edit.size(), LisarnExt::ScriptBanks);
+    QCOMPARE(edit.at(2).at(2).toString(),
+             QStringLiteral("** Edit script **\nTitle: \nAuthor: \nLast edited: "));
+    QCOMPARE(edit.at(0).at(1).toBool(), true);
+    QCOMPARE(edit.at(0).at(2).toString(), QStringLiteral("** Create script **"));
+}
+
+void TstLisarnExtScripts::stateReports()
+{
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QSignalSpy status(ext, &LisarnExt::setScriptExecutionStatus);
+    QSignalSpy diag(ext, &LisarnExt::setDiagnosticEnable);
+    auto report = [ext](eRunnerState state, int bank, int line, int error) {
+        QMetaObject::invokeMethod(ext, "priRunningStateChanged", Qt::DirectConnection, Q_ARG(eRunnerState, state),
+                                  Q_ARG(int, bank), Q_ARG(int, line), Q_ARG(int, error));
+    };
+
+    // The same state and bank again, line 0 and no error: nothing.
+    report(StateStopped, 0, 0, 0);
+    QVERIFY(status.isEmpty());
+    QVERIFY(m_exec->size() == LisarnExt::ScriptBanks);
+    // ... the same report at line 5 is announced.
+    report(StateStopped, 0, 5, 0);
+    QCOMPARE(status.size(), 1);
+
+    // Bank 3 runs: only its button is live, diagnostics are locked.
+    ext->scriptBank(3).title = QStringLiteral("T");
+    m_exec->clear();
+    report(StateRunning, 3, 7, 0);
+    QCOMPARE(status.last().at(3).toString(), QStringLiteral("Running"));
+    QCOMPARE(diag.last().at(0).toBool(), false);
+    const QMap<int, QVariantList> last = lastPerBank(*m_exec);
+    QCOMPARE(last.value(3), (QVariantList{true, false, true,
+                                         QStringLiteral("** Stop script **\nTitle: T\nAuthor: \nLast edited: ")}));
+    QCOMPARE(last.value(1), (QVariantList{false, false, false, QStringLiteral("Title: \nAuthor: \nLast edited: ")}));
+
+    // Errors: the low byte of the code picks the text.
+    report(StateStoppedError, 3, 9, 0x106);
+    QCOMPARE(status.last().at(3).toString(), QStringLiteral("Stopped error"));
+    QCOMPARE(status.last().at(4).toString(), QStringLiteral("To many Gosub"));
+    QCOMPARE(diag.last().at(0).toBool(), true);
+    report(StateStoppedError, 3, 9, 9);
+    QCOMPARE(status.last().at(4).toString(), QString());
+
+    QCOMPARE(LisarnExt::runnerStateText(4), QStringLiteral("Stopped on breakpoint"));
+    QCOMPARE(LisarnExt::runnerStateText(8), QString());
+    QCOMPARE(LisarnExt::scriptErrorText(5), QStringLiteral("Goto/Gosub same linenumber"));
+}
+
+void TstLisarnExtScripts::generatedScriptSetsBothCopiesAndIsStoredAtExit()
+{
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QSignalSpy toModule(ext, &LisarnExt::setModuleScriptData);
+    m_sys->setMark();
+    const QStringList script{QStringLiteral("Goto 0"), QString(), QStringLiteral("Stop")};
+    QMetaObject::invokeMethod(ext, "priScriptInitBank", Qt::DirectConnection, Q_ARG(int, 2),
+                              Q_ARG(QStringList, script), Q_ARG(QString, QStringLiteral("Title")),
+                              Q_ARG(QString, QStringLiteral("Author")), Q_ARG(QString, QStringLiteral("today")));
+    QCOMPARE(toModule.size(), 1);
+    QCOMPARE(toModule.at(0).at(1).value<ScriptLineDataList>().size(), 3);
+    QCOMPARE(toModule.at(0).at(2).toBool(), true);
+    const tScriptBankRecord& bank = ext->scriptBank(2);
+    QCOMPARE(bank.storedScript[0], compile(QStringLiteral("Goto 0")));
+    QCOMPARE(bank.moduleScript[2], compile(QStringLiteral("Stop")));
+    QCOMPARE(bank.moduleScript[3], tScriptData());
+    QVERIFY(bank.changed && bank.storedMatchModule && bank.storedHasScript);
+    QCOMPARE(lastPerBank(*m_exec).value(2).at(3).toString(),
+             QStringLiteral("** Run script **\nTitle: Title\nAuthor: Author\nLast edited: today"));
+    // The runner writes the bank into the module.
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(kArray, 2 * MAXLINES, 1),
+                              ScriptImage::encode(compile(QStringLiteral("Goto 0"))), 10000);
+
+    // Bank 5 stored earlier, now emptied by the editor's report of one empty line: deleted.
+    QVERIFY(store()->scriptSave(ext->uniqueId(), 5, {3}, tScriptDataBank(), {QStringLiteral("x")},
+                                QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QPoint(1, 1)));
+    ext->scriptBank(5).changed = true;
+    ext->scriptBank(5).scriptText.clear();
+    const QString uniqueId = ext->uniqueId();
+    m_exec.reset();
+    m_ext.reset();
+
+    QList<int> breakPoints;
+    tScriptDataBank data;
+    QStringList text;
+    QString title, author, edited;
+    QPoint cursor;
+    QVERIFY(store()->scriptLoad(uniqueId, 2, &breakPoints, &data, &text, &title, &author, &edited, &cursor));
+    QCOMPARE(text, script);
+    QCOMPARE(title, QStringLiteral("Title"));
+    QCOMPARE(data[2], compile(QStringLiteral("Stop")));
+    QVERIFY(!store()->scriptExists(uniqueId, 5));
+}
+
+void TstLisarnExtScripts::secondReadyPushesOnlyStoredScripts()
+{
+    // Bank 1 stored and different in the module, bank 6 only in the module.
+    const tScriptData stop = compile(QStringLiteral("Stop"));
+    QVERIFY(m_sys->sim(kFilter)->setElements(kArray, MAXLINES, ScriptImage::encode(compile(QStringLiteral("Goto 0")))));
+    QVERIFY(m_sys->sim(kFilter)->setElements(kArray, 6 * MAXLINES, ScriptImage::encode(compile(QStringLiteral("Goto 0")))));
+    tScriptDataBank stored;
+    stored[1] = stop;
+    m_ext.reset(new LisarnExt(nullptr, nullptr, m_sys->fx->handler(), m_sys->controller, nullptr,
+                              m_sys->items.value(kFilter), nullptr));
+    m_exec.reset(new QSignalSpy(m_ext.get(), &LisarnExt::setScriptExecButtonStatus));
+    QVERIFY(store()->scriptSave(m_ext->uniqueId(), 1, {}, stored, {QString(), QStringLiteral("Stop")},
+                                QString(), QString(), QString(), QPoint()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_exec->size() >= LisarnExt::ScriptBanks, true, 20000);
+    LisarnExt* ext = m_ext.get();
+    QVERIFY(ext->scriptBank(1).storedHasScript);
+    QVERIFY(!ext->scriptBank(1).storedMatchModule);
+    QCOMPARE(lastPerBank(*m_exec).value(1).at(3).toString(),
+             QStringLiteral("The script in the Laser does not match the script stored on the PC from the last session."));
+
+    QSignalSpy toModule(ext, &LisarnExt::setModuleScriptData);
+    QMetaObject::invokeMethod(ext, "priScriptRunnerReady", Qt::DirectConnection);
+    QCOMPARE(toModule.size(), 1);
+    QCOMPARE(toModule.at(0).at(0).toInt(), 1);
+    QCOMPARE(toModule.at(0).at(1).value<ScriptLineDataList>().size(), MAXLINES);
+    QVERIFY(ext->scriptBank(1).storedMatchModule);
+    QVERIFY(ext->scriptBank(6).moduleHasScript); // never erased unasked
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(kArray, MAXLINES + 1, 1), ScriptImage::encode(stop), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(kArray, MAXLINES, 1), ScriptImage::encode(tScriptData()),
+                              10000);
+    QCOMPARE(m_sys->sim(kFilter)->elements(kArray, 6 * MAXLINES, 1),
+             ScriptImage::encode(compile(QStringLiteral("Goto 0"))));
+}
+
+QTEST_MAIN(TstLisarnExtScripts)
+#include "tst_lisarnextscripts.moc"
