@@ -9,7 +9,9 @@
 #include "scriptdata.h"
 #include "scriptmodel.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -39,6 +41,9 @@ private slots:
     void stateReports();
     void generatedScriptSetsBothCopiesAndIsStoredAtExit();
     void secondReadyPushesOnlyStoredScripts();
+    void fluorophoreCommandsContinueAtOnce();
+    void dialogContinue_data();
+    void dialogContinue();
 
 private:
     tScriptData compile(const QString& line);
@@ -274,6 +279,118 @@ void TstLisarnExtScripts::secondReadyPushesOnlyStoredScripts()
                               10000);
     QCOMPARE(m_sys->sim(kFilter)->elements(kArray, 6 * MAXLINES, 1),
              ScriptImage::encode(compile(QStringLiteral("Goto 0"))));
+}
+
+void TstLisarnExtScripts::fluorophoreCommandsContinueAtOnce()
+{
+    QVERIFY(makeReadyExtension());
+    tFluorophoreData green;
+    green.FluorophoreName = QStringLiteral("Green Dye");
+    green.ExcitationPeakWL = 488;
+    green.EmissionPeakWL = 509;
+    green.ExcitationPoints = {{488, 1.0}};
+    green.EmissionPoints = {{509, 1.0}};
+    QVERIFY(store()->fluorophoreUpdate(green));
+    QVERIFY(green.FluorophoreId != 0);
+    ScriptLineData show;
+    QVERIFY2(m_ext->scriptModel()->parseLine(QStringLiteral("Fluorophore Show Green_Dye"), &show),
+             qPrintable(show.errorText));
+    QCOMPARE(show.scriptData.value & 0xFFFFFFFFu, quint64(green.FluorophoreId));
+
+    // The module holds the command in bank 0, line 3, and halts there.
+    QVERIFY(m_sys->sim(kFilter)->setElements(kArray, 3, ScriptImage::encode(show.scriptData)));
+    m_exec.reset();
+    m_ext.reset();
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QSignalSpy shown(ext, &LisarnExt::sigScriptFluorophoreShow);
+    QSignalSpy continued(ext, &LisarnExt::scriptCommandContinue);
+    m_sys->setMark();
+    m_sys->sim(kFilter)->setRegister(0xF0, QByteArray::fromHex("010003008100"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
+    QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("Green Dye"));
+    QCOMPARE(continued.size(), 1);
+    QCOMPARE(continued.at(0).at(0).toInt(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->writes(kFilter, 0xF1).isEmpty(), 10000);
+
+    // Hide All needs no look-up; an id no longer stored shows nothing and still continues.
+    QSignalSpy hideAll(ext, &LisarnExt::sigScriptFluorophoreHideAll);
+    ScriptLineData all;
+    QVERIFY(ext->scriptModel()->parseLine(QStringLiteral("Fluorophore Hide All"), &all));
+    continued.clear();
+    QMetaObject::invokeMethod(ext, "priApplicationCommand", Qt::DirectConnection, Q_ARG(int, 0), Q_ARG(int, 4),
+                              Q_ARG(bool, false), Q_ARG(tScriptData, all.scriptData));
+    QCOMPARE(hideAll.size(), 1);
+    QCOMPARE(continued.size(), 1);
+    tScriptData gone = show.scriptData;
+    gone.value = 0x7777;
+    shown.clear();
+    QMetaObject::invokeMethod(ext, "priApplicationCommand", Qt::DirectConnection, Q_ARG(int, 0), Q_ARG(int, 5),
+                              Q_ARG(bool, false), Q_ARG(tScriptData, gone));
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(continued.size(), 2);
+    QCOMPARE(continued.at(1).at(0).toInt(), 5);
+}
+
+void TstLisarnExtScripts::dialogContinue_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<quint8>("regId");
+    QTest::newRow("continue") << "continue" << quint8(0xF1);
+    QTest::newRow("cancel") << "cancel" << quint8(0xF0);
+    QTest::newRow("close") << "close" << quint8(0xF0);
+}
+
+void TstLisarnExtScripts::dialogContinue()
+{
+    QFETCH(QString, answer);
+    QFETCH(quint8, regId);
+    ScriptLineData dialogLine;
+    QVERIFY(m_model->parseLine(QStringLiteral("Dialog Continue"), &dialogLine));
+    QVERIFY(m_sys->sim(kFilter)->setElements(kArray, 2 * MAXLINES + 12, ScriptImage::encode(dialogLine.scriptData)));
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QSignalSpy paused(ext, &LisarnExt::scriptCommandPause);
+    QSignalSpy single(ext, &LisarnExt::scriptStartSingle);
+    QSignalSpy stop(ext, &LisarnExt::scriptStop);
+    // Single-stepping bank 2; the module halts at the command in line 12.
+    m_sys->setMark();
+    emit ext->scriptStartSingle(2, 12);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->writes(kFilter, 0xF1).isEmpty(), 10000);
+    single.clear();
+    m_sys->sim(kFilter)->setRegister(0xF0, QByteArray::fromHex("03000C00C100"));
+    QSignalSpy status(ext, &LisarnExt::setScriptExecutionStatus);
+    QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 10000);
+    // The simulator runs no scripts and keeps the pause request written to 0xF0 as its content,
+    // which reads back as a stopped module; once that report is in, restore the module's halt.
+    QTRY_VERIFY_WITH_TIMEOUT(status.last().at(3).toString() == QLatin1String("Stopped"), 10000);
+    QMetaObject::invokeMethod(ext, "priRunningStateChanged", Qt::DirectConnection,
+                              Q_ARG(eRunnerState, StateWaitingCommand), Q_ARG(int, 2), Q_ARG(int, 12), Q_ARG(int, 0));
+    QCOMPARE(paused.at(0).at(0).toInt(), 12);
+    QTRY_VERIFY_WITH_TIMEOUT(ext->appCommandDialog() && ext->appCommandDialog()->isVisible(), 5000);
+    QDialog* dialog = ext->appCommandDialog();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("LISARN"));
+    m_sys->setMark();
+    if (answer == QLatin1String("continue"))
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("continueButton")), Qt::LeftButton);
+    else if (answer == QLatin1String("cancel"))
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    else
+        dialog->close();
+    if (answer == QLatin1String("continue")) {
+        QCOMPARE(single.size(), 1);
+        QCOMPARE(single.at(0), (QList<QVariant>{2, 13}));
+        QVERIFY(stop.isEmpty());
+    } else {
+        QCOMPARE(stop.size(), 1);
+        QVERIFY(single.isEmpty());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->writes(kFilter, regId).isEmpty(), 10000);
+    // The dialog stays for the next command.
+    QMetaObject::invokeMethod(ext, "priApplicationCommand", Qt::DirectConnection, Q_ARG(int, 2), Q_ARG(int, 14),
+                              Q_ARG(bool, false), Q_ARG(tScriptData, dialogLine.scriptData));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+    QCOMPARE(ext->appCommandDialog(), dialog);
 }
 
 QTEST_MAIN(TstLisarnExtScripts)
