@@ -13,6 +13,7 @@
 #include "maincontrolpanel.h"
 #include "marvomainwindow.h"
 #include "remotecontrol.h"
+#include "lisarneditor.h"
 #include "scriptmodel.h"
 #include "scriptrunner.h"
 
@@ -405,10 +406,12 @@ void LisarnExt::priDiagnosticStatus(bool testRunning, bool calibrationRunning, b
 
 void LisarnExt::priFluorophoreRenamed(quint32 fluorophoreId, const QString& oldName, const QString& newName)
 {
-    Q_UNUSED(fluorophoreId)
     const int index = m_fluorophoreNames.indexOf(oldName);
     if (index >= 0)
         m_fluorophoreNames[index] = newName;
+    renameInStoredTexts(oldName, newName);
+    if (m_editor)
+        m_editor->slotFluorophoreRenamed(fluorophoreId, oldName, newName);
 }
 
 // ---- shutter and remote control ----

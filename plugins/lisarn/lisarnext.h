@@ -7,6 +7,7 @@
 #include "kvdevice.h"
 #include "kvtypes.h"
 #include "lisarndatahandler.h"
+#include "lisarneditorprompts.h"
 #include "fluorophoredetailsmodel.h"
 #include "scriptdata.h"
 #include "scriptrunner.h"
@@ -107,6 +108,10 @@ public:
     DiagnosticRunner* diagnosticRunner() const { return m_diagnosticRunner.data(); }
     const QVector<QPointF>& spectrum() const { return m_spectrum; }
     quint8 shutterConfig() const { return m_shutterConfig; }
+    // The questions of the editor window and the script chooser; tests answer them.
+    void setPrompts(const LisarnEditorPrompts& prompts) { m_prompts = prompts; }
+    LisarnEditor* editor() const;
+    QString scriptFoldername() const { return m_scriptFoldername; }
     QDialog* appCommandDialog() const { return m_appCommandDialog.data(); }
     const tScriptBankRecord& scriptBank(int bankId) const { return m_scriptBanks[bankId]; }
     tScriptBankRecord& scriptBank(int bankId) { return m_scriptBanks[bankId]; }
@@ -191,6 +196,9 @@ signals:
     void scriptCommandContinue(int lineNmb);
     void setModuleScriptData(int bankId, ScriptLineDataList scriptData, bool forced);
     void setModuleBreakPoints(int bankId, QList<int> breakPoints);
+    // Script editor.
+    void sigEditorEnable(bool enabled, bool refresh);
+    void setScriptFoldername(QString foldername);
     // Diagnostic runner.
     void setDiagnosticShutterStatus(bool shutterOpen);
     void setDiagnosticEmissionStatus(bool emissionOn);
@@ -254,6 +262,15 @@ public slots:
     void showApplicationCmdDialog();
     void priDialogScriptContinueFinished(int result);
     void priFluorophoreRenamed(quint32 fluorophoreId, const QString& oldName, const QString& newName);
+
+    // Script editor: a bank's edit button (with the view as parent) and the editor's reports.
+    void priScriptEditButtonClicked(int bankId, QWidget* parentWidget);
+    void priEditorFinished();
+    void priEditorVisibilityChanged(bool enabled, bool refresh);
+    void priEditorDetailsChanged(int bankId, QString scriptTitle, QString scriptAuthor, QString lastEdited);
+    void priEditorCursorPositionChanged(int bankId, QPoint scriptCursor, QString status);
+    void priEditorDataChanged(int bankId, ScriptLineDataList scriptData);
+    void priEditorBreakPointsChanged(int bankId, QList<int> breakPoints);
 
 private slots:
     void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
@@ -325,6 +342,12 @@ private:
     // Reloads the bank into the editor when the editor is shown with that bank open.
     void reloadEditorBank(int bankId);
     void loadEditorBank(int bankId, bool empty);
+    void createEditor(QWidget* parentWidget);
+    // -1 cancelled, 0 the module's script, 1 the stored one.
+    int chooseScriptSource(int bankId);
+    QStringList moduleScriptText(const tScriptDataBank& bank) const;
+    // Renames a fluorophore in the Fluorophore Show/Hide lines of every bank's text.
+    void renameInStoredTexts(const QString& oldName, const QString& newName);
     void clearReady();
     void setViewEnabled(bool enabled);
     void createControlView();
@@ -408,6 +431,7 @@ private:
     bool m_editorEnabled = false;
     int m_editorBankId = -1;
     QPointer<LisarnEditor> m_editor;
+    LisarnEditorPrompts m_prompts;
     quint8 m_shutterConfig = 0;
     double m_centre = 0.0, m_prevCentre = 0.0;
     double m_wavelengthMin = 0.0, m_wavelengthMax = 0.0;

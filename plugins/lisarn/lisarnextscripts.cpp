@@ -5,6 +5,9 @@
 
 #include "lisarndatahandler.h"
 #include "lisarneditor.h"
+#include "scriptchooser.h"
+#include "scripteditor.h"
+#include "scriptrunner.h"
 #include "scriptmodel.h"
 
 #include "button.h"
@@ -12,6 +15,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -379,4 +383,250 @@ void LisarnExt::priDialogScriptContinueFinished(int result)
 void LisarnExt::priUserVar16Changed(float value)
 {
     emit setSequenceCountVariable(double(value));
+}
+
+// ---- script editor ----
+
+QStringList LisarnExt::moduleScriptText(const tScriptDataBank& bank) const
+{
+    QStringList lines;
+    lines.reserve(MAXLINES);
+    for (const tScriptData& record : bank) {
+        ScriptLineData line;
+        line.scriptData = record;
+        QString text;
+        if (m_scriptModel)
+            m_scriptModel->recordToText(text, line);
+        lines.append(text);
+    }
+    return lines;
+}
+
+void LisarnExt::createEditor(QWidget* parentWidget)
+{
+    const QString prefix = QStringLiteral("Extensions/") + extGetExtensionId().extensionId(1) + QLatin1Char('/')
+        + m_uniqueId + QLatin1Char('/');
+    auto* editor = new LisarnEditor(prefix, m_scriptModel, parentWidget);
+    m_editor = editor;
+    editor->setPrompts(m_prompts);
+    ScriptEditor* text = editor->scriptEditor();
+    connect(editor, &LisarnEditor::sigEditorVisibilityChanged, this, &LisarnExt::priEditorVisibilityChanged);
+    connect(editor, &LisarnEditor::sigEditorFinished, this, &LisarnExt::priEditorFinished);
+    connect(editor, &LisarnEditor::sigEditorDetailsChanged, this, &LisarnExt::priEditorDetailsChanged);
+    connect(editor, &LisarnEditor::sigScriptFoldernameChanged, this, &LisarnExt::priScriptFoldernameChanged);
+    connect(this, &LisarnExt::sigEditorEnable, editor, &LisarnEditor::slotEditorEnable);
+    connect(this, &LisarnExt::setScriptFoldername, editor, &LisarnEditor::setScriptFoldername);
+    connect(this, &DHExtension::sigExtReadyChanged, editor, &LisarnEditor::slotConnectedStatus);
+    connect(text, &ScriptEditor::sigCursorPositionChanged, this, &LisarnExt::priEditorCursorPositionChanged);
+    connect(text, &ScriptEditor::sigScriptDataChanged, this,
+            [this](int bankId, ScriptLineDataList data, bool) { priEditorDataChanged(bankId, data); });
+    connect(text, &ScriptEditor::sigBreakPointsChanged, this, &LisarnExt::priEditorBreakPointsChanged);
+    if (ScriptRunner* runner = m_scriptRunner.data()) {
+        connect(editor, &LisarnEditor::sigEditorVisibilityChanged, runner, &ScriptRunner::enableDataMonitor);
+        connect(editor, &LisarnEditor::sigScriptStart, runner, &ScriptRunner::scriptStart);
+        connect(editor, &LisarnEditor::sigScriptStartSingle, runner, &ScriptRunner::scriptStartSingle);
+        connect(editor, &LisarnEditor::sigScriptPause, runner, &ScriptRunner::scriptPause);
+        connect(editor, &LisarnEditor::sigScriptContinue, runner, &ScriptRunner::scriptContinue);
+        connect(editor, &LisarnEditor::sigScriptStop, runner, &ScriptRunner::scriptStop);
+        connect(editor, &LisarnEditor::sigScriptForward, runner, &ScriptRunner::scriptForward);
+        connect(text, &ScriptEditor::sigScriptDataChanged, runner, &ScriptRunner::setModuleScriptData);
+        connect(runner, &ScriptRunner::sigRunningStateChanged, editor, &LisarnEditor::slotRunningStateChanged);
+    connect(runner, &ScriptRunner::sigWavelengthChanged, editor, &LisarnEditor::slotWavelengthChanged);
+    connect(runner, &ScriptRunner::sigBandwidthChanged, editor, &LisarnEditor::slotBandwidthChanged);
+    connect(runner, &ScriptRunner::sigPowerSetChanged, editor, &LisarnEditor::slotPowerSetChanged);
+    connect(runner, &ScriptRunner::sigPowerConfigChanged, editor, &LisarnEditor::slotPowerConfigChanged);
+    connect(runner, &ScriptRunner::sigShutterConfigChanged, editor, &LisarnEditor::slotShutterConfigChanged);
+    connect(runner, &ScriptRunner::sigTriggerConfigChanged, editor, &LisarnEditor::slotTriggerConfigChanged);
+    connect(runner, &ScriptRunner::sigShutterStatusChanged, editor, &LisarnEditor::slotShutterStatusChanged);
+    connect(runner, &ScriptRunner::sigTriggerStatusChanged, editor, &LisarnEditor::slotTriggerStatusChanged);
+    connect(runner, &ScriptRunner::sigUserVar01Changed, editor, &LisarnEditor::slotUserVar01Changed);
+    connect(runner, &ScriptRunner::sigUserVar02Changed, editor, &LisarnEditor::slotUserVar02Changed);
+    connect(runner, &ScriptRunner::sigUserVar03Changed, editor, &LisarnEditor::slotUserVar03Changed);
+    connect(runner, &ScriptRunner::sigUserVar04Changed, editor, &LisarnEditor::slotUserVar04Changed);
+    connect(runner, &ScriptRunner::sigUserVar05Changed, editor, &LisarnEditor::slotUserVar05Changed);
+    connect(runner, &ScriptRunner::sigUserVar06Changed, editor, &LisarnEditor::slotUserVar06Changed);
+    connect(runner, &ScriptRunner::sigUserVar07Changed, editor, &LisarnEditor::slotUserVar07Changed);
+    connect(runner, &ScriptRunner::sigUserVar08Changed, editor, &LisarnEditor::slotUserVar08Changed);
+    connect(runner, &ScriptRunner::sigUserVar09Changed, editor, &LisarnEditor::slotUserVar09Changed);
+    connect(runner, &ScriptRunner::sigUserVar10Changed, editor, &LisarnEditor::slotUserVar10Changed);
+    connect(runner, &ScriptRunner::sigUserVar11Changed, editor, &LisarnEditor::slotUserVar11Changed);
+    connect(runner, &ScriptRunner::sigUserVar12Changed, editor, &LisarnEditor::slotUserVar12Changed);
+    connect(runner, &ScriptRunner::sigUserVar13Changed, editor, &LisarnEditor::slotUserVar13Changed);
+    connect(runner, &ScriptRunner::sigUserVar14Changed, editor, &LisarnEditor::slotUserVar14Changed);
+    connect(runner, &ScriptRunner::sigUserVar15Changed, editor, &LisarnEditor::slotUserVar15Changed);
+    connect(runner, &ScriptRunner::sigUserVar16Changed, editor, &LisarnEditor::slotUserVar16Changed);
+    connect(runner, &ScriptRunner::sigDelayVarChanged, editor, &LisarnEditor::slotDelayVarChanged);
+    connect(runner, &ScriptRunner::sigFilterPreset01Changed, editor, &LisarnEditor::slotFilterPreset01Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset02Changed, editor, &LisarnEditor::slotFilterPreset02Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset03Changed, editor, &LisarnEditor::slotFilterPreset03Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset04Changed, editor, &LisarnEditor::slotFilterPreset04Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset05Changed, editor, &LisarnEditor::slotFilterPreset05Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset06Changed, editor, &LisarnEditor::slotFilterPreset06Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset07Changed, editor, &LisarnEditor::slotFilterPreset07Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset08Changed, editor, &LisarnEditor::slotFilterPreset08Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset09Changed, editor, &LisarnEditor::slotFilterPreset09Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset10Changed, editor, &LisarnEditor::slotFilterPreset10Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset11Changed, editor, &LisarnEditor::slotFilterPreset11Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset12Changed, editor, &LisarnEditor::slotFilterPreset12Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset13Changed, editor, &LisarnEditor::slotFilterPreset13Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset14Changed, editor, &LisarnEditor::slotFilterPreset14Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset15Changed, editor, &LisarnEditor::slotFilterPreset15Changed);
+    connect(runner, &ScriptRunner::sigFilterPreset16Changed, editor, &LisarnEditor::slotFilterPreset16Changed);
+    }
+    // The editor's power read-out follows the spectrometer's total power, in its display unit.
+    connect(this, &LisarnExt::setTotalPower, editor,
+            [editor](double power, Converter::pwrType) { editor->slotPowerStatusChanged(float(power)); });
+    editor->setScriptFoldername(m_scriptFoldername);
+    editor->slotConnectedStatus(extReady);
+}
+
+void LisarnExt::priScriptEditButtonClicked(int bankId, QWidget* parentWidget)
+{
+    Q_ASSERT_X(bankId >= 0 && bankId < MAXBANKS, "priScriptEditButtonClicked", "bankId >= 0 && bankId < MAXBANKS");
+    Q_ASSERT_X(parentWidget != nullptr, "priScriptEditButtonClicked", "parentWidget != nullptr");
+    if (bankId < 0 || bankId >= ScriptBanks)
+        return;
+    if (!m_editor)
+        createEditor(parentWidget);
+    m_editorBankId = bankId;
+    tScriptBankRecord& bank = m_scriptBanks[bankId];
+    if (bank.moduleHasScript && !bank.storedMatchModule) {
+        const int source = chooseScriptSource(bankId);
+        if (source < 0)
+            return;
+        if (source == 0) {
+            bank.title.clear();
+            bank.author.clear();
+            bank.lastEdited.clear();
+            bank.cursor = QPoint(0, 0);
+            bank.breakPoints.clear();
+            bank.storedScript = bank.moduleScript;
+            bank.scriptText = moduleScriptText(bank.moduleScript);
+        } else {
+            bank.moduleScript = bank.storedScript;
+            bank.moduleHasScript = true;
+        }
+        bank.storedHasScript = bank.storedHasScript || source == 0;
+        bank.storedMatchModule = true;
+        loadEditorBank(bankId, false);
+    } else {
+        loadEditorBank(bankId, !bank.storedHasScript);
+    }
+    emit sigEditorEnable(true, true);
+    updateScriptButtons();
+}
+
+int LisarnExt::chooseScriptSource(int bankId)
+{
+    const tScriptBankRecord& bank = m_scriptBanks[bankId];
+    auto* chooser = new ScriptChooser(bankId, m_scriptModel, nullptr);
+    chooser->setPrompts(m_prompts);
+    chooser->setScriptSection(ScriptChooser::ModuleSide, moduleScriptText(bank.moduleScript), bank.moduleScript);
+    chooser->setScriptSection(ScriptChooser::StoredSide, bank.scriptText, bank.storedScript);
+    chooser->setScriptFoldername(m_scriptFoldername);
+    int result = -1;
+    if (m_prompts.run(chooser) == QDialog::Accepted)
+        result = chooser->selectedSource() == ScriptChooser::ModuleSide ? 0 : 1;
+    if (chooser->scriptFoldername() != m_scriptFoldername) {
+        m_scriptFoldername = chooser->scriptFoldername();
+        emit setScriptFoldername(m_scriptFoldername);
+    }
+    chooser->deleteLater();
+    return result;
+}
+
+void LisarnExt::priEditorFinished() { updateScriptButtons(); }
+
+void LisarnExt::priEditorVisibilityChanged(bool enabled, bool refresh)
+{
+    Q_UNUSED(refresh)
+    m_editorEnabled = enabled;
+}
+
+void LisarnExt::priEditorDetailsChanged(int bankId, QString scriptTitle, QString scriptAuthor, QString lastEdited)
+{
+    if (bankId < 0 || bankId >= ScriptBanks)
+        return;
+    tScriptBankRecord& bank = m_scriptBanks[bankId];
+    bank.title = scriptTitle;
+    bank.author = scriptAuthor;
+    bank.lastEdited = lastEdited;
+    bank.changed = true;
+    updateScriptButtons();
+}
+
+void LisarnExt::priEditorCursorPositionChanged(int bankId, QPoint scriptCursor, QString status)
+{
+    Q_UNUSED(status)
+    if (bankId < 0 || bankId >= ScriptBanks)
+        return;
+    m_scriptBanks[bankId].cursor = scriptCursor;
+    m_scriptBanks[bankId].changed = true;
+}
+
+void LisarnExt::priEditorDataChanged(int bankId, ScriptLineDataList scriptData)
+{
+    if (bankId < 0 || bankId >= ScriptBanks)
+        return;
+    tScriptBankRecord& bank = m_scriptBanks[bankId];
+    bank.scriptText.clear();
+    bank.changed = true;
+    // One empty line is an empty editor, not a script.
+    const bool empty = scriptData.size() == 1 && scriptData.first().text.isEmpty();
+    int taken = 0;
+    for (int i = 0; i < MAXLINES; ++i) {
+        tScriptData record;
+        if (!empty && i < scriptData.size()) {
+            record = scriptData.at(i).scriptData;
+            bank.scriptText.append(scriptData.at(i).text);
+            ++taken;
+        }
+        bank.storedScript[size_t(i)] = record;
+        bank.moduleScript[size_t(i)] = record;
+    }
+    bank.storedHasScript = taken > 0;
+    bank.moduleHasScript = taken > 0;
+    bank.storedMatchModule = true;
+    updateScriptButtons();
+}
+
+void LisarnExt::priEditorBreakPointsChanged(int bankId, QList<int> breakPoints)
+{
+    if (bankId < 0 || bankId >= ScriptBanks)
+        return;
+    m_scriptBanks[bankId].changed = true;
+    m_scriptBanks[bankId].breakPoints = breakPoints;
+    emit setModuleBreakPoints(bankId, breakPoints);
+}
+
+void LisarnExt::renameInStoredTexts(const QString& oldName, const QString& newName)
+{
+    // The names as script lines hold them; the old one is matched literally.
+    const QString oldForm = ScriptEditor::scriptFormOfName(oldName);
+    const QString newForm = ScriptEditor::scriptFormOfName(newName);
+    if (oldForm.isEmpty())
+        return;
+    const QRegularExpression prefix(QStringLiteral("\\s*fluorophore\\s+(show|hide){1}\\s+"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression name(QStringLiteral("(?<name>%1)\\s*$").arg(QRegularExpression::escape(oldForm)),
+                                  QRegularExpression::CaseInsensitiveOption
+                                      | QRegularExpression::DontCaptureOption);
+    for (tScriptBankRecord& bank : m_scriptBanks) {
+        for (QString& line : bank.scriptText) {
+            const QRegularExpressionMatch command = prefix.match(line);
+            if (!command.hasMatch())
+                continue;
+            const QRegularExpressionMatch found = name.match(line, command.capturedEnd());
+            if (!found.hasMatch() || found.captured(QStringLiteral("name")).isEmpty())
+                continue;
+            line.replace(found.capturedStart(QStringLiteral("name")), found.capturedLength(QStringLiteral("name")),
+                         newForm);
+            bank.changed = true; // else the old name would come back next session
+        }
+    }
+}
+
+LisarnEditor* LisarnExt::editor() const
+{
+    return m_editor.data();
 }

@@ -39,39 +39,11 @@ QString LisarnEditor::askScriptFileName(bool forSaving)
 
 void LisarnEditor::saveScriptFile()
 {
-    const QString fileName = askScriptFileName(true);
-    if (fileName.isEmpty())
-        return;
-
-    const QFileInfo info(fileName);
-    const QString folder = info.absolutePath();
-    if (!QDir(folder).exists()) {
-        const QString title = tr("Warning");
-        const QString text = tr("The directory \"%1\" does not exist.\nShould we create it?").arg(folder);
-        const bool create = prompts.confirmCreateFolder
-            ? prompts.confirmCreateFolder(this, title, text)
-            : QMessageBox::warning(this, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-        if (!create)
-            return;
-        QDir().mkpath(folder);
-    }
-
-    // A file that does not open is reported like a failed write: the user must learn that the
-    // script was not saved.
-    QFile file(info.absoluteFilePath());
     const QByteArray bytes = ScriptFile::write(titleEdit->text(), authorEdit->text(), lastEditedLabel->text(),
                                                editor->document()->toPlainText());
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    file.close();
-    if (!saved) {
-        const QString title = tr("Warning");
-        const QString text = tr("Saving script file, failed!");
-        if (prompts.showFailure)
-            prompts.showFailure(this, title, text);
-        else
-            QMessageBox::critical(this, title, text, QMessageBox::Ok);
-    }
-    adoptFolder(folder);
+    const QString folder = prompts.saveScriptFile(this, scriptFoldername, bytes);
+    if (!folder.isEmpty())
+        adoptFolder(folder);
 }
 
 void LisarnEditor::loadScriptFile()

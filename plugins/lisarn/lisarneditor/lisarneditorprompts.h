@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -27,4 +29,12 @@ struct LisarnEditorPrompts
     std::function<bool(QPrinter* printer, QWidget* parent)> printDialog;
     // The local date and time.
     std::function<QDateTime()> currentDateTime;
+    // Runs a modal dialog (QDialog::exec) and gives its result.
+    std::function<int(QDialog* dialog)> execDialog;
+
+    int run(QDialog* dialog) const;
+    // Asks for a script file name ("Script files (*.txt *.scr)"), offers to create a missing
+    // folder, writes the bytes and reports a failed write. Gives the chosen file's folder, or
+    // an empty text when the user gave no name or refused the folder.
+    QString saveScriptFile(QWidget* parent, const QString& folder, const QByteArray& bytes) const;
 };

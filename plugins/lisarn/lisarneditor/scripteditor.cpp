@@ -27,15 +27,14 @@ bool isJumpCommand(quint8 command)
     return (command & 0xF0) == 0x70 || (command & 0xB0) == 0x20;
 }
 
-// A fluorophore name as script lines hold it: every run of white space becomes "_".
-QString scriptFormOfName(const QString& name)
+} // namespace
+
+QString ScriptEditor::scriptFormOfName(const QString& name)
 {
     QString form = name;
     form.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral("_"));
     return form;
 }
-
-} // namespace
 
 ScriptEditor::ScriptEditor(ScriptModel* model, bool readOnlyMode, QWidget* parent)
     : QPlainTextEdit(parent)

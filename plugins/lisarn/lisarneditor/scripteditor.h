@@ -40,6 +40,9 @@ public:
     ScriptEditor(ScriptModel* model, bool readOnlyMode, QWidget* parent = nullptr);
     ~ScriptEditor() override;
 
+    // A fluorophore name as script lines write it: each run of white space becomes one "_".
+    static QString scriptFormOfName(const QString& name);
+
     ScriptLineDataList getScriptData();
     QStringList getScriptText() const;
     QList<int> getBreakPoints() const { return breakPoints; }

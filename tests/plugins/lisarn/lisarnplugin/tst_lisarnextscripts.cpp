@@ -7,11 +7,17 @@
 
 #include "lisarndatahandler.h"
 #include "scriptdata.h"
+#include "lisarneditor.h"
+#include "scriptchooser.h"
+#include "scripteditor.h"
+#include "scriptfile.h"
 #include "scriptmodel.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -44,6 +50,13 @@ private slots:
     void fluorophoreCommandsContinueAtOnce();
     void dialogContinue_data();
     void dialogContinue();
+    void editChoosesModuleScript_data();
+    void editChoosesModuleScript();
+    void editorReportsFillBothCopies();
+    void chooserMarks_data();
+    void chooserMarks();
+    void chooserSavesCopy();
+    void renameInStoredTexts();
 
 private:
     tScriptData compile(const QString& line);
@@ -391,6 +404,197 @@ void TstLisarnExtScripts::dialogContinue()
                               Q_ARG(bool, false), Q_ARG(tScriptData, dialogLine.scriptData));
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
     QCOMPARE(ext->appCommandDialog(), dialog);
+}
+
+void TstLisarnExtScripts::editChoosesModuleScript_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("module") << "module";
+    QTest::newRow("cancel") << "cancel";
+}
+
+void TstLisarnExtScripts::editChoosesModuleScript()
+{
+    QFETCH(QString, answer);
+    const tScriptData gotoZero = compile(QStringLiteral("Goto 0"));
+    QVERIFY(m_sys->sim(kFilter)->setElements(kArray, 2 * MAXLINES, ScriptImage::encode(gotoZero)));
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QString offered;
+    LisarnEditorPrompts prompts;
+    prompts.execDialog = [&](QDialog* dialog) {
+        auto* chooser = qobject_cast<ScriptChooser*>(dialog);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        offered = chooser->findChild<QPushButton*>(QStringLiteral("rightUseButton"))->text();
+        chooser->findChild<QPushButton*>(answer == QLatin1String("module") ? QStringLiteral("leftUseButton")
+                                                                          : QStringLiteral("cancelButton"))
+            ->click();
+        return chooser->result();
+    };
+    ext->setPrompts(prompts);
+    QWidget view;
+    m_exec->clear();
+    QMetaObject::invokeMethod(ext, "priScriptEditButtonClicked", Qt::DirectConnection, Q_ARG(int, 2),
+                              Q_ARG(QWidget*, &view));
+    QCOMPARE(offered, QStringLiteral("Use empty script"));
+    QVERIFY(ext->editor());
+    if (answer == QLatin1String("cancel")) {
+        QVERIFY(m_exec->isEmpty());
+        QVERIFY(!ext->scriptBank(2).storedMatchModule);
+        QVERIFY(ext->editor()->scriptEditor()->toPlainText().isEmpty());
+        return;
+    }
+    QTextDocument* document = ext->editor()->scriptEditor()->document();
+    QCOMPARE(document->blockCount(), MAXLINES);
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("Goto 0"));
+    QCOMPARE(ext->scriptBank(2).scriptText.size(), MAXLINES);
+    QVERIFY(ext->scriptBank(2).title.isEmpty());
+    QCOMPARE(lastPerBank(*m_exec).value(2),
+             (QVariantList{true, false, false, QStringLiteral("** Run script **\nTitle: \nAuthor: \nLast edited: ")}));
+    QTRY_VERIFY_WITH_TIMEOUT(ext->editor()->isVisible(), 5000);
+}
+
+void TstLisarnExtScripts::editorReportsFillBothCopies()
+{
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    auto report = [ext](const QStringList& lines) {
+        ScriptLineDataList list;
+        for (const QString& text : lines) {
+            ScriptLineData line;
+            line.text = text;
+            ext->scriptModel()->parseLine(text, &line);
+            list.append(line);
+        }
+        QMetaObject::invokeMethod(ext, "priEditorDataChanged", Qt::DirectConnection, Q_ARG(int, 4),
+                                  Q_ARG(ScriptLineDataList, list));
+    };
+    report({QString()});
+    QVERIFY(!ext->scriptBank(4).storedHasScript && !ext->scriptBank(4).moduleHasScript);
+    QVERIFY(ext->scriptBank(4).scriptText.isEmpty());
+    QVERIFY(ext->scriptBank(4).changed);
+    report({QString(), QString()});
+    QVERIFY(ext->scriptBank(4).storedHasScript && ext->scriptBank(4).moduleHasScript);
+    QCOMPARE(ext->scriptBank(4).scriptText.size(), 2);
+    QCOMPARE(int(ext->scriptBank(4).storedScript[1].command), 0x10);
+    report({QStringLiteral("Goto 0")});
+    QCOMPARE(ext->scriptBank(4).moduleScript[0], compile(QStringLiteral("Goto 0")));
+    QCOMPARE(ext->scriptBank(4).storedScript[1], tScriptData());
+
+    QSignalSpy breakPoints(ext, &LisarnExt::setModuleBreakPoints);
+    QMetaObject::invokeMethod(ext, "priEditorBreakPointsChanged", Qt::DirectConnection, Q_ARG(int, 4),
+                              Q_ARG(QList<int>, QList<int>({0})));
+    QCOMPARE(breakPoints.size(), 1);
+    QCOMPARE(ext->scriptBank(4).breakPoints, QList<int>({0}));
+    QMetaObject::invokeMethod(ext, "priEditorCursorPositionChanged", Qt::DirectConnection, Q_ARG(int, 4),
+                              Q_ARG(QPoint, QPoint(3, 0)), Q_ARG(QString, QString()));
+    QCOMPARE(ext->scriptBank(4).cursor, QPoint(3, 0));
+}
+
+void TstLisarnExtScripts::chooserMarks_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("sameRecord");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("spacing and case") << "goto   0 " << true << QColor();
+    QTest::newRow("text only") << "Goto 0 // x" << true << QColor(255, 255, 153);
+    QTest::newRow("records") << "Goto 0" << false << QColor(255, 153, 153);
+}
+
+void TstLisarnExtScripts::chooserMarks()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, sameRecord);
+    QFETCH(QColor, colour);
+    tScriptDataBank module;
+    module[0] = compile(QStringLiteral("Goto 0"));
+    tScriptDataBank computer = module;
+    if (!sameRecord)
+        computer[0] = compile(QStringLiteral("Goto 1"));
+    ScriptChooser chooser(2, m_model.get());
+    QCOMPARE(chooser.windowTitle(), QStringLiteral("Script differences - Bank 3"));
+    chooser.setScriptSection(ScriptChooser::ModuleSide, {QStringLiteral("Goto 0")}, module);
+    QVERIFY(chooser.marks(ScriptChooser::ModuleSide).isEmpty());
+    chooser.setScriptSection(ScriptChooser::StoredSide, {stored}, computer);
+    QCOMPARE(chooser.findChild<QPushButton*>(QStringLiteral("rightUseButton"))->text(),
+             QStringLiteral("Use script from last session"));
+    QCOMPARE(chooser.editor(ScriptChooser::StoredSide)->document()->blockCount(), MAXLINES);
+    for (int side : {ScriptChooser::ModuleSide, ScriptChooser::StoredSide}) {
+        const QList<QTextEdit::ExtraSelection>& marks = chooser.marks(side);
+        if (!colour.isValid()) {
+            QVERIFY(marks.isEmpty());
+            continue;
+        }
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks.first().cursor.blockNumber(), 0);
+        QCOMPARE(marks.first().format.background().color(), colour);
+    }
+}
+
+void TstLisarnExtScripts::chooserSavesCopy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("new/copy.scr"));
+    bool asked = false;
+    LisarnEditorPrompts prompts;
+    prompts.saveFileName = [&](QWidget*, const QString&, const QString&, const QString& filter) {
+        [&] { QCOMPARE(filter, QStringLiteral("Script files (*.txt *.scr)")); }();
+        return file;
+    };
+    prompts.confirmCreateFolder = [&](QWidget*, const QString&, const QString&) { return asked = true; };
+    tScriptDataBank module;
+    module[0] = compile(QStringLiteral("Goto 0"));
+    ScriptChooser chooser(0, m_model.get());
+    chooser.setPrompts(prompts);
+    chooser.setScriptFoldername(dir.path());
+    chooser.setScriptSection(ScriptChooser::ModuleSide, {QStringLiteral("Goto 0"), QStringLiteral("// Grün")}, module);
+    chooser.setScriptSection(ScriptChooser::StoredSide, {}, tScriptDataBank());
+    QVERIFY(!chooser.findChild<QPushButton*>(QStringLiteral("rightSaveButton"))->isEnabled());
+    chooser.findChild<QPushButton*>(QStringLiteral("leftSaveButton"))->click();
+    QVERIFY(asked);
+    QCOMPARE(chooser.scriptFoldername(), QFileInfo(file).absolutePath());
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const ScriptFile::Contents contents = ScriptFile::read(saved.readAll(), QDateTime::currentDateTime());
+    QVERIFY(contents.hasHeader);
+    QVERIFY(contents.title.isEmpty() && contents.author.isEmpty());
+    const QStringList lines = contents.script.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), MAXLINES);
+    QCOMPARE(lines.at(1), QStringLiteral("// Grün")); // written as UTF-8
+}
+
+void TstLisarnExtScripts::renameInStoredTexts()
+{
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    tScriptBankRecord& bank = ext->scriptBank(3);
+    bank.scriptText = QStringList{QStringLiteral("Fluorophore Show Green_Dye"), QStringLiteral("fluorophore hide green_dye  "),
+                       QStringLiteral("Fluorophore Show All"), QStringLiteral("// Fluorophore Show Green_Dye"),
+                       QStringLiteral("Fluorophore Show Green_Dyes")};
+    ext->scriptBank(5).scriptText = QStringList{QStringLiteral("Fluorophore Show G.een_Dye")};
+    QMetaObject::invokeMethod(ext, "priFluorophoreRenamed", Qt::DirectConnection, Q_ARG(quint32, 1u),
+                              Q_ARG(QString, QStringLiteral("Green Dye")), Q_ARG(QString, QStringLiteral("Blue Dye")));
+    QCOMPARE(bank.scriptText,
+             (QStringList{QStringLiteral("Fluorophore Show Blue_Dye"), QStringLiteral("fluorophore hide Blue_Dye  "),
+                          QStringLiteral("Fluorophore Show All"), QStringLiteral("// Fluorophore Show Blue_Dye"),
+                          QStringLiteral("Fluorophore Show Green_Dyes")}));
+    QVERIFY(bank.changed);
+    // The old name is matched literally, not as a pattern.
+    QCOMPARE(ext->scriptBank(5).scriptText.first(), QStringLiteral("Fluorophore Show G.een_Dye"));
+    QVERIFY(!ext->scriptBank(5).changed);
+
+    const QString uniqueId = ext->uniqueId();
+    m_exec.reset();
+    m_ext.reset();
+    QList<int> breakPoints;
+    tScriptDataBank data;
+    QStringList text;
+    QString title, author, edited;
+    QPoint cursor;
+    QVERIFY(store()->scriptLoad(uniqueId, 3, &breakPoints, &data, &text, &title, &author, &edited, &cursor));
+    QCOMPARE(text.first(), QStringLiteral("Fluorophore Show Blue_Dye"));
 }
 
 QTEST_MAIN(TstLisarnExtScripts)
