@@ -12,6 +12,7 @@
 #include "scripteditor.h"
 #include "scriptfile.h"
 #include "scriptmodel.h"
+#include "sequencescript.h"
 
 #include <QDialog>
 #include <QFile>
@@ -57,6 +58,7 @@ private slots:
     void chooserMarks();
     void chooserSavesCopy();
     void renameInStoredTexts();
+    void generatedSequenceWrittenToZeroedBank();
 
 private:
     tScriptData compile(const QString& line);
@@ -595,6 +597,45 @@ void TstLisarnExtScripts::renameInStoredTexts()
     QPoint cursor;
     QVERIFY(store()->scriptLoad(uniqueId, 3, &breakPoints, &data, &text, &title, &author, &edited, &cursor));
     QCOMPARE(text.first(), QStringLiteral("Fluorophore Show Blue_Dye"));
+}
+
+void TstLisarnExtScripts::generatedSequenceWrittenToZeroedBank()
+{
+    tSequenceData sequence;
+    sequence.title = QStringLiteral("Demo");
+    tStepDataEntry blue;
+    blue.title = QStringLiteral("Blue");
+    blue.wavelength = 488.0;
+    blue.bandwidth = 10.0;
+    blue.power = 1.5;
+    blue.exposureTime = 0.5;
+    tStepDataEntry green = blue;
+    green.title = QStringLiteral("Green");
+    green.runCondition = 2;
+    green.runDelay = 2.0;
+    sequence.steps << blue << green;
+    SequenceScriptGenerator generator;
+    generator.generateScript(sequence, 3.0, -1);
+    QCOMPARE(generator.script().size(), 54);
+
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    m_sys->setMark();
+    QMetaObject::invokeMethod(ext, "priScriptInitBank", Qt::DirectConnection, Q_ARG(int, 2),
+                              Q_ARG(QStringList, generator.script()), Q_ARG(QString, sequence.title),
+                              Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+    const tScriptData line34 = ext->scriptBank(2).storedScript[34];
+    QCOMPARE(int(line34.command), 0x38);
+    QCOMPARE(int(line34.index), 0x30);
+    QCOMPARE(line34.value, Q_UINT64_C(0x3FC0000000641310));
+    auto arrayWrites = [this] {
+        QList<QPair<int, int>> writes;
+        for (const SimFrameRecord& f : m_sys->frames(kFilter, SimMsg::Write, kArray))
+            writes.append({int(f.index), f.data.size()});
+        return writes;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(arrayWrites().size(), 3, 10000);
+    QCOMPARE(arrayWrites(), (QList<QPair<int, int>>{{1000, 240}, {1024, 240}, {1048, 60}}));
 }
 
 QTEST_MAIN(TstLisarnExtScripts)
