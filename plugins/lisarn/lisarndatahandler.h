@@ -70,6 +70,10 @@ public:
     bool sequenceExists(const QString& uniqueId, int bankId);
     static void sequenceToJson(const tSequenceData& sequence, QString* text, QJsonDocument::JsonFormat format);
     static bool sequenceFromJson(const QString& text, tSequenceData* sequence, QString* errorText);
+    // A sequence file: the indented document as UTF-8. Files are read as UTF-8, or as Latin-1
+    // when they are not valid UTF-8 (older files), up to the first zero byte.
+    static QByteArray sequenceFileBytes(const tSequenceData& sequence);
+    static bool sequenceFromFileBytes(const QByteArray& bytes, tSequenceData* sequence, QString* errorText);
 
     // Fluorophore library. Names are compared without regard to case and without trailing
     // white space; a name is stored trimmed.

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextCodec>
 
 #include <cmath>
 #include <limits>
@@ -343,4 +344,21 @@ bool LisarnDataHandler::sequenceFromJson(const QString& text, tSequenceData* seq
         }
     }
     return true;
+}
+
+QByteArray LisarnDataHandler::sequenceFileBytes(const tSequenceData& sequence)
+{
+    QString text;
+    sequenceToJson(sequence, &text, QJsonDocument::Indented);
+    return text.toUtf8();
+}
+
+bool LisarnDataHandler::sequenceFromFileBytes(const QByteArray& bytes, tSequenceData* sequence, QString* errorText)
+{
+    const int end = bytes.indexOf('\0');
+    const QByteArray content = end < 0 ? bytes : bytes.left(end);
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(content.constData(), content.size(), &state);
+    const QString text = state.invalidChars > 0 ? QString::fromLatin1(content) : utf8;
+    return sequenceFromJson(text, sequence, errorText);
 }

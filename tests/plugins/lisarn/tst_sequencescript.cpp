@@ -1,10 +1,12 @@
 // The script generated from a sequence, and the step records' JSON.
 
+#include "lisarndatahandler.h"
 #include "sequencescript.h"
 
 #include <QJsonObject>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -62,6 +64,7 @@ private slots:
     void conditionsAndFormats();
     void commentTextsHaveNoLineBreaks();
     void stepJson();
+    void sequenceFiles();
 };
 
 void TstSequenceScript::wholeSequenceExample()
@@ -182,6 +185,32 @@ void TstSequenceScript::stepJson()
         step.fromJson(QJsonObject{{QStringLiteral("RunCondition"), pair.first}});
         QCOMPARE(step.runCondition, pair.second);
     }
+}
+
+void TstSequenceScript::sequenceFiles()
+{
+    tSequenceData sequence = demo();
+    sequence.title = QStringLiteral("Grün \u2713");
+    sequence.loopCount = std::numeric_limits<double>::infinity();
+    const QByteArray bytes = LisarnDataHandler::sequenceFileBytes(sequence);
+    QVERIFY(bytes.contains("\"inf\""));
+    QVERIFY(bytes.contains(QStringLiteral("Grün \u2713").toUtf8()));
+    tSequenceData loaded;
+    QString error;
+    QVERIFY2(LisarnDataHandler::sequenceFromFileBytes(bytes, &loaded, &error), qPrintable(error));
+    QCOMPARE(loaded.title, sequence.title);
+    QVERIFY(std::isinf(loaded.loopCount));
+    QCOMPARE(loaded.steps, sequence.steps);
+
+    // An older file written as Latin-1.
+    sequence.title = QStringLiteral("Grün");
+    QString text;
+    LisarnDataHandler::sequenceToJson(sequence, &text, QJsonDocument::Indented);
+    tSequenceData old;
+    QVERIFY(LisarnDataHandler::sequenceFromFileBytes(text.toLatin1(), &old, &error));
+    QCOMPARE(old.title, QStringLiteral("Grün"));
+    // Not a sequence document: refused.
+    QVERIFY(!LisarnDataHandler::sequenceFromFileBytes("hello", &old, &error));
 }
 
 QTEST_MAIN(TstSequenceScript)
