@@ -18,6 +18,21 @@
 
 #include <memory>
 
+// One sequence step with every field given.
+inline tStepDataEntry step(const QString& title, int condition, double delay, double wavelength, double bandwidth,
+                    double power, double exposure)
+{
+    tStepDataEntry entry;
+    entry.title = title;
+    entry.runCondition = condition;
+    entry.runDelay = delay;
+    entry.wavelength = wavelength;
+    entry.bandwidth = bandwidth;
+    entry.power = power;
+    entry.exposureTime = exposure;
+    return entry;
+}
+
 // A fluorophore not stored yet, with both spectra.
 inline tFluorophoreData sampleFluorophore(const QString& name)
 {

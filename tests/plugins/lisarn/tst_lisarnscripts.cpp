@@ -14,19 +14,6 @@ namespace {
 
 const QString kQuoteId = QStringLiteral("x' OR '1'='1");
 
-tStepDataEntry step(const QString& title, int condition, double delay, double wavelength, double bandwidth,
-                    double power, double exposure)
-{
-    tStepDataEntry entry;
-    entry.title = title;
-    entry.runCondition = condition;
-    entry.runDelay = delay;
-    entry.wavelength = wavelength;
-    entry.bandwidth = bandwidth;
-    entry.power = power;
-    entry.exposureTime = exposure;
-    return entry;
-}
 
 QJsonObject parsed(const QString& text)
 {

@@ -2,6 +2,7 @@
 
 #include "lisarndatahandler.h"
 #include "sequencescript.h"
+#include "storefixture.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -13,19 +14,6 @@ namespace {
 
 const QString Rule = QStringLiteral("#------------------------------------------------------------");
 
-tStepDataEntry makeStep(const QString& title, int condition, double delay, double wavelength, double bandwidth,
-                        double power, double exposure)
-{
-    tStepDataEntry step;
-    step.title = title;
-    step.runCondition = condition;
-    step.runDelay = delay;
-    step.wavelength = wavelength;
-    step.bandwidth = bandwidth;
-    step.power = power;
-    step.exposureTime = exposure;
-    return step;
-}
 
 tSequenceData demo()
 {
@@ -33,8 +21,8 @@ tSequenceData demo()
     sequence.title = QStringLiteral("Demo");
     sequence.author = QStringLiteral("Lab");
     sequence.lastEdited = QStringLiteral("2024-05-01 10:00:00");
-    sequence.steps << makeStep(QStringLiteral("Blue"), 0, 1.0, 488.0, 10.0, 1.5, 0.5)
-                   << makeStep(QStringLiteral("Green"), 2, 2.0, 532.0, 5.0, 0.25, 1.0);
+    sequence.steps << step(QStringLiteral("Blue"), 0, 1.0, 488.0, 10.0, 1.5, 0.5)
+                   << step(QStringLiteral("Green"), 2, 2.0, 532.0, 5.0, 0.25, 1.0);
     return sequence;
 }
 
@@ -121,7 +109,7 @@ void TstSequenceScript::sizes()
     QFETCH(QString, loopLine);
     tSequenceData sequence;
     for (int i = 0; i < steps; ++i)
-        sequence.steps << makeStep(QString::number(i), 0, 1.0, 500.0, 10.0, 1.0, 0.1);
+        sequence.steps << step(QString::number(i), 0, 1.0, 500.0, 10.0, 1.0, 0.1);
     SequenceScriptGenerator generator;
     generator.generateScript(sequence, loopCount, -1);
     QCOMPARE(generator.script().size(), lines);
@@ -132,7 +120,7 @@ void TstSequenceScript::sizes()
 
 void TstSequenceScript::conditionsAndFormats()
 {
-    QCOMPARE(SequenceScriptGenerator::generateStepScript(0, makeStep(QString(), -1, 1.0, 1.0, 1.0, 0.0000004, 600.0)),
+    QCOMPARE(SequenceScriptGenerator::generateStepScript(0, step(QString(), -1, 1.0, 1.0, 1.0, 0.0000004, 600.0)),
              (QStringList{"# Step: [1] Title: ", "# Run condition: [Disabled]", "Return",
                           "# Filter setting: Wavelength Bandwidth Power", "Set Filters = 1.0 1.0 0.000000",
                           "# Exposure time:", "Set ShutterConfig = 1", "Delay 600.000", "Set ShutterConfig = 0",
@@ -140,7 +128,7 @@ void TstSequenceScript::conditionsAndFormats()
     const QStringList actions{"", "Return", "Delay 1.5", "Dialog Continue", "Wait Trigger Low", "Wait Trigger High",
                               "Wait Trigger HighLow", "Wait Trigger LowHigh"};
     for (int c = 0; c < actions.size(); ++c)
-        QCOMPARE(SequenceScriptGenerator::generateStepScript(0, makeStep("x", c, 1.5, 1, 1, 1, 1)).at(2),
+        QCOMPARE(SequenceScriptGenerator::generateStepScript(0, step("x", c, 1.5, 1, 1, 1, 1)).at(2),
                  actions.at(c));
 
     tSequenceData three = demo();
@@ -167,7 +155,7 @@ void TstSequenceScript::commentTextsHaveNoLineBreaks()
 void TstSequenceScript::stepJson()
 {
     QJsonObject object;
-    makeStep(QStringLiteral("t"), 2, 2.26, 532.27, 10.04, 1.2345678, 0.0126).toJson(object);
+    step(QStringLiteral("t"), 2, 2.26, 532.27, 10.04, 1.2345678, 0.0126).toJson(object);
     QCOMPARE(object.value("RunDelay").toDouble(), 2.3);
     QCOMPARE(object.value("Wavelength").toDouble(), 532.3);
     QCOMPARE(object.value("Bandwidth").toDouble(), 10.0);

@@ -66,6 +66,15 @@ private:
     // The last run-button status of each bank, as (enabled, checked, running, tooltip).
     static QMap<int, QVariantList> lastPerBank(const QSignalSpy& spy);
     LisarnDataHandler* store() const;
+    struct tStoredScript
+    {
+        QList<int> breakPoints;
+        tScriptDataBank data;
+        QStringList text;
+        QString title, author, edited;
+        QPoint cursor;
+    };
+    bool loadStored(const QString& uniqueId, int bankId, tStoredScript* stored) const;
 
     std::unique_ptr<LisarnSystemFixture> m_sys;
     std::unique_ptr<LisarnExt> m_ext;
@@ -113,6 +122,12 @@ tScriptData TstLisarnExtScripts::compile(const QString& line)
 LisarnDataHandler* TstLisarnExtScripts::store() const
 {
     return qobject_cast<LisarnDataHandler*>(m_sys->tree->extSynchronizerGet(LisarnDataHandler::synchronizerName()));
+}
+
+bool TstLisarnExtScripts::loadStored(const QString& uniqueId, int bankId, tStoredScript* s) const
+{
+    return store()->scriptLoad(uniqueId, bankId, &s->breakPoints, &s->data, &s->text, &s->title, &s->author,
+                               &s->edited, &s->cursor);
 }
 
 LisarnExt* TstLisarnExtScripts::makeReadyExtension(QSignalSpy** execSpy)
@@ -250,15 +265,11 @@ void TstLisarnExtScripts::generatedScriptSetsBothCopiesAndIsStoredAtExit()
     m_exec.reset();
     m_ext.reset();
 
-    QList<int> breakPoints;
-    tScriptDataBank data;
-    QStringList text;
-    QString title, author, edited;
-    QPoint cursor;
-    QVERIFY(store()->scriptLoad(uniqueId, 2, &breakPoints, &data, &text, &title, &author, &edited, &cursor));
-    QCOMPARE(text, script);
-    QCOMPARE(title, QStringLiteral("Title"));
-    QCOMPARE(data[2], compile(QStringLiteral("Stop")));
+    tStoredScript stored;
+    QVERIFY(loadStored(uniqueId, 2, &stored));
+    QCOMPARE(stored.text, script);
+    QCOMPARE(stored.title, QStringLiteral("Title"));
+    QCOMPARE(stored.data[2], compile(QStringLiteral("Stop")));
     QVERIFY(!store()->scriptExists(uniqueId, 5));
 }
 
@@ -590,13 +601,9 @@ void TstLisarnExtScripts::renameInStoredTexts()
     const QString uniqueId = ext->uniqueId();
     m_exec.reset();
     m_ext.reset();
-    QList<int> breakPoints;
-    tScriptDataBank data;
-    QStringList text;
-    QString title, author, edited;
-    QPoint cursor;
-    QVERIFY(store()->scriptLoad(uniqueId, 3, &breakPoints, &data, &text, &title, &author, &edited, &cursor));
-    QCOMPARE(text.first(), QStringLiteral("Fluorophore Show Blue_Dye"));
+    tStoredScript stored;
+    QVERIFY(loadStored(uniqueId, 3, &stored));
+    QCOMPARE(stored.text.first(), QStringLiteral("Fluorophore Show Blue_Dye"));
 }
 
 void TstLisarnExtScripts::generatedSequenceWrittenToZeroedBank()
