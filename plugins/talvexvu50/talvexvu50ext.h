@@ -159,6 +159,8 @@ public slots:
     void resetStatusClicked();
     void slotServiceLock();
     void slotServiceUnlock();
+    // Binds the view's diagnostics cells to the registers of this port's devices.
+    void slotSetupDiagnostics(TalvexVU50View* view);
     // Pulse picker and burst.
     void controlModeChanged(int index);
     void triggerModeChanged(int index);
