@@ -1,0 +1,136 @@
+#include "vu50rig.h"
+
+#include "applog.h"
+#include "diagnosticstable.h"
+#include "diagnosticstablecell.h"
+#include "diagnosticstables.h"
+#include "dhsettings.h"
+#include "talvexvu50ext.h"
+#include "talvexvu50view.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+using Rig = VU50Rig;
+
+// The extension's control panel on the simulated laser: built once the device has settled,
+// wired both ways, and its diagnostics bound to the bus.
+class TstTalvexVU50ExtView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void stepLists();
+    void viewBuiltOnceAndWired();
+    void diagnosticsReadTheBus();
+
+private:
+    bool startReady();
+
+    std::unique_ptr<Rig> rig;
+    TalvexVU50Ext* ext = nullptr;
+};
+
+void TstTalvexVU50ExtView::initTestCase()
+{
+    registerTalvexVU50Types();
+    _AppLog::GetInstance();
+    TalvexVU50Ext::Timings t;
+    t.settleMs = 200;
+    t.deferredSetPointReadMs = 100;
+    TalvexVU50Ext::setDefaultTimings(t);
+}
+
+void TstTalvexVU50ExtView::cleanup()
+{
+    delete ext;
+    ext = nullptr;
+    rig.reset();
+    DHSettings().remove(QStringLiteral("Extensions"));
+    DHSettings().remove(QStringLiteral("Synchronizers"));
+}
+
+bool TstTalvexVU50ExtView::startReady()
+{
+    rig.reset(new Rig);
+    if (!rig->start())
+        return false;
+    ext = new TalvexVU50Ext(nullptr, nullptr, rig->fx->handler(), rig->controller, nullptr,
+                            rig->items.value(Rig::MainBoard), nullptr);
+    ext->extMainLoopTimer->setInterval(50);
+    ext->extStart();
+    return QTest::qWaitFor([this] { return ext->extIsReady(); }, 10000);
+}
+
+void TstTalvexVU50ExtView::stepLists()
+{
+    QVERIFY(startReady());
+    const QList<double> nim = ext->nimDelaySteps();
+    QCOMPARE(nim.size(), 1024);
+    QCOMPARE(nim.at(0), 0.0);
+    QCOMPARE(nim.at(1), 10.0);
+    QCOMPARE(nim.at(3), 25.0);
+    QCOMPARE(nim.at(1022), 9190.0);
+    QCOMPARE(nim.at(1023), 9200.0);
+    for (int i = 1; i < nim.size(); ++i)
+        QVERIFY2(nim.at(i) > nim.at(i - 1), qPrintable(QString::number(i)));
+    const QList<double> sync = TalvexVU50Ext::syncDelaySteps();
+    QCOMPARE(sync.size(), 256);
+    QCOMPARE(sync.first(), 0.0);
+    QCOMPARE(sync.last(), 63750.0);
+    QVERIFY(!sync.contains(64000.0));
+}
+
+void TstTalvexVU50ExtView::viewBuiltOnceAndWired()
+{
+    QVERIFY(startReady());
+    TalvexVU50View* view = ext->view();
+    QVERIFY(view);
+    QVERIFY(view->parentWidget());
+    QVERIFY(view->parentWidget()->isEnabled());
+    ext->extMainLoop();
+    QCOMPARE(ext->view(), view);
+
+    // Extension to view.
+    emit ext->signalSetServiceUnlocked(true);
+    QVERIFY(view->findChild<QWidget*>(QStringLiteral("serviceLockButton"))->isVisibleTo(view));
+    emit ext->setEmission(true);
+    QVERIFY(view->emissionOn());
+    emit ext->setSerialNumber(QStringLiteral("VU50-4711"));
+
+    // View to extension: emission on from the panel writes 0x30 = 04.
+    const int from = rig->frameCount();
+    emit view->setEmissionState(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 30 04")), 5000);
+
+    // The ready flag drives the panel's enabling.
+    emit ext->sigExtReadyChanged(false);
+    QVERIFY(!view->parentWidget()->isEnabled());
+}
+
+void TstTalvexVU50ExtView::diagnosticsReadTheBus()
+{
+    QVERIFY(startReady());
+    TalvexVU50View* view = ext->view();
+    QVERIFY(view);
+    emit view->controlTabWidget()->tabBarClicked(3);
+    QVERIFY(view->diagnosticsTables());
+    DiagnosticsTableCell* emission = nullptr;
+    DiagnosticsTableCell* seedRuntime = nullptr;
+    for (DiagnosticsTableCell* cell : view->diagnosticsTableCells()) {
+        if (cell && cell->moduleType == 0x8B && cell->registerId == 0x30)
+            emission = cell;
+        if (cell && cell->moduleType == 0x62 && cell->registerId == 0x80)
+            seedRuntime = cell;
+    }
+    QVERIFY(emission && seedRuntime);
+    QTRY_VERIFY_WITH_TIMEOUT(emission->text != QStringLiteral("-"), 5000);
+    // The seed's register exists on its device now, created live for the cell.
+    QVERIFY(KVHandler::registerGet(rig->device(Rig::Seed), 0x80));
+}
+
+QTEST_MAIN(TstTalvexVU50ExtView)
+#include "tst_talvexvu50extview.moc"
