@@ -86,7 +86,7 @@ void TalvexVU50Ext::createView()
         handlerData ? qobject_cast<TalvexVU50ExtSynchronizer*>(handlerData->extSynchronizerGet(identifier)) : nullptr;
     if (!synchronizer && handlerData) {
         synchronizer = new TalvexVU50ExtSynchronizer(nullptr);
-        synchronizer->setObjectName(identifier);
+        synchronizer->name = identifier;
         synchronizer->readSettings();
         handlerData->extSynchronizerAdd(synchronizer);
     }

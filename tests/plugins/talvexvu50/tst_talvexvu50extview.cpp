@@ -4,7 +4,9 @@
 #include "diagnosticstable.h"
 #include "diagnosticstablecell.h"
 #include "diagnosticstables.h"
+#include "devicehandlerdata.h"
 #include "dhsettings.h"
+#include "talvexvu50extsynchronizer.h"
 #include "talvexvu50ext.h"
 #include "talvexvu50view.h"
 
@@ -26,6 +28,7 @@ private slots:
     void stepLists();
     void viewBuiltOnceAndWired();
     void diagnosticsReadTheBus();
+    void twoLasersShareOneSynchronizer();
 
 private:
     bool startReady();
@@ -130,6 +133,30 @@ void TstTalvexVU50ExtView::diagnosticsReadTheBus()
     QTRY_VERIFY_WITH_TIMEOUT(emission->text != QStringLiteral("-"), 5000);
     // The seed's register exists on its device now, created live for the cell.
     QVERIFY(KVHandler::registerGet(rig->device(Rig::Seed), 0x80));
+}
+
+void TstTalvexVU50ExtView::twoLasersShareOneSynchronizer()
+{
+    QVERIFY(startReady());
+    auto* synchronizer = qobject_cast<TalvexVU50ExtSynchronizer*>(
+        rig->tree->extSynchronizerGet(TalvexVU50Ext::extensionIdentifier()));
+    QVERIFY(synchronizer);
+    // A second laser panel on the same tree finds the first one's synchroniser.
+    std::unique_ptr<TalvexVU50Ext> second(new TalvexVU50Ext(nullptr, nullptr, rig->fx->handler(), rig->controller,
+                                                            nullptr, rig->items.value(Rig::MainBoard), nullptr));
+    second->extMainLoopTimer->setInterval(50);
+    second->extStart();
+    QTRY_VERIFY_WITH_TIMEOUT(second->view(), 10000);
+    QCOMPARE(rig->tree->extSynchronizerGet(TalvexVU50Ext::extensionIdentifier()), synchronizer);
+
+    QWidget* firstInfo = ext->view()->findChild<QWidget*>(QStringLiteral("systemInfoWidget"));
+    QWidget* secondInfo = second->view()->findChild<QWidget*>(QStringLiteral("systemInfoWidget"));
+    QVERIFY(firstInfo && secondInfo);
+    const bool shown = !firstInfo->isHidden();
+    QCOMPARE(!secondInfo->isHidden(), shown);
+    emit ext->view()->systemInfoViewChanged(!shown);
+    QCOMPARE(!firstInfo->isHidden(), !shown);
+    QCOMPARE(!secondInfo->isHidden(), !shown);
 }
 
 QTEST_MAIN(TstTalvexVU50ExtView)
