@@ -123,14 +123,20 @@ void TstTalvexVU50ExtView::diagnosticsReadTheBus()
     QVERIFY(view->diagnosticsTables());
     DiagnosticsTableCell* emission = nullptr;
     DiagnosticsTableCell* seedRuntime = nullptr;
+    DiagnosticsTableCell* seedSupply = nullptr;
     for (DiagnosticsTableCell* cell : view->diagnosticsTableCells()) {
         if (cell && cell->moduleType == 0x8B && cell->registerId == 0x30)
             emission = cell;
         if (cell && cell->moduleType == 0x62 && cell->registerId == 0x80)
             seedRuntime = cell;
+        if (cell && cell->moduleType == 0x62 && cell->registerId == 0x1B)
+            seedSupply = cell;
     }
-    QVERIFY(emission && seedRuntime);
-    QTRY_VERIFY_WITH_TIMEOUT(emission->text != QStringLiteral("-"), 5000);
+    QVERIFY(emission && seedRuntime && seedSupply);
+    QTRY_COMPARE_WITH_TIMEOUT(emission->text, QStringLiteral("Off"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seedRuntime->text, QStringLiteral("10.0"), 5000); // 36000 s
+    QTRY_COMPARE_WITH_TIMEOUT(seedSupply->text, QStringLiteral("12.0"), 5000);
+    QCOMPARE(seedSupply->property("type").toString(), QStringLiteral("label-limit-ok"));
     // The seed's register exists on its device now, created live for the cell.
     QVERIFY(KVHandler::registerGet(rig->device(Rig::Seed), 0x80));
 }
