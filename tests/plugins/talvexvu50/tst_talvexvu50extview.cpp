@@ -10,7 +10,11 @@
 #include "talvexvu50ext.h"
 #include "talvexvu50view.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -29,6 +33,7 @@ private slots:
     void viewBuiltOnceAndWired();
     void diagnosticsReadTheBus();
     void twoLasersShareOneSynchronizer();
+    void seedRecalibrationFromTheDiagnostics();
 
 private:
     bool startReady();
@@ -45,6 +50,11 @@ void TstTalvexVU50ExtView::initTestCase()
     t.settleMs = 200;
     t.deferredSetPointReadMs = 100;
     TalvexVU50Ext::setDefaultTimings(t);
+    SeedShiftSESAMSpot::Timings s;
+    s.emissionOffTimeoutMs = 600;
+    s.shiftPauseMs = 200;
+    s.calibrationTimeoutMs = 1500;
+    SeedShiftSESAMSpot::setDefaultTimings(s);
 }
 
 void TstTalvexVU50ExtView::cleanup()
@@ -163,6 +173,51 @@ void TstTalvexVU50ExtView::twoLasersShareOneSynchronizer()
     emit ext->view()->systemInfoViewChanged(!shown);
     QCOMPARE(!firstInfo->isHidden(), !shown);
     QCOMPARE(!secondInfo->isHidden(), !shown);
+}
+
+void TstTalvexVU50ExtView::seedRecalibrationFromTheDiagnostics()
+{
+    QVERIFY(startReady());
+    TalvexVU50View* view = ext->view();
+    view->setWaitTickInterval(20);
+    view->slotSetServiceUnlocked(true);
+    emit view->controlTabWidget()->tabBarClicked(3);
+    QAbstractButton* recalibrate = nullptr;
+    for (QAbstractButton* button : view->diagnosticsPage()->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Recalibrate seed"))
+            recalibrate = button;
+    }
+    QVERIFY(recalibrate);
+
+    // The wait window stays until the user closes it; close it once it reports the end.
+    QStringList finalTexts;
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (text == QStringLiteral("Success") || text == QStringLiteral("Error") || text == QStringLiteral("Timeout")) {
+                finalTexts << text;
+                dialog->accept();
+                return;
+            }
+        }
+    });
+    watcher.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    deadline.start(10000);
+    recalibrate->click(); // returns when the window has closed
+    watcher.stop();
+    QCOMPARE(finalTexts, QStringList{"Success"});
+    QTRY_VERIFY(!ext->seedShift());
 }
 
 QTEST_MAIN(TstTalvexVU50ExtView)
