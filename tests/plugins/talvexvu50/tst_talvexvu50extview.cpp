@@ -34,9 +34,10 @@ private slots:
     void diagnosticsReadTheBus();
     void twoLasersShareOneSynchronizer();
     void seedRecalibrationFromTheDiagnostics();
+    void interlockShownAndReset();
 
 private:
-    bool startReady();
+    bool startReady(const std::function<void(SimBus*)>& adjust = {});
 
     std::unique_ptr<Rig> rig;
     TalvexVU50Ext* ext = nullptr;
@@ -66,10 +67,10 @@ void TstTalvexVU50ExtView::cleanup()
     DHSettings().remove(QStringLiteral("Synchronizers"));
 }
 
-bool TstTalvexVU50ExtView::startReady()
+bool TstTalvexVU50ExtView::startReady(const std::function<void(SimBus*)>& adjust)
 {
     rig.reset(new Rig);
-    if (!rig->start())
+    if (!rig->start(adjust))
         return false;
     ext = new TalvexVU50Ext(nullptr, nullptr, rig->fx->handler(), rig->controller, nullptr,
                             rig->items.value(Rig::MainBoard), nullptr);
@@ -218,6 +219,20 @@ void TstTalvexVU50ExtView::seedRecalibrationFromTheDiagnostics()
     watcher.stop();
     QCOMPARE(finalTexts, QStringList{"Success"});
     QTRY_VERIFY(!ext->seedShift());
+}
+
+void TstTalvexVU50ExtView::interlockShownAndReset()
+{
+    QVERIFY(startReady([](SimBus* bus) { bus->device(Rig::MainBoard)->setRegister(0x32, QByteArray::fromHex("0100")); }));
+    TalvexVU50View* view = ext->view();
+    auto* text = view->findChild<QLabel*>(QStringLiteral("statusTextLabel"));
+    auto* reset = view->findChild<QAbstractButton*>(QStringLiteral("interlockResetButton"));
+    QVERIFY(text && reset);
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)"), 5000);
+    QVERIFY(reset->isVisibleTo(view));
+    const int from = rig->frameCount();
+    reset->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 32 01")), 5000);
 }
 
 QTEST_MAIN(TstTalvexVU50ExtView)
