@@ -1,12 +1,10 @@
 #include "talvexlib.h"
 
 #include "ombralext.h"
+#include "ombralppext.h"
 #include "talvexext.h"
-#include "talvexextkit.h"
 
 #include <QResource>
-
-using TalvexExtKit::descriptor;
 
 namespace {
 
@@ -30,7 +28,7 @@ struct Offer
 };
 const Offer kOffers[] = {
     {&TalvexExt::buildExtensionId, &create<TalvexExt>},
-    {&TalvexLib::pulsePickerExtensionId, nullptr},
+    {&TalvexLib::pulsePickerExtensionId, &create<OmbralPPExt>},
     {&TalvexLib::mainBoosterExtensionId, &create<OmbralExt>},
 };
 
@@ -45,7 +43,7 @@ TalvexLib::~TalvexLib() = default;
 
 DHExtensionId TalvexLib::pulsePickerExtensionId()
 {
-    return descriptor(AccessoryPrimary, QStringLiteral("Talvex Pulse Picker Extension"), 0x007B, 0);
+    return OmbralPPExt::buildExtensionId();
 }
 
 DHExtensionId TalvexLib::mainBoosterExtensionId()
