@@ -337,6 +337,11 @@ void OmbralPPView::updateRepRateBlock()
 {
     m_repRateSlider->setScaleVisible(0, m_rateShown);
     m_repRateSlider->setScaleVisible(1, m_dividerShown);
+    // The selection stays on a scale that is offered.
+    if (m_repRateSlider->scaleIndex() == 0 && !m_rateShown && m_dividerShown)
+        m_repRateSlider->setCurrentScaleIndex(1);
+    else if (m_repRateSlider->scaleIndex() == 1 && !m_dividerShown && m_rateShown)
+        m_repRateSlider->setCurrentScaleIndex(0);
     m_repRateBlock->setVisible(m_rateShown || m_dividerShown);
 }
 
