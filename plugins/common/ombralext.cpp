@@ -105,15 +105,7 @@ OmbralExt::OmbralExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     KVDevice* device = m_device.data();
     if (!device)
         return;
-    connect(device, SIGNAL(sigDeviceEnableChanged(KVDevice*,bool)), this, SLOT(onDeviceEnableChanged(KVDevice*,bool)));
-    connect(device, SIGNAL(sigDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)), this,
-            SLOT(onDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)));
-    connect(device, SIGNAL(sigDeviceErrorCodeChanged(KVDevice*,quint16)), this,
-            SLOT(onDeviceErrorCodeChanged(KVDevice*,quint16)));
-    connect(device, SIGNAL(sigDeviceFwVerChanged(KVDevice*,quint16,QString)), this,
-            SLOT(onDeviceFwVerChanged(KVDevice*,quint16,QString)));
-    connect(device, SIGNAL(sigDeviceModuleSerialChanged(KVDevice*,QString)), this,
-            SLOT(onDeviceModuleSerialChanged(KVDevice*,QString)));
+    connectDeviceSignals(device, this, false);
 
     m_mode = device->deviceMode();
     // Kept as the last reported code; the status line is computed when the view is built.
@@ -324,10 +316,7 @@ bool OmbralExt::readReg3C()
 
 void OmbralExt::setNotReady()
 {
-    if (!extReady)
-        return;
-    extReady = false;
-    emit sigExtReadyChanged(false);
+    dropReady(this);
 }
 
 void OmbralExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)

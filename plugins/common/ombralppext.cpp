@@ -113,17 +113,7 @@ OmbralPPExt::OmbralPPExt(MarvoMainWindow* mainWindow, MainControlPanel* controlP
     KVDevice* device = m_device.data();
     if (!device)
         return;
-    connect(device, SIGNAL(sigDeviceEnableChanged(KVDevice*,bool)), this, SLOT(onDeviceEnableChanged(KVDevice*,bool)));
-    connect(device, SIGNAL(sigDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)), this,
-            SLOT(onDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)));
-    connect(device, SIGNAL(sigDeviceStatusBitsChanged(KVDevice*,quint32)), this,
-            SLOT(onDeviceStatusBitsChanged(KVDevice*,quint32)));
-    connect(device, SIGNAL(sigDeviceErrorCodeChanged(KVDevice*,quint16)), this,
-            SLOT(onDeviceErrorCodeChanged(KVDevice*,quint16)));
-    connect(device, SIGNAL(sigDeviceFwVerChanged(KVDevice*,quint16,QString)), this,
-            SLOT(onDeviceFwVerChanged(KVDevice*,quint16,QString)));
-    connect(device, SIGNAL(sigDeviceModuleSerialChanged(KVDevice*,QString)), this,
-            SLOT(onDeviceModuleSerialChanged(KVDevice*,QString)));
+    connectDeviceSignals(device, this, true);
 
     m_mode = device->deviceMode();
     m_statusBits = device->deviceStatusBits();
@@ -324,10 +314,7 @@ bool OmbralPPExt::readReg71()
 
 void OmbralPPExt::setNotReady()
 {
-    if (!extReady)
-        return;
-    extReady = false;
-    emit sigExtReadyChanged(false);
+    dropReady(this);
 }
 
 void OmbralPPExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)

@@ -145,18 +145,7 @@ TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     readSettings();
 
     if (KVDevice* device = m_device.data()) {
-        connect(device, SIGNAL(sigDeviceEnableChanged(KVDevice*,bool)), this,
-                SLOT(onDeviceEnableChanged(KVDevice*,bool)));
-        connect(device, SIGNAL(sigDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)), this,
-                SLOT(onDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)));
-        connect(device, SIGNAL(sigDeviceStatusBitsChanged(KVDevice*,quint32)), this,
-                SLOT(onDeviceStatusBitsChanged(KVDevice*,quint32)));
-        connect(device, SIGNAL(sigDeviceErrorCodeChanged(KVDevice*,quint16)), this,
-                SLOT(onDeviceErrorCodeChanged(KVDevice*,quint16)));
-        connect(device, SIGNAL(sigDeviceFwVerChanged(KVDevice*,quint16,QString)), this,
-                SLOT(onDeviceFwVerChanged(KVDevice*,quint16,QString)));
-        connect(device, SIGNAL(sigDeviceModuleSerialChanged(KVDevice*,QString)), this,
-                SLOT(onDeviceModuleSerialChanged(KVDevice*,QString)));
+        connectDeviceSignals(device, this, true);
 
         m_moduleType = device->deviceType();
         m_enabled = device->deviceEnabled();
@@ -642,10 +631,7 @@ void TalvexExt::updatePowerlockIndicator()
 
 void TalvexExt::setNotReady()
 {
-    if (!extReady)
-        return;
-    extReady = false;
-    emit sigExtReadyChanged(false);
+    dropReady(this);
 }
 
 void TalvexExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)

@@ -4,6 +4,7 @@
 #include "devicehandlerdata.h"
 #include "dhextension.h"
 #include "kvcontroller.h"
+#include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "remotecontrol.h"
@@ -82,6 +83,31 @@ DeviceData* findDeviceData(DHExtension* ext, DeviceHandlerData* tree, quint8 add
             return item;
     }
     return nullptr;
+}
+
+void connectDeviceSignals(KVDevice* device, QObject* ext, bool statusBits)
+{
+    QObject::connect(device, SIGNAL(sigDeviceEnableChanged(KVDevice*,bool)), ext,
+                     SLOT(onDeviceEnableChanged(KVDevice*,bool)));
+    QObject::connect(device, SIGNAL(sigDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)), ext,
+                     SLOT(onDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)));
+    if (statusBits)
+        QObject::connect(device, SIGNAL(sigDeviceStatusBitsChanged(KVDevice*,quint32)), ext,
+                         SLOT(onDeviceStatusBitsChanged(KVDevice*,quint32)));
+    QObject::connect(device, SIGNAL(sigDeviceErrorCodeChanged(KVDevice*,quint16)), ext,
+                     SLOT(onDeviceErrorCodeChanged(KVDevice*,quint16)));
+    QObject::connect(device, SIGNAL(sigDeviceFwVerChanged(KVDevice*,quint16,QString)), ext,
+                     SLOT(onDeviceFwVerChanged(KVDevice*,quint16,QString)));
+    QObject::connect(device, SIGNAL(sigDeviceModuleSerialChanged(KVDevice*,QString)), ext,
+                     SLOT(onDeviceModuleSerialChanged(KVDevice*,QString)));
+}
+
+void dropReady(DHExtension* ext)
+{
+    if (!ext->extReady)
+        return;
+    ext->extReady = false;
+    emit ext->sigExtReadyChanged(false);
 }
 
 RemoteControl* newRemoteControl(QObject* ext, const char* fromPanelSlot, const char* toPanelSignal, bool emission)

@@ -45,6 +45,13 @@ bool startupRead(DHExtension* ext, quint8 address, quint8 id, const QString& pre
 // The device item of the bus address on the extension's port; null when there is none.
 DeviceData* findDeviceData(DHExtension* ext, DeviceHandlerData* tree, quint8 address);
 
+// Connects the device's enable, mode, error-code, firmware and serial signals (and, with
+// statusBits, its status-bit signal) to the extension's slots of the same names with "on"
+// for "sig" (onDeviceEnableChanged, ...).
+void connectDeviceSignals(KVDevice* device, QObject* ext, bool statusBits);
+// Clears the extension's ready state, announcing it, when it was ready.
+void dropReady(DHExtension* ext);
+
 // A new emission panel: its emission button goes to the extension's slot fromPanelSlot (a
 // SLOT() text), and the extension's signal toPanelSignal (a SIGNAL() text) sets its lamp.
 RemoteControl* newRemoteControl(QObject* ext, const char* fromPanelSlot, const char* toPanelSignal, bool emission);
