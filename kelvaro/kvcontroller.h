@@ -67,6 +67,9 @@ public:
     // The port name: fixed at construction, first argument of every relayed signal.
     const QString pipeName;
 
+    // Whether the port is a serial port (from its port list entry); any thread.
+    bool isSerialPort() const { return pipeSerial; }
+
     void setSlowServiceDelay(int ms);
     int getSlowServiceDelay() const;
     bool isUploading() const;
@@ -254,7 +257,7 @@ private:
     std::atomic<bool> scanRequested { false };
     std::atomic<bool> scanStopRequested { false };
     std::atomic<bool> scanning { false };
-    bool pipeSerial = false;
+    std::atomic<bool> pipeSerial { false };
     QPointer<KVPipe> pipe;
     QPointer<KVMsgService> msgService;
     QPointer<KVRegister> serviceRegister;

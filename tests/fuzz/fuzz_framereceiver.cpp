@@ -98,8 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (restSize < 2)
             return 0;
         const QByteArray payload(reinterpret_cast<const char*>(rest + 2), int(restSize - 2));
+        // A reply names the register it answers; one that names another register is a late
+        // reply to an earlier request and must never be taken as this one's.
+        const bool otherRegister = (rest[1] & 1) && rest[1] != req.registerId;
+        const quint8 replyRegister = otherRegister ? rest[1] : req.registerId;
         const QByteArray frame = KVFrame::encodeFrame(req.masterAddress, req.deviceAddress,
-                                                      rest[0], rest[1], payload);
+                                                      rest[0], replyRegister, payload);
         int finals = 0;
         for (const char c : frame) {
             if (rx.feed(quint8(c)))
@@ -107,7 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(rx.buffer().size() <= KVFrame::MaxBodyBytes);
         }
         FUZZ_CHECK(finals == 1);
-        if (payload.size() + KVFrame::MinBodyBytes < KVFrame::MaxBodyBytes) {
+        if (payload.size() + KVFrame::MinBodyBytes < KVFrame::MaxBodyBytes && otherRegister) {
+            FUZZ_CHECK(rx.state() == RxSync);
+            FUZZ_CHECK(rx.counters().syncErrors == 1);
+        } else if (payload.size() + KVFrame::MinBodyBytes < KVFrame::MaxBodyBytes) {
             FUZZ_CHECK(rx.state() == RxOk);
             FUZZ_CHECK(rx.replyType() == rest[0]);
             FUZZ_CHECK(rx.replyData() == payload);

@@ -4,6 +4,8 @@
 #include "simconfig.h"
 #include "simdevice.h"
 
+#include <QTimer>
+
 #include <QJsonValue>
 #include <QRegularExpression>
 
@@ -101,6 +103,9 @@ bool SimReaction::parse(const QJsonObject& o, SimReaction* r, QString* error)
     }
 
     int actions = 0;
+    if (o.contains(QLatin1String("delayMs"))
+        && !SimConfig::parseNumber(o.value(QLatin1String("delayMs")), 60'000, &r->delayMs))
+        return fail(QStringLiteral("delayMs"));
     if (o.contains(QLatin1String("value"))) {
         ++actions;
         r->action = SetValue;
@@ -182,27 +187,44 @@ void SimReaction::install(SimDevice* device, SimBus* bus) const
     device->addWriteHook([reaction, weakBus](SimDevice& self, quint8 registerId, const QByteArray& written) {
         if (!reaction.matches(registerId, written))
             return;
-        // The device at an address: this one, or another of the bus (null when absent).
-        QList<QSharedPointer<SimDevice>> held;
-        const auto deviceAt = [&](int address) -> SimDevice* {
-            if (address < 0 || address == self.address())
-                return &self;
-            const QSharedPointer<SimDevice> other = weakBus ? weakBus->device(quint8(address))
-                                                            : QSharedPointer<SimDevice>();
-            held.append(other);
-            return other.data();
-        };
-        if (reaction.guard.active) {
-            SimDevice* checked = deviceAt(reaction.guard.device);
-            const bool holds = checked && checked->registerValue(reaction.guard.registerId) == reaction.guard.equals;
-            if (holds == reaction.guard.negated)
-                return;
-        }
-        SimDevice* target = deviceAt(reaction.device);
-        if (!target)
+        if (reaction.delayMs <= 0 || !weakBus) {
+            reaction.apply(self, weakBus, registerId, written);
             return;
-        const quint8 id = reaction.target >= 0 ? quint8(reaction.target) : registerId;
-        const QByteArray input = reaction.action == CopyFrom ? self.registerValue(reaction.source) : written;
-        target->setRegister(id, reaction.result(target->registerValue(id), input));
+        }
+        // Later, in the bus's thread; the device is looked up again then, so a device removed
+        // meanwhile is left alone.
+        const quint8 address = self.address();
+        QTimer::singleShot(reaction.delayMs, weakBus.data(), [reaction, weakBus, address, registerId, written] {
+            const QSharedPointer<SimDevice> still = weakBus ? weakBus->device(address) : QSharedPointer<SimDevice>();
+            if (still)
+                reaction.apply(*still, weakBus, registerId, written);
+        });
     });
+}
+
+void SimReaction::apply(SimDevice& self, const QPointer<SimBus>& weakBus, quint8 registerId,
+                        const QByteArray& written) const
+{
+    // The device at an address: this one, or another of the bus (null when absent).
+    QList<QSharedPointer<SimDevice>> held;
+    const auto deviceAt = [&](int address) -> SimDevice* {
+        if (address < 0 || address == self.address())
+            return &self;
+        const QSharedPointer<SimDevice> other = weakBus ? weakBus->device(quint8(address))
+                                                        : QSharedPointer<SimDevice>();
+        held.append(other);
+        return other.data();
+    };
+    if (guard.active) {
+        SimDevice* checked = deviceAt(guard.device);
+        const bool holds = checked && checked->registerValue(guard.registerId) == guard.equals;
+        if (holds == guard.negated)
+            return;
+    }
+    SimDevice* targetDevice = deviceAt(device);
+    if (!targetDevice)
+        return;
+    const quint8 id = target >= 0 ? quint8(target) : registerId;
+    const QByteArray input = action == CopyFrom ? self.registerValue(source) : written;
+    targetDevice->setRegister(id, result(targetDevice->registerValue(id), input));
 }

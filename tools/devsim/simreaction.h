@@ -25,7 +25,9 @@ class SimDevice;
 // "clearBits" (a mask applied to the target's little-endian value, which keeps its length or
 // grows to hold the mask). Optional "if" and "unless" objects make it depend on a register's
 // content: { "register": "0x32", "equals": "0200" } (with "device" for another module).
-// Reactions run in their order after the write has been stored.
+// Reactions run in their order after the write has been stored. "delayMs" (0 to 60000) lets a
+// reaction take effect that long after the write instead, as a module does that needs time:
+// the condition is checked at the write, the guard and the action when the delay has passed.
 struct SimReaction
 {
     enum Condition { Any, Zero, NonZero, Equals };
@@ -51,6 +53,7 @@ struct SimReaction
         QByteArray equals;
     };
     Guard guard;
+    int delayMs = 0;
 
     static bool parse(const QJsonObject& object, SimReaction* reaction, QString* error);
 
@@ -61,4 +64,6 @@ struct SimReaction
 
     // Installs the reaction on a device of the bus (held weakly).
     void install(SimDevice* device, SimBus* bus) const;
+    // Checks the guard and changes the target (in the bus's thread).
+    void apply(SimDevice& self, const QPointer<SimBus>& bus, quint8 registerId, const QByteArray& written) const;
 };

@@ -1,0 +1,386 @@
+#include "talvexvu50ext.h"
+
+#include "devicedata.h"
+#include "devicehandlerdata.h"
+#include "dhsettings.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
+#include "maincontrolpanel.h"
+#include "talvexvu50harmonicsext.h"
+#include "triggerremotecontrol.h"
+
+#include "vu50logging.h"
+
+#include <QDebug>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTime>
+#include <QTimer>
+
+// The plug-in's resources live in a static library: registered by hand.
+static void initTalvexVU50Resources()
+{
+    Q_INIT_RESOURCE(talvexvu50plugin);
+}
+
+namespace {
+
+constexpr quint32 StatusBitD5Present = 0x40000;
+
+TalvexVU50Ext::Timings& sharedTimings()
+{
+    static TalvexVU50Ext::Timings timings;
+    return timings;
+}
+
+// The extension's nine keys under "Extensions/<identifier>/".
+const char* const DeltaKeys[] = {"deltaD2Value", "deltaD3Value", "deltaD4Value", "deltaD5Value", "deltaWLValue"};
+
+} // namespace
+
+TalvexVU50Ext::Timings TalvexVU50Ext::defaultTimings()
+{
+    return sharedTimings();
+}
+
+void TalvexVU50Ext::setDefaultTimings(const Timings& t)
+{
+    sharedTimings() = t;
+}
+
+DHExtensionId TalvexVU50Ext::buildExtensionId()
+{
+    DHExtensionId id;
+    id.type = MainboardDevice1Primary;
+    id.name = QStringLiteral("Talvex VU-50 Extension");
+    id.title = QStringLiteral("Talvex VU-50 Extension");
+    for (const quint8 sysType : {quint8(0x00), quint8(0x63), quint8(0x64)}) {
+        DevTypeEntry entry;
+        entry.deviceType = 0x008B;
+        entry.sysType = sysType;
+        entry.addressMin = 0;
+        entry.addressMax = 0;
+        entry.fwVersionMin = 0x0000;
+        entry.fwVersionMax = 0xFFFF;
+        id.deviceTypes.append(entry);
+    }
+    id.libraryFile = QStringLiteral("TalvexVU50Plugin.dll");
+    id.version = QStringLiteral("1.4.0.1700");
+    return id;
+}
+
+QString TalvexVU50Ext::extensionIdentifier()
+{
+    return buildExtensionId().extensionId(1);
+}
+
+TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
+                             KVController* controller, DeviceHandler* deviceHandler, DHDataItem* dataItem,
+                             QObject* parent)
+    : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
+    , timings(sharedTimings())
+{
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::TalvexVU50Ext";
+    initTalvexVU50Resources();
+    deviceData = qobject_cast<DeviceData*>(dataItem);
+    Q_ASSERT(deviceData);
+    handlerData = deviceData->handler;
+    kvDevice = deviceData->deviceKVDevice();
+    Q_ASSERT(kvDevice);
+    busAddress = kvDevice->deviceId();
+
+    deviceData->setIconH16(QPixmap(QStringLiteral(":/TalvexVU50/images/TalvexVU50_16.png")));
+    deviceData->setIconH32(QPixmap(QStringLiteral(":/TalvexVU50/images/TalvexVU50_32.png")));
+    Q_ASSERT(!deviceData->getIconH16().isNull());
+    Q_ASSERT(!deviceData->getIconH32().isNull());
+
+    readSettings();
+
+    connect(kvDevice, &KVDevice::sigDeviceEnableChanged, this, &TalvexVU50Ext::onDeviceEnableChanged);
+    connect(kvDevice, &KVDevice::sigDeviceModeChanged, this, &TalvexVU50Ext::onDeviceModeChanged);
+    connect(kvDevice, &KVDevice::sigDeviceStatusBitsChanged, this, &TalvexVU50Ext::onDeviceStatusBitsChanged);
+    connect(kvDevice, &KVDevice::sigDeviceErrorCodeChanged, this, &TalvexVU50Ext::onDeviceErrorCodeChanged);
+    connect(kvDevice, &KVDevice::sigDeviceFwVerChanged, this, &TalvexVU50Ext::onDeviceFwVerChanged);
+    connect(kvDevice, &KVDevice::sigDeviceModuleSerialChanged, this, &TalvexVU50Ext::onDeviceModuleSerialChanged);
+
+    deviceType = kvDevice->deviceType();
+    deviceSysType = kvDevice->deviceSysType();
+    deviceEnabled = kvDevice->deviceEnabled();
+    deviceMode = kvDevice->deviceMode();
+    deviceStatusBits = kvDevice->deviceStatusBits();
+    deviceErrorCode = kvDevice->deviceErrorCode();
+    firmwareVersion = kvDevice->deviceFirmwareVersion();
+    firmwareText = shortFirmwareText(kvDevice->deviceFirmwareVersionStr());
+    serialNumberText = kvDevice->deviceModuleSerialNumber();
+
+    KVDevice* d = kvDevice.data();
+    regEmission = createRegister(d, 0x30, PriorityHigh, &TalvexVU50Ext::onRegEmissionRead, false);
+    regInterlock = createRegister(d, 0x32, PriorityHigh, &TalvexVU50Ext::onRegInterlockRead, false);
+    regWatchdog = createRegister(d, 0x36, PriorityLow, &TalvexVU50Ext::onRegWatchdogRead, false);
+    regUserText = createRegister(d, 0x8D, PriorityLow, &TalvexVU50Ext::onRegUserTextRead, false);
+    regClock = createRegister(d, 0x33, PriorityHigh, &TalvexVU50Ext::onRegClockRead, false);
+    regPowerSetPercent = createRegister(d, 0x37, PriorityHigh, &TalvexVU50Ext::onRegPowerSetPercentRead, false);
+    regErrorCode = createRegister(d, 0x67, PriorityHigh, nullptr, false);
+    regServiceCounter = createRegister(d, 0xEC, PriorityLow, &TalvexVU50Ext::onRegServiceCounterRead, true);
+    regSetupBits = createRegister(d, 0x31, PriorityHigh, &TalvexVU50Ext::onRegSetupBitsRead, false);
+    regRepRate = createRegister(d, 0x38, PriorityHigh, &TalvexVU50Ext::onRegRepRateCurrentRead, false);
+    regNimDelay1 = createRegister(d, 0x3A, PriorityHigh, &TalvexVU50Ext::onRegNimDelay1Read, false);
+    regNimDelay2 = createRegister(d, 0x39, PriorityHigh, &TalvexVU50Ext::onRegNimDelay2Read, false);
+    regBurstMode = createRegister(d, 0xBB, PriorityHigh, &TalvexVU50Ext::onRegBurstModeRead, false);
+    regPulsesPerBurst = createRegister(d, 0x3D, PriorityHigh, &TalvexVU50Ext::onRegPulsesPerBurstRead, false);
+    regStretcherReset = createRegister(d, 0x3F, PriorityLow, nullptr, false);
+    regApplySetPoints = createRegister(d, 0xB5, PriorityLow, nullptr, false);
+    regSaveFactory = createRegister(d, 0xB7, PriorityLow, nullptr, false);
+    regRecallFactory = createRegister(d, 0xB8, PriorityLow, nullptr, false);
+    regSaveUser = createRegister(d, 0xB9, PriorityLow, nullptr, false);
+    regRecallUser = createRegister(d, 0xBA, PriorityLow, nullptr, false);
+    regSaveStartup = createRegister(d, 0xB0, PriorityLow, nullptr, false);
+    regSetPoint[AxisD2] = createRegister(d, 0xB1, PriorityHigh, &TalvexVU50Ext::onRegTPSR_D2_SetPointRead, false);
+    regSetPoint[AxisD3] = createRegister(d, 0xB2, PriorityHigh, &TalvexVU50Ext::onRegTPSR_D3_SetPointRead, false);
+    regSetPoint[AxisD4] = createRegister(d, 0xB3, PriorityHigh, &TalvexVU50Ext::onRegTPSR_D4_SetPointRead, false);
+    regSetPoint[AxisWL] = createRegister(d, 0xB4, PriorityHigh, &TalvexVU50Ext::onRegTPSR_WL_SetPointRead, false);
+    if (deviceStatusBits & StatusBitD5Present)
+        regSetPoint[AxisD5] = createRegister(d, 0x21, PriorityHigh, &TalvexVU50Ext::onRegTPSR_D5_SetPointRead, false);
+    currentValuesRegister = createRegister(d, 0xB6, PriorityHigh, &TalvexVU50Ext::onRegTPSR_CurrentValuesRead, false);
+    regAutoCalibration = createRegister(d, 0xE7, PriorityLow, &TalvexVU50Ext::onRegTPSR_AutoCalibrationRead, false);
+    regPeakHold = createRegister(d, 0xED, PriorityLow, &TalvexVU50Ext::onRegTPSR_PeakHoldRead, false);
+    for (int i = 0; i < 10; ++i)
+        regDescriptor[i] = createRegister(d, quint8(0xF0 + i), PriorityLow,
+                                          &TalvexVU50Ext::onRegTPSR_CoefficientsDescriptorRead, false);
+    regInvalidProfileReset = createRegister(d, 0x76, PriorityLow, nullptr, false);
+    regSetPointUnreachableReset = createRegister(d, 0x77, PriorityLow, nullptr, false);
+    if (firmwareVersion >= 200) {
+        regSystemOutputPower = createRegister(d, 0xE8, PriorityHigh, &TalvexVU50Ext::onBoosterRegSystemOutputPwr, false);
+        regPeakOutputPowerMerit = createRegister(d, 0xEA, PriorityHigh, &TalvexVU50Ext::onRegPeakOutputPowerMerit, false);
+        regPeakOutputPower = createRegister(d, 0xEB, PriorityHigh, &TalvexVU50Ext::onBoosterRegPeakOutputPwr, false);
+        regSafetyShutter = createRegister(d, 0xE6, PriorityHigh, &TalvexVU50Ext::onRegSafetyShutterEnable, false);
+    }
+
+    nimDelayWeights = {10, 15, 35, 70, 145, 290, 575, 1150, 2300, 4610};
+
+    connect(this, &DHExtension::sigExtStarted, this, &TalvexVU50Ext::startSettleTimer, Qt::DirectConnection);
+}
+
+TalvexVU50Ext::~TalvexVU50Ext()
+{
+    writeSettings();
+    // A spot shift still running ends here: no further step, the seed locked again when the
+    // procedure had opened it.
+    if (seedShiftProcedure) {
+        seedShiftProcedure->abort();
+        delete seedShiftProcedure;
+        seedShiftProcedure = nullptr;
+    }
+    delete harmonicsExt;
+    harmonicsExt = nullptr;
+}
+
+void TalvexVU50Ext::startSettleTimer()
+{
+    settleTimer.start();
+}
+
+void TalvexVU50Ext::readSettings()
+{
+    DHSettings settings;
+    const QString group = extSettingsGroup(extensionIdentifier()) + QLatin1Char('/');
+    outputPowerIndex = settings.value(group + QLatin1String("outputPowerIndex"), 0).toInt();
+    powerIndex = settings.value(group + QLatin1String("powerIndex"), 0).toInt();
+    outputCurrentIndex = settings.value(group + QLatin1String("outputCurrentIndex"), 0).toInt();
+    currentIndex = settings.value(group + QLatin1String("currentIndex"), 0).toInt();
+    for (int axis = 0; axis < AxisCount; ++axis)
+        stretcherDelta[axis] = settings.value(group + QLatin1String(DeltaKeys[axis]), 0.1).toFloat();
+}
+
+void TalvexVU50Ext::writeSettings()
+{
+    DHSettings settings;
+    const QString group = extSettingsGroup(extensionIdentifier()) + QLatin1Char('/');
+    settings.setValue(group + QLatin1String("outputPowerIndex"), outputPowerIndex);
+    settings.setValue(group + QLatin1String("powerIndex"), powerIndex);
+    settings.setValue(group + QLatin1String("outputCurrentIndex"), outputCurrentIndex);
+    settings.setValue(group + QLatin1String("currentIndex"), currentIndex);
+    for (int axis = 0; axis < AxisCount; ++axis)
+        settings.setValue(group + QLatin1String(DeltaKeys[axis]), stretcherDelta[axis]);
+}
+
+DHExtensionId TalvexVU50Ext::extGetExtensionId()
+{
+    return buildExtensionId();
+}
+
+QString TalvexVU50Ext::shortFirmwareText(const QString& text)
+{
+    static const QRegularExpression fourDigits(QStringLiteral("\\s\\d\\d\\d\\d\\s"));
+    const QRegularExpressionMatch match = fourDigits.match(text);
+    if (match.hasMatch() && match.capturedStart() >= 1)
+        return text.left(match.capturedStart() + 5);
+    return text;
+}
+
+KVRegister* TalvexVU50Ext::createRegister(KVDevice* device, quint8 id, PriorityTypes priority, ReadSlot slot,
+                                          bool request)
+{
+    KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw);
+    if (!reg)
+        return nullptr;
+    if (slot)
+        connect(reg, &KVRegister::sigRegisterRead, this, slot);
+    if (request)
+        reg->setReadRequest();
+    return reg;
+}
+
+void TalvexVU50Ext::requestRead(KVRegister* reg)
+{
+    if (reg)
+        reg->setReadRequest();
+}
+
+void TalvexVU50Ext::extMainLoop()
+{
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress
+             << KVHandler::GetModuleModeStr(deviceMode) << (extReady ? "true" : "false")
+             << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+
+    if (kvDevice && deviceMode == DevModeNormal && settleTimer.isValid() && settleTimer.elapsed() > timings.settleMs
+        && !extReady) {
+        createView();
+        const bool passed = readModuleMap() && detectEthernetModule() && detectBoosterModule()
+            && detectSeedModule() && detectEnvironmentalMonitorModule() && detectPulsePickerModule()
+            && detectHarmonicsModule() && readMinimumRepRate() && readMaximumRepRate() && readSeedFrequency();
+        if (passed) {
+            emit setSerialNumber(serialNumberText);
+            onDeviceFwVerChanged(kvDevice, firmwareVersion, firmwareText);
+            onDeviceStatusBitsChanged(kvDevice, deviceStatusBits);
+            onDeviceErrorCodeChanged(kvDevice, deviceErrorCode);
+
+            for (KVRegister* reg : {regEmission, regInterlock, regUserText, regWatchdog, regClock,
+                                    regPowerSetPercent, regRepRate, regBurstMode, regPulsesPerBurst, regNimDelay1,
+                                    regNimDelay2, currentValuesRegister})
+                requestRead(reg);
+            for (KVRegister* reg : regDescriptor)
+                requestRead(reg);
+            requestRead(regAutoCalibration);
+
+            for (int axis : {AxisD2, AxisD3, AxisD4, AxisD5, AxisWL}) {
+                if (KVRegister* reg = regSetPoint[axis])
+                    QTimer::singleShot(timings.deferredSetPointReadMs, reg, [reg] { reg->setReadRequest(); });
+            }
+
+            emit setBurstModeVisible(deviceSysType > 0x63);
+            emit signalSafetyShutterIsVisible(firmwareVersion >= 200 && environmentalMonitorDevice
+                                              && environmentalMonitorDevice->devicePCBVersion() > 2);
+            emit signalPeakOutputPowerMeritAvailable(firmwareVersion >= 200);
+            for (KVRegister* reg : {regSystemOutputPower, regPeakOutputPower, regPeakOutputPowerMerit, regSafetyShutter})
+                requestRead(reg);
+
+            updateStretcherButtons();
+
+            extReady = true;
+            emit sigExtReadyChanged(true);
+            qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress << "READY"
+                     << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        }
+    }
+    enableMainControlWidget(extReady);
+}
+
+void TalvexVU50Ext::createView()
+{
+    // The control panel is built and wired with the view's own work; until then the extension
+    // runs without one and its setter signals reach whoever listens.
+}
+
+void TalvexVU50Ext::enableMainControlWidget(bool enable)
+{
+    if (extMainControl)
+        extMainControl->setEnabled(enable);
+}
+
+void TalvexVU50Ext::onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error)
+{
+    Q_UNUSED(device)
+    Q_UNUSED(error)
+    deviceMode = newMode;
+    if (oldMode == DevModeNormal && extReady) {
+        extReady = false;
+        emit sigExtReadyChanged(false);
+    } else if (newMode == DevModeNormal) {
+        settleTimer.restart();
+    }
+}
+
+void TalvexVU50Ext::onDeviceEnableChanged(KVDevice* device, bool enabled)
+{
+    Q_UNUSED(device)
+    deviceEnabled = enabled;
+    if (!enabled && extReady) {
+        extReady = false;
+        emit sigExtReadyChanged(false);
+    }
+}
+
+void TalvexVU50Ext::onDeviceModuleSerialChanged(KVDevice* device, QString serial)
+{
+    Q_UNUSED(device)
+    serialNumberText = serial;
+    emit setSerialNumber(serialNumberText);
+}
+
+QWidget* TalvexVU50Ext::extRemoteControl()
+{
+    auto* panel = new TriggerRemoteControl(nullptr);
+    connect(panel, &RemoteControl::emissionChangedByRC, this, &TalvexVU50Ext::emissionChanged);
+    connect(this, &TalvexVU50Ext::setEmission, panel, &TriggerRemoteControl::setEmissionLS);
+    connect(panel, &TriggerRemoteControl::softwareTriggerClicked, this, &TalvexVU50Ext::softwareTriggerClicked);
+    connect(this, &TalvexVU50Ext::setSoftwareTriggerEnabled, panel, &TriggerRemoteControl::setSoftwareTriggerEnabled);
+    connect(this, &TalvexVU50Ext::setSoftwareTriggerVisible, panel, &TriggerRemoteControl::setSoftwareTriggerVisible);
+    connect(this, &TalvexVU50Ext::signalSafetyShutterIsVisible, panel, &TriggerRemoteControl::slotSafetyShutterIsVisible);
+    connect(this, &TalvexVU50Ext::signalSafetyShutterIsOpen, panel, &TriggerRemoteControl::slotSafetyShutterIsOpen);
+    connect(panel, &TriggerRemoteControl::signalSetShutterOpen, this, &TalvexVU50Ext::slotSetShutterOpen);
+    return panel;
+}
+
+void TalvexVU50Ext::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
+{
+    if (chain != SelectorChain) {
+        qCDebug(lcTalvexVU50) << "extCurrent DeviceStatusModel" << int(chain);
+        return;
+    }
+    qCDebug(lcTalvexVU50) << "deviceData:" << deviceData << "sourceItem:" << sourceItem;
+    if (sourceItem == deviceData && extMainControl && extControlPanel) {
+        extControlPanel->showMainControl(extMainControl, true);
+        flags |= DHDataItem::MainControlShown;
+    }
+}
+
+double TalvexVU50Ext::nimDelayFromCode(unsigned code) const
+{
+    double delay = 0;
+    for (int bit = 0; bit < 10 && bit < nimDelayWeights.size(); ++bit) {
+        if (code & (1u << bit))
+            delay += nimDelayWeights.at(bit);
+    }
+    return delay;
+}
+
+unsigned TalvexVU50Ext::nimDelayCodeFor(double delay) const
+{
+    double remaining = delay;
+    unsigned code = 0;
+    for (int i = 9; i >= 1; --i) {
+        double below = 0;
+        for (int j = 0; j < i; ++j)
+            below += nimDelayWeights.at(j);
+        if (qAbs(remaining - nimDelayWeights.at(i)) <= qAbs(remaining - below)) {
+            code |= 1u << i;
+            remaining -= nimDelayWeights.at(i);
+        }
+    }
+    if (qAbs(remaining - nimDelayWeights.at(0)) <= remaining)
+        code |= 1u;
+    return code;
+}

@@ -1,0 +1,329 @@
+// Sub-module detection through the main board's module map, and the limit reads of start-up.
+#include "talvexvu50ext.h"
+
+#include "devicedata.h"
+#include "devicehandlerdata.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
+#include "talvexvu50harmonicsext.h"
+
+#include "vu50logging.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr quint8 ModuleMapRegister = 0x79;
+constexpr quint8 ModuleMapContinuationRegister = 0x7A;
+constexpr int ModuleMapLastAddress = 160;
+constexpr int ModuleMapByteLayoutMax = 40;
+
+constexpr quint16 EthernetModule = 0x81;
+constexpr quint16 BoosterModule = 0x6A;
+constexpr quint16 SeedModule = 0x62;
+constexpr quint16 EnvironmentalMonitorModule = 0x8A;
+constexpr quint16 PulsePickerModule = 0x79;
+constexpr quint16 SHGModule = 0x90;
+constexpr quint16 THGModule = 0x93;
+
+} // namespace
+
+bool TalvexVU50Ext::readModuleMap()
+{
+    QByteArray data;
+    const quint8 own = busAddress;
+    const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, own, ModuleMapRegister, &data);
+    if (status != RegGetSuccessful || data.isEmpty()) {
+        extAddMessage(QStringLiteral("Error reading reg. 0x79 - ") + KVHandler::GetStatusMessage(status));
+        return false;
+    }
+    QMap<quint8, quint16> map;
+    for (int address = 0; address <= ModuleMapLastAddress; ++address)
+        map.insert(quint8(address), 0);
+    qCDebug(lcTalvexVU50) << "Module map addresses:" << map.keys();
+
+    auto enter = [&map, own](int address, quint16 type) {
+        if (type != 0 && address != own && address <= ModuleMapLastAddress)
+            map[quint8(address)] = type;
+    };
+    if (data.size() <= ModuleMapByteLayoutMax) {
+        for (int k = 1; k <= data.size(); ++k)
+            enter(k, KVHandler::GetInt8(data, k - 1));
+    } else {
+        for (int k = 1; k <= data.size() / 2; ++k)
+            enter(k, KVHandler::GetInt16(data, 2 * (k - 1)));
+        if (data.size() == 240) {
+            QByteArray more;
+            const RegGetStatusTypes moreStatus =
+                extKVHandler->registerRead(extKVController, own, ModuleMapContinuationRegister, &more);
+            if (moreStatus == RegGetSuccessful && more.size() > 243) {
+                for (int a = 121; a < more.size() / 2; ++a)
+                    enter(a, KVHandler::GetInt16(more, 2 * (a - 121)));
+            }
+        }
+    }
+    moduleMap = map;
+
+    for (auto it = moduleMap.constBegin(); it != moduleMap.constEnd(); ++it) {
+        if (it.value() == 0 || !handlerData)
+            continue;
+        if (DeviceData* item = deviceDataForAddress(it.key()))
+            handlerData->moveDeviceData(extKVController->pipeName, item, deviceData);
+    }
+    return true;
+}
+
+DeviceData* TalvexVU50Ext::deviceDataForAddress(quint8 address) const
+{
+    if (!handlerData || !extKVController)
+        return nullptr;
+    const QList<DeviceData*> items = handlerData->dataGetAllDeviceData(extKVController->pipeName);
+    for (DeviceData* item : items) {
+        if (item->deviceId() == address)
+            return item;
+    }
+    return nullptr;
+}
+
+bool TalvexVU50Ext::detectModule(quint16 moduleType, const QString& name, QPointer<KVDevice>& kept,
+                                 void (TalvexVU50Ext::*work)())
+{
+    const quint8 address = moduleMap.key(moduleType, 0);
+    if (address == 0) {
+        extAddMessage(tr("Unable to detect the \"%1\" module 0x%2")
+                          .arg(name, QStringLiteral("%1").arg(moduleType, 4, 16, QLatin1Char('0')).toUpper()));
+        return false;
+    }
+    KVDevice* device = extKVHandler->deviceGet(extKVController, address);
+    if (kept && kept == device)
+        return true;
+    if (kept && moduleType != SeedModule) {
+        const QList<KVRegister*> regs = KVHandler::registerGetAll(kept);
+        for (KVRegister* reg : regs)
+            disconnect(reg, nullptr, this, nullptr);
+        disconnect(kept, nullptr, this, nullptr);
+    }
+    kept = device;
+    if (kept)
+        (this->*work)();
+    return true;
+}
+
+bool TalvexVU50Ext::detectEthernetModule()
+{
+    return detectModule(EthernetModule, QStringLiteral("EthernetToSerial"), ethernetDevice,
+                        &TalvexVU50Ext::setupEthernetModule);
+}
+
+bool TalvexVU50Ext::detectBoosterModule()
+{
+    return detectModule(BoosterModule, QStringLiteral("Marvo Booster"), boosterDevice,
+                        &TalvexVU50Ext::setupBoosterModule);
+}
+
+bool TalvexVU50Ext::detectSeedModule()
+{
+    return detectModule(SeedModule, QStringLiteral("Vantor Nembril Seed"), seedDevice,
+                        &TalvexVU50Ext::setupSeedModule);
+}
+
+bool TalvexVU50Ext::detectEnvironmentalMonitorModule()
+{
+    return detectModule(EnvironmentalMonitorModule, QStringLiteral("Talvex environmental monitor and shutter"),
+                        environmentalMonitorDevice, &TalvexVU50Ext::setupEnvironmentalMonitorModule);
+}
+
+bool TalvexVU50Ext::detectPulsePickerModule()
+{
+    return detectModule(PulsePickerModule, QStringLiteral("Rivanto Pulse Picker"), pulsePickerDevice,
+                        &TalvexVU50Ext::setupPulsePickerModule);
+}
+
+void TalvexVU50Ext::setupEthernetModule()
+{
+    KVDevice* d = ethernetDevice;
+    ethIpAssignment = createRegister(d, 0xB5, PriorityLow, &TalvexVU50Ext::onRegEthernetIPAssignmentRead, true);
+    hostName.clear();
+    ethHostname = createRegister(d, 0xB6, PriorityLow, &TalvexVU50Ext::onRegEthernetHostnameRead, true);
+    ethSystemIp = createRegister(d, 0xB0, PriorityLow, &TalvexVU50Ext::onRegEthernetSystemIpRead, true);
+    ethSystemPort = createRegister(d, 0xB4, PriorityLow, &TalvexVU50Ext::onRegEthernetSystemPortRead, true);
+    ethSubnetIp = createRegister(d, 0xB2, PriorityLow, &TalvexVU50Ext::onRegEthernetSubnetIpRead, true);
+    ethGatewayIp = createRegister(d, 0xB1, PriorityLow, &TalvexVU50Ext::onRegEthernetGatewayIpRead, true);
+    ethMacAddress = createRegister(d, 0xB3, PriorityLow, &TalvexVU50Ext::onRegEthernetMacAddressRead, true);
+}
+
+void TalvexVU50Ext::setupBoosterModule()
+{
+    KVDevice* d = boosterDevice;
+    connect(d, &KVDevice::sigDeviceStatusBitsChanged, this, &TalvexVU50Ext::onBoosterStatusBitsChanged);
+    boosterStatusBits = d->deviceStatusBits();
+    updateStatusIndicator();
+    updateStatusText();
+    createRegister(d, 0x1D, PriorityHigh, &TalvexVU50Ext::onBoosterRegPump1CurrentRead, true);
+    createRegister(d, 0x1A, PriorityHigh, &TalvexVU50Ext::onBoosterRegPump2CurrentRead, true);
+    createRegister(d, 0x10, PriorityHigh, &TalvexVU50Ext::onBoosterRegAmplifierOutputPwr, true);
+    if (firmwareVersion < 200) {
+        boosterSystemOutputPower = createRegister(d, 0x14, PriorityHigh, &TalvexVU50Ext::onBoosterRegSystemOutputPwr, true);
+        boosterPeakOutputPower = createRegister(d, 0x13, PriorityHigh, &TalvexVU50Ext::onBoosterRegPeakOutputPwr, true);
+    }
+    createRegister(d, 0x99, PriorityHigh, &TalvexVU50Ext::onBoosterRegPump1Temperature, true);
+    createRegister(d, 0x97, PriorityHigh, &TalvexVU50Ext::onBoosterRegPump2Temperature, true);
+    createRegister(d, 0x98, PriorityHigh, &TalvexVU50Ext::onBoosterRegQEBTemperature, true);
+    createRegister(d, 0x93, PriorityHigh, &TalvexVU50Ext::onBoosterRegModulatorTemperature, true);
+    boosterMaxLevelReduction = createRegister(d, 0xB7, PriorityLow, &TalvexVU50Ext::onBoosterRegMaxLevelReductionRead, true);
+    createRegister(d, 0x25, PriorityHigh, &TalvexVU50Ext::onBoosterRegStage2PowerLevelRead, true);
+}
+
+void TalvexVU50Ext::setupSeedModule()
+{
+}
+
+void TalvexVU50Ext::setupEnvironmentalMonitorModule()
+{
+    KVDevice* d = environmentalMonitorDevice;
+    createRegister(d, 0x10, PriorityHigh, &TalvexVU50Ext::onShutterRegCageHumidity, true);
+    createRegister(d, 0x11, PriorityHigh, &TalvexVU50Ext::onShutterRegHousingHumidity, true);
+}
+
+void TalvexVU50Ext::setupPulsePickerModule()
+{
+    KVDevice* d = pulsePickerDevice;
+    connect(d, &KVDevice::sigDeviceErrorCodeChanged, this, &TalvexVU50Ext::onPulsePickerErrorCodeChanged);
+    pulsePickerErrorCode = d->deviceErrorCode();
+    ppControlMode = createRegister(d, 0xB2, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerControlModeRead, true);
+    ppTriggerMode = createRegister(d, 0x77, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerTriggerModeRead, true);
+    createRegister(d, 0x75, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerBurstPulsesMaxRead, true);
+    ppTriggerPulses = createRegister(d, 0x34, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerTriggerPulsesRead, true);
+    ppSoftwareTrigger = createRegister(d, 0x39, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerSoftwareTriggerRead, true);
+    createRegister(d, 0x30, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerAOM1RepRateRead, true);
+    ppExternalTrigger = createRegister(d, 0x78, PriorityHigh, nullptr, false);
+    ppGateState = createRegister(d, 0x79, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerGateStateRead, true);
+    ppOutPwrSetPercent = createRegister(d, 0x8C, PriorityHigh, &TalvexVU50Ext::onRegPulsePickerOutPwrSetPercentRead, true);
+}
+
+bool TalvexVU50Ext::detectHarmonicsModule()
+{
+    const bool presentBefore = harmonicsExt && harmonicsExt->device();
+    TalvexVU50HarmonicsExt* created = nullptr;
+    quint8 address = moduleMap.key(SHGModule, 0);
+    if (address != 0) {
+        if (!harmonicsExt || harmonicsExt->moduleType() != SHGModule)
+            created = new TalvexVU50HarmonicsSHGExt(extKVController, extKVHandler, address);
+    } else if ((address = moduleMap.key(THGModule, 0)) != 0) {
+        if (!harmonicsExt || harmonicsExt->moduleType() != THGModule)
+            created = new TalvexVU50HarmonicsTHGExt(extKVController, extKVHandler, address);
+    } else {
+        removeHarmonicsExtension();
+    }
+
+    bool result = true;
+    if (created) {
+        removeHarmonicsExtension();
+        if (!created->attachDevice(address)) {
+            delete created;
+            result = false;
+        } else {
+            harmonicsExt = created;
+            connectHarmonicsExtension();
+            harmonicsExt->updateStatus();
+            harmonicsLimitsRead = harmonicsExt->readOvenTemperatureLimits();
+            result = harmonicsLimitsRead;
+        }
+    } else if (harmonicsExt && !harmonicsLimitsRead) {
+        // A failed limit read is tried again in later turns until it succeeds.
+        harmonicsLimitsRead = harmonicsExt->readOvenTemperatureLimits();
+        result = harmonicsLimitsRead;
+    }
+
+    const bool presentNow = harmonicsExt && harmonicsExt->device();
+    if (presentNow && !presentBefore)
+        emit signalHarmonicsModulePresent(true, harmonicsExt->moduleType());
+    else if (presentBefore && !presentNow)
+        emit signalHarmonicsModulePresent(false, 0);
+    return result;
+}
+
+void TalvexVU50Ext::connectHarmonicsExtension()
+{
+    TalvexVU50HarmonicsExt* h = harmonicsExt;
+    using H = TalvexVU50HarmonicsExt;
+    connect(h, &H::signalSetWavelength, this, &TalvexVU50Ext::slotHarmonicsWavelengthChanged);
+    connect(h, &H::signalSetWavelengthsSupported, this, &TalvexVU50Ext::signalSetWavelengthsSupported);
+    connect(h, &H::signalSetOutputPower, this, &TalvexVU50Ext::signalSetOutputPower);
+    connect(h, &H::signalSetHumidityMonitor, this, [this](int humidity) { emit signalSetHumidityMonitor(humidity); });
+    connect(h, &H::signalSetHumidityStatusIndicator, this, &TalvexVU50Ext::signalSetHumidityStatusIndicator);
+    connect(h, &H::signalSetOvenCount, this, &TalvexVU50Ext::signalSetOvenCount);
+    connect(h, &H::signalSetOvenStatusIndicator, this, &TalvexVU50Ext::signalSetOvenStatusIndicator);
+    connect(h, &H::signalSetOvenStatusIndicator, this, &TalvexVU50Ext::slotSetOvenStatusIndicator);
+    connect(h, &H::signalSetOvenMode, this, &TalvexVU50Ext::signalSetOvenMode);
+    connect(h, &H::signalSetOvenTempActual, this, &TalvexVU50Ext::signalSetOvenTempActual);
+    connect(h, &H::signalSetOvenTempSetpoint, this, &TalvexVU50Ext::signalSetOvenTempSetpoint);
+    connect(h, &H::signalSetOvenTempSetpointRange, this, &TalvexVU50Ext::signalSetOvenTempSetpointRange);
+    connect(h, &H::signalSetCrystalPositionVisibilityAndRange, this,
+            &TalvexVU50Ext::signalSetCrystalPositionVisibilityAndRange);
+    connect(h, &H::signalSetCrystalInformation, this, &TalvexVU50Ext::signalSetCrystalInformation);
+    connect(h, &H::signalSetCrystalMovingStatus, this, &TalvexVU50Ext::signalSetCrystalMovingStatus);
+    connect(h, &H::signalSetShutterPosition, this, &TalvexVU50Ext::signalSetShutterPosition);
+    connect(h, &H::signalSetShutterType, this, &TalvexVU50Ext::signalHarmonicsSetShutterType);
+    connect(this, &TalvexVU50Ext::signalNewHarmonicsWavelength, h, &H::slotWavelengthChanged);
+    connect(this, &TalvexVU50Ext::signalOvenModeChanged, h, &H::slotOvenModeChanged);
+    connect(this, &TalvexVU50Ext::signalOvenTempSetpointChanged, h, &H::slotOvenTempSetpointChanged);
+    connect(this, &TalvexVU50Ext::signalNewCrystalSpotSelected, h, &H::slotNewCrystalSpotSelected);
+}
+
+void TalvexVU50Ext::removeHarmonicsExtension()
+{
+    if (!harmonicsExt)
+        return;
+    disconnect(harmonicsExt, nullptr, this, nullptr);
+    disconnect(this, nullptr, harmonicsExt, nullptr);
+    delete harmonicsExt;
+    harmonicsExt = nullptr;
+    harmonicsLimitsRead = false;
+}
+
+bool TalvexVU50Ext::readLimit(quint8 id, const QString& what, quint32* value)
+{
+    QByteArray data;
+    const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, busAddress, id, &data);
+    if (status != RegGetSuccessful || data.isEmpty()) {
+        extAddMessage(what + KVHandler::GetStatusMessage(status));
+        return false;
+    }
+    *value = KVHandler::GetInt32(data, 0);
+    return true;
+}
+
+bool TalvexVU50Ext::readMinimumRepRate()
+{
+    quint32 v = 0;
+    if (!readLimit(0x7C, QStringLiteral("Error reading Minimum reprate reg. 0x7C - "), &v))
+        return false;
+    minRepRate = v / 1000.0;
+    qCDebug(lcTalvexVU50) << "Min rep rate:" << minRepRate;
+    return true;
+}
+
+bool TalvexVU50Ext::readMaximumRepRate()
+{
+    quint32 v = 0;
+    if (!readLimit(0xE5, QStringLiteral("Error reading Maximum reprate reg. 0xE5 - "), &v))
+        return false;
+    maxRepRate = v / 1000.0;
+    qCDebug(lcTalvexVU50) << "Max rep rate:" << maxRepRate;
+    emit setRepRateRange(minRepRate, maxRepRate, true);
+    return true;
+}
+
+bool TalvexVU50Ext::readSeedFrequency()
+{
+    quint32 v = 0;
+    if (!readLimit(0x7A, QStringLiteral("Error reading Seed frequency reg. 0x7A - "), &v))
+        return false;
+    seedFrequency = v / 1000;
+    qCDebug(lcTalvexVU50) << "Seed frequency:" << seedFrequency;
+    emit setSeedFrequency(double(seedFrequency));
+    return true;
+}

@@ -1,0 +1,73 @@
+// The VU-50 plug-in in the program's own setting: the shared plug-in fixture loads the built
+// plug-in through the extension catalogue, connects the simulated laser through the device
+// handler and its start-up sequence, and reads back what reached the wire.
+#include "pluginfixture.h"
+
+#include "devicedata.h"
+#include "devicehandlerdata.h"
+#include "dhextension.h"
+#include "indicatorbutton.h"
+#include "remotecontrol.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kPort = QStringLiteral("VU50");
+
+} // namespace
+
+class TstTalvexVU50Laser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void startsThroughTheDeviceHandler();
+
+private:
+    std::unique_ptr<PluginFixture> fixture;
+};
+
+void TstTalvexVU50Laser::initTestCase()
+{
+    PluginFixture::isolateSettings();
+}
+
+void TstTalvexVU50Laser::cleanup()
+{
+    const QStringList warnings = fixture ? fixture->connectionWarnings() : QStringList();
+    fixture.reset();
+    PluginFixture::clearSettings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void TstTalvexVU50Laser::startsThroughTheDeviceHandler()
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(TALVEXVU50_PLUGIN_FILE));
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("talvexvu50.json")));
+    QVERIFY(fixture->connectAll());
+
+    DHExtension* ext = fixture->extension(kPort, 1);
+    QVERIFY(ext);
+    QCOMPARE(ext->metaObject()->className(), "TalvexVU50Ext");
+    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    // The sub-modules hang under the laser in the device selector.
+    DeviceData* board = fixture->deviceItem(kPort, 1);
+    const QList<DeviceData*> below = fixture->tree()->dataGetAllDeviceData(static_cast<DHDataItem*>(board));
+    for (quint8 address = 2; address <= 6; ++address)
+        QVERIFY2(below.contains(fixture->deviceItem(kPort, address)), qPrintable(QString::number(address)));
+
+    // The strip's emission button asks for emission with the laser's one booster.
+    std::unique_ptr<QWidget> strip(ext->extRemoteControl());
+    auto* panel = qobject_cast<RemoteControl*>(strip.get());
+    QVERIFY(panel);
+    fixture->clearFrames();
+    QMetaObject::invokeMethod(panel, "setEmissionRC", Q_ARG(bool, true));
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>({hexBytes("04")}));
+    QVERIFY(fixture->disconnectAll());
+}
+
+QTEST_MAIN(TstTalvexVU50Laser)
+#include "tst_talvexvu50laser.moc"

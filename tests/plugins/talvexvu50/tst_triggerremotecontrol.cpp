@@ -1,0 +1,89 @@
+// The VU-50 operating strip: its buttons relay clicks, its lamps show only what is reported.
+#include "button.h"
+#include "indicator.h"
+#include "indicatorbutton.h"
+#include "triggerremotecontrol.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TstTriggerRemoteControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWithEmissionOnly();
+    void shutterClickAsksForTheOppositeState();
+    void triggerClickAndEnabling();
+    void emissionReportDrivesTheBase();
+};
+
+void TstTriggerRemoteControl::startsWithEmissionOnly()
+{
+    TriggerRemoteControl strip;
+    strip.show();
+    QVERIFY(!strip.triggerButton()->isVisible());
+    QVERIFY(!strip.shutterButton()->isVisible());
+    QVERIFY(strip.shutterButton()->button()->isEnabled());
+    strip.setEmissionLS(false);
+    QVERIFY(!strip.shutterButton()->button()->isEnabled());
+    strip.setEmissionLS(true);
+    QVERIFY(strip.shutterButton()->button()->isEnabled());
+    strip.setSoftwareTriggerVisible(true);
+    strip.slotSafetyShutterIsVisible(true);
+    QVERIFY(strip.triggerButton()->isVisible());
+    QVERIFY(strip.shutterButton()->isVisible());
+}
+
+void TstTriggerRemoteControl::shutterClickAsksForTheOppositeState()
+{
+    TriggerRemoteControl strip;
+    strip.show();
+    strip.slotSafetyShutterIsVisible(true);
+    QSignalSpy asked(&strip, &TriggerRemoteControl::signalSetShutterOpen);
+
+    strip.slotSafetyShutterIsOpen(true);
+    QCOMPARE(asked.count(), 0);
+    QCOMPARE(strip.shutterButton()->indicator()->color(), Indicator::Red);
+
+    QTest::mouseClick(strip.shutterButton()->button(), Qt::LeftButton);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toBool(), false);
+    // The lamp waits for the device.
+    QCOMPARE(strip.shutterButton()->indicator()->color(), Indicator::Red);
+    strip.slotSafetyShutterIsOpen(false);
+    QCOMPARE(strip.shutterButton()->indicator()->color(), Indicator::Grey);
+
+    // Two clicks without a report: open, then close.
+    QTest::mouseClick(strip.shutterButton()->button(), Qt::LeftButton);
+    QTest::mouseClick(strip.shutterButton()->button(), Qt::LeftButton);
+    QCOMPARE(asked.count(), 3);
+    QCOMPARE(asked.at(1).at(0).toBool(), true);
+    QCOMPARE(asked.at(2).at(0).toBool(), false);
+    QCOMPARE(strip.shutterButton()->indicator()->color(), Indicator::Grey);
+}
+
+void TstTriggerRemoteControl::triggerClickAndEnabling()
+{
+    TriggerRemoteControl strip;
+    strip.show();
+    strip.setSoftwareTriggerVisible(true);
+    QSignalSpy triggered(&strip, &TriggerRemoteControl::softwareTriggerClicked);
+    QTest::mouseClick(strip.triggerButton(), Qt::LeftButton);
+    QCOMPARE(triggered.count(), 1);
+    strip.setSoftwareTriggerEnabled(false);
+    QTest::mouseClick(strip.triggerButton(), Qt::LeftButton);
+    QCOMPARE(triggered.count(), 1);
+}
+
+void TstTriggerRemoteControl::emissionReportDrivesTheBase()
+{
+    TriggerRemoteControl strip;
+    QSignalSpy byLS(&strip, &RemoteControl::emissionChangedByLS);
+    strip.setEmissionLS(true);
+    QCOMPARE(byLS.count(), 1);
+    QVERIFY(strip.getEmission());
+}
+
+QTEST_MAIN(TstTriggerRemoteControl)
+#include "tst_triggerremotecontrol.moc"

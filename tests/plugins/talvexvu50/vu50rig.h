@@ -1,0 +1,114 @@
+#pragma once
+
+// A VU-50 laser on the simulator, reached through the bus library on one port, with the device
+// tree items the extension expects. The extension itself is made by the test (through the
+// plug-in or directly), so both kinds of test share the set-up.
+
+#include "controllerfixture.h"
+#include "devicedata.h"
+#include "devicehandlerdata.h"
+#include "dhextension.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "simbus.h"
+#include "simconfig.h"
+#include "simdevice.h"
+#include "simframerecord.h"
+
+#include <QMap>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+struct VU50Rig
+{
+    static constexpr quint8 MainBoard = 1;
+    static constexpr quint8 Ethernet = 2;
+    static constexpr quint8 Booster = 3;
+    static constexpr quint8 Seed = 4;
+    static constexpr quint8 Monitor = 5;
+    static constexpr quint8 PulsePicker = 6;
+    static constexpr quint8 Harmonics = 7;
+
+    std::unique_ptr<ControllerFixture> fx;
+    QString port;
+    KVController* controller = nullptr;
+    DeviceHandlerData* tree = nullptr;
+    QMap<quint8, DeviceData*> items;
+
+    ~VU50Rig() { stop(); }
+
+    // Loads the laser's device set, lets `adjust` change it, opens the port (a serial port
+    // unless tcp) and waits for every device to reach mode 3.
+    bool start(const std::function<void(SimBus*)>& adjust = {}, bool tcp = false, int portTimeoutMs = 50)
+    {
+        fx.reset(new ControllerFixture);
+        fx->scanOnly(1, 8);
+        QString error;
+        if (!SimConfig::loadFile(QStringLiteral(VU50_SIM_CONFIG), fx->bus(), &error)) {
+            qWarning() << error;
+            return false;
+        }
+        fx->bus()->setFrameRecordCapacity(0);
+        if (adjust)
+            adjust(fx->bus());
+        port = tcp ? fx->addTcpPort(portTimeoutMs, QStringLiteral("VU50")) : fx->addPtyPort(portTimeoutMs);
+        if (port.isEmpty())
+            return false;
+        fx->openAll({port}, true, true);
+        const QList<QSharedPointer<SimDevice>> devices = fx->bus()->devices();
+        for (const auto& d : devices) {
+            if (!fx->waitForDevice(port, d->address(), DevModeNormal, 10000))
+                return false;
+        }
+        controller = fx->handler()->ControllerGet(port);
+        if (!controller)
+            return false;
+        tree = new DeviceHandlerData(nullptr, fx->handler(), nullptr, nullptr);
+        tree->createControllerData(port);
+        for (const auto& d : devices) {
+            DeviceData* item = tree->createDeviceData(port, d->address(), d->moduleType());
+            item->attachKVDevice(fx->handler()->deviceGet(controller, d->address()));
+            items.insert(d->address(), item);
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        delete tree;
+        tree = nullptr;
+        items.clear();
+        fx.reset();
+        controller = nullptr;
+    }
+
+    KVDevice* device(quint8 address) const { return fx->handler()->deviceGet(controller, address); }
+    QSharedPointer<SimDevice> sim(quint8 address) const { return fx->bus()->device(address); }
+
+    // The writes the simulator received since frame `from`, one line each:
+    // "<address> <register hex> <data hex>".
+    QStringList writes(int from = 0, quint8 address = 0) const
+    {
+        QStringList out;
+        const QList<SimFrameRecord> frames = fx->bus()->framesSince(from);
+        for (const SimFrameRecord& f : frames) {
+            if (f.type != 5 || (address != 0 && f.destination != address))
+                continue;
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(f.destination)
+                       .arg(f.registerId, 2, 16, QLatin1Char('0'))
+                       .arg(QString::fromLatin1(f.data.toHex()));
+        }
+        return out;
+    }
+    int frameCount() const { return fx->bus()->frameCount(); }
+
+    // Sends a device's mode change as the bus library would report it.
+    static void reportMode(KVDevice* device, DevModes from, DevModes to)
+    {
+        emit device->sigDeviceModeChanged(device, from, to, DevErrNone);
+    }
+};
