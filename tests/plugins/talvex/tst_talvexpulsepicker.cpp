@@ -58,6 +58,7 @@ private slots:
     void stepWritesClampsAndAppliesLater_data();
     void stepWritesClampsAndAppliesLater();
     void profileRecallReadsBackTheActiveSetPoints();
+    void stepSizeIsUsedAndKept();
     void invalidProfileLocksTheStretcherControls();
     void statusBitsAndErrorCodesReachTheStatusColumn();
     void underMainLaserUsesItsPanelAndOnlyItsOwnSelection();
@@ -249,6 +250,28 @@ void TestTalvexPulsePicker::profileRecallReadsBackTheActiveSetPoints()
     fixture->clearFrames();
     QTest::mousePress(widgetNamed<Button>(v, "D2Up"), Qt::LeftButton);
     QTRY_COMPARE(fixture->writes(kPort, 1, 0xB7), QList<QByteArray>{floatBytes(2.6f)});
+}
+
+void TestTalvexPulsePicker::stepSizeIsUsedAndKept()
+{
+    QVERIFY(connectAlone());
+    auto* step = widgetNamed<LineEditNumber>(view(), "D3Step");
+    QCOMPARE(step->text(), QStringLiteral("0.1"));
+    step->clear();
+    QTest::keyClicks(step, QStringLiteral("2.5"));
+    fixture->clearFrames();
+    // The step field writes nothing; the next step uses it.
+    QTest::qWait(300);
+    QVERIFY(fixture->allWrites(kPort).isEmpty());
+    QTest::mousePress(widgetNamed<Button>(view(), "D3Down"), Qt::LeftButton);
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0xB8), QList<QByteArray>{floatBytes(-7.5f)});
+    QTest::mouseRelease(widgetNamed<Button>(view(), "D3Down"), Qt::LeftButton);
+    QVERIFY(fixture->disconnectAll());
+    fixture.reset();
+
+    // The next session starts with the kept step.
+    QVERIFY(connectAlone());
+    QCOMPARE(widgetNamed<LineEditNumber>(view(), "D3Step")->text(), QStringLiteral("2.5"));
 }
 
 void TestTalvexPulsePicker::invalidProfileLocksTheStretcherControls()
