@@ -1,0 +1,441 @@
+#pragma once
+
+#include "dhextension.h"
+#include "indicator.h"
+#include "converter.h"
+#include "diagnosticrunner.h"
+#include "kvdevice.h"
+#include "kvtypes.h"
+#include "lisarndatahandler.h"
+#include "fluorophoredetailsmodel.h"
+#include "scriptdata.h"
+#include "scriptrunner.h"
+#include "scriptrecords.h"
+
+#include <QList>
+#include <QMap>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+
+#include "devicedata.h"
+
+class DeviceData;
+class DeviceHandlerData;
+class IndicatorButton;
+class KVDevice;
+class KVRegister;
+class LisarnDataHandler;
+class LisarnEditor;
+class QDialog;
+class ScriptModel;
+class ScriptRunner;
+
+// The extension's record of one module script bank.
+struct tScriptBankRecord
+{
+    QString title;
+    QString author;
+    QString lastEdited;
+    QPoint cursor;                // x = position in the line, y = line
+    tScriptDataBank moduleScript; // as last read from the module
+    tScriptDataBank storedScript; // as kept in the store
+    QStringList scriptText;
+    QList<int> breakPoints;
+    bool storedHasScript = false;
+    bool moduleHasScript = false;
+    bool storedMatchModule = true;
+    bool storedLoaded = false;
+    bool changed = false;
+};
+typedef tScriptBankRecord LisarnScriptBank;
+
+// Drives one tunable-filter module (module type 0x99) and, in a combined system, the laser,
+// booster and network modules behind it.
+class LisarnExt : public DHExtension
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ScriptBanks = 8;
+    static constexpr quint16 LaserModuleType = 0x0088;
+    static constexpr quint16 BoosterModuleType = 0x006A;
+    static constexpr quint16 NetworkModuleType = 0x0081;
+    static constexpr quint16 PulsePickerModuleType = 0x0064;
+
+    LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
+              KVController* controller, DeviceHandler* deviceHandler, DHDataItem* dataItem, QObject* parent);
+    ~LisarnExt() override;
+
+    // The one descriptor of the plug-in, built afresh on each call.
+    static DHExtensionId descriptor();
+    // Makes the plug-in's resources (icons, release notes) available.
+    static void initResources();
+
+    DHExtensionId extGetExtensionId() override;
+    QWidget* extRemoteControl() override;
+    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
+
+    // Cuts a firmware text right after a blank-framed four-digit group that is not at the start.
+    static QString shortenFirmwareText(const QString& text);
+    static double niceNumber(double x, bool ceiling);
+    static void niceScale(double& min, double& max, double& step, int& ticks);
+    double nimDelayFromBits(uint bits) const;
+
+    // Read access for the view wiring and the tests.
+    QString userAreaText() const { return m_userAreaText; }
+    QString settingsPrefix() const { return m_settingsPrefix; }
+    QString uniqueId() const { return m_uniqueId; }
+    int sequenceScriptBankId() const { return m_sequenceScriptBankId; }
+    const QMap<quint8, quint16>& moduleMap() const { return m_moduleMap; }
+    KVDevice* laserDevice() const { return m_laserKVDevice.data(); }
+    KVDevice* boosterDevice() const { return m_boosterKVDevice.data(); }
+    KVDevice* networkDevice() const { return m_networkKVDevice.data(); }
+    LisarnDataHandler* dataHandler() const { return m_dataHandler.data(); }
+    ScriptModel* scriptModel() const { return m_scriptModel; }
+    QThread* runnerThread() const { return m_runnerThread.data(); }
+    DiagnosticRunner* diagnosticRunner() const { return m_diagnosticRunner.data(); }
+    const QVector<QPointF>& spectrum() const { return m_spectrum; }
+    quint8 shutterConfig() const { return m_shutterConfig; }
+    const tScriptBankRecord& scriptBank(int bankId) const { return m_scriptBanks[bankId]; }
+    tScriptBankRecord& scriptBank(int bankId) { return m_scriptBanks[bankId]; }
+
+signals:
+    // View: header, status panel and main page.
+    void setAddress(int address);
+    void setInterlockIndicator(Indicator::Color color, bool blink = false);
+    void setOutputShutterIndicator(Indicator::Color color, bool blink = false);
+    void setStatusIndicator(Indicator::Color color, bool blink = false);
+    void setStatusText(QString text);
+    void setFilterMovingIndicator(Indicator::Color color, bool blink = false);
+    void setSerialNumber(QString text);
+    void setFirmwareVersion(QString text);
+    void setUserAreaText(QString text);
+    void setWavelengthBandwidthPower(double center, double bandwidth, double power);
+    void setWavelengthRange(double min, double max);
+    void setBandwidthRange(double min, double max);
+    void setPowerRange(double min, double max, Converter::pwrType powerType, double wavelength, double bandwidth);
+    void setPowerConfig(int index);
+    void setTotalPower(double power, Converter::pwrType powerType);
+    void setFilterPowerRange(double min, double max, Converter::pwrType powerType, double scale);
+    void setSpectrumPowerRange(double min, double max, Converter::pwrType powerType);
+    void setSpectrumData(QVector<QPointF> spectrumData);
+    void setSystemInfoView(bool display);
+    void setScriptInfoView(bool display);
+    void setFluorophoreOnOffView(bool display);
+    void setDiagnosticEnable(bool enable);
+    void setDiagnosticStatus(bool testRunning, bool calibrationRunning, bool starting);
+    // View: scripts and sequences.
+    void setSequenceScriptBankId(int bankId);
+    void setSequenceScriptBankStatus(bool storedHasScript, bool moduleHasScript, bool storedMatchModule);
+    // View: laser, network, watchdog and clock pages.
+    void sigLaserSetRepRateSliderVisibility(bool visible);
+    void sigLaserSetOperatingMode(int index);
+    void sigLaserSetAllowExtFeedback(bool allow);
+    void sigLaserSetPower(double value);
+    void sigLaserSetPowerRange(double min, double max);
+    void sigLaserSetRepRate(double value);
+    void sigLaserSetRepRateRange(double min, double max);
+    void sigLaserSetRepRateDivider(double value);
+    void sigLaserSetRepRateDividerRange(double min, double max);
+    void sigLaserSetRepRateDividerSteps(QList<double> list);
+    void sigLaserSetRepRateSteps(QList<double> list);
+    void sigLaserSetNimDelay(double value);
+    void sigLaserSetInterlockResetButtonVisible(bool visible);
+    void sigLaserSetResetButtonVisible(bool visible);
+    void sigLaserSetPowerlockIndicator(Indicator::Color color, bool blink = false);
+    void sigLaserSetPowerlockFeedback(double value);
+    void sigLaserSetEthernetIPAssignment(int state); // 0 static address, 1 from DHCP
+    void sigLaserSetEthernetHostname(QString hostname);
+    void sigLaserSetEthernetSystemIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void sigLaserSetEthernetSystemPort(ushort value);
+    void sigLaserSetEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void sigLaserSetEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void sigLaserSetEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
+    void sigLaserSetPowerlockInterval(double interval);
+    void sigLaserSetWatchdog(int index);
+    void sigLaserSetWatchdogTimeout(int timeout);
+    void sigLaserSetDate(uchar day, uchar month, uchar year);
+    void sigLaserSetTime(uchar hour, uchar min, uchar sec);
+    void sigLaserSetEmissionLS(bool on);
+    void sigLaserSetPowerLevelLS(ushort power);
+    void sigSetEmissionRC(bool on);
+    // Script runner.
+    void enableDataMonitor(bool enable, bool refresh);
+    void scriptStart(int bankId, int lineNmb);
+    void scriptStartSingle(int bankId, int lineNmb);
+    void scriptPause();
+    void scriptContinue();
+    void scriptStop();
+    void scriptForward();
+    void scriptCommandPause(int lineNmb);
+    void scriptCommandContinue(int lineNmb);
+    void setModuleScriptData(int bankId, ScriptLineDataList scriptData, bool forced);
+    void setModuleBreakPoints(int bankId, QList<int> breakPoints);
+    // Diagnostic runner.
+    void setDiagnosticShutterStatus(bool shutterOpen);
+    void setDiagnosticEmissionStatus(bool emissionOn);
+    void setDiagnosticInterlockStatus(bool interlockOK);
+
+public slots:
+    void extMainLoop() override;
+
+    // Filter module write paths and view settings.
+    void centerBandwidthPowerChanged(double center, double bandwidth, double power);
+    void powerConfigChanged(int index);
+    void userAreaChanged(QString text);
+    void systemInfoViewChanged(bool view);
+    void scriptInfoViewChanged(bool view);
+    void fluorophoreOnOffViewChanged(bool view);
+    void fluorophoreVisibilityStateChanged(bool showExcitation, bool showEmission, bool dynamicEmission);
+    void fluorophoreListChanged(QStringList fluorophoreNames);
+    void fluorophoreImportFolderChanged(QString folder);
+    void priSequenceScriptBankIdChanged(int bankId);
+    void priSequenceFoldernameChanged(QString folder);
+    void priSpectrometerVisibilityChanged(bool visible);
+    void priChartSaveFilterTypeChanged(QString filter);
+    void priChartSaveFoldernameChanged(QString folder);
+    void priScriptFoldernameChanged(QString foldername);
+    void priLaserPowerlockViewChanged(bool view);
+
+    // Shutter.
+    void priShutterButtonClicked();
+    void priSequenceCloseShutter();
+    void priDiagnosticReqShutterState(bool shutterOpen);
+
+    // Laser, booster and network write paths.
+    void priEmissionChangedByLS(bool on);
+    void priPowerChangedByLS(ushort power);
+    void priDiagnosticReqEmissionState(bool emissionOn);
+    void priLaserEmissionChangedByRC(bool on);
+    void priLaserPowerChanged(double value);
+    void priLaserPowerChangedByRC(ushort power);
+    void priLaserOperatingModeChanged(int mode);
+    void priLaserRepRateChanged(double value);
+    void priLaserRepRateDividerChanged(double value);
+    void priLaserNimDelayChanged(double value);
+    void priLaserInterlockResetClicked();
+    void priLaserWatchdogChanged(int index);
+    void priLaserWatchdogTimeoutChanged(int timeout);
+    void priLaserClockButtonClicked();
+    void priLaserResetClicked();
+    void priLaserExternPowerLockIntervalChanged(double interval);
+    void priLaserEthernetSystemIPAssignmentChanged(int state);
+    void priLaserEthernetSystemHostnameChanged(QString hostname);
+    void priLaserEthernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void priLaserEthernetSystemPortChanged(ushort value);
+    void priLaserEthernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void priLaserEthernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+
+    void priDiagnosticStatus(bool testRunning, bool calibrationRunning, bool starting);
+    void priFluorophoreRenamed(quint32 fluorophoreId, const QString& oldName, const QString& newName);
+
+private slots:
+    void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
+    void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
+    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
+    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr);
+    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr);
+    void onDeviceUserAreaChanged(KVDevice* device, QString userStr);
+    void onRegStatusBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegScriptStartStopRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegShutterConfigRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegPowerConfigRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegFiltersRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEstimatedMaxPowerRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegCompactImageArrayRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegWavelengthArrayRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+
+    void onLaserDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
+    void onLaserDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
+    void onLaserDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
+    void onRegLaserInterlockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegLaserWatchdogRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegLaserEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegLaserClockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegLaserPowerLevelRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegLaserSetupBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegLaserRepRateDividerRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegLaserNimDelayRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegBoosterMaxLevelReductionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegBoosterPowerlockSetupRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegBoosterPowerlockStatusRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegBoosterExtFeedbackRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegBoosterPowerlockIntervalRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEthernetIPAssignmentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEthernetHostnameRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEthernetSystemIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEthernetSystemPortRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEthernetSubnetIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEthernetGatewayIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+    void onRegEthernetMacAddressRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
+
+    void priScriptRunnerReady();
+    void priScriptArrayFromModule(int bankId, tScriptDataBank scriptArray);
+    void priRunningStateChanged(eRunnerState state, int bankId, int lineNmb, int errorCode);
+    void priApplicationCommand(int bankId, int lineNmb, bool isStepping, tScriptData command);
+    void priUserVar16Changed(float value);
+
+private:
+    typedef void (LisarnExt::*tRegHandler)(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray, uint, bool);
+    struct tRegDef
+    {
+        quint8 id;
+        PriorityTypes priority;
+        KVRegister* LisarnExt::*member;
+        tRegHandler handler;
+    };
+
+    KVRegister* createRegister(KVDevice* device, const tRegDef& def);
+    void writeRegister(KVRegister* reg, const QByteArray& data);
+    bool startupRead(KVDevice* device, quint8 regId, const QString& errorText, QByteArray* data);
+
+    void readSettings();
+    void writeSettings();
+    void storeChangedBanks();
+    void clearReady();
+    void setViewEnabled(bool enabled);
+    void createControlView();
+    void publishFilterRanges();
+    void updateStatusIndicators();
+    void updatePowerlockIndicator();
+    void applyEstimatedMaxPower(quint32 raw);
+    void writeShutterConfig();
+    QWidget* buildRemoteControl();
+    bool networkWritesAllowed() const;
+
+    // Reads the two 16-bit words of a limit register at start-up.
+    bool readStartupWords(quint8 regId, const QString& errorText, quint16 (&words)[2]);
+    bool readStartupRegBF();
+    bool readStartupRegD1();
+    bool readStartupRegD4();
+    bool readStartupReg35();
+    bool readStartupRegE3();
+    bool readStartupReg78();
+    bool readStartupReg32();
+    bool readStartupReg77();
+
+    void createLaserRegisters();
+    bool attachLaserModules();
+    bool createNimDelayRegisters();
+    bool attachModule(quint16 moduleType, const QString& missingText, QPointer<KVDevice>& module,
+                      const tRegDef* defs, int count);
+    bool attachBooster();
+    bool attachEthernetModule();
+    bool readLaserLimits();
+    int moduleAddress(quint16 moduleType) const;
+
+    DeviceData* m_lisarnDeviceData = nullptr;
+    DeviceHandlerData* m_handlerData = nullptr;
+    QPointer<LisarnDataHandler> m_dataHandler;
+    QPointer<QDialog> m_appCommandDialog;
+    KVDevice* m_lisarnKVDevice = nullptr;
+    DevModes m_deviceMode = DevModeDisabled;
+    quint32 m_deviceStatusBits = 0;
+    quint16 m_deviceErrorCode = 0;
+    quint16 m_firmwareVersion = 0;
+    QString m_firmwareText;
+    QString m_moduleSerial;
+    QString m_uniqueId;
+    QString m_userAreaText;
+    QString m_settingsPrefix;
+    QStringList m_fluorophoreNames;
+    QString m_fluorophoreImportFolder;
+    int m_sequenceScriptBankId = 0;
+    QString m_scriptFoldername;
+    QString m_sequenceFoldername;
+    QString m_chartSaveFilterType;
+    QString m_chartSaveFoldername;
+    ScriptModel* m_scriptModel = nullptr;
+    bool m_laserEmission = false;
+    quint16 m_laserPowerLevel = 0;
+    KVRegister* m_regShutterConfig = nullptr;
+    KVRegister* m_regPowerConfig = nullptr;
+    KVRegister* m_regFilters = nullptr;
+    KVRegister* m_regCompactImageArray = nullptr;
+    KVRegister* m_regWavelengthArray = nullptr;
+    KVRegister* m_regStatusBits = nullptr;
+    KVRegister* m_regScriptStartStop = nullptr;
+    KVRegister* m_regEstimatedMaxPower = nullptr;
+    quint16 m_regBF[2] = {0, 0};
+    quint16 m_regD1[2] = {0, 0};
+    quint16 m_regD4[2] = {0, 0};
+    quint16 m_reg35[2] = {0, 0};
+    int m_powerConfigIndex = 0;
+    QPointer<QThread> m_runnerThread;
+    QPointer<ScriptRunner> m_scriptRunner;
+    eRunnerState m_runnerState = StateStopped;
+    int m_runnerBankId = 0;
+    int m_runnerLineNmb = 0;
+    quint8 m_runnerErrorCode = 0;
+    int m_commandLineNmb = 0;
+    bool m_commandIsStepping = false;
+    tScriptBankRecord m_scriptBanks[ScriptBanks];
+    int m_lastStateChangeBankId = 0;
+    QPointer<DiagnosticRunner> m_diagnosticRunner;
+    bool m_editorEnabled = false;
+    int m_editorBankId = -1;
+    QPointer<LisarnEditor> m_editor;
+    quint8 m_shutterConfig = 0;
+    double m_centre = 0.0, m_prevCentre = 0.0;
+    double m_wavelengthMin = 0.0, m_wavelengthMax = 0.0;
+    double m_bandwidth = 0.0, m_prevBandwidth = 0.0;
+    double m_bandwidthMin = 0.0, m_bandwidthMax = 0.0;
+    double m_powerScale = 1.0;
+    double m_power = 0.0, m_prevPower = 0.0;
+    double m_powerRangeDb = 0.0;
+    double m_estimatedMaxPower = 0.0, m_estimatedMinPower = 0.0;
+    double m_totalPower = 0.0;
+    double m_spectrumMaxPower = 0.0, m_spectrumRangeMax = 0.0;
+    quint16 m_pixelFirst = 0, m_pixelLast = 0;
+    int m_wavelengthIndexFirst = 0, m_wavelengthIndexLast = 0;
+    int m_pixelSpan = 0;
+    QVector<QPointF> m_spectrum;
+    bool m_viewSystemInfo = true;
+    bool m_viewScriptInfo = true;
+    bool m_viewFluorophores = true;
+    bool m_chartShowSpectrometer = true;
+    bool m_chartShowExcitation = true;
+    bool m_chartShowEmission = true;
+    bool m_chartDynamicEmission = true;
+    QPointer<IndicatorButton> m_shutterButton;
+    QPointer<KVDevice> m_laserKVDevice;
+    QPointer<KVDevice> m_boosterKVDevice;
+    QPointer<KVDevice> m_networkKVDevice;
+    QPointer<DeviceData> m_laserDeviceData;
+    QMap<quint8, quint16> m_moduleMap;
+    bool m_laserDeviceEnabled = false;
+    DevModes m_laserDeviceMode = DevModeDisabled;
+    quint16 m_laserErrorCode = 0;
+    quint16 m_laserInterlockStatus = 0;
+    bool m_viewPowerlock = false;
+    QList<int> m_nimDelaySteps;
+    quint8 m_boosterPowerlockSetup = 0;
+    quint8 m_boosterPowerlockStatus = 0;
+    double m_laserPowerMin = 0.0, m_laserPowerMax = 0.0, m_laserBaseRate = 0.0;
+    quint16 m_laserMaxDivider = 0;
+    KVRegister* m_regLaserEmission = nullptr;
+    KVRegister* m_regLaserErrorCode = nullptr;
+    KVRegister* m_regLaserInterlock = nullptr;
+    KVRegister* m_regLaserWatchdog = nullptr;
+    KVRegister* m_regLaserClock = nullptr;
+    KVRegister* m_regLaserPowerLevel = nullptr;
+    KVRegister* m_regLaserSetupBits = nullptr;
+    KVRegister* m_regLaserRepRateDivider = nullptr;
+    KVRegister* m_regLaserNimDelay = nullptr;
+    KVRegister* m_regBoosterMaxLevelReduction = nullptr;
+    KVRegister* m_regBoosterPowerlockSetup = nullptr;
+    KVRegister* m_regBoosterPowerlockStatus = nullptr;
+    KVRegister* m_regBoosterExtFeedback = nullptr;
+    KVRegister* m_regBoosterPowerlockInterval = nullptr;
+    KVRegister* m_regEthernetIPAssignment = nullptr;
+    KVRegister* m_regEthernetHostname = nullptr;
+    KVRegister* m_regEthernetSystemIp = nullptr;
+    KVRegister* m_regEthernetSystemPort = nullptr;
+    KVRegister* m_regEthernetSubnetIp = nullptr;
+    KVRegister* m_regEthernetGatewayIp = nullptr;
+    KVRegister* m_regEthernetMacAddress = nullptr;
+};

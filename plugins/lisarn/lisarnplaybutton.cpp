@@ -1,0 +1,12 @@
+#include "lisarnplaybutton.h"
+
+LisarnPlayButton::LisarnPlayButton(QWidget* parent)
+    : QPushButton(parent)
+{
+}
+
+LisarnPlayButton::~LisarnPlayButton() = default;
+
+void LisarnPlayButton::nextCheckState()
+{
+}
