@@ -34,6 +34,25 @@ QLabel* TalvexBaseView::caption(const QString& text)
     return label;
 }
 
+QLabel* TalvexBaseView::styledLabel(const QString& text, const char* type)
+{
+    auto* label = new QLabel(text);
+    label->setProperty("type", QLatin1String(type));
+    return label;
+}
+
+QWidget* TalvexBaseView::valueRow(const QString& captionText, QLabel** value)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(styledLabel(captionText, "panel-text"));
+    layout->addStretch();
+    *value = styledLabel(QString(), "panel-text");
+    layout->addWidget(*value, 0, Qt::AlignRight);
+    return row;
+}
+
 QWidget* TalvexBaseView::createWatchdogPage()
 {
     auto* page = new QWidget;

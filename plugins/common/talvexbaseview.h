@@ -53,6 +53,10 @@ protected:
     // Styles shared by the pages: a title, a caption.
     static QLabel* heading(const QString& text);
     static QLabel* caption(const QString& text);
+    // A label with the style type given ("panel-label", "panel-text", "title", ...).
+    static QLabel* styledLabel(const QString& text, const char* type);
+    // A caption at the left, a stretch, a value label at the right (both "panel-text").
+    static QWidget* valueRow(const QString& captionText, QLabel** value);
 
     QWidget* createWatchdogPage();
     QWidget* createClockPage();

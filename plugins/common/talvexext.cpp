@@ -10,6 +10,7 @@
 #include "kvregister.h"
 #include "maincontrolpanel.h"
 #include "remotecontrol.h"
+#include "talvexextkit.h"
 #include "talvexextsynchronizer.h"
 #include "talvexregistercodec.h"
 #include "talvexview.h"
@@ -19,14 +20,13 @@
 #include <QHBoxLayout>
 #include <QPixmap>
 
+using namespace TalvexExtKit;
+
 namespace {
 
 constexpr quint8 kBoosterModuleType = 0x6A;
 constexpr quint8 kFrontPanelModuleType = 0x61;
 constexpr quint8 kPulsePickerModuleType = 0x64;
-
-// The arguments of every register read slot, as connection text.
-const char kReadArgs[] = "(KVRegister*,RegGetStatusTypes,RegDataTypes,QByteArray,quint32,bool)";
 
 // Values written to the setup-bits register per operating-mode index, and the reverse.
 const quint16 kModeValues[] = {1, 0, 3, 2, 4};
@@ -39,31 +39,6 @@ int modeIndexOf(quint16 setupBits)
             return index;
     }
     return -1;
-}
-
-// A read a slot acts on: successful and with at least minBytes bytes.
-bool usable(RegGetStatusTypes status, const QByteArray& data, int minBytes = 1)
-{
-    return status == RegGetSuccessful && data.size() >= minBytes;
-}
-
-QByteArray u8Bytes(quint8 value)
-{
-    QByteArray bytes;
-    KVHandler::SetInt8(bytes, value, 0);
-    return bytes;
-}
-
-QByteArray u16Bytes(quint16 value)
-{
-    QByteArray bytes;
-    KVHandler::SetInt16(bytes, value, 0);
-    return bytes;
-}
-
-qint16 s16(const QByteArray& data)
-{
-    return qint16(KVHandler::GetInt16(data, 0));
 }
 
 // The signals the view receives under the same name, in declaration order (setEmissionLS goes
@@ -151,16 +126,6 @@ const char* const kViewActions[] = {
 const char* const kViewOptions[] = {"powerlock", "systemInfo", "powerMonitor", "pumpCurrent", "pumpTemperature",
                                     "reflection", "inputMonitor", "runtime", "serviceCounter"};
 
-QByteArray signalText(const QByteArray& signature)
-{
-    return QByteArray::number(QSIGNAL_CODE) + signature;
-}
-
-QByteArray slotText(const QByteArray& signature)
-{
-    return QByteArray::number(QSLOT_CODE) + signature;
-}
-
 } // namespace
 
 TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
@@ -180,18 +145,7 @@ TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     readSettings();
 
     if (KVDevice* device = m_device.data()) {
-        connect(device, SIGNAL(sigDeviceEnableChanged(KVDevice*,bool)), this,
-                SLOT(onDeviceEnableChanged(KVDevice*,bool)));
-        connect(device, SIGNAL(sigDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)), this,
-                SLOT(onDeviceModeChanged(KVDevice*,DevModes,DevModes,DevErrors)));
-        connect(device, SIGNAL(sigDeviceStatusBitsChanged(KVDevice*,quint32)), this,
-                SLOT(onDeviceStatusBitsChanged(KVDevice*,quint32)));
-        connect(device, SIGNAL(sigDeviceErrorCodeChanged(KVDevice*,quint16)), this,
-                SLOT(onDeviceErrorCodeChanged(KVDevice*,quint16)));
-        connect(device, SIGNAL(sigDeviceFwVerChanged(KVDevice*,quint16,QString)), this,
-                SLOT(onDeviceFwVerChanged(KVDevice*,quint16,QString)));
-        connect(device, SIGNAL(sigDeviceModuleSerialChanged(KVDevice*,QString)), this,
-                SLOT(onDeviceModuleSerialChanged(KVDevice*,QString)));
+        connectDeviceSignals(device, this, true);
 
         m_moduleType = device->deviceType();
         m_enabled = device->deviceEnabled();
@@ -224,22 +178,7 @@ TalvexExt::~TalvexExt()
 
 DHExtensionId TalvexExt::buildExtensionId()
 {
-    DevTypeEntry entry;
-    entry.deviceType = 0x0071;
-    entry.sysType = 0;
-    entry.addressMin = 0;
-    entry.addressMax = 0;
-    entry.fwVersionMin = 0x0000;
-    entry.fwVersionMax = 0xFFFF;
-
-    DHExtensionId descriptor;
-    descriptor.type = MainboardDevice1Primary;
-    descriptor.name = QStringLiteral("Talvex Extension");
-    descriptor.title = descriptor.name;
-    descriptor.deviceTypes.append(entry);
-    descriptor.libraryFile = QStringLiteral("TalvexPlugin.dll");
-    descriptor.version = QStringLiteral("1.3.5.1700");
-    return descriptor;
+    return descriptor(MainboardDevice1Primary, QStringLiteral("Talvex Extension"), 0x0071, 0);
 }
 
 QString TalvexExt::extensionIdentifier()
@@ -261,17 +200,12 @@ int TalvexExt::nimDelayFromBits(quint16 mask)
 
 KVRegister* TalvexExt::createRegister(KVDevice* device, quint8 id, PriorityTypes priority, const char* slotName)
 {
-    KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw);
-    if (reg)
-        connect(reg, signalText(QByteArray("sigRegisterRead") + kReadArgs).constData(), this,
-                slotText(QByteArray(slotName) + kReadArgs).constData());
-    return reg;
+    return TalvexExtKit::createRegister(this, device, id, priority, slotName);
 }
 
 void TalvexExt::queueWrite(KVRegister* reg, const QByteArray& bytes)
 {
-    if (reg)
-        reg->setWriteContent(bytes, RegWritePlain, 0);
+    TalvexExtKit::queueWrite(reg, bytes);
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
@@ -302,11 +236,7 @@ void TalvexExt::writeSettings()
 
 QWidget* TalvexExt::extRemoteControl()
 {
-    auto* remote = new RemoteControl(nullptr);
-    connect(remote, SIGNAL(emissionChangedByRC(bool)), this, SLOT(emissionChangedByRC(bool)));
-    connect(this, SIGNAL(setEmissionLS(bool)), remote, SLOT(setEmissionLS(bool)));
-    remote->setEmissionLS(m_emission);
-    return remote;
+    return newRemoteControl(this, SLOT(emissionChangedByRC(bool)), SIGNAL(setEmissionLS(bool)), m_emission);
 }
 
 void TalvexExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
@@ -426,26 +356,12 @@ void TalvexExt::extMainLoop()
 
 bool TalvexExt::startupRead(quint8 address, quint8 id, const QString& prefix, bool needBytes, QByteArray* data)
 {
-    data->clear();
-    const RegGetStatusTypes status = extKVHandler ? extKVHandler->registerRead(extKVController, address, id, data)
-                                                  : RegGetPortNotFound;
-    if (status != RegGetSuccessful || (needBytes && data->isEmpty())) {
-        extAddMessage(prefix + KVHandler::GetStatusMessage(status));
-        return false;
-    }
-    return true;
+    return TalvexExtKit::startupRead(this, address, id, prefix, needBytes, data);
 }
 
 DeviceData* TalvexExt::findDeviceData(quint8 address) const
 {
-    if (!m_handlerData || !extKVController)
-        return nullptr;
-    const QList<DeviceData*> items = m_handlerData->dataGetAllDeviceData(extKVController->pipeName);
-    for (DeviceData* item : items) {
-        if (item->deviceId() == address)
-            return item;
-    }
-    return nullptr;
+    return TalvexExtKit::findDeviceData(const_cast<TalvexExt*>(this), m_handlerData, address);
 }
 
 KVDevice* TalvexExt::boosterDevice() const
@@ -715,10 +631,7 @@ void TalvexExt::updatePowerlockIndicator()
 
 void TalvexExt::setNotReady()
 {
-    if (!extReady)
-        return;
-    extReady = false;
-    emit sigExtReadyChanged(false);
+    dropReady(this);
 }
 
 void TalvexExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)

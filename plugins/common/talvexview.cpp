@@ -15,13 +15,6 @@
 
 namespace {
 
-QLabel* styledLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QLatin1String(type));
-    return label;
-}
-
 ComboBox* styledChooser(const QString& name, const char* type, const QStringList& items)
 {
     auto* chooser = new ComboBox;
@@ -37,19 +30,6 @@ ComboSliderUnit* addUnit(ComboSliderScale* scale, const QString& text, double mi
     auto* unit = new ComboSliderUnit(text, min, max, precision);
     scale->addUnit(unit);
     return unit;
-}
-
-// A caption at the left, a stretch, a value label at the right (both "panel-text").
-QWidget* valueRow(const QString& captionText, QLabel** value)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(styledLabel(captionText, "panel-text"));
-    layout->addStretch();
-    *value = styledLabel(QString(), "panel-text");
-    layout->addWidget(*value, 0, Qt::AlignRight);
-    return row;
 }
 
 } // namespace

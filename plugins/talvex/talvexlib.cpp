@@ -1,33 +1,12 @@
 #include "talvexlib.h"
 
+#include "ombralext.h"
+#include "ombralppext.h"
 #include "talvexext.h"
 
 #include <QResource>
 
 namespace {
-
-const char kLibraryFile[] = "TalvexPlugin.dll";
-const char kVersion[] = "1.3.5.1700";
-
-DHExtensionId descriptor(int type, const QString& name, quint16 moduleType, quint8 sysType)
-{
-    DevTypeEntry entry;
-    entry.deviceType = moduleType;
-    entry.sysType = sysType;
-    entry.addressMin = 0;
-    entry.addressMax = 0;
-    entry.fwVersionMin = 0x0000;
-    entry.fwVersionMax = 0xFFFF;
-
-    DHExtensionId id;
-    id.type = type;
-    id.name = name;
-    id.title = name;
-    id.deviceTypes.append(entry);
-    id.libraryFile = QLatin1String(kLibraryFile);
-    id.version = QLatin1String(kVersion);
-    return id;
-}
 
 using Builder = DHExtensionId (*)();
 using Creator = DHExtension* (*)(MarvoMainWindow*, MainControlPanel*, KVHandler*, KVController*, DeviceHandler*,
@@ -49,8 +28,8 @@ struct Offer
 };
 const Offer kOffers[] = {
     {&TalvexExt::buildExtensionId, &create<TalvexExt>},
-    {&TalvexLib::pulsePickerExtensionId, nullptr},
-    {&TalvexLib::mainBoosterExtensionId, nullptr},
+    {&TalvexLib::pulsePickerExtensionId, &create<OmbralPPExt>},
+    {&TalvexLib::mainBoosterExtensionId, &create<OmbralExt>},
 };
 
 } // namespace
@@ -64,12 +43,12 @@ TalvexLib::~TalvexLib() = default;
 
 DHExtensionId TalvexLib::pulsePickerExtensionId()
 {
-    return descriptor(AccessoryPrimary, QStringLiteral("Talvex Pulse Picker Extension"), 0x007B, 0);
+    return OmbralPPExt::buildExtensionId();
 }
 
 DHExtensionId TalvexLib::mainBoosterExtensionId()
 {
-    return descriptor(MainboardDevice1Primary, QStringLiteral("Talvex Main-Booster Extension"), 0x0078, 1);
+    return OmbralExt::buildExtensionId();
 }
 
 QList<DHExtensionId> TalvexLib::extensionIds()

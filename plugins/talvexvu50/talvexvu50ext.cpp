@@ -175,6 +175,8 @@ TalvexVU50Ext::~TalvexVU50Ext()
     }
     delete harmonicsExt;
     harmonicsExt = nullptr;
+    // The control panel and its view go with the extension (the pane only watches them).
+    delete extMainControl;
 }
 
 void TalvexVU50Ext::startSettleTimer()
@@ -286,12 +288,6 @@ void TalvexVU50Ext::extMainLoop()
         }
     }
     enableMainControlWidget(extReady);
-}
-
-void TalvexVU50Ext::createView()
-{
-    // The control panel is built and wired with the view's own work; until then the extension
-    // runs without one and its setter signals reach whoever listens.
 }
 
 void TalvexVU50Ext::enableMainControlWidget(bool enable)

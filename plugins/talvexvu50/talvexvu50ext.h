@@ -21,6 +21,7 @@ class DeviceData;
 class DeviceHandlerData;
 class KVRegister;
 class TalvexVU50HarmonicsExt;
+class TalvexVU50ExtSynchronizer;
 
 // The VU-50 pulsed laser's device extension: one per main board (module type 0x8B). It polls
 // the main board's registers, finds the laser's sub-modules through the main board's module map,
@@ -55,6 +56,11 @@ public:
 
     static QString shortFirmwareText(const QString& text);
     double nimDelayFromCode(unsigned code) const;
+    // The delay of every NIM code 0 to 1023, and the sync delays 0 to 63750 ps by 250.
+    QList<double> nimDelaySteps() const;
+    static QList<double> syncDelaySteps();
+    // The control panel, once the delayed start-up has built it.
+    TalvexVU50View* view() const { return m_view; }
     unsigned nimDelayCodeFor(double delay) const;
 
     // Read-only views for the owner and the tests.
@@ -159,6 +165,8 @@ public slots:
     void resetStatusClicked();
     void slotServiceLock();
     void slotServiceUnlock();
+    // Binds the view's diagnostics cells to the registers of this port's devices.
+    void slotSetupDiagnostics(TalvexVU50View* view);
     // Pulse picker and burst.
     void controlModeChanged(int index);
     void triggerModeChanged(int index);
@@ -352,6 +360,9 @@ private:
     void readSettings();
     void writeSettings();
     void createView();
+    void connectViewSlots(TalvexVU50View* view);
+    void connectViewSignals(TalvexVU50View* view);
+    void connectSynchronizer(TalvexVU50View* view, TalvexVU50ExtSynchronizer* synchronizer);
     void startSettleTimer();
 
     KVRegister* createRegister(KVDevice* device, quint8 id, PriorityTypes priority, ReadSlot slot,
@@ -488,6 +499,7 @@ private:
     bool autoCalibrationResetSent = false;
     QMap<quint8, quint16> moduleMap;
     QList<int> nimDelayWeights;
+    QPointer<TalvexVU50View> m_view;
     int outputPowerIndex = 0;
     int powerIndex = 0;
     int outputCurrentIndex = 0;

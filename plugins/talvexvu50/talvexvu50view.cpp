@@ -1,6 +1,8 @@
 #include "talvexvu50view.h"
 
 #include "button.h"
+#include "diagnosticstables.h"
+#include "talvexvu50prompt.h"
 #include "stretchersettingsbuttonsgroup.h"
 #include "pulsetimingdiagram.h"
 
@@ -50,6 +52,7 @@ TalvexVU50View::TalvexVU50View(QWidget* parent)
     , m_oven1TemperatureSample(std::nan(""))
     , m_oven2TemperatureSample(std::nan(""))
 {
+    m_prompt = std::make_unique<TalvexVU50Prompt>();
     registerTalvexVU50Types();
     initTalvexVU50Resources();
     m_tpsrCurrentSamples.fill(std::nan(""));
@@ -113,9 +116,14 @@ void TalvexVU50View::createControlTabs()
 void TalvexVU50View::createDiagnosticsTab(int index, QTabWidget* tabs)
 {
     auto* scroll = new QScrollArea();
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     m_diagnosticsPage = new QWidget();
     m_diagnosticsPage->setObjectName(QStringLiteral("diagnosticsPage"));
+    QPalette palette = m_diagnosticsPage->palette();
+    palette.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));
+    m_diagnosticsPage->setPalette(palette);
+    m_diagnosticsPage->setAutoFillBackground(true);
     scroll->setWidget(m_diagnosticsPage);
     tabs->insertTab(index, scroll, QStringLiteral("Diagnostics"));
 }
@@ -142,12 +150,6 @@ void TalvexVU50View::createSupportTab(int index, QTabWidget* tabs)
     tabs->insertTab(index, page, QStringLiteral("Support"));
 }
 
-void TalvexVU50View::createDiagnosticsTables()
-{
-    m_diagnosticsBuilt = true;
-    emit signalSetupDiagnostics(this);
-}
-
 void TalvexVU50View::slotCotrolPanelTabClicked(int index)
 {
     if (index == 3 && !m_diagnosticsBuilt)
@@ -169,6 +171,15 @@ void TalvexVU50View::slotSetServiceUnlocked(bool unlocked)
 {
     m_serviceLockButton->setVisible(unlocked);
     m_saveFactoryGroup->setVisible(unlocked);
+    m_serviceStateKnown = true;
+    m_serviceUnlocked = unlocked;
+    if (m_diagnosticsTables)
+        m_diagnosticsTables->setServiceUnlocked(unlocked);
+}
+
+void TalvexVU50View::setPrompt(std::unique_ptr<TalvexVU50Prompt> prompt)
+{
+    m_prompt = prompt ? std::move(prompt) : std::make_unique<TalvexVU50Prompt>();
 }
 
 void TalvexVU50View::slotShiftSESAMSpot()

@@ -17,8 +17,12 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 class Button;
+class DiagnosticsTableCell;
+class DiagnosticsTables;
+class TalvexVU50Prompt;
 class QCheckBox;
 class ComboBox;
 class ComboSlider;
@@ -110,6 +114,14 @@ public:
     bool boosterSafeMode() const { return m_boosterSafeMode; }
     QTabWidget* controlTabWidget() const { return m_controlTabs; }
     bool diagnosticsBuilt() const { return m_diagnosticsBuilt; }
+    // The diagnostics page and its tables; the tables exist from the first visit of the tab.
+    QWidget* diagnosticsPage() const { return m_diagnosticsPage; }
+    DiagnosticsTables* diagnosticsTables() const { return m_diagnosticsTables; }
+    // Every cell of the diagnostics tables, null places included, for the extension to bind.
+    QList<DiagnosticsTableCell*> diagnosticsTableCells() const;
+
+    // Replaces how the panel asks the user (tests answer in place of a person).
+    void setPrompt(std::unique_ptr<TalvexVU50Prompt> prompt);
     PulseTimingDiagram* pulseTimingDiagram() const { return m_pulseTimingDiagram; }
     double peakOutputPowerSample() const { return m_peakOutputPowerSample; }
     double peakOutputPowerMeritSample() const { return m_peakOutputPowerMeritSample; }
@@ -464,6 +476,8 @@ private:
     void updatePulsesPerTriggerRow();
     void updateSubPulsesRow();
     void updatePulseSpacingLabel(double repRate);
+    // Shows the rate on its slider and applies it as if the user had accepted it there.
+    void applyRepRate(double value);
 
     // Status column.
     void updateMeasurementsVisibility();
@@ -476,6 +490,11 @@ private:
     bool m_emissionOn = false;
     bool m_boosterSafeMode = false;
     bool m_diagnosticsBuilt = false;
+    DiagnosticsTables* m_diagnosticsTables = nullptr;
+    // The service state last reported, so that tables built later start in it.
+    bool m_serviceStateKnown = false;
+    bool m_serviceUnlocked = false;
+    std::unique_ptr<TalvexVU50Prompt> m_prompt;
     QTabWidget* m_controlTabs = nullptr;
     int m_harmonicsTabIndex = -1;
     QWidget* m_diagnosticsPage = nullptr;
@@ -594,6 +613,10 @@ private:
     bool m_burstModeVisible = false;
     double m_seedFrequency = 0.0;
     double m_repRate = 0.0;
+    // What alignment mode replaced, restored when it ends.
+    double m_alignmentSavedPowerPercent = 0.0;
+    double m_alignmentSavedRepRate = 0.0;
+    int m_alignmentSavedTriggerMode = 0;
 
     // Status column.
     Button* m_interlockResetButton = nullptr;

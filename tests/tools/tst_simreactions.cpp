@@ -38,6 +38,7 @@ const char kConfig[] = R"({ "devices": [
       { "onWrite": "0x30", "when": "any", "device": 9, "register": "0x66", "setBits": 1 },
       { "onWrite": "0x32", "when": "01", "value": "0200" },
       { "onWrite": "0x37", "register": "0x38", "copy": true },
+      { "onWrite": "0x3B", "when": "01", "register": "0x3D", "copyFrom": "0x37" },
       { "onWrite": "0x40", "register": "0x41", "setBits": "0x00010000" },
       { "onWrite": "0x50", "unless": { "register": "0x32", "equals": "0200" }, "value": "00" },
       { "onWrite": "0x50", "if": { "device": 2, "register": "0x66", "equals": "0001" }, "register": "0x51", "copy": true }
@@ -83,6 +84,11 @@ void TstSimReactions::writesTriggerTheirReactions()
 
     board->process(writeRequest(1, 0x37, hex("7b00")));
     QCOMPARE(board->registerValue(0x38), hex("7b00"));
+    // A command copies another register's content; another command value does nothing.
+    board->process(writeRequest(1, 0x3B, hex("02")));
+    QCOMPARE(board->registerValue(0x3D), QByteArray());
+    board->process(writeRequest(1, 0x3B, hex("01")));
+    QCOMPARE(board->registerValue(0x3D), hex("7b00"));
     // A missing target register is created, as long as the mask needs.
     board->process(writeRequest(1, 0x40, hex("01")));
     QCOMPARE(board->registerValue(0x41), hex("000001"));
@@ -99,9 +105,11 @@ void TstSimReactions::badEntriesAreRefused_data()
     QTest::newRow("no register written") << R"({ "value": "00" })" << "reaction: bad onWrite";
     QTest::newRow("bad condition") << R"({ "onWrite": 48, "when": "sometimes", "value": "00" })" << "reaction: bad when";
     QTest::newRow("no action") << R"({ "onWrite": 48 })"
-                               << "reaction: bad action (exactly one of value, copy, setBits, clearBits)";
+                               << "reaction: bad action (exactly one of value, copy, copyFrom, setBits, clearBits)";
     QTest::newRow("two actions") << R"({ "onWrite": 48, "value": "00", "copy": true })"
-                                 << "reaction: bad action (exactly one of value, copy, setBits, clearBits)";
+                                 << "reaction: bad action (exactly one of value, copy, copyFrom, setBits, clearBits)";
+    QTest::newRow("copy from no register") << R"({ "onWrite": 48, "copyFrom": "0x1FF" })"
+                                           << "reaction: bad copyFrom";
     QTest::newRow("odd hex") << R"({ "onWrite": 48, "value": "123" })" << "reaction: bad value";
     QTest::newRow("mask out of range") << R"({ "onWrite": 48, "setBits": -1 })" << "reaction: bad setBits";
     QTest::newRow("both guards") << R"({ "onWrite": 48, "if": { "register": 1, "equals": "00" }, "unless": { "register": 1, "equals": "01" }, "value": "00" })"

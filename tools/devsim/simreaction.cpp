@@ -118,6 +118,13 @@ bool SimReaction::parse(const QJsonObject& o, SimReaction* r, QString* error)
         if (!o.value(QLatin1String("copy")).toBool(false))
             return fail(QStringLiteral("copy"));
     }
+    if (o.contains(QLatin1String("copyFrom"))) {
+        ++actions;
+        r->action = CopyFrom;
+        if (!SimConfig::parseNumber(o.value(QLatin1String("copyFrom")), 255, &n))
+            return fail(QStringLiteral("copyFrom"));
+        r->source = quint8(n);
+    }
     if (o.contains(QLatin1String("setBits"))) {
         ++actions;
         r->action = SetBits;
@@ -131,7 +138,7 @@ bool SimReaction::parse(const QJsonObject& o, SimReaction* r, QString* error)
             return fail(QStringLiteral("clearBits"));
     }
     if (actions != 1)
-        return fail(QStringLiteral("action (exactly one of value, copy, setBits, clearBits)"));
+        return fail(QStringLiteral("action (exactly one of value, copy, copyFrom, setBits, clearBits)"));
     return true;
 }
 
@@ -149,11 +156,12 @@ bool SimReaction::matches(quint8 registerId, const QByteArray& written) const
     return false;
 }
 
-QByteArray SimReaction::result(const QByteArray& current, const QByteArray& written) const
+QByteArray SimReaction::result(const QByteArray& current, const QByteArray& input) const
 {
     switch (action) {
     case SetValue: return value;
-    case Copy: return written;
+    case Copy:
+    case CopyFrom: return input;
     case SetBits:
     case ClearBits: {
         QByteArray bytes = current;
@@ -217,5 +225,6 @@ void SimReaction::apply(SimDevice& self, const QPointer<SimBus>& weakBus, quint8
     if (!targetDevice)
         return;
     const quint8 id = target >= 0 ? quint8(target) : registerId;
-    targetDevice->setRegister(id, result(targetDevice->registerValue(id), written));
+    const QByteArray input = action == CopyFrom ? self.registerValue(source) : written;
+    targetDevice->setRegister(id, result(targetDevice->registerValue(id), input));
 }

@@ -127,14 +127,16 @@ void TestTalvexLib::factoryCreatesByExactIdentifier_data()
     QTest::addColumn<int>("form");
     QTest::addColumn<bool>("lowerCase");
     QTest::addColumn<QString>("createdName");
+    QTest::addColumn<QString>("className");
 
-    QTest::newRow("main laser") << 0 << 1 << false << QStringLiteral("Talvex Extension");
-    QTest::newRow("main laser, entries hashed") << 0 << 0 << false << QString();
-    QTest::newRow("main laser, lower case") << 0 << 1 << true << QString();
-    // The module classes of these two descriptors are not part of this plug-in build yet.
-    QTest::newRow("pulse picker") << 1 << 1 << false << QString();
-    QTest::newRow("main booster") << 2 << 1 << false << QString();
-    QTest::newRow("unknown") << -1 << 1 << false << QString();
+    QTest::newRow("main laser") << 0 << 1 << false << QStringLiteral("Talvex Extension") << "TalvexExt";
+    QTest::newRow("main laser, entries hashed") << 0 << 0 << false << QString() << "";
+    QTest::newRow("main laser, lower case") << 0 << 1 << true << QString() << "";
+    QTest::newRow("pulse picker") << 1 << 1 << false << QStringLiteral("Talvex Pulse Picker Extension")
+                                  << "OmbralPPExt";
+    QTest::newRow("main booster") << 2 << 1 << false << QStringLiteral("Talvex Main-Booster Extension")
+                                  << "OmbralExt";
+    QTest::newRow("unknown") << -1 << 1 << false << QString() << "";
 }
 
 void TestTalvexLib::factoryCreatesByExactIdentifier()
@@ -143,6 +145,7 @@ void TestTalvexLib::factoryCreatesByExactIdentifier()
     QFETCH(int, form);
     QFETCH(bool, lowerCase);
     QFETCH(QString, createdName);
+    QFETCH(QString, className);
 
     QString id = row >= 0 ? plugin->extensionIds().at(row).extensionId(quint8(form))
                           : QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
@@ -155,7 +158,7 @@ void TestTalvexLib::factoryCreatesByExactIdentifier()
         return;
     }
     QVERIFY(ext);
-    QCOMPARE(ext->metaObject()->className(), "TalvexExt");
+    QCOMPARE(QString::fromLatin1(ext->metaObject()->className()), className);
     QCOMPARE(ext->extGetExtensionId().name, createdName);
     QCOMPARE(ext->extGetExtensionId().extensionId(1), id);
     QVERIFY(!ext->extIsReady());

@@ -7,7 +7,10 @@
 #include "devicehandlerdata.h"
 #include "dhextension.h"
 #include "indicatorbutton.h"
+#include "indicator.h"
+#include "mainview.h"
 #include "remotecontrol.h"
+#include "simdevice.h"
 
 #include <QtTest>
 
@@ -25,6 +28,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void startsThroughTheDeviceHandler();
+    void errorShownThenClosedWhileConnected();
 
 private:
     std::unique_ptr<PluginFixture> fixture;
@@ -67,6 +71,36 @@ void TstTalvexVU50Laser::startsThroughTheDeviceHandler()
     QMetaObject::invokeMethod(panel, "setEmissionRC", Q_ARG(bool, true));
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>({hexBytes("04")}));
     QVERIFY(fixture->disconnectAll());
+}
+
+// An error the laser reports reaches the application log and turns the shown panel's status
+// lamp red; then the program closes while the laser is still connected and its panel shown.
+void TstTalvexVU50Laser::errorShownThenClosedWhileConnected()
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(TALVEXVU50_PLUGIN_FILE));
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("talvexvu50.json")));
+    QVERIFY(fixture->connectAll());
+    DHExtension* ext = fixture->extension(kPort, 1);
+    QVERIFY(ext);
+    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    fixture->selectItem(fixture->deviceItem(kPort, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->view(kPort, 1), 10000);
+    auto* lamp = fixture->view(kPort, 1)->findChild<Indicator*>(QStringLiteral("statusIndicator"));
+    QVERIFY(lamp);
+    QTRY_COMPARE_WITH_TIMEOUT(lamp->color(), Indicator::Green, 10000);
+
+    // Error 0x0002: the interlock opened while emission was on.
+    fixture->simDevice(kPort, 1)->setRegister(0x67, QByteArray::fromHex("02000000"));
+    QTRY_COMPARE_WITH_TIMEOUT(lamp->color(), Indicator::Red, 10000);
+    const QString line = QStringLiteral("Talvex VU50 error: Interlock opened while emission on.");
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(fixture->appLogLines().cbegin(), fixture->appLogLines().cend(),
+                                         [&line](const QString& l) { return l.endsWith(line); }),
+                             5000);
+
+    // Closing while connected runs the shut-down sequence with the panel on screen.
+    const QStringList warnings = fixture->connectionWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    fixture.reset();
 }
 
 QTEST_MAIN(TstTalvexVU50Laser)

@@ -1,4 +1,5 @@
 #include "talvexvu50view.h"
+#include "scriptedprompt.h"
 #include "viewdriver.h"
 
 #include "button.h"
@@ -553,7 +554,10 @@ void TestTalvexVU50View::outputPowerLevelEnabling()
     view.setControlMode(0);
     QVERIFY(level->isEnabled());
     // Alignment mode keeps the controls locked; without its confirmation it does not start.
+    ScriptedPrompt::Record asked;
+    view.setPrompt(std::make_unique<ScriptedPrompt>(&asked, QMessageBox::No));
     part<IndicatorButton>(view, "alignmentButton")->toggleState();
+    QCOMPARE(asked.texts.size(), 1);
     QVERIFY(level->isEnabled());
 }
 

@@ -1,0 +1,618 @@
+#include "ombralext.h"
+
+#include "devicedata.h"
+#include "devicehandlerdata.h"
+#include "dhsettings.h"
+#include "guiwidget.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
+#include "maincontrolpanel.h"
+#include "ombralview.h"
+#include "remotecontrol.h"
+#include "talvexextkit.h"
+#include "talvexregistercodec.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPixmap>
+
+#include <cmath>
+
+using namespace TalvexExtKit;
+
+namespace {
+
+// The signals the view receives under the same name.
+const char* const kViewSignals[] = {
+    "setInterlockIndicator(Indicator::Color,bool)",
+    "setInterlockResetButtonVisible(bool)",
+    "setStatusIndicator(Indicator::Color,bool)",
+    "setStatusText(QString)",
+    "setSerialNumber(QString)",
+    "setFirmwareVersion(QString)",
+    "setUserAreaText(QString)",
+    "setWatchdog(int)",
+    "setWatchdogTimeout(int)",
+    "setDate(uchar,uchar,uchar)",
+    "setTime(uchar,uchar,uchar)",
+    "setPower(double)",
+    "setCurrent(double)",
+    "setPowerMonitor(double)",
+    "setPumpTemperature(double)",
+    "setOperatingMode(int)",
+    "setCurrentOperatingModeVisibility(bool)",
+    "setPowerOperatingModeVisibility(bool)",
+    "setExtFeedbackHWOperatingModeVisibility(bool)",
+    "setExtFeedbackFWOperatingModeVisibility(bool)",
+    "setPowerRange(double,double)",
+    "setCurrentRange(double,double)",
+    "setNimDelay(double)",
+    "setEthernetSystemPort(ushort)",
+    "setEthernetSystemIp(uchar*)",
+    "setEthernetComputerPort(ushort)",
+    "setEthernetComputerIp(uchar*)",
+    "setEthernetMacAddress(uchar*)",
+    "setEthernetSettingsReadOnly(bool)",
+    "setResetButtonVisible(bool)",
+};
+
+// The view's actions, each received by the extension slot of the same name.
+const char* const kViewActions[] = {
+    "interlockResetClicked()",
+    "userAreaChanged(QString)",
+    "watchdogChanged(int)",
+    "watchdogTimeoutChanged(int)",
+    "systemInfoViewChanged(bool)",
+    "clockButtonClicked()",
+    "powerChanged(double)",
+    "currentChanged(double)",
+    "operatingModeChanged(int)",
+    "nimDelayChanged(double)",
+    "ethernetSystemPortChanged(ushort)",
+    "ethernetSystemIpChanged(uchar,uchar,uchar,uchar)",
+    "ethernetRemotePortChanged(ushort)",
+    "ethernetRemoteIpChanged(uchar,uchar,uchar,uchar)",
+    "resetClicked()",
+};
+
+// A range value of tenths, rounded to a whole number (halves up).
+double wholeOfTenths(quint16 raw)
+{
+    return std::floor(raw * 0.1 + 0.5);
+}
+
+} // namespace
+
+OmbralExt::OmbralExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
+                     KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
+    : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
+    , m_status("OmbralExt")
+{
+    m_item = qobject_cast<DeviceData*>(item);
+    m_handlerData = item ? item->handler : nullptr;
+    m_device = m_item ? m_item->deviceKVDevice() : nullptr;
+
+    if (item) {
+        item->setIconH16(QPixmap(QStringLiteral(":/Ombral/images/Ombral_16.png")));
+        item->setIconH32(QPixmap(QStringLiteral(":/Ombral/images/Ombral_32.png")));
+    }
+
+    readSettings();
+
+    KVDevice* device = m_device.data();
+    if (!device)
+        return;
+    connectDeviceSignals(device, this, false);
+
+    m_mode = device->deviceMode();
+    // Kept as the last reported code; the status line is computed when the view is built.
+    m_status.errorCodeChanged(device->deviceErrorCode(), device->deviceId());
+    m_firmwareText = TalvexStatusTexts::shortFirmwareVersion(device->deviceFirmwareVersionStr());
+    m_serial = device->deviceModuleSerialNumber();
+
+    m_regs[RegEmission] = createRegister(this, device, 0x30, PriorityHigh, "onRegEmissionRead");
+    m_regs[RegInterlock] = createRegister(this, device, 0x32, PriorityHigh, "onRegInterlockRead");
+    m_regs[RegWatchdog] = createRegister(this, device, 0x36, PriorityLow, "onRegWatchdogRead");
+    m_regs[RegUserText] = createRegister(this, device, 0x8D, PriorityLow, "onRegUserTextRead");
+    m_regs[RegClock] = createRegister(this, device, 0x33, PriorityHigh, "onRegClockRead");
+    m_regs[RegPowerLevel] = createRegister(this, device, 0x21, PriorityHigh, "onRegPowerLevelRead");
+    m_regs[RegCurrentLevel] = createRegister(this, device, 0x20, PriorityHigh, "onRegCurrentLevelRead");
+    m_regs[RegOutputPower] = createRegister(this, device, 0x14, PriorityHigh, "onRegOutputPowerRead");
+    m_regs[RegSetupBits] = createRegister(this, device, 0x31, PriorityHigh, "onRegSetupBitsRead");
+    m_regs[RegNimDelay] = createRegister(this, device, 0x3B, PriorityHigh, "onRegNimDelayRead");
+    m_regs[RegPumpTemp] = createRegister(this, device, 0x17, PriorityHigh, "onRegPumpTempRead");
+}
+
+OmbralExt::~OmbralExt()
+{
+    writeSettings();
+}
+
+DHExtensionId OmbralExt::buildExtensionId()
+{
+    return descriptor(MainboardDevice1Primary, QStringLiteral("Talvex Main-Booster Extension"), 0x0078, 1);
+}
+
+QString OmbralExt::extensionIdentifier()
+{
+    return buildExtensionId().extensionId(1);
+}
+
+DHExtensionId OmbralExt::extGetExtensionId()
+{
+    return buildExtensionId();
+}
+
+quint16 OmbralExt::modeValueOf(int index)
+{
+    return index >= 0 && index <= 3 ? quint16(index) : 0;
+}
+
+int OmbralExt::modeIndexOf(quint16 setupBits)
+{
+    return setupBits & 3;
+}
+
+quint8 OmbralExt::ownAddress() const
+{
+    return m_device ? m_device->deviceId() : 0;
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+void OmbralExt::readSettings()
+{
+    DHSettings settings;
+    settings.beginGroup(extSettingsGroup(extensionIdentifier()));
+    m_viewSystemInfo = settings.value(QStringLiteral("viewSystemInfo"), false).toBool();
+    settings.endGroup();
+}
+
+void OmbralExt::writeSettings()
+{
+    DHSettings settings;
+    settings.beginGroup(extSettingsGroup(extensionIdentifier()));
+    settings.setValue(QStringLiteral("viewSystemInfo"), m_viewSystemInfo);
+    settings.endGroup();
+}
+
+// ---- Remote control, view -----------------------------------------------------------------------
+
+QWidget* OmbralExt::extRemoteControl()
+{
+    return newRemoteControl(this, SLOT(emissionChanged(bool)), SIGNAL(setEmission(bool)), m_emission != 0);
+}
+
+void OmbralExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
+{
+    if (chain == SelectorChain && sourceItem == extDataItem && extMainControl) {
+        if (extControlPanel)
+            extControlPanel->showMainControl(extMainControl, true);
+        flags |= DHDataItem::MainControlShown;
+    }
+}
+
+void OmbralExt::createView()
+{
+    if (extMainControl || !m_item)
+        return;
+    auto* container = new GUIWidget(nullptr);
+    extMainControl = container;
+    container->setEnabled(false);
+    auto* layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* view = new OmbralView(nullptr);
+    view->setRemoteControlWidget(extRemoteControl());
+    layout->addWidget(view);
+
+    view->setAddress(ownAddress());
+    view->setSerialNumber(m_serial);
+    view->setFirmwareVersion(m_firmwareText);
+    view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
+    QList<double> steps;
+    steps.reserve(1024);
+    for (int mask = 0; mask < 1024; ++mask)
+        steps.append(TalvexRegisterCodec::nimDelayFromBits(quint16(mask)));
+    view->setNimDelaySteps(steps);
+    view->setNimDelaySliderVisibility(false);
+    view->setSystemInfoView(m_viewSystemInfo);
+    view->setResetButtonVisible(false);
+    view->setEthernetSettingsVisible(false);
+
+    for (const char* signature : kViewSignals)
+        connect(this, signalText(signature).constData(), view, slotText(signature).constData());
+    connect(this, SIGNAL(viewSystemInfo(bool)), view, SLOT(setSystemInfoView(bool)));
+    for (const char* signature : kViewActions)
+        connect(view, signalText(signature).constData(), this, slotText(signature).constData());
+
+    onDeviceErrorCodeChanged(m_device, m_status.errorCode());
+    if (extControlPanel)
+        extControlPanel->showMainControl(container, false);
+}
+
+// ---- Main loop and start-up -------------------------------------------------------------------
+
+void OmbralExt::extMainLoop()
+{
+    if (m_mode == DevModeNormal && !extReady) {
+        createView();
+        if (readReg79() && readReg51() && readReg50() && readReg3C()) {
+            for (Reg r : {RegEmission, RegInterlock, RegUserText, RegWatchdog, RegClock, RegPowerLevel,
+                          RegCurrentLevel, RegOutputPower, RegSetupBits, RegNimDelay}) {
+                if (m_regs[r])
+                    m_regs[r]->setReadRequest();
+            }
+            extReady = true;
+            emit sigExtReadyChanged(true);
+        }
+    }
+    if (extMainControl)
+        extMainControl->setEnabled(extReady);
+}
+
+bool OmbralExt::readReg79()
+{
+    QByteArray data;
+    if (!startupRead(this, ownAddress(), 0x79, QStringLiteral("Error reading reg. 0x79 - "), false, &data))
+        return false;
+    // Only the length of the map counts: it covers the bus addresses 0 to n.
+    if (m_handlerData && extKVController) {
+        for (int address = 0; address <= data.size() && address <= 255; ++address) {
+            DeviceData* item = findDeviceData(this, m_handlerData, quint8(address));
+            if (item && item != m_item)
+                m_handlerData->moveDeviceData(extKVController->pipeName, item, m_item);
+        }
+    }
+    return true;
+}
+
+bool OmbralExt::readRange(quint8 id, double* min, double* max)
+{
+    QByteArray data;
+    const QString prefix = QStringLiteral("Error reading reg. 0x%1 - ").arg(QString::number(id, 16).toUpper());
+    if (!startupRead(this, ownAddress(), id, prefix, false, &data))
+        return false;
+    *max = wholeOfTenths(KVHandler::GetInt16(data, 6));
+    *min = wholeOfTenths(KVHandler::GetInt16(data, 8));
+    return true;
+}
+
+bool OmbralExt::readReg51()
+{
+    double min = 0, max = 0;
+    if (!readRange(0x51, &min, &max))
+        return false;
+    emit setPowerRange(min, max);
+    return true;
+}
+
+bool OmbralExt::readReg50()
+{
+    double min = 0, max = 0;
+    if (!readRange(0x50, &min, &max))
+        return false;
+    emit setCurrentRange(min, max);
+    return true;
+}
+
+bool OmbralExt::readReg3C()
+{
+    QByteArray data;
+    if (!startupRead(this, ownAddress(), 0x3C, QStringLiteral("Error reading reg. 0x3C - "), false, &data))
+        return false;
+    const quint8 bits = KVHandler::GetInt8(data, 0);
+    emit setCurrentOperatingModeVisibility(bits & 0x01);
+    emit setPowerOperatingModeVisibility(bits & 0x02);
+    emit setExtFeedbackHWOperatingModeVisibility(bits & 0x04);
+    emit setExtFeedbackFWOperatingModeVisibility(bits & 0x08);
+    return true;
+}
+
+// ---- Device slots -----------------------------------------------------------------------------
+
+void OmbralExt::setNotReady()
+{
+    dropReady(this);
+}
+
+void OmbralExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)
+{
+    if (!deviceEnabled)
+        setNotReady();
+}
+
+void OmbralExt::onDeviceModeChanged(KVDevice*, DevModes oldMode, DevModes newMode, DevErrors)
+{
+    m_mode = newMode;
+    if (oldMode == DevModeNormal)
+        setNotReady();
+}
+
+void OmbralExt::emitStatus(const TalvexStatusTexts::Update& update)
+{
+    if (update.statusTextChanged)
+        emit setStatusText(update.statusText);
+}
+
+void OmbralExt::onDeviceErrorCodeChanged(KVDevice*, quint16 errorCode)
+{
+    const TalvexStatusTexts::Update update = m_status.errorCodeChanged(errorCode, ownAddress());
+    emitStatus(update);
+    emit setStatusIndicator(update.lamp, false);
+}
+
+void OmbralExt::onDeviceFwVerChanged(KVDevice*, quint16, QString firmwareStr)
+{
+    m_firmwareText = TalvexStatusTexts::shortFirmwareVersion(firmwareStr);
+    emit setFirmwareVersion(m_firmwareText);
+}
+
+void OmbralExt::onDeviceModuleSerialChanged(KVDevice*, QString serialStr)
+{
+    m_serial = serialStr;
+    emit setSerialNumber(serialStr);
+}
+
+void OmbralExt::onBoosterErrorCodeChanged(KVDevice* device, quint16)
+{
+    if (!device || !extKVHandler)
+        return;
+    QByteArray data;
+    if (!startupRead(this, device->deviceId(), 0x56, QStringLiteral("Error reading Booster reg. 0x56 - "), false,
+                     &data))
+        return;
+    if (KVHandler::GetInt16(data, 6) <= 999) {
+        emit setResetButtonVisible(true);
+        emit setStatusText(QStringLiteral("Reset safe mode"));
+    }
+}
+
+// ---- Register slots ---------------------------------------------------------------------------
+
+void OmbralExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
+                                  bool)
+{
+    if (!usable(status, readData))
+        return;
+    m_emission = quint8(readData.at(0));
+    emit setEmission(m_emission != 0);
+}
+
+void OmbralExt::onRegInterlockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                   quint32, bool)
+{
+    if (!usable(status, readData, 2))
+        return;
+    const TalvexStatusTexts::Update update = m_status.interlockRead(KVHandler::GetInt16(readData, 0));
+    emitStatus(update);
+    emit setInterlockIndicator(update.lamp, false);
+    emit setInterlockResetButtonVisible(update.resetVisible);
+}
+
+void OmbralExt::onRegWatchdogRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
+                                  bool)
+{
+    if (!usable(status, readData))
+        return;
+    const quint8 timeout = KVHandler::GetInt8(readData, 0);
+    emit setWatchdog(timeout != 0 ? 1 : 0);
+    emit setWatchdogTimeout(timeout);
+}
+
+void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
+                                  bool)
+{
+    if (!usable(status, readData))
+        return;
+    const int end = readData.indexOf('\0');
+    QString text = QString::fromLocal8Bit(end >= 0 ? readData.left(end) : readData);
+    // A module without a text shows the product name.
+    if (text.isEmpty())
+        text = QStringLiteral("Talvex");
+    if (text == m_userText)
+        return;
+    m_userText = text;
+    emit setUserAreaText(m_userText);
+    if (m_device)
+        m_device->deviceSetUserArea(m_userText, false);
+    emit sigExtColumnDataChanged(extDataItem, 118);
+}
+
+void OmbralExt::onRegClockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
+                               bool)
+{
+    // All six bytes are needed; a shorter value would show bytes the device never sent.
+    if (!usable(status, readData, 6))
+        return;
+    const auto byte = [&readData](int i) { return uchar(readData.at(i)); };
+    emit setDate(byte(3), byte(4), byte(5));
+    emit setTime(byte(2), byte(1), byte(0));
+}
+
+void OmbralExt::onRegPowerLevelRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                    quint32, bool)
+{
+    if (usable(status, readData))
+        emit setPower(KVHandler::GetInt16(readData, 0) * 0.1);
+}
+
+void OmbralExt::onRegCurrentLevelRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                      quint32, bool)
+{
+    if (usable(status, readData))
+        emit setCurrent(KVHandler::GetInt16(readData, 0) * 0.1);
+}
+
+void OmbralExt::onRegOutputPowerRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                     quint32, bool)
+{
+    if (usable(status, readData))
+        emit setPowerMonitor(KVHandler::GetInt16(readData, 0) * 0.1);
+}
+
+void OmbralExt::onRegSetupBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                   quint32, bool)
+{
+    if (usable(status, readData))
+        emit setOperatingMode(modeIndexOf(quint8(readData.at(0))));
+}
+
+void OmbralExt::onRegNimDelayRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
+                                  bool)
+{
+    if (usable(status, readData))
+        emit setNimDelay(TalvexRegisterCodec::nimDelayFromBits(KVHandler::GetInt16(readData, 0)));
+}
+
+void OmbralExt::onRegPumpTempRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
+                                  bool)
+{
+    if (usable(status, readData))
+        emit setPumpTemperature(s16(readData) / 10.0);
+}
+
+void OmbralExt::onRegSystemIpRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
+                                  bool)
+{
+    if (!usable(status, readData))
+        return;
+    for (int i = 0; i < 4; ++i)
+        m_systemIp[i] = KVHandler::GetInt8(readData, i);
+    emit setEthernetSystemIp(m_systemIp);
+}
+
+void OmbralExt::onRegSystemPortRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                    quint32, bool)
+{
+    if (!usable(status, readData))
+        return;
+    m_systemPort = KVHandler::GetInt16(readData, 0);
+    emit setEthernetSystemPort(m_systemPort);
+}
+
+void OmbralExt::onRegComputerIpRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                    quint32, bool)
+{
+    if (!usable(status, readData))
+        return;
+    for (int i = 0; i < 4; ++i)
+        m_computerIp[i] = KVHandler::GetInt8(readData, i);
+    emit setEthernetComputerIp(m_computerIp);
+}
+
+void OmbralExt::onRegComputerPortRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                      quint32, bool)
+{
+    if (!usable(status, readData))
+        return;
+    m_computerPort = KVHandler::GetInt16(readData, 0);
+    emit setEthernetComputerPort(m_computerPort);
+}
+
+void OmbralExt::onRegMacAddressRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                    quint32, bool)
+{
+    if (!usable(status, readData))
+        return;
+    for (int i = 0; i < 6; ++i)
+        m_mac[i] = i < readData.size() ? uchar(readData.at(i)) : 0;
+    emit setEthernetMacAddress(m_mac);
+}
+
+// ---- View actions -----------------------------------------------------------------------------
+
+void OmbralExt::emissionChanged(bool on)
+{
+    queueWrite(m_regs[RegEmission], u8Bytes(on ? 2 : 0));
+}
+
+void OmbralExt::interlockResetClicked()
+{
+    queueWrite(m_regs[RegInterlock], u8Bytes(1));
+}
+
+void OmbralExt::userAreaChanged(QString text)
+{
+    QByteArray bytes = text.toLocal8Bit();
+    bytes.append('\0');
+    queueWrite(m_regs[RegUserText], bytes);
+}
+
+void OmbralExt::watchdogChanged(int index)
+{
+    queueWrite(m_regs[RegWatchdog], u8Bytes(index == 1 ? 5 : 0));
+}
+
+void OmbralExt::watchdogTimeoutChanged(int value)
+{
+    queueWrite(m_regs[RegWatchdog], u8Bytes(TalvexRegisterCodec::clampToU8(value)));
+}
+
+void OmbralExt::systemInfoViewChanged(bool view)
+{
+    m_viewSystemInfo = view;
+}
+
+void OmbralExt::clockButtonClicked()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    qDebug() << "New clock:" << now;
+    queueWrite(m_regs[RegClock], TalvexRegisterCodec::clockBytes(now));
+}
+
+void OmbralExt::powerChanged(double value)
+{
+    queueWrite(m_regs[RegPowerLevel], u16Bytes(TalvexRegisterCodec::tenths(value)));
+}
+
+void OmbralExt::currentChanged(double value)
+{
+    queueWrite(m_regs[RegCurrentLevel], u16Bytes(TalvexRegisterCodec::tenths(value)));
+}
+
+void OmbralExt::operatingModeChanged(int index)
+{
+    queueWrite(m_regs[RegSetupBits], u16Bytes(modeValueOf(index)));
+}
+
+void OmbralExt::nimDelayChanged(double value)
+{
+    queueWrite(m_regs[RegNimDelay], u16Bytes(TalvexRegisterCodec::nimDelayToBits(value)));
+}
+
+// The Ethernet registers are not created, so these keep the values and write nothing.
+void OmbralExt::ethernetSystemPortChanged(ushort value)
+{
+    m_systemPort = value;
+    queueWrite(m_ethRegs[EthSystemPort], u16Bytes(value));
+}
+
+void OmbralExt::ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    const uchar values[4] = {val1, val2, val3, val4};
+    std::copy(values, values + 4, m_systemIp);
+    queueWrite(m_ethRegs[EthSystemIp], QByteArray(reinterpret_cast<const char*>(values), 4));
+}
+
+void OmbralExt::ethernetRemotePortChanged(ushort value)
+{
+    m_computerPort = value;
+    queueWrite(m_ethRegs[EthComputerPort], u16Bytes(value));
+}
+
+void OmbralExt::ethernetRemoteIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    const uchar values[4] = {val1, val2, val3, val4};
+    std::copy(values, values + 4, m_computerIp);
+    queueWrite(m_ethRegs[EthComputerIp], QByteArray(reinterpret_cast<const char*>(values), 4));
+}
+
+void OmbralExt::resetClicked()
+{
+    // Which register completes the safe-mode reset is open; only the button goes away.
+    emit setResetButtonVisible(false);
+}

@@ -1,0 +1,72 @@
+#include "diagnosticsbinding.h"
+
+#include "diagnosticstablecell.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
+
+#include <QHash>
+
+namespace {
+
+// The device's register, or a new live one; `created` tells which.
+KVRegister* fetchOrCreate(KVDevice* device, int registerId, bool& created)
+{
+    created = false;
+    if (KVRegister* reg = KVHandler::registerGet(device, quint8(registerId)))
+        return reg;
+    created = true;
+    return KVHandler::registerCreate(device, quint8(registerId), PriorityLow, RegDataRaw);
+}
+
+} // namespace
+
+void bindDiagnosticsCells(const QList<KVDevice*>& devices, const QList<DiagnosticsTableCell*>& cells)
+{
+    QHash<int, KVDevice*> deviceOfType;
+    for (DiagnosticsTableCell* cell : cells) {
+        if (!cell)
+            continue;
+        auto known = deviceOfType.find(cell->moduleType);
+        if (known == deviceOfType.end()) {
+            KVDevice* found = nullptr;
+            for (KVDevice* device : devices) {
+                if (device && device->deviceType() == cell->moduleType) {
+                    found = device;
+                    break;
+                }
+            }
+            known = deviceOfType.insert(cell->moduleType, found);
+        }
+        KVDevice* device = known.value();
+        if (!device)
+            continue;
+
+        bool created = false;
+        if (KVRegister* reg = fetchOrCreate(device, cell->registerId, created)) {
+            QObject::connect(reg, &KVRegister::sigRegisterRead, cell, &DiagnosticsTableCell::slotRegisterRead);
+            reg->setReadRequest();
+        }
+        if (cell->usesDeviceStatusBits) {
+            QObject::connect(device, &KVDevice::sigDeviceStatusBitsChanged, cell,
+                             &DiagnosticsTableCell::slotDeviceStatusBitsChanged);
+            cell->slotDeviceStatusBitsChanged(device, device->deviceStatusBits());
+        }
+        if (cell->parametersRegisterId != 0) {
+            if (KVRegister* reg = fetchOrCreate(device, cell->parametersRegisterId, created)) {
+                QObject::connect(reg, &KVRegister::sigRegisterRead, cell,
+                                 &DiagnosticsTableCell::slotParametersRegisterRead);
+                if (created)
+                    reg->setReadRequest();
+            }
+        }
+        if (cell->limitValueRegisterId != 0) {
+            if (KVRegister* reg = fetchOrCreate(device, cell->limitValueRegisterId, created)) {
+                QObject::connect(reg, &KVRegister::sigRegisterRead, cell,
+                                 &DiagnosticsTableCell::slotLimitValueRegisterRead);
+                if (created)
+                    reg->setReadRequest();
+            }
+        }
+    }
+}

@@ -1,0 +1,239 @@
+#include "vu50rig.h"
+
+#include "applog.h"
+#include "diagnosticstable.h"
+#include "diagnosticstablecell.h"
+#include "diagnosticstables.h"
+#include "devicehandlerdata.h"
+#include "dhsettings.h"
+#include "talvexvu50extsynchronizer.h"
+#include "talvexvu50ext.h"
+#include "talvexvu50view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+using Rig = VU50Rig;
+
+// The extension's control panel on the simulated laser: built once the device has settled,
+// wired both ways, and its diagnostics bound to the bus.
+class TstTalvexVU50ExtView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void stepLists();
+    void viewBuiltOnceAndWired();
+    void diagnosticsReadTheBus();
+    void twoLasersShareOneSynchronizer();
+    void seedRecalibrationFromTheDiagnostics();
+    void interlockShownAndReset();
+
+private:
+    bool startReady(const std::function<void(SimBus*)>& adjust = {});
+
+    std::unique_ptr<Rig> rig;
+    TalvexVU50Ext* ext = nullptr;
+};
+
+void TstTalvexVU50ExtView::initTestCase()
+{
+    registerTalvexVU50Types();
+    _AppLog::GetInstance();
+    TalvexVU50Ext::Timings t;
+    t.settleMs = 200;
+    t.deferredSetPointReadMs = 100;
+    TalvexVU50Ext::setDefaultTimings(t);
+    SeedShiftSESAMSpot::Timings s;
+    s.emissionOffTimeoutMs = 600;
+    s.shiftPauseMs = 200;
+    s.calibrationTimeoutMs = 1500;
+    SeedShiftSESAMSpot::setDefaultTimings(s);
+}
+
+void TstTalvexVU50ExtView::cleanup()
+{
+    delete ext;
+    ext = nullptr;
+    rig.reset();
+    DHSettings().remove(QStringLiteral("Extensions"));
+    DHSettings().remove(QStringLiteral("Synchronizers"));
+}
+
+bool TstTalvexVU50ExtView::startReady(const std::function<void(SimBus*)>& adjust)
+{
+    rig.reset(new Rig);
+    if (!rig->start(adjust))
+        return false;
+    ext = new TalvexVU50Ext(nullptr, nullptr, rig->fx->handler(), rig->controller, nullptr,
+                            rig->items.value(Rig::MainBoard), nullptr);
+    ext->extMainLoopTimer->setInterval(50);
+    ext->extStart();
+    return QTest::qWaitFor([this] { return ext->extIsReady(); }, 10000);
+}
+
+void TstTalvexVU50ExtView::stepLists()
+{
+    QVERIFY(startReady());
+    const QList<double> nim = ext->nimDelaySteps();
+    QCOMPARE(nim.size(), 1024);
+    QCOMPARE(nim.at(0), 0.0);
+    QCOMPARE(nim.at(1), 10.0);
+    QCOMPARE(nim.at(3), 25.0);
+    QCOMPARE(nim.at(1022), 9190.0);
+    QCOMPARE(nim.at(1023), 9200.0);
+    for (int i = 1; i < nim.size(); ++i)
+        QVERIFY2(nim.at(i) > nim.at(i - 1), qPrintable(QString::number(i)));
+    const QList<double> sync = TalvexVU50Ext::syncDelaySteps();
+    QCOMPARE(sync.size(), 256);
+    QCOMPARE(sync.first(), 0.0);
+    QCOMPARE(sync.last(), 63750.0);
+    QVERIFY(!sync.contains(64000.0));
+}
+
+void TstTalvexVU50ExtView::viewBuiltOnceAndWired()
+{
+    QVERIFY(startReady());
+    TalvexVU50View* view = ext->view();
+    QVERIFY(view);
+    QVERIFY(view->parentWidget());
+    QVERIFY(view->parentWidget()->isEnabled());
+    ext->extMainLoop();
+    QCOMPARE(ext->view(), view);
+
+    // Extension to view.
+    emit ext->signalSetServiceUnlocked(true);
+    QVERIFY(view->findChild<QWidget*>(QStringLiteral("serviceLockButton"))->isVisibleTo(view));
+    emit ext->setEmission(true);
+    QVERIFY(view->emissionOn());
+    emit ext->setSerialNumber(QStringLiteral("VU50-4711"));
+
+    // View to extension: emission on from the panel writes 0x30 = 04.
+    const int from = rig->frameCount();
+    emit view->setEmissionState(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 30 04")), 5000);
+
+    // The ready flag drives the panel's enabling.
+    emit ext->sigExtReadyChanged(false);
+    QVERIFY(!view->parentWidget()->isEnabled());
+}
+
+void TstTalvexVU50ExtView::diagnosticsReadTheBus()
+{
+    QVERIFY(startReady());
+    TalvexVU50View* view = ext->view();
+    QVERIFY(view);
+    emit view->controlTabWidget()->tabBarClicked(3);
+    QVERIFY(view->diagnosticsTables());
+    DiagnosticsTableCell* emission = nullptr;
+    DiagnosticsTableCell* seedRuntime = nullptr;
+    DiagnosticsTableCell* seedSupply = nullptr;
+    for (DiagnosticsTableCell* cell : view->diagnosticsTableCells()) {
+        if (cell && cell->moduleType == 0x8B && cell->registerId == 0x30)
+            emission = cell;
+        if (cell && cell->moduleType == 0x62 && cell->registerId == 0x80)
+            seedRuntime = cell;
+        if (cell && cell->moduleType == 0x62 && cell->registerId == 0x1B)
+            seedSupply = cell;
+    }
+    QVERIFY(emission && seedRuntime && seedSupply);
+    QTRY_COMPARE_WITH_TIMEOUT(emission->text, QStringLiteral("Off"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seedRuntime->text, QStringLiteral("10.0"), 5000); // 36000 s
+    QTRY_COMPARE_WITH_TIMEOUT(seedSupply->text, QStringLiteral("12.0"), 5000);
+    QCOMPARE(seedSupply->property("type").toString(), QStringLiteral("label-limit-ok"));
+    // The seed's register exists on its device now, created live for the cell.
+    QVERIFY(KVHandler::registerGet(rig->device(Rig::Seed), 0x80));
+}
+
+void TstTalvexVU50ExtView::twoLasersShareOneSynchronizer()
+{
+    QVERIFY(startReady());
+    auto* synchronizer = qobject_cast<TalvexVU50ExtSynchronizer*>(
+        rig->tree->extSynchronizerGet(TalvexVU50Ext::extensionIdentifier()));
+    QVERIFY(synchronizer);
+    // A second laser panel on the same tree finds the first one's synchroniser.
+    std::unique_ptr<TalvexVU50Ext> second(new TalvexVU50Ext(nullptr, nullptr, rig->fx->handler(), rig->controller,
+                                                            nullptr, rig->items.value(Rig::MainBoard), nullptr));
+    second->extMainLoopTimer->setInterval(50);
+    second->extStart();
+    QTRY_VERIFY_WITH_TIMEOUT(second->view(), 10000);
+    QCOMPARE(rig->tree->extSynchronizerGet(TalvexVU50Ext::extensionIdentifier()), synchronizer);
+
+    QWidget* firstInfo = ext->view()->findChild<QWidget*>(QStringLiteral("systemInfoWidget"));
+    QWidget* secondInfo = second->view()->findChild<QWidget*>(QStringLiteral("systemInfoWidget"));
+    QVERIFY(firstInfo && secondInfo);
+    const bool shown = !firstInfo->isHidden();
+    QCOMPARE(!secondInfo->isHidden(), shown);
+    emit ext->view()->systemInfoViewChanged(!shown);
+    QCOMPARE(!firstInfo->isHidden(), !shown);
+    QCOMPARE(!secondInfo->isHidden(), !shown);
+}
+
+void TstTalvexVU50ExtView::seedRecalibrationFromTheDiagnostics()
+{
+    QVERIFY(startReady());
+    TalvexVU50View* view = ext->view();
+    view->setWaitTickInterval(20);
+    view->slotSetServiceUnlocked(true);
+    emit view->controlTabWidget()->tabBarClicked(3);
+    QAbstractButton* recalibrate = nullptr;
+    for (QAbstractButton* button : view->diagnosticsPage()->findChildren<QAbstractButton*>()) {
+        if (button->text() == QStringLiteral("Recalibrate seed"))
+            recalibrate = button;
+    }
+    QVERIFY(recalibrate);
+
+    // The wait window stays until the user closes it; close it once it reports the end.
+    QStringList finalTexts;
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (text == QStringLiteral("Success") || text == QStringLiteral("Error") || text == QStringLiteral("Timeout")) {
+                finalTexts << text;
+                dialog->accept();
+                return;
+            }
+        }
+    });
+    watcher.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    deadline.start(10000);
+    recalibrate->click(); // returns when the window has closed
+    watcher.stop();
+    QCOMPARE(finalTexts, QStringList{"Success"});
+    QTRY_VERIFY(!ext->seedShift());
+}
+
+void TstTalvexVU50ExtView::interlockShownAndReset()
+{
+    QVERIFY(startReady([](SimBus* bus) { bus->device(Rig::MainBoard)->setRegister(0x32, QByteArray::fromHex("0100")); }));
+    TalvexVU50View* view = ext->view();
+    auto* text = view->findChild<QLabel*>(QStringLiteral("statusTextLabel"));
+    auto* reset = view->findChild<QAbstractButton*>(QStringLiteral("interlockResetButton"));
+    QVERIFY(text && reset);
+    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)"), 5000);
+    QVERIFY(reset->isVisibleTo(view));
+    const int from = rig->frameCount();
+    reset->click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 32 01")), 5000);
+}
+
+QTEST_MAIN(TstTalvexVU50ExtView)
+#include "tst_talvexvu50extview.moc"
