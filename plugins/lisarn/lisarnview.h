@@ -1,0 +1,267 @@
+#pragma once
+
+#include "mainview.h"
+
+#include <converter.h>
+#include <fluorophorerecords.h>
+#include <indicator.h>
+
+#include "scriptrunner.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class ComboBoxNG;
+class DiagnosticRunner;
+class FluorophoreList;
+class HorizontalSlider;
+class LisarnDataHandler;
+class LisarnPlayButton;
+class QBoxLayout;
+class QPushButton;
+class QTabBar;
+class RangedInputSliderNG;
+class SequenceListWidget;
+class VerticalSlider;
+class WavelengthChart;
+
+// The control panel of one tunable-filter module and of the laser, booster and network modules
+// behind it. It talks to its extension only through signals and slots (made once by the
+// extension when it builds the view): values from the extension are shown without echo, accepted
+// user input is emitted. Pages, by index: 0 "Control" (tabs "Main" and "Sequence"),
+// 1 "Operating mode", 2 "Ethernet", 3 "Watchdog", 4 "Clock", 5 "Diagnostics", 6 "View".
+class LisarnView : public MainView
+{
+    Q_OBJECT
+
+public:
+    // How the laser's network module gets its address; the value is the combo index.
+    enum LaserDHCPState { LaserStaticAddress = 0, LaserDHCPAddress = 1 };
+    Q_ENUM(LaserDHCPState)
+
+    enum Page { ControlPage = 0, OperatingModePage, EthernetPage, WatchdogPage, ClockPage, DiagnosticsPage, ViewPage };
+
+    LisarnView(QString uniqueId, QString settingsGroup, DiagnosticRunner* diagnosticRunner,
+               LisarnDataHandler* dataHandler, QWidget* parent = nullptr);
+    ~LisarnView() override;
+
+    // The style sheet of the view, from the plug-in's resources; empty (with one warning) when
+    // the resource is missing.
+    static QString loadStyleSheet();
+
+    // Read access for the tests.
+    int masterPanel() const { return m_masterPanel; }
+    WavelengthChart* chart() const { return wavelengthChart; }
+    SequenceListWidget* sequenceList() const { return sequenceListWidget; }
+    FluorophoreList* fluorophores() const { return fluorophoreList; }
+    HorizontalSlider* centerControl() const { return centerSlider; }
+    HorizontalSlider* bandwidthControl() const { return bandwidthSlider; }
+    RangedInputSliderNG* rangeControl() const { return rangeSlider; }
+    VerticalSlider* powerControl() const { return powerSlider; }
+    ComboBoxNG* powerModeControl() const { return powerModeCombo; }
+    LisarnPlayButton* runButton(int bankId) const { return runButtons.value(bankId); }
+    LisarnPlayButton* stopButton(int bankId) const { return stopButtons.value(bankId); }
+    QPushButton* editButton(int bankId) const { return editButtons.value(bankId); }
+    QWidget* wavelengthPanelWidget() const { return wavelengthPanel; }
+    QWidget* scriptPanelWidget() const { return scriptPanel; }
+    QWidget* powerPanelWidget() const { return powerPanel; }
+    QWidget* chartPanelWidget() const { return chartPanel; }
+    bool isScriptEditorVisible() const { return scriptEditorVisible; }
+    const QMap<quint32, tFluorophoreDetails>& shownFluorophoreRecords() const { return shownFluorophores; }
+
+signals:
+    void sigWavelengthBandwidthPowerChanged(double center, double bandwidth, double power);
+    void sigPowerConfigChanged(int index);
+    void sigSystemInfoViewChanged(bool displayed);
+    void sigScriptInfoViewChanged(bool displayed);
+    void sigFluorophoreOnOffViewChanged(bool displayed);
+    void sigUserAreaChanged(QString text);
+    void sigScriptEditButtonClicked(int bankId, QWidget* buttonWidget);
+    void sigScriptExecuteButtonClicked(int bankId, bool stopRequest);
+    void sigScriptInitBank(int bankId, QStringList script, QString scriptTitle, QString scriptAuthor,
+                           QString scriptLastEdited);
+    void sigSpectrometerVisibilityChanged(bool visible);
+    void sigFluorophoreVisibilityStateChanged(bool showExcitation, bool showEmission, bool dynamicEmission);
+    void sigChartSaveFilterTypeChanged(QString filter);
+    void sigChartSaveFoldernameChanged(QString folder);
+    void sigFluorophoreListChanged(QStringList fluorophoreNames);
+    void sigFluorophoreImportFolderChanged(QString folder);
+    void sigSequenceCloseShutter();
+    void sigSequenceScriptBankIdChanged(int bankId);
+    void sigSequenceFoldernameChanged(QString folder);
+    void sigLaserOperatingModeChanged(int mode);
+    void sigLaserPowerChanged(double value);
+    void sigLaserRepRateChanged(double value);
+    void sigLaserRepRateDividerChanged(double value);
+    void sigLaserNimDelayChanged(double value);
+    void sigLaserExternPowerLockIntervalChanged(double interval);
+    void sigLaserInterlockResetClicked();
+    void sigLaserResetClicked();
+    void sigLaserWatchdogChanged(int index);
+    void sigLaserWatchdogTimeoutChanged(int timeout);
+    void sigLaserClockButtonClicked();
+    void sigLaserPowerlockViewChanged(bool view);
+    void sigLaserEthernetSystemIPAssignmentChanged(LisarnView::LaserDHCPState state);
+    void sigLaserEthernetSystemHostnameChanged(QString hostname);
+    void sigLaserEthernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void sigLaserEthernetSystemPortChanged(ushort value);
+    void sigLaserEthernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void sigLaserEthernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+
+public slots:
+    // Header, page access and editor flag (lisarnview.cpp).
+    void setAddress(int address);
+    void setDiagnosticPageVisibility(bool visible);
+    void slotScriptEditorVisibilityChanged(bool visible);
+
+    // Status panel relays (lisarnviewstatus.cpp).
+    void setInterlockIndicator(Indicator::Color color, bool blink = false);
+    void setStatusIndicator(Indicator::Color color, bool blink = false);
+    void setStatusText(QString text);
+    void setFilterMovingIndicator(Indicator::Color color, bool blink = false);
+    void setSerialNumber(QString text);
+    void setFirmwareVersion(QString text);
+
+    // Main control panel (lisarnviewmain.cpp).
+    void setWavelengthBandwidthPower(double center, double bandwidth, double power);
+    void setWavelengthRange(double min, double max);
+    void setBandwidthRange(double min, double max);
+    void setPowerRange(double min, double max, Converter::pwrType powerType, double wavelength, double bandwidth);
+    void setSetpointPowerValue(double value);
+    void setPowerConfig(int index);
+    void setTotalPower(double power, Converter::pwrType powerType);
+    void setFilterPowerRange(double min, double max, Converter::pwrType powerType, double scale);
+    void setSpectrumPowerRange(double min, double max, Converter::pwrType powerType);
+    void setDiagnosticStatus(bool testRunning, bool calibrationRunning, bool starting);
+    void setScriptExecutionStatus(int bankId, int lineNmb, eRunnerState state, QString stateStr, QString errorStr);
+    void setScriptEditButtonStatus(int bankId, bool enabled, QString tooltip);
+    void setScriptExecButtonStatus(int bankId, bool enabled, bool checked, bool running, QString tooltip);
+    void setSpectrometerVisibility(bool visible);
+    void setFluorophoreVisibilityState(bool showExcitation, bool showEmission, bool dynamicEmission);
+    void setChartSaveFilterType(QString filter);
+    void setChartSaveFoldername(QString folder);
+
+    // Sequence panel and fluorophore glue (lisarnviewsequence.cpp).
+    void setSpectrumData(QVector<QPointF> spectrumData);
+    void setFluorophoreList(QStringList fluorophoreNames);
+    void setFluorophoreImportFolder(QString folder);
+    void slotScriptFluorophoreShow(QString fluorophoreName);
+    void slotScriptFluorophoreHide(QString fluorophoreName);
+    void slotScriptFluorophoreHideAll();
+    void setSequenceScriptBankId(int bankId);
+    void setSequenceScriptBankStatus(bool storedHasScript, bool moduleHasScript, bool storedMatchModule);
+    void setSequenceFoldername(QString folder);
+    void setSequenceCountVariable(double value);
+
+    // Laser part of the status panel and the laser pages (lisarnviewstatus.cpp, lisarnviewlaser.cpp).
+    void slotLaserSetInterlockResetButtonVisible(bool visible);
+    void slotLaserSetResetButtonVisible(bool visible);
+    void slotLaserSetPowerlockIndicator(Indicator::Color color, bool blink = false);
+    void slotLaserSetPowerlockFeedback(double value);
+    void slotLaserSetVisibilityState(bool visible);
+    void slotLaserSetRepRateSliderVisibility(bool visible);
+    void slotLaserSetRepetitionRateVisibility(bool visible);
+    void slotLaserSetOperatingMode(int index);
+    void slotLaserSetAllowExtFeedback(bool allow);
+    void slotLaserSetPower(double value);
+    void slotLaserSetPowerRange(double min, double max);
+    void slotLaserSetRepRate(double value);
+    void slotLaserSetRepRateRange(double min, double max);
+    void slotLaserSetRepRateDivider(double value);
+    void slotLaserSetRepRateDividerRange(double min, double max);
+    void slotLaserSetRepRateDividerSteps(QList<double> list);
+    void slotLaserSetRepRateSteps(QList<double> list);
+    void slotLaserSetNimDelay(double value);
+    void slotLaserSetNimDelayRange(double min, double max);
+    void slotLaserSetNimDelaySteps(QList<double> list);
+    void slotLaserSetPowerlockInterval(double interval);
+    void slotLaserSetEthernetIPAssignment(LisarnView::LaserDHCPState state);
+    void slotLaserSetEthernetHostname(QString hostname);
+    void slotLaserSetEthernetSystemIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void slotLaserSetEthernetSystemPort(ushort value);
+    void slotLaserSetEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void slotLaserSetEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void slotLaserSetEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
+    void slotLaserSetEthernetSettingsReadOnly(bool readOnly);
+    void slotLaserSetWatchdog(int index);
+    void slotLaserSetWatchdogTimeout(int timeout);
+    void slotLaserSetDate(uchar day, uchar month, uchar year);
+    void slotLaserSetTime(uchar hour, uchar min, uchar sec);
+
+    // "View" page (lisarnviewpages.cpp).
+    void setUserAreaText(QString text);
+    void setSystemInfoView(bool display);
+    void setScriptInfoView(bool display);
+    void setFluorophoreOnOffView(bool display);
+    void slotLaserSetPowerlockView(bool view);
+
+private slots:
+    void currentMasterPanelChanged(int index);
+
+    // Main and sequence panels.
+    // (main-panel private slots go here)
+
+private slots:
+    // Status panel and laser pages.
+    // (laser-page private slots go here)
+
+private:
+    // Construction steps; each builds one page or panel and adds it to the view.
+    void buildControlPage();
+    void buildMainPanel(QBoxLayout* upperLeft, QBoxLayout* upperRight, QBoxLayout* lowerLeft, QBoxLayout* lowerRight);
+    void buildSequencePanel(QBoxLayout* upperLeft);
+    void buildStatusPanel();
+    void buildOperatingModePage();
+    void buildEthernetPage();
+    void buildWatchdogPage();
+    void buildClockPage();
+    void buildDiagnosticsPage();
+    void buildViewPage();
+
+    QString uniqueId;
+    QString settingsGroup;
+    QPointer<DiagnosticRunner> diagnosticRunner;
+    QPointer<LisarnDataHandler> dataHandler;
+    double powerScale = 1.0;
+    int m_masterPanel = 0;
+    bool selfTestRunning = false;
+    bool calibrationRunning = false;
+    bool scriptRunning = false;
+    QBoxLayout* controlLayout = nullptr;
+    QBoxLayout* upperRowLayout = nullptr;
+    QBoxLayout* lowerRowLayout = nullptr;
+    QTabBar* masterTabBar = nullptr;
+    HorizontalSlider* centerSlider = nullptr;
+    HorizontalSlider* bandwidthSlider = nullptr;
+    RangedInputSliderNG* rangeSlider = nullptr;
+    QWidget* wavelengthPanel = nullptr;
+    QMap<int, LisarnPlayButton*> runButtons;
+    QMap<int, LisarnPlayButton*> stopButtons;
+    QMap<int, QPushButton*> editButtons;
+    QWidget* scriptPanel = nullptr;
+    FluorophoreList* fluorophoreList = nullptr;
+    WavelengthChart* wavelengthChart = nullptr;
+    QWidget* chartPanel = nullptr;
+    VerticalSlider* powerSlider = nullptr;
+    ComboBoxNG* powerModeCombo = nullptr;
+    QWidget* powerPanel = nullptr;
+    bool scriptEditorVisible = false;
+    QMap<quint32, tFluorophoreDetails> shownFluorophores;
+    SequenceListWidget* sequenceListWidget = nullptr;
+
+    // Main and sequence panels: further members.
+    // (main-panel helper members go here)
+
+    // Status panel and laser pages: further members.
+    // (laser-page helper members go here)
+
+    // "Diagnostics" and "View" pages: further members.
+    // (diagnostics/view helper members go here)
+};
+
+Q_DECLARE_METATYPE(LisarnView::LaserDHCPState)

@@ -1,0 +1,3 @@
+#pragma once
+
+// Placeholder: the widget of one sequence step.
