@@ -124,6 +124,9 @@ SequenceListItemWidget::SequenceListItemWidget(QWidget* parent)
     settingsLayout->addWidget(m_delayUnitLabel);
 
     auto* deleteWidget = new QWidgetNG;
+    // A click gives the focus to the nearest parent that takes it; the button's own container
+    // catches it, so that deleting a step does not first make it current.
+    deleteWidget->setFocusPolicy(Qt::ClickFocus);
     auto* deleteLayout = new QHBoxLayout(deleteWidget);
     deleteLayout->setContentsMargins(0, 0, 0, 0);
     m_deleteButton = new QPushButton;

@@ -1,0 +1,286 @@
+// One step of the sequence builder: its record, its editors and its reports.
+
+#include "comboboxng.h"
+#include "scrollareang.h"
+#include "sequencelistitemwidget.h"
+#include "sequencetesthelpers.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+tStepDataEntry record(const QString& title, int condition, double delay, double wavelength, double bandwidth,
+                      double power, double exposure)
+{
+    tStepDataEntry entry;
+    entry.title = title;
+    entry.runCondition = condition;
+    entry.runDelay = delay;
+    entry.wavelength = wavelength;
+    entry.bandwidth = bandwidth;
+    entry.power = power;
+    entry.exposureTime = exposure;
+    return entry;
+}
+
+struct StepParts
+{
+    explicit StepParts(SequenceListItemWidget* step)
+        : title(childOfType<QLineEdit>(step, "settings-lineedit"))
+        , condition(step->findChild<ComboBoxNG*>())
+        , deleteButton(childOfType<QPushButton>(step, "delete-button"))
+        , index(childOfType<QLabel>(step, "id-label"))
+        , wavelength(editorInGroup(step, QStringLiteral("Center wavelength in nm")))
+        , bandwidth(editorInGroup(step, QStringLiteral("Bandwidth in nm")))
+        , power(editorInGroup(step, QStringLiteral("Power in mW")))
+        , exposure(editorInGroup(step, QStringLiteral("Exposure time in seconds\nI.e. Shutter open time")))
+    {
+        for (LineEditNumberNG* editor : step->findChildren<LineEditNumberNG*>()) {
+            if (editor != wavelength && editor != bandwidth && editor != power && editor != exposure)
+                delay = editor;
+        }
+        for (QLabel* label : step->findChildren<QLabel*>()) {
+            if (label->text() == QLatin1String("seconds."))
+                delayUnit = label;
+        }
+    }
+    QLineEdit* title;
+    ComboBoxNG* condition;
+    QPushButton* deleteButton;
+    QLabel* index;
+    LineEditNumberNG* wavelength;
+    LineEditNumberNG* bandwidth;
+    LineEditNumberNG* power;
+    LineEditNumberNG* exposure;
+    LineEditNumberNG* delay = nullptr;
+    QLabel* delayUnit = nullptr;
+};
+
+} // namespace
+
+class TstSequenceListItemWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void freshStepAndLoadedRecord();
+    void loadingClampsIntoRanges();
+    void delayEditorFollowsCondition();
+    void liveAndFinalReports_data();
+    void liveAndFinalReports();
+    void titleTypingReportsEveryKey();
+    void rangeSettersClampAndReport();
+    void checkedFlagAndIndex();
+    void focusAndDelete();
+};
+
+void TstSequenceListItemWidget::initTestCase()
+{
+    qRegisterMetaType<tStepDataEntry>("tStepDataEntry");
+}
+
+void TstSequenceListItemWidget::freshStepAndLoadedRecord()
+{
+    SequenceListItemWidget step(nullptr);
+    StepParts parts(&step);
+    QVERIFY(parts.title && parts.condition && parts.deleteButton && parts.wavelength && parts.bandwidth
+            && parts.power && parts.exposure && parts.delay && parts.delayUnit);
+    QCOMPARE(step.stepData(), record(QString(), 0, 0.1, 450.0, 5.0, 0.0, 0.001));
+    QVERIFY(!parts.delay->isVisibleTo(&step));
+    QVERIFY(!parts.delayUnit->isVisibleTo(&step));
+    QCOMPARE(parts.condition->count(), 8);
+    QCOMPARE(parts.condition->itemText(6), QStringLiteral("External Trigger High->Low"));
+    QCOMPARE(parts.condition->toolTip(), QStringLiteral("Step is always executed."));
+    QCOMPARE(parts.index->text(), QStringLiteral("1"));
+    QCOMPARE(parts.deleteButton->focusPolicy(), Qt::NoFocus);
+
+    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+    const tStepDataEntry loaded = record(QStringLiteral("Blue"), 2, 2.5, 488.0, 10.0, 1.25, 0.5);
+    step.setStepData(loaded);
+    QCOMPARE(step.stepData(), loaded);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<SequenceListItemWidget*>(), &step);
+    QCOMPARE(changed.at(0).at(1).value<tStepDataEntry>(), loaded);
+    QCOMPARE(parts.title->text(), QStringLiteral("Blue"));
+    QVERIFY(parts.delay->isVisibleTo(&step));
+    QCOMPARE(parts.condition->toolTip(), QStringLiteral("Step is executed after the specified delay time."));
+}
+
+void TstSequenceListItemWidget::loadingClampsIntoRanges()
+{
+    SequenceListItemWidget step(nullptr);
+    StepParts parts(&step);
+    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+    step.setStepData(record(QStringLiteral("x"), 12, 0.0, 200.0, 80.0, 120.0, 0.0));
+    const tStepDataEntry expected = record(QStringLiteral("x"), -1, 0.1, 300.0, 50.0, 99.0, 0.001);
+    QCOMPARE(step.stepData(), expected);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(1).value<tStepDataEntry>(), expected);
+    QCOMPARE(parts.condition->currentIndex(), -1);
+    QVERIFY(parts.condition->toolTip().isEmpty());
+    QVERIFY(!parts.delay->isVisibleTo(&step));
+}
+
+void TstSequenceListItemWidget::delayEditorFollowsCondition()
+{
+    SequenceListItemWidget step(nullptr);
+    StepParts parts(&step);
+    step.setStepData(record(QString(), 0, 3.0, 450.0, 5.0, 0.0, 1.0));
+    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+
+    parts.condition->setCurrentIndex(2);
+    QVERIFY(parts.delay->isVisibleTo(&step));
+    QVERIFY(parts.delayUnit->isVisibleTo(&step));
+    QCOMPARE(step.stepData().runCondition, 2);
+    QCOMPARE(changed.count(), 1);
+
+    parts.condition->setCurrentIndex(5);
+    QVERIFY(!parts.delay->isVisibleTo(&step));
+    QCOMPARE(parts.condition->toolTip(), QStringLiteral("Step is waiting for external trigger high."));
+    QCOMPARE(step.stepData().runCondition, 5);
+    QCOMPARE(step.stepData().runDelay, 3.0);
+    QCOMPARE(changed.count(), 2);
+}
+
+void TstSequenceListItemWidget::liveAndFinalReports_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("wavelength") << "wavelength" << "532.4" << true << 532.4;
+    QTest::newRow("bandwidth") << "bandwidth" << "12.5" << true << 12.5;
+    QTest::newRow("power") << "power" << "1.234567" << true << 1.234567;
+    QTest::newRow("delay") << "delay" << "2.5" << false << 2.5;
+    QTest::newRow("exposure") << "exposure" << "0.25" << false << 0.25;
+}
+
+void TstSequenceListItemWidget::liveAndFinalReports()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(bool, live);
+    QFETCH(double, expected);
+
+    SequenceListItemWidget step(nullptr);
+    step.setStepData(record(QString(), 2, 1.0, 450.0, 5.0, 0.0, 1.0));
+    StepParts parts(&step);
+    LineEditNumberNG* target = editor == QLatin1String("wavelength") ? parts.wavelength
+        : editor == QLatin1String("bandwidth")                       ? parts.bandwidth
+        : editor == QLatin1String("power")                           ? parts.power
+        : editor == QLatin1String("delay")                           ? parts.delay
+                                                                     : parts.exposure;
+    QSignalSpy changing(&step, &SequenceListItemWidget::sigStepDataChanging);
+    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+
+    target->selectAll();
+    QTest::keyClicks(target, typed);
+    if (live) {
+        QCOMPARE(changing.count(), typed.size());
+        QCOMPARE(changed.count(), 0);
+    } else {
+        QCOMPARE(changing.count(), 0);
+    }
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(changed.count(), 1);
+    const tStepDataEntry data = changed.last().at(1).value<tStepDataEntry>();
+    const double field = editor == QLatin1String("wavelength") ? data.wavelength
+        : editor == QLatin1String("bandwidth")                 ? data.bandwidth
+        : editor == QLatin1String("power")                     ? data.power
+        : editor == QLatin1String("delay")                     ? data.runDelay
+                                                               : data.exposureTime;
+    QCOMPARE(field, expected);
+    QCOMPARE(step.stepData(), data);
+}
+
+void TstSequenceListItemWidget::titleTypingReportsEveryKey()
+{
+    SequenceListItemWidget step(nullptr);
+    StepParts parts(&step);
+    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+    QTest::keyClicks(parts.title, QStringLiteral("Red"));
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.last().at(1).value<tStepDataEntry>().title, QStringLiteral("Red"));
+    QCOMPARE(step.stepData().title, QStringLiteral("Red"));
+}
+
+void TstSequenceListItemWidget::rangeSettersClampAndReport()
+{
+    SequenceListItemWidget step(nullptr);
+    StepParts parts(&step);
+    step.setStepData(record(QString(), 0, 1.0, 450.0, 20.0, 80.0, 1.0));
+    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+
+    step.setPowerRange(0.0, 50.0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(1).value<tStepDataEntry>().power, 50.0);
+    QCOMPARE(parts.power->toolTip(), QStringLiteral("Range 0.000000 to 50.000000"));
+
+    step.setPowerRange(0.0, 85.5);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(parts.power->toolTip(), QStringLiteral("Range 0.000000 to 85.500000"));
+
+    step.setWavelengthRange(500.0, 900.0);
+    step.setBandwidthRange(5.0, 10.0);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(step.stepData().wavelength, 500.0);
+    QCOMPARE(step.stepData().bandwidth, 10.0);
+    step.setWavelengthRange(400.0, 900.0);
+    QCOMPARE(changed.count(), 3);
+}
+
+void TstSequenceListItemWidget::checkedFlagAndIndex()
+{
+    ScrollAreaNG list(ScrollAreaNG::Column, ScrollAreaNG::Red, 5, 5, Qt::ScrollBarAlwaysOn);
+    auto* first = new SequenceListItemWidget;
+    auto* second = new SequenceListItemWidget;
+    list.listItemAppend(QList<ScrollAreaNGItem*>{first, second});
+    QCOMPARE(StepParts(second).index->text(), QStringLiteral("2"));
+
+    QSignalSpy checked(second, &ScrollAreaNGItem::checkedChanged);
+    second->setChecked(true);
+    second->setChecked(true);
+    QCOMPARE(checked.count(), 1);
+    QVERIFY(second->isChecked());
+    second->setChecked(false);
+    QCOMPARE(checked.count(), 2);
+
+    list.listItemMoveBackward(second);
+    QCOMPARE(StepParts(second).index->text(), QStringLiteral("1"));
+    QCOMPARE(StepParts(first).index->text(), QStringLiteral("2"));
+}
+
+void TstSequenceListItemWidget::focusAndDelete()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new ScrollAreaNG(ScrollAreaNG::Column, ScrollAreaNG::Red, 5, 5, Qt::ScrollBarAlwaysOn);
+    layout->addWidget(list);
+    auto* first = new SequenceListItemWidget;
+    auto* second = new SequenceListItemWidget;
+    list->listItemAppend(QList<ScrollAreaNGItem*>{first, second});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    list->listItemSetCurrent(first);
+    QSignalSpy deleteRequested(second, &SequenceListItemWidget::sigDeleteRequested);
+    QTest::mouseClick(StepParts(second).deleteButton, Qt::LeftButton);
+    QCOMPARE(deleteRequested.count(), 1);
+    QCOMPARE(deleteRequested.at(0).at(0).value<SequenceListItemWidget*>(), second);
+    QCOMPARE(list->listItemCurrent(), first);
+
+    StepParts(second).exposure->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(list->listItemCurrent(), second);
+    StepParts(first).condition->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(list->listItemCurrent(), first);
+}
+
+QTEST_MAIN(TstSequenceListItemWidget)
+#include "tst_sequencelistitemwidget.moc"
