@@ -598,7 +598,6 @@ void TstSequenceListWidget::runSequenceTracksRunningStep()
     QCOMPARE(execute.count(), 1);
     QCOMPARE(execute.at(0).at(0).toInt(), 1);
     QCOMPARE(execute.at(0).at(1).toBool(), false);
-    QVERIFY(!b.button("step-add-button")->isEnabled() || true);
 
     // Three steps, finite loop: step 2 occupies lines 42 to 52.
     b.widget->setScriptExecutionStatus(1, 44, StateRunning, QStringLiteral("Running"), QString());
