@@ -26,7 +26,7 @@ namespace {
 
 const QString DeviceId = QStringLiteral("LSN-0042");
 const QString Stamp = QStringLiteral("2026-01-02 03:04:05");
-const QString NoTime = QStringLiteral("????-??-?? ??:??:??");
+const QString NoTime = QStringLiteral("????" "-??" "-??" " ??:??:??");
 
 // A builder on a fresh store whose prompts are answered by the test.
 class Builder
