@@ -4,6 +4,7 @@
 #include "scrollareang.h"
 #include "sequencelistitemwidget.h"
 #include "sequencetesthelpers.h"
+#include "../storefixture.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -13,20 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-tStepDataEntry record(const QString& title, int condition, double delay, double wavelength, double bandwidth,
-                      double power, double exposure)
-{
-    tStepDataEntry entry;
-    entry.title = title;
-    entry.runCondition = condition;
-    entry.runDelay = delay;
-    entry.wavelength = wavelength;
-    entry.bandwidth = bandwidth;
-    entry.power = power;
-    entry.exposureTime = exposure;
-    return entry;
-}
 
 struct StepParts
 {
@@ -87,64 +74,64 @@ void TstSequenceListItemWidget::initTestCase()
 
 void TstSequenceListItemWidget::freshStepAndLoadedRecord()
 {
-    SequenceListItemWidget step(nullptr);
-    StepParts parts(&step);
+    SequenceListItemWidget item(nullptr);
+    StepParts parts(&item);
     QVERIFY(parts.title && parts.condition && parts.deleteButton && parts.wavelength && parts.bandwidth
             && parts.power && parts.exposure && parts.delay && parts.delayUnit);
-    QCOMPARE(step.stepData(), record(QString(), 0, 0.1, 450.0, 5.0, 0.0, 0.001));
-    QVERIFY(!parts.delay->isVisibleTo(&step));
-    QVERIFY(!parts.delayUnit->isVisibleTo(&step));
+    QCOMPARE(item.stepData(), step(QString(), 0, 0.1, 450.0, 5.0, 0.0, 0.001));
+    QVERIFY(!parts.delay->isVisibleTo(&item));
+    QVERIFY(!parts.delayUnit->isVisibleTo(&item));
     QCOMPARE(parts.condition->count(), 8);
     QCOMPARE(parts.condition->itemText(6), QStringLiteral("External Trigger High->Low"));
     QCOMPARE(parts.condition->toolTip(), QStringLiteral("Step is always executed."));
     QCOMPARE(parts.index->text(), QStringLiteral("1"));
     QCOMPARE(parts.deleteButton->focusPolicy(), Qt::NoFocus);
 
-    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
-    const tStepDataEntry loaded = record(QStringLiteral("Blue"), 2, 2.5, 488.0, 10.0, 1.25, 0.5);
-    step.setStepData(loaded);
-    QCOMPARE(step.stepData(), loaded);
+    QSignalSpy changed(&item, &SequenceListItemWidget::sigStepDataChanged);
+    const tStepDataEntry loaded = step(QStringLiteral("Blue"), 2, 2.5, 488.0, 10.0, 1.25, 0.5);
+    item.setStepData(loaded);
+    QCOMPARE(item.stepData(), loaded);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).value<SequenceListItemWidget*>(), &step);
+    QCOMPARE(changed.at(0).at(0).value<SequenceListItemWidget*>(), &item);
     QCOMPARE(changed.at(0).at(1).value<tStepDataEntry>(), loaded);
     QCOMPARE(parts.title->text(), QStringLiteral("Blue"));
-    QVERIFY(parts.delay->isVisibleTo(&step));
+    QVERIFY(parts.delay->isVisibleTo(&item));
     QCOMPARE(parts.condition->toolTip(), QStringLiteral("Step is executed after the specified delay time."));
 }
 
 void TstSequenceListItemWidget::loadingClampsIntoRanges()
 {
-    SequenceListItemWidget step(nullptr);
-    StepParts parts(&step);
-    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
-    step.setStepData(record(QStringLiteral("x"), 12, 0.0, 200.0, 80.0, 120.0, 0.0));
-    const tStepDataEntry expected = record(QStringLiteral("x"), -1, 0.1, 300.0, 50.0, 99.0, 0.001);
-    QCOMPARE(step.stepData(), expected);
+    SequenceListItemWidget item(nullptr);
+    StepParts parts(&item);
+    QSignalSpy changed(&item, &SequenceListItemWidget::sigStepDataChanged);
+    item.setStepData(step(QStringLiteral("x"), 12, 0.0, 200.0, 80.0, 120.0, 0.0));
+    const tStepDataEntry expected = step(QStringLiteral("x"), -1, 0.1, 300.0, 50.0, 99.0, 0.001);
+    QCOMPARE(item.stepData(), expected);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(1).value<tStepDataEntry>(), expected);
     QCOMPARE(parts.condition->currentIndex(), -1);
     QVERIFY(parts.condition->toolTip().isEmpty());
-    QVERIFY(!parts.delay->isVisibleTo(&step));
+    QVERIFY(!parts.delay->isVisibleTo(&item));
 }
 
 void TstSequenceListItemWidget::delayEditorFollowsCondition()
 {
-    SequenceListItemWidget step(nullptr);
-    StepParts parts(&step);
-    step.setStepData(record(QString(), 0, 3.0, 450.0, 5.0, 0.0, 1.0));
-    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+    SequenceListItemWidget item(nullptr);
+    StepParts parts(&item);
+    item.setStepData(step(QString(), 0, 3.0, 450.0, 5.0, 0.0, 1.0));
+    QSignalSpy changed(&item, &SequenceListItemWidget::sigStepDataChanged);
 
     parts.condition->setCurrentIndex(2);
-    QVERIFY(parts.delay->isVisibleTo(&step));
-    QVERIFY(parts.delayUnit->isVisibleTo(&step));
-    QCOMPARE(step.stepData().runCondition, 2);
+    QVERIFY(parts.delay->isVisibleTo(&item));
+    QVERIFY(parts.delayUnit->isVisibleTo(&item));
+    QCOMPARE(item.stepData().runCondition, 2);
     QCOMPARE(changed.count(), 1);
 
     parts.condition->setCurrentIndex(5);
-    QVERIFY(!parts.delay->isVisibleTo(&step));
+    QVERIFY(!parts.delay->isVisibleTo(&item));
     QCOMPARE(parts.condition->toolTip(), QStringLiteral("Step is waiting for external trigger high."));
-    QCOMPARE(step.stepData().runCondition, 5);
-    QCOMPARE(step.stepData().runDelay, 3.0);
+    QCOMPARE(item.stepData().runCondition, 5);
+    QCOMPARE(item.stepData().runDelay, 3.0);
     QCOMPARE(changed.count(), 2);
 }
 
@@ -169,16 +156,16 @@ void TstSequenceListItemWidget::liveAndFinalReports()
     QFETCH(bool, live);
     QFETCH(double, expected);
 
-    SequenceListItemWidget step(nullptr);
-    step.setStepData(record(QString(), 2, 1.0, 450.0, 5.0, 0.0, 1.0));
-    StepParts parts(&step);
+    SequenceListItemWidget item(nullptr);
+    item.setStepData(step(QString(), 2, 1.0, 450.0, 5.0, 0.0, 1.0));
+    StepParts parts(&item);
     LineEditNumberNG* target = editor == QLatin1String("wavelength") ? parts.wavelength
         : editor == QLatin1String("bandwidth")                       ? parts.bandwidth
         : editor == QLatin1String("power")                           ? parts.power
         : editor == QLatin1String("delay")                           ? parts.delay
                                                                      : parts.exposure;
-    QSignalSpy changing(&step, &SequenceListItemWidget::sigStepDataChanging);
-    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+    QSignalSpy changing(&item, &SequenceListItemWidget::sigStepDataChanging);
+    QSignalSpy changed(&item, &SequenceListItemWidget::sigStepDataChanged);
 
     target->selectAll();
     QTest::keyClicks(target, typed);
@@ -197,42 +184,42 @@ void TstSequenceListItemWidget::liveAndFinalReports()
         : editor == QLatin1String("delay")                     ? data.runDelay
                                                                : data.exposureTime;
     QCOMPARE(field, expected);
-    QCOMPARE(step.stepData(), data);
+    QCOMPARE(item.stepData(), data);
 }
 
 void TstSequenceListItemWidget::titleTypingReportsEveryKey()
 {
-    SequenceListItemWidget step(nullptr);
-    StepParts parts(&step);
-    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+    SequenceListItemWidget item(nullptr);
+    StepParts parts(&item);
+    QSignalSpy changed(&item, &SequenceListItemWidget::sigStepDataChanged);
     QTest::keyClicks(parts.title, QStringLiteral("Red"));
     QCOMPARE(changed.count(), 3);
     QCOMPARE(changed.last().at(1).value<tStepDataEntry>().title, QStringLiteral("Red"));
-    QCOMPARE(step.stepData().title, QStringLiteral("Red"));
+    QCOMPARE(item.stepData().title, QStringLiteral("Red"));
 }
 
 void TstSequenceListItemWidget::rangeSettersClampAndReport()
 {
-    SequenceListItemWidget step(nullptr);
-    StepParts parts(&step);
-    step.setStepData(record(QString(), 0, 1.0, 450.0, 20.0, 80.0, 1.0));
-    QSignalSpy changed(&step, &SequenceListItemWidget::sigStepDataChanged);
+    SequenceListItemWidget item(nullptr);
+    StepParts parts(&item);
+    item.setStepData(step(QString(), 0, 1.0, 450.0, 20.0, 80.0, 1.0));
+    QSignalSpy changed(&item, &SequenceListItemWidget::sigStepDataChanged);
 
-    step.setPowerRange(0.0, 50.0);
+    item.setPowerRange(0.0, 50.0);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(1).value<tStepDataEntry>().power, 50.0);
     QCOMPARE(parts.power->toolTip(), QStringLiteral("Range 0.000000 to 50.000000"));
 
-    step.setPowerRange(0.0, 85.5);
+    item.setPowerRange(0.0, 85.5);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(parts.power->toolTip(), QStringLiteral("Range 0.000000 to 85.500000"));
 
-    step.setWavelengthRange(500.0, 900.0);
-    step.setBandwidthRange(5.0, 10.0);
+    item.setWavelengthRange(500.0, 900.0);
+    item.setBandwidthRange(5.0, 10.0);
     QCOMPARE(changed.count(), 3);
-    QCOMPARE(step.stepData().wavelength, 500.0);
-    QCOMPARE(step.stepData().bandwidth, 10.0);
-    step.setWavelengthRange(400.0, 900.0);
+    QCOMPARE(item.stepData().wavelength, 500.0);
+    QCOMPARE(item.stepData().bandwidth, 10.0);
+    item.setWavelengthRange(400.0, 900.0);
     QCOMPARE(changed.count(), 3);
 }
 
