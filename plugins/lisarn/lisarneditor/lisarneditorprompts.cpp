@@ -66,7 +66,9 @@ bool LisarnEditorPrompts::ensureFolder(QWidget* parent, const QString& folder) c
         : QMessageBox::warning(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     if (!create)
         return false;
-    return QDir().mkpath(folder);
+    // A folder that cannot be made shows up as a failed write of the file.
+    QDir().mkpath(folder);
+    return true;
 }
 
 bool LisarnEditorPrompts::writeFile(QWidget* parent, const QString& fileName, const QByteArray& bytes,

@@ -42,8 +42,8 @@ struct LisarnEditorPrompts
                             const QString& filter) const;
     bool askOverwrite(QWidget* parent, const QString& title, const QString& text) const;
     void reportFailure(QWidget* parent, const QString& title, const QString& text) const;
-    // Offers to create a missing folder (with its missing parents); true when the folder exists
-    // afterwards.
+    // Offers to create a missing folder (with its missing parents); false only when the user
+    // refused.
     bool ensureFolder(QWidget* parent, const QString& folder) const;
     // Replaces the file's content with the bytes; a file that does not open or a short write is
     // reported with failureText, so the user learns that nothing was saved.

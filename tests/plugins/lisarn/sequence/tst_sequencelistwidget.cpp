@@ -447,10 +447,14 @@ void TstSequenceListWidget::saveToMissingFolder()
     QVERIFY(QFile::exists(path));
     QCOMPARE(b.folderQuestions.size(), 2);
 
-    // A file that cannot be written is reported.
+    // A file that cannot be written is reported, as is a folder that cannot be made.
     b.fileAnswer = folder; // a folder, not a file
     b.button("seq-save-button")->click();
     QCOMPARE(b.failures, QStringList{QStringLiteral("Saving sequence file, failed!")});
+    b.fileAnswer = path + QStringLiteral("/below/a/file.seq");
+    b.button("seq-save-button")->click();
+    QCOMPARE(b.folderQuestions.size(), 3);
+    QCOMPARE(b.failures.size(), 2);
 }
 
 void TstSequenceListWidget::titleOutsideLatin1IsKept()
