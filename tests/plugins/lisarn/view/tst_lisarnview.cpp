@@ -11,6 +11,8 @@
 #include "stackwidget.h"
 
 #include <comboboxng.h>
+#include <comboslider.h>
+#include <indicator.h>
 #include <horizontalslider.h>
 #include <lineedit.h>
 #include <rangedinputsliderng.h>
@@ -19,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -113,6 +116,7 @@ private slots:
     void sequenceBuilderRelays();
     void controlLockOut_data();
     void controlLockOut();
+    void scriptRunStateInStatusPanel();
     void selfTestStartOpensDiagnostics_data();
     void selfTestStartOpensDiagnostics();
     void fluorophoresAnnouncedInIdOrder();
@@ -465,6 +469,55 @@ void TestLisarnView::controlLockOut()
     QCOMPARE(view->sequenceList()->isEnabled(), scripts);
     QCOMPARE(view->selfTestPanelWidget()->isEnabled(), diagnostics);
     QCOMPARE(view->selfCalibrationPanelWidget()->isEnabled(), diagnostics);
+
+    // The laser's controls follow the filter's; the watchdog and clock pages are never locked.
+    if (!laserPagesBuilt())
+        return;
+    for (int page : {int(LisarnView::OperatingModePage), int(LisarnView::EthernetPage)}) {
+        const QList<QWidget*> laserControls = view->pageStack()->widgetAt(page)->findChildren<QWidget*>();
+        int locked = 0;
+        for (QWidget* control : laserControls) {
+            if (qobject_cast<ComboSlider*>(control) || qobject_cast<ComboBoxNG*>(control)
+                || qobject_cast<LineEdit*>(control)) {
+                QCOMPARE(control->isEnabled(), filter);
+                ++locked;
+            }
+        }
+        QVERIFY(locked > 0);
+    }
+    for (int page : {int(LisarnView::WatchdogPage), int(LisarnView::ClockPage)}) {
+        for (QWidget* control : view->pageStack()->widgetAt(page)->findChildren<LineEdit*>())
+            QVERIFY(control->isEnabled());
+    }
+}
+
+void TestLisarnView::scriptRunStateInStatusPanel()
+{
+    auto* lamp = view->findChild<Indicator*>(QStringLiteral("scriptRunningIndicator"));
+    if (!lamp)
+        QSKIP("The status panel is not built");
+    auto text = [this](const char* name) { return view->findChild<QLabel*>(QLatin1String(name))->text(); };
+
+    view->setScriptExecutionStatus(2, 14, StateStoppedOnBreakpoint, QStringLiteral("Stopped on breakpoint"), QString());
+    QCOMPARE(lamp->color(), Indicator::Color(0xFF95D400));
+    QCOMPARE(text("scriptBankLabel"), QStringLiteral("3"));
+    QCOMPARE(text("scriptLineLabel"), QStringLiteral("14"));
+    QCOMPARE(text("scriptStateLabel"), QStringLiteral("Stopped on breakpoint"));
+    QCOMPARE(text("scriptErrorCaptionLabel"), QStringLiteral(" "));
+    QCOMPARE(text("scriptErrorLabel"), QStringLiteral(" "));
+
+    view->setScriptExecutionStatus(2, 20, StateStoppedError, QStringLiteral("Stopped error"), QStringLiteral("Syntax"));
+    QCOMPARE(lamp->color(), Indicator::Color(0xFF555555));
+    QCOMPARE(text("scriptErrorCaptionLabel"), QStringLiteral("Error:"));
+    QCOMPARE(text("scriptErrorLabel"), QStringLiteral("Syntax"));
+
+    // The View page's ticks show and hide the status panel's two sections.
+    view->systemInfoViewTick()->click();
+    QVERIFY(view->findChild<QWidget*>(QStringLiteral("systemInfoPanel"))->isHidden());
+    view->setScriptInfoView(false);
+    QVERIFY(view->findChild<QWidget*>(QStringLiteral("scriptInfoPanel"))->isHidden());
+    view->setScriptInfoView(true);
+    QVERIFY(!view->findChild<QWidget*>(QStringLiteral("scriptInfoPanel"))->isHidden());
 }
 
 void TestLisarnView::selfTestStartOpensDiagnostics_data()
