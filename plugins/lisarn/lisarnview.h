@@ -264,13 +264,11 @@ private:
     // (main-panel helper members go here)
 
     // Status panel and laser pages: further members.
-    // The lock-out of a running procedure for the laser controls of the operating-mode and
-    // Ethernet pages (the watchdog and clock pages are never locked).
-    void setLaserControlsEnabled(bool enabled);
     // The "Powerlock status" tick of the "View" page; null while that page has none.
     class QCheckBox* powerlockStatusTick() const;
-    // Shows the powerlock rows exactly in operating mode 1 with the "Powerlock status" tick set.
-    void showPowerlockPanelForMode(bool allowed);
+    // Shows the powerlock rows exactly when the precondition holds, the operating mode is 1 and
+    // the "Powerlock status" tick is set.
+    void showPowerlockPanelIf(bool precondition);
 
     // Status panel (the widgets belong to the view through the layout).
     Indicator* interlockIndicator = nullptr;

@@ -165,18 +165,10 @@ QCheckBox* LisarnView::powerlockStatusTick() const
     return nullptr;
 }
 
-void LisarnView::showPowerlockPanelForMode(bool allowed)
+void LisarnView::showPowerlockPanelIf(bool precondition)
 {
     const QCheckBox* tick = powerlockStatusTick();
-    powerlockPanel->setVisible(allowed && operatingMode == externalFeedbackMode && tick && tick->isChecked());
-}
-
-void LisarnView::setLaserControlsEnabled(bool enabled)
-{
-    operatingModeCombo->setEnabled(enabled);
-    for (ComboSlider* slider : {laserPowerSlider, repRateSlider, nimDelaySlider, powerlockIntervalSlider})
-        slider->setEnabled(enabled);
-    ethernetPage->setControlsEnabled(enabled);
+    powerlockPanel->setVisible(precondition && operatingMode == externalFeedbackMode && tick && tick->isChecked());
 }
 
 void LisarnView::slotLaserSetVisibilityState(bool visible)
@@ -185,7 +177,7 @@ void LisarnView::slotLaserSetVisibilityState(bool visible)
         setSettingsPageAccess(index, visible);
     if (QCheckBox* tick = powerlockStatusTick())
         tick->setVisible(visible);
-    showPowerlockPanelForMode(visible);
+    showPowerlockPanelIf(visible);
 }
 
 void LisarnView::slotLaserSetRepRateSliderVisibility(bool visible)
@@ -402,7 +394,7 @@ void LisarnView::priLaserRefreshPowerlockVisibility()
         powerlockIntervalSlider->setValue(0);
     if (QCheckBox* tick = powerlockStatusTick())
         tick->setVisible(allowExtFeedback);
-    showPowerlockPanelForMode(allowExtFeedback);
+    showPowerlockPanelIf(allowExtFeedback);
 }
 
 void LisarnView::priLaserNewIPAssignmentType(int index)

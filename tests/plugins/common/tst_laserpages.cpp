@@ -7,6 +7,7 @@
 #include "laserwatchdogpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
+#include "viewdriver.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Types the text into the field as a user does and confirms it with Return.
-void typeAndConfirm(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    field->home(false);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
 
 // Every signal of a page, to show that a slot stays silent.
 std::vector<std::unique_ptr<QSignalSpy>> spyAll(QObject* object)

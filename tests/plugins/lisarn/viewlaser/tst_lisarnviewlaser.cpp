@@ -2,6 +2,8 @@
 // way the extension drives them: values shown are never echoed back, the user's actions are.
 #include "lisarnview.h"
 #include "lisarnviewprompts.h"
+#include "pluginfixture.h"
+#include "viewdriver.h"
 
 #include <button.h>
 #include <combobox.h>
@@ -27,44 +29,17 @@ Q_DECLARE_METATYPE(Indicator::Color)
 
 namespace {
 
-template<typename T>
-T* part(QObject& view, const char* name)
-{
-    T* child = view.findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
-
-void typeAndConfirm(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    field->home(false);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
 // Picks a scale of the slider as a user does in its scale chooser.
 void pickScale(ComboSlider* slider, int index)
 {
     const auto choosers = slider->findChildren<ComboBox*>();
     for (ComboBox* chooser : choosers) {
         if (chooser->count() > index && chooser->itemText(0) == QLatin1String("Rep rate")) {
-            chooser->checkCurrentIndex(index);
+            PluginFixture::pick(chooser, index);
             return;
         }
     }
     QFAIL("no scale chooser");
-}
-
-void enterValue(ComboSlider* slider, double value)
-{
-    LineEditNumber* input = slider->getLineInput();
-    input->clear();
-    QTest::keyClicks(input, QString::number(value, 'g', 10));
-    QTest::keyClick(input, Qt::Key_Return);
 }
 
 // The view as the extension builds it, without diagnostics runner and store; the reset box is
@@ -356,14 +331,14 @@ void TestLisarnViewLaser::repRateScales()
     QCOMPARE(slider->value(), 2.0);
     view.slotLaserSetRepRate(20);
     QCOMPARE(slider->value(), 2.0);
-    enterValue(slider, 8);
+    PluginFixture::enterValue(slider, 8);
     QCOMPARE(dividers.size(), 1);
     QCOMPARE(dividers.at(0).at(0).toDouble(), 8.0);
     QVERIFY(rates.isEmpty());
 
     pickScale(slider, 0);
     QCOMPARE(slider->value(), 20.0);
-    enterValue(slider, 10);
+    PluginFixture::enterValue(slider, 10);
     QCOMPARE(rates.size(), 1);
     QCOMPARE(dividers.size(), 1);
 
