@@ -375,7 +375,6 @@ private:
     void showScriptRunState(int bankId, int lineNmb, eRunnerState state, const QString& stateStr,
                             const QString& errorStr);
     void setLaserControlsEnabled(bool enabled);
-    void refreshPowerlockSection();
 
     QWidget* selfTestPanel = nullptr;
     QWidget* selfCalibrationPanel = nullptr;

@@ -7,7 +7,10 @@
 #include "sequencelistwidget.h"
 
 #include <comboboxng.h>
+#include <comboslider.h>
 #include <horizontalslider.h>
+#include <indicator.h>
+#include <laserethernetpage.h>
 #include <lineedit.h>
 #include <rangedinputsliderng.h>
 #include <verticalslider.h>
@@ -69,7 +72,7 @@ void LisarnView::buildViewPage()
     fluorophoresCheck = flatTick(QStringLiteral("Fluorophores"));
     fluorophoresCheck->setChecked(false);
 
-    connect(powerlockStatusCheck, &QCheckBox::toggled, this, [this] { refreshPowerlockSection(); });
+    connect(powerlockStatusCheck, &QCheckBox::toggled, this, &LisarnView::priLaserRefreshPowerlockVisibility);
     connect(powerlockStatusCheck, &QCheckBox::toggled, this, &LisarnView::sigLaserPowerlockViewChanged);
     connect(systemInfoCheck, &QCheckBox::toggled, this, &LisarnView::setSystemInfoView);
     connect(systemInfoCheck, &QCheckBox::toggled, this, &LisarnView::sigSystemInfoViewChanged);
@@ -134,7 +137,7 @@ void LisarnView::setFluorophoreOnOffView(bool display)
 void LisarnView::slotLaserSetPowerlockView(bool view)
 {
     powerlockStatusCheck->setChecked(view);
-    refreshPowerlockSection();
+    priLaserRefreshPowerlockVisibility();
 }
 
 void LisarnView::refreshControlLock()
@@ -159,29 +162,31 @@ void LisarnView::refreshControlLock()
 
 void LisarnView::showSystemInfoSection(bool display)
 {
-    Q_UNUSED(display)
+    systemInfoPanel->setVisible(display);
 }
 
 void LisarnView::showScriptInfoSection(bool display)
 {
-    Q_UNUSED(display)
+    scriptInfoPanel->setVisible(display);
 }
 
 void LisarnView::showScriptRunState(int bankId, int lineNmb, eRunnerState state, const QString& stateStr,
                                     const QString& errorStr)
 {
-    Q_UNUSED(bankId)
-    Q_UNUSED(lineNmb)
-    Q_UNUSED(state)
-    Q_UNUSED(stateStr)
-    Q_UNUSED(errorStr)
+    const bool running = state != StateStopped && state != StateStoppedError;
+    scriptRunningIndicator->setColor(running ? 0xFF95D400 : 0xFF555555);
+    scriptBankLabel->setText(QString::number(bankId + 1));
+    scriptLineLabel->setText(QString::number(lineNmb));
+    scriptStateLabel->setText(stateStr);
+    const bool error = !errorStr.isEmpty();
+    scriptErrorCaptionLabel->setText(error ? tr("Error:") : QStringLiteral(" "));
+    scriptErrorLabel->setText(error ? errorStr : QStringLiteral(" "));
 }
 
 void LisarnView::setLaserControlsEnabled(bool enabled)
 {
-    Q_UNUSED(enabled)
-}
-
-void LisarnView::refreshPowerlockSection()
-{
+    operatingModeCombo->setEnabled(enabled);
+    for (ComboSlider* slider : {laserPowerSlider, repRateSlider, nimDelaySlider, powerlockIntervalSlider})
+        slider->setEnabled(enabled);
+    ethernetPage->setControlsEnabled(enabled);
 }

@@ -129,8 +129,6 @@ private:
     LisarnView* makeView(LisarnDataHandler* store);
     // Ranges and values as a module reports them: 400-700 nm, bandwidth 1-50 nm, power 0-100.
     void reportModule(double center, double bandwidth, double power);
-    // The page numbers are fixed by the order of all seven pages, the laser pages among them.
-    bool laserPagesBuilt() const { return view->pageStack()->count() == 7; }
     ScaleSliderNG* rangeHandles() const { return view->rangeControl()->findChild<ScaleSliderNG*>(); }
 
     std::unique_ptr<UiFixture> fixture;
@@ -181,8 +179,7 @@ void TestLisarnView::pagesAndDiagnosticsAccess_data()
 void TestLisarnView::pagesAndDiagnosticsAccess()
 {
     QFETCH(bool, offered);
-    if (!laserPagesBuilt())
-        QSKIP("The page numbers need the laser pages in front of Diagnostics and View");
+    QCOMPARE(view->pageStack()->count(), 7);
     view->setDiagnosticPageVisibility(offered);
     QCOMPARE(view->getSettingsPageAccess(LisarnView::DiagnosticsPage), offered);
     QVERIFY(view->getSettingsPageAccess(LisarnView::ViewPage));
@@ -471,8 +468,6 @@ void TestLisarnView::controlLockOut()
     QCOMPARE(view->selfCalibrationPanelWidget()->isEnabled(), diagnostics);
 
     // The laser's controls follow the filter's; the watchdog and clock pages are never locked.
-    if (!laserPagesBuilt())
-        return;
     for (int page : {int(LisarnView::OperatingModePage), int(LisarnView::EthernetPage)}) {
         const QList<QWidget*> laserControls = view->pageStack()->widgetAt(page)->findChildren<QWidget*>();
         int locked = 0;
@@ -494,8 +489,7 @@ void TestLisarnView::controlLockOut()
 void TestLisarnView::scriptRunStateInStatusPanel()
 {
     auto* lamp = view->findChild<Indicator*>(QStringLiteral("scriptRunningIndicator"));
-    if (!lamp)
-        QSKIP("The status panel is not built");
+    QVERIFY(lamp);
     auto text = [this](const char* name) { return view->findChild<QLabel*>(QLatin1String(name))->text(); };
 
     view->setScriptExecutionStatus(2, 14, StateStoppedOnBreakpoint, QStringLiteral("Stopped on breakpoint"), QString());
@@ -535,8 +529,6 @@ void TestLisarnView::selfTestStartOpensDiagnostics()
     QFETCH(bool, laserPages);
     QFETCH(bool, starting);
     QFETCH(int, page);
-    if (!laserPagesBuilt())
-        QSKIP("The page numbers need the laser pages in front of Diagnostics and View");
     view->setDiagnosticPageVisibility(true);
     view->setSettingsPageAccess(LisarnView::OperatingModePage, laserPages);
     view->setControlPage(LisarnView::ControlPage);
