@@ -296,8 +296,6 @@ private:
     void announceShownFluorophores();
 
     // Status panel and laser pages: further members.
-    // The "Powerlock status" tick of the "View" page; null while that page has none.
-    class QCheckBox* powerlockStatusTick() const;
     // Shows the powerlock rows exactly when the precondition holds, the operating mode is 1 and
     // the "Powerlock status" tick is set.
     void showPowerlockPanelIf(bool precondition);

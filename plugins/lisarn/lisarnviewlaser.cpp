@@ -155,28 +155,18 @@ void LisarnView::buildClockPage()
     laserPageIndices.append(addControlPage(tr("Clock"), clockPage));
 }
 
-QCheckBox* LisarnView::powerlockStatusTick() const
-{
-    const QList<QCheckBox*> boxes = findChildren<QCheckBox*>();
-    for (QCheckBox* box : boxes) {
-        if (box->text() == QLatin1String("Powerlock status"))
-            return box;
-    }
-    return nullptr;
-}
-
 void LisarnView::showPowerlockPanelIf(bool precondition)
 {
-    const QCheckBox* tick = powerlockStatusTick();
-    powerlockPanel->setVisible(precondition && operatingMode == externalFeedbackMode && tick && tick->isChecked());
+    powerlockPanel->setVisible(precondition && operatingMode == externalFeedbackMode && powerlockStatusCheck
+                               && powerlockStatusCheck->isChecked());
 }
 
 void LisarnView::slotLaserSetVisibilityState(bool visible)
 {
     for (int index : qAsConst(laserPageIndices))
         setSettingsPageAccess(index, visible);
-    if (QCheckBox* tick = powerlockStatusTick())
-        tick->setVisible(visible);
+    if (powerlockStatusCheck)
+        powerlockStatusCheck->setVisible(visible);
     showPowerlockPanelIf(visible);
 }
 
@@ -392,8 +382,8 @@ void LisarnView::priLaserRefreshPowerlockVisibility()
     powerlockIntervalSlider->setVisible(allowExtFeedback && externalMode);
     if (!allowExtFeedback)
         powerlockIntervalSlider->setValue(0);
-    if (QCheckBox* tick = powerlockStatusTick())
-        tick->setVisible(allowExtFeedback);
+    if (powerlockStatusCheck)
+        powerlockStatusCheck->setVisible(allowExtFeedback);
     showPowerlockPanelIf(allowExtFeedback);
 }
 

@@ -56,15 +56,7 @@ struct ViewFixture
         LisarnViewPrompts::set(prompts);
         view = std::make_unique<LisarnView>(QStringLiteral("test-device"), QStringLiteral("Extensions/test/"), nullptr,
                                             nullptr);
-        // The "View" page's tick that the powerlock display follows; made here when the page
-        // is not part of this build.
-        const auto boxes = view->findChildren<QCheckBox*>();
-        for (QCheckBox* box : boxes) {
-            if (box->text() == QLatin1String("Powerlock status"))
-                powerlockTick = box;
-        }
-        if (!powerlockTick)
-            powerlockTick = new QCheckBox(QStringLiteral("Powerlock status"), view.get());
+        powerlockTick = view->powerlockViewTick();
     }
     ~ViewFixture() { LisarnViewPrompts::set(LisarnViewPrompts()); }
 
@@ -220,7 +212,8 @@ void TestLisarnViewLaser::laserPagesShownTogether()
         QVERIFY(page);
         indices << view.pageStack()->indexOf(page);
     }
-    // Added one after the other, in this order.
+    // Added one after the other, in this order, right after the control page.
+    QCOMPARE(indices.at(0), int(LisarnView::OperatingModePage));
     for (int i = 1; i < indices.size(); ++i)
         QCOMPARE(indices.at(i), indices.at(0) + i);
 
