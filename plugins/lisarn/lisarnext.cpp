@@ -43,6 +43,7 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
 {
     initResources();
+    qRegisterMetaType<LisarnView::LaserDHCPState>("LisarnView::LaserDHCPState");
 
     m_lisarnDeviceData = qobject_cast<DeviceData*>(dataItem);
     Q_ASSERT_X(m_lisarnDeviceData, "lisarnext", "m_lisarnDeviceData");
@@ -361,11 +362,6 @@ void LisarnExt::setViewEnabled(bool enabled)
 {
     if (extMainControl)
         extMainControl->setEnabled(enabled);
-}
-
-void LisarnExt::createControlView()
-{
-    // The control view is built by the view wiring; until then there is nothing to create.
 }
 
 void LisarnExt::onDeviceEnableChanged(KVDevice* device, bool deviceEnabled)
