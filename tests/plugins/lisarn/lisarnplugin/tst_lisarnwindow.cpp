@@ -61,6 +61,7 @@ void TstLisarnWindow::viewComesUpOnTheCombinedSystem()
     QCOMPARE(view->headerLabel()->text(), QStringLiteral("15"));
     QCOMPARE(view->tinyHeaderLabel()->text(), QStringLiteral("Vantor\nLISARN"));
     QVERIFY(view->remoteControlWidget());
+    QTRY_VERIFY(view->isVisible());
     for (int page = 1; page <= 4; ++page)
         QVERIFY2(view->getSettingsPageAccess(page), qPrintable(QString::number(page)));
 
