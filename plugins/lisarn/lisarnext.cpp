@@ -170,6 +170,14 @@ LisarnExt::~LisarnExt()
         m_runnerThread->quit();
         m_runnerThread->wait();
     }
+    // The main control and its view go with the extension: the pane only watches them, and a
+    // view left behind would show a module that is no longer served. What the view reports
+    // while it is taken down no longer reaches the settings already written.
+    if (extMainControl) {
+        for (LisarnView* view : extMainControl->findChildren<LisarnView*>())
+            disconnect(view, nullptr, this, nullptr);
+        delete extMainControl;
+    }
 }
 
 DHExtensionId LisarnExt::extGetExtensionId()

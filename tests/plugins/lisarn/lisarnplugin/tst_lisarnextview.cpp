@@ -350,6 +350,11 @@ void TstLisarnExtView::viewBuiltOnceAndWiredBothWays()
     // Nothing else joins the two.
     QVERIFY(!QObject::disconnect(m_ext.get(), nullptr, lisarnView, nullptr));
     QVERIFY(!QObject::disconnect(lisarnView, nullptr, m_ext.get(), nullptr));
+
+    // The main control goes with the extension; the pane keeps nothing of it.
+    QPointer<QWidget> guard(mainControl);
+    m_ext.reset();
+    QVERIFY(guard.isNull());
 }
 
 void TstLisarnExtView::startupWritesNothing()
