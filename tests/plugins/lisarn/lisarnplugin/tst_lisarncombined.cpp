@@ -70,9 +70,7 @@ private:
 
 void TstLisarnCombined::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    qRegisterMetaType<Indicator::Color>("Indicator::Color");
-    qRegisterMetaType<Converter::pwrType>("Converter::pwrType");
+    LisarnSystemFixture::prepareTestProgram();
 }
 
 void TstLisarnCombined::init()

@@ -220,10 +220,7 @@ private:
 
 void TstLisarnExtView::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    qRegisterMetaType<Indicator::Color>("Indicator::Color");
-    qRegisterMetaType<Converter::pwrType>("Converter::pwrType");
-    qRegisterMetaType<QVector<QPointF>>("QVector<QPointF>");
+    LisarnSystemFixture::prepareTestProgram();
 }
 
 void TstLisarnExtView::cleanup()
@@ -233,9 +230,7 @@ void TstLisarnExtView::cleanup()
     if (m_sys)
         m_sys->close();
     m_sys.reset();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                       QCoreApplication::applicationName());
-    settings.clear();
+    LisarnSystemFixture::clearSettings();
     QFile::remove(LisarnDataHandler::databasePath());
 }
 
