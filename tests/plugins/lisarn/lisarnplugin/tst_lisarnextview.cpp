@@ -202,6 +202,7 @@ private slots:
     void pagesOffered();
     void nonDeviceItemGetsNoView();
     void macAddressReachesView();
+    void viewChoicesKeptAsSettings();
 
 private:
     // Opens the combined system, or the filter module alone; the filter's firmware version
@@ -438,6 +439,41 @@ void TstLisarnExtView::macAddressReachesView()
     for (QLabel* label : lisarnView->findChildren<QLabel*>())
         found = found || label->text() == QStringLiteral("01:02:03:04:05:06");
     QVERIFY(found);
+}
+
+void TstLisarnExtView::viewChoicesKeptAsSettings()
+{
+    QVERIFY(openSystem(false));
+    QVERIFY(startReady());
+    LisarnView* lisarnView = view();
+    QVERIFY(lisarnView);
+    const QString base = m_ext->settingsPrefix() + m_ext->uniqueId();
+
+    // A file chosen in the chart's save dialog: first its type, then its folder.
+    emit lisarnView->sigChartSaveFilterTypeChanged(QStringLiteral("CSV file (*.csv)"));
+    emit lisarnView->sigChartSaveFoldernameChanged(QStringLiteral("/data/charts"));
+    emit lisarnView->sigSequenceScriptBankIdChanged(5);
+    emit lisarnView->sigSequenceFoldernameChanged(QStringLiteral("/data/sequences"));
+    emit lisarnView->sigFluorophoreListChanged({QStringLiteral("GFP"), QStringLiteral("DAPI")});
+    emit lisarnView->sigFluorophoreVisibilityStateChanged(false, true, false);
+    emit lisarnView->sigSpectrometerVisibilityChanged(false);
+    emit lisarnView->sigLaserPowerlockViewChanged(true);
+    QCOMPARE(m_ext->sequenceScriptBankId(), 5);
+    m_ext.reset();
+
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                       QCoreApplication::applicationName());
+    QCOMPARE(settings.value(base + "/chartSaveFilterType").toString(), QStringLiteral("CSV file (*.csv)"));
+    QCOMPARE(settings.value(base + "/chartSaveFoldername").toString(), QStringLiteral("/data/charts"));
+    QCOMPARE(settings.value(base + "/sequenceScriptBankId").toInt(), 5);
+    QCOMPARE(settings.value(base + "/sequenceFoldername").toString(), QStringLiteral("/data/sequences"));
+    QCOMPARE(settings.value(base + "/fluorophoreNames").toStringList(),
+             (QStringList{QStringLiteral("GFP"), QStringLiteral("DAPI")}));
+    QCOMPARE(settings.value(base + "/chartShowExcitation").toBool(), false);
+    QCOMPARE(settings.value(base + "/chartShowEmission").toBool(), true);
+    QCOMPARE(settings.value(base + "/chartDynamicEmission").toBool(), false);
+    QCOMPARE(settings.value(base + "/chartShowSpectrometer").toBool(), false);
+    QCOMPARE(settings.value(base + "/viewPowerlock").toBool(), true);
 }
 
 QTEST_MAIN(TstLisarnExtView)
