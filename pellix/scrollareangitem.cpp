@@ -25,3 +25,12 @@ void ScrollAreaNGItem::paintEvent(QPaintEvent*)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+void ScrollAreaNGItem::setCheckedFlag(bool checked)
+{
+    if (m_checked == checked)
+        return;
+    m_checked = checked;
+    update();
+    emit checkedChanged(checked);
+}

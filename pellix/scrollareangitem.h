@@ -31,6 +31,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Sets the checked flag as the list does: a change repaints the item and emits
+    // checkedChanged; the same value does nothing.
+    void setCheckedFlag(bool checked);
 
 private:
     friend class ScrollAreaNG;

@@ -41,3 +41,4 @@ struct tSequenceData
 
 Q_DECLARE_METATYPE(tStepDataEntry)
 Q_DECLARE_METATYPE(tSequenceStepDataList)
+Q_DECLARE_METATYPE(tSequenceData)

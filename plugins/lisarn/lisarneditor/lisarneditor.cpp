@@ -347,7 +347,7 @@ PresetWidget* LisarnEditor::presetRow(int index) const
 
 QDateTime LisarnEditor::now() const
 {
-    return prompts.currentDateTime ? prompts.currentDateTime() : QDateTime::currentDateTime();
+    return prompts.now();
 }
 
 QString LisarnEditor::nowText() const

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,12 +28,10 @@ QString LisarnEditor::askScriptFileName(bool forSaving)
     const QString filter = tr("Script files (*.txt *.scr)");
     if (forSaving) {
         const QString caption = tr("Save script file");
-        return prompts.saveFileName ? prompts.saveFileName(this, caption, scriptFoldername, filter)
-                                    : QFileDialog::getSaveFileName(this, caption, scriptFoldername, filter);
+        return prompts.askSaveFileName(this, caption, scriptFoldername, filter);
     }
     const QString caption = tr("Load script file");
-    return prompts.openFileName ? prompts.openFileName(this, caption, scriptFoldername, filter)
-                                : QFileDialog::getOpenFileName(this, caption, scriptFoldername, filter);
+    return prompts.askOpenFileName(this, caption, scriptFoldername, filter);
 }
 
 void LisarnEditor::saveScriptFile()

@@ -31,8 +31,24 @@ struct LisarnEditorPrompts
     std::function<QDateTime()> currentDateTime;
     // Runs a modal dialog (QDialog::exec) and gives its result.
     std::function<int(QDialog* dialog)> execDialog;
+    // Ok/Cancel warning (Cancel the default) before a script bank is overwritten; true for Ok.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> confirmOverwrite;
 
     int run(QDialog* dialog) const;
+    QDateTime now() const;
+    QString askSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                            const QString& filter) const;
+    QString askOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                            const QString& filter) const;
+    bool askOverwrite(QWidget* parent, const QString& title, const QString& text) const;
+    void reportFailure(QWidget* parent, const QString& title, const QString& text) const;
+    // Offers to create a missing folder (with its missing parents); false only when the user
+    // refused.
+    bool ensureFolder(QWidget* parent, const QString& folder) const;
+    // Replaces the file's content with the bytes; a file that does not open or a short write is
+    // reported with failureText, so the user learns that nothing was saved.
+    bool writeFile(QWidget* parent, const QString& fileName, const QByteArray& bytes,
+                   const QString& failureText) const;
     // Asks for a script file name ("Script files (*.txt *.scr)"), offers to create a missing
     // folder, writes the bytes and reports a failed write. Gives the chosen file's folder, or
     // an empty text when the user gave no name or refused the folder.

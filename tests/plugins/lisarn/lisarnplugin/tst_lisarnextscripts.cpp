@@ -11,6 +11,7 @@
 #include "scriptchooser.h"
 #include "scripteditor.h"
 #include "scriptfile.h"
+#include "valuewidget.h"
 #include "scriptmodel.h"
 #include "sequencescript.h"
 
@@ -54,6 +55,7 @@ private slots:
     void editChoosesModuleScript_data();
     void editChoosesModuleScript();
     void editorReportsFillBothCopies();
+    void editorPowerFollowsTotalPower();
     void chooserMarks_data();
     void chooserMarks();
     void chooserSavesCopy();
@@ -503,6 +505,25 @@ void TstLisarnExtScripts::editorReportsFillBothCopies()
     QMetaObject::invokeMethod(ext, "priEditorCursorPositionChanged", Qt::DirectConnection, Q_ARG(int, 4),
                               Q_ARG(QPoint, QPoint(3, 0)), Q_ARG(QString, QString()));
     QCOMPARE(ext->scriptBank(4).cursor, QPoint(3, 0));
+}
+
+void TstLisarnExtScripts::editorPowerFollowsTotalPower()
+{
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QWidget view;
+    QMetaObject::invokeMethod(ext, "priScriptEditButtonClicked", Qt::DirectConnection, Q_ARG(int, 0),
+                              Q_ARG(QWidget*, &view));
+    QVERIFY(ext->editor());
+    ext->editor()->slotConnectedStatus(true);
+    ValueWidget* row = ext->editor()->valueRow(3);
+    QVERIFY(row);
+    QCOMPARE(row->nameText(), QStringLiteral("PowerStatus"));
+
+    emit ext->setTotalPower(12.34, Converter::mW_1);
+    QCOMPARE(row->valueText(), QStringLiteral("12.3"));
+    emit ext->setTotalPower(0.5, Converter::W_1);
+    QCOMPARE(row->valueText(), QStringLiteral("0.5"));
 }
 
 void TstLisarnExtScripts::chooserMarks_data()
