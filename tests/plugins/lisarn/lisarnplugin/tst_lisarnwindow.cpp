@@ -1,6 +1,8 @@
 // Halvio in a simulator session whose only product is the combined Lisarn system: the window
-// loads the plug-in, the extension takes the laser over and its control view comes up enabled,
-// with the laser pages, in the device control panel.
+// loads the plug-in and the extension's control view comes up enabled and shown in the device
+// control panel. The program has no plug-in of its own for the laser mainboard, so nothing hangs
+// the filter module below the laser: the view comes up for the filter alone, without the laser
+// pages (the laser take-over is covered where a test arranges the tree as a laser plug-in would).
 
 #include "mainview.h"
 #include "mainwindow.h"
@@ -63,7 +65,7 @@ void TstLisarnWindow::viewComesUpOnTheCombinedSystem()
     QVERIFY(view->remoteControlWidget());
     QTRY_VERIFY(view->isVisible());
     for (int page = 1; page <= 4; ++page)
-        QVERIFY2(view->getSettingsPageAccess(page), qPrintable(QString::number(page)));
+        QVERIFY2(!view->getSettingsPageAccess(page), qPrintable(QString::number(page)));
 
     QVERIFY(window.close());
 }
