@@ -208,7 +208,13 @@ private slots:
 
 private slots:
     // Status panel and laser pages.
-    // (laser-page private slots go here)
+    void priLaserShowResetPopup();
+    void priLaserNewOperationMode(int index);
+    void priLaserNewPowerSliderValue(double value);
+    void priLaserNewRepRateSliderValue(double value);
+    void priLaserUpdateRepRateSlider(int scaleIndex);
+    void priLaserRefreshPowerlockVisibility();
+    void priLaserNewIPAssignmentType(int index);
 
 private:
     // Construction steps; each builds one page or panel and adds it to the view.
@@ -258,7 +264,75 @@ private:
     // (main-panel helper members go here)
 
     // Status panel and laser pages: further members.
-    // (laser-page helper members go here)
+    // The "Powerlock status" tick of the "View" page; null while that page has none.
+    class QCheckBox* powerlockStatusTick() const;
+    // Shows the powerlock rows exactly when the precondition holds, the operating mode is 1 and
+    // the "Powerlock status" tick is set.
+    void showPowerlockPanelIf(bool precondition);
+
+    // Status panel (the widgets belong to the view through the layout).
+    Indicator* interlockIndicator = nullptr;
+    class Button* interlockResetButton = nullptr;
+    Indicator* filterMovingIndicator = nullptr;
+    Indicator* scriptRunningIndicator = nullptr;
+    Indicator* statusIndicator = nullptr;
+    class Button* resetButton = nullptr;
+    class QLabel* statusTextLabel = nullptr;
+    QWidget* powerlockPanel = nullptr;
+    Indicator* powerlockIndicator = nullptr;
+    class QLabel* powerlockFeedbackLabel = nullptr;
+    QWidget* systemInfoPanel = nullptr;
+    class QLabel* serialNumberLabel = nullptr;
+    class QLabel* firmwareVersionLabel = nullptr;
+    QWidget* scriptInfoPanel = nullptr;
+    class QLabel* scriptBankLabel = nullptr;
+    class QLabel* scriptLineLabel = nullptr;
+    class QLabel* scriptStateLabel = nullptr;
+    class QLabel* scriptErrorCaptionLabel = nullptr;
+    class QLabel* scriptErrorLabel = nullptr;
+
+    // "Operating mode" page: the last mode and values from the laser or the user.
+    int operatingMode = 0;
+    bool allowExtFeedback = false;
+    double laserPower = 0.0;
+    double laserPowerMin = 0.0;
+    double laserPowerMax = 100.0;
+    double repRate = 0.0;
+    double repRateDivider = 0.0;
+    ComboBoxNG* operatingModeCombo = nullptr;
+    class ComboSlider* laserPowerSlider = nullptr;
+    class ComboSliderScale* laserPowerScale = nullptr;
+    class ComboSliderUnit* laserPowerUnit = nullptr;
+    class QLabel* repRateHeading = nullptr;
+    class ComboSlider* repRateSlider = nullptr;
+    class ComboSliderScale* repRateScale = nullptr;
+    class ComboSliderScale* repRateDividerScale = nullptr;
+    class ComboSliderUnit* repRateUnit = nullptr;
+    class ComboSliderUnit* repRateDividerUnit = nullptr;
+    class ComboSlider* nimDelaySlider = nullptr;
+    class ComboSliderScale* nimDelayScale = nullptr;
+    class ComboSliderUnit* nimDelayUnit = nullptr;
+    class QLabel* extFeedbackHeading = nullptr;
+    class ComboSlider* powerlockIntervalSlider = nullptr;
+
+    // "Ethernet", "Watchdog" and "Clock" pages (shared laser pages) and their fields.
+    class LaserEthernetPage* ethernetPage = nullptr;
+    ComboBoxNG* ipAssignmentCombo = nullptr;
+    class LineEdit* hostnameEdit = nullptr;
+    class LineEdit* systemIpEdit = nullptr;
+    class LineEditNumber* systemPortEdit = nullptr;
+    class LineEdit* subnetIpEdit = nullptr;
+    class LineEdit* gatewayIpEdit = nullptr;
+    class QLabel* macAddressLabel = nullptr;
+    class LaserWatchdogPage* watchdogPage = nullptr;
+    ComboBoxNG* watchdogCombo = nullptr;
+    class LineEditNumber* watchdogTimeoutEdit = nullptr;
+    class LaserClockPage* clockPage = nullptr;
+    class LineEdit* dateEdit = nullptr;
+    class LineEdit* timeEdit = nullptr;
+    class Button* setClockButton = nullptr;
+    // Page-chooser indices of the four laser pages, in adding order.
+    QList<int> laserPageIndices;
 
     // "Diagnostics" and "View" pages: further members.
     // (diagnostics/view helper members go here)

@@ -1,186 +1,403 @@
 #include "lisarnview.h"
 
-// Placeholder bodies, replaced as the view is built.
+#include "laserclockpage.h"
+#include "laserethernetpage.h"
+#include "laserwatchdogpage.h"
+#include "pagewidgets.h"
+
+#include <button.h>
+#include <comboboxng.h>
+#include <comboslider.h>
+#include <combosliderscale.h>
+#include <combosliderunit.h>
+#include <lineedit.h>
+#include <lineeditnumber.h>
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int externalFeedbackMode = 1;
+
+QVBoxLayout* columnWithoutMargins()
+{
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
+} // namespace
 
 void LisarnView::buildOperatingModePage()
 {
+    operatingModeCombo = new ComboBoxNG;
+    operatingModeCombo->setObjectName(QStringLiteral("operatingModeCombo"));
+    operatingModeCombo->setProperty("type", QStringLiteral("label"));
+    operatingModeCombo->addItem(tr("Normal"));
+    operatingModeCombo->addItem(tr("External Feedback"));
+    connect(operatingModeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        emit sigLaserOperatingModeChanged(index);
+        priLaserNewOperationMode(index);
+    });
+    auto* modeRow = new QHBoxLayout;
+    modeRow->setContentsMargins(25, 0, 0, 0);
+    modeRow->addWidget(PageWidgets::typedLabel(tr("Operating mode"), "label"));
+    modeRow->addStretch();
+    modeRow->addWidget(operatingModeCombo);
+
+    laserPowerSlider = PageWidgets::settingSlider(nullptr, tr("Power control"), QStringLiteral("%"), 0, 100, 1,
+                                                  &laserPowerUnit, &laserPowerScale);
+    laserPowerSlider->setObjectName(QStringLiteral("laserPowerSlider"));
+    laserPowerSlider->hide();
+    connect(laserPowerSlider, &ComboSlider::valueChanged, this, &LisarnView::priLaserNewPowerSliderValue);
+    auto* powerGrid = new QGridLayout;
+    powerGrid->setContentsMargins(0, 0, 0, 0);
+    powerGrid->addWidget(laserPowerSlider, 1, 0, 1, 2);
+
+    repRateHeading = PageWidgets::typedLabel(tr("Repetition rate"), "heading");
+    repRateHeading->setObjectName(QStringLiteral("repRateHeading"));
+    repRateSlider = new ComboSlider(25);
+    repRateSlider->setObjectName(QStringLiteral("repRateSlider"));
+    repRateScale = new ComboSliderScale(tr("Rep rate"));
+    repRateUnit = new ComboSliderUnit(tr("MHz"), 0.16, 80, 3);
+    repRateUnit->setScaleType(ScaleSlider::SteppedSignificant);
+    repRateScale->addUnit(repRateUnit);
+    repRateDividerScale = new ComboSliderScale(tr("Rep rate divider"));
+    repRateDividerUnit = new ComboSliderUnit(QStringLiteral("Ratio"), 1, 2048, 0);
+    repRateDividerUnit->setScaleType(ScaleSlider::SteppedSignificant);
+    repRateDividerScale->addUnit(repRateDividerUnit);
+    repRateSlider->addScale(repRateScale);
+    repRateSlider->addScale(repRateDividerScale);
+    repRateSlider->updateSlider();
+    connect(repRateSlider, &ComboSlider::scaleIndexChanged, this, &LisarnView::priLaserUpdateRepRateSlider);
+    connect(repRateSlider, &ComboSlider::valueChanged, this, &LisarnView::priLaserNewRepRateSliderValue);
+
+    nimDelaySlider = PageWidgets::settingSlider(nullptr, tr("NIM trigger delay"), tr("ps"), 0, 6, 0, &nimDelayUnit,
+                                                &nimDelayScale);
+    nimDelaySlider->setObjectName(QStringLiteral("nimDelaySlider"));
+    connect(nimDelaySlider, &ComboSlider::valueChanged, this, &LisarnView::sigLaserNimDelayChanged);
+    QVBoxLayout* rateColumn = columnWithoutMargins();
+    rateColumn->addWidget(repRateSlider);
+    rateColumn->addWidget(nimDelaySlider);
+
+    extFeedbackHeading = PageWidgets::typedLabel(tr("External Feedback"), "heading");
+    extFeedbackHeading->setObjectName(QStringLiteral("extFeedbackHeading"));
+    ComboSliderUnit* intervalUnit = nullptr;
+    powerlockIntervalSlider = PageWidgets::settingSlider(nullptr, tr("External Powerlock Interval"), tr("ms"), 10,
+                                                         10000, 0, &intervalUnit);
+    intervalUnit->setScaleType(ScaleSlider::Logarithmic);
+    powerlockIntervalSlider->updateSlider();
+    powerlockIntervalSlider->setObjectName(QStringLiteral("powerlockIntervalSlider"));
+    powerlockIntervalSlider->setSizePolicy(QSizePolicy::Expanding, powerlockIntervalSlider->sizePolicy().verticalPolicy());
+    connect(powerlockIntervalSlider, &ComboSlider::valueChanged, this,
+            &LisarnView::sigLaserExternPowerLockIntervalChanged);
+    QVBoxLayout* intervalColumn = columnWithoutMargins();
+    intervalColumn->setSpacing(0);
+    intervalColumn->addWidget(powerlockIntervalSlider);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("operatingModePage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(25, 0, 25, 0);
+    layout->addWidget(PageWidgets::typedLabel(tr("Mode"), "heading"));
+    layout->addLayout(modeRow);
+    layout->addLayout(powerGrid);
+    layout->addWidget(repRateHeading);
+    layout->addLayout(rateColumn);
+    layout->addWidget(extFeedbackHeading);
+    layout->addLayout(intervalColumn);
+    layout->addStretch();
+    laserPageIndices.append(addControlPage(tr("Operating mode"), page));
 }
 
 void LisarnView::buildEthernetPage()
 {
+    ethernetPage = new LaserEthernetPage;
+    ipAssignmentCombo = ethernetPage->ipAssignmentCombo();
+    hostnameEdit = ethernetPage->hostnameEdit();
+    systemIpEdit = ethernetPage->systemIpEdit();
+    systemPortEdit = ethernetPage->systemPortEdit();
+    subnetIpEdit = ethernetPage->subnetIpEdit();
+    gatewayIpEdit = ethernetPage->gatewayIpEdit();
+    macAddressLabel = ethernetPage->macAddressLabel();
+
+    connect(ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &LisarnView::priLaserNewIPAssignmentType);
+    connect(ethernetPage, &LaserEthernetPage::hostnameChanged, this, &LisarnView::sigLaserEthernetSystemHostnameChanged);
+    connect(ethernetPage, &LaserEthernetPage::systemIpChanged, this, &LisarnView::sigLaserEthernetSystemIpChanged);
+    connect(ethernetPage, &LaserEthernetPage::systemPortChanged, this, &LisarnView::sigLaserEthernetSystemPortChanged);
+    connect(ethernetPage, &LaserEthernetPage::subnetIpChanged, this, &LisarnView::sigLaserEthernetSubnetIpChanged);
+    connect(ethernetPage, &LaserEthernetPage::gatewayIpChanged, this, &LisarnView::sigLaserEthernetGatewayIpChanged);
+    laserPageIndices.append(addControlPage(tr("Ethernet"), ethernetPage));
 }
 
 void LisarnView::buildWatchdogPage()
 {
+    watchdogPage = new LaserWatchdogPage;
+    watchdogCombo = watchdogPage->watchdogCombo();
+    watchdogTimeoutEdit = watchdogPage->timeoutEdit();
+    connect(watchdogPage, &LaserWatchdogPage::watchdogChanged, this, &LisarnView::sigLaserWatchdogChanged);
+    connect(watchdogPage, &LaserWatchdogPage::watchdogTimeoutChanged, this,
+            &LisarnView::sigLaserWatchdogTimeoutChanged);
+    laserPageIndices.append(addControlPage(tr("Watchdog"), watchdogPage));
 }
 
 void LisarnView::buildClockPage()
 {
+    clockPage = new LaserClockPage;
+    dateEdit = clockPage->dateEdit();
+    timeEdit = clockPage->timeEdit();
+    setClockButton = clockPage->setClockButton();
+    connect(clockPage, &LaserClockPage::clockButtonClicked, this, &LisarnView::sigLaserClockButtonClicked);
+    laserPageIndices.append(addControlPage(tr("Clock"), clockPage));
+}
+
+QCheckBox* LisarnView::powerlockStatusTick() const
+{
+    const QList<QCheckBox*> boxes = findChildren<QCheckBox*>();
+    for (QCheckBox* box : boxes) {
+        if (box->text() == QLatin1String("Powerlock status"))
+            return box;
+    }
+    return nullptr;
+}
+
+void LisarnView::showPowerlockPanelIf(bool precondition)
+{
+    const QCheckBox* tick = powerlockStatusTick();
+    powerlockPanel->setVisible(precondition && operatingMode == externalFeedbackMode && tick && tick->isChecked());
 }
 
 void LisarnView::slotLaserSetVisibilityState(bool visible)
 {
-    Q_UNUSED(visible)
+    for (int index : qAsConst(laserPageIndices))
+        setSettingsPageAccess(index, visible);
+    if (QCheckBox* tick = powerlockStatusTick())
+        tick->setVisible(visible);
+    showPowerlockPanelIf(visible);
 }
 
 void LisarnView::slotLaserSetRepRateSliderVisibility(bool visible)
 {
-    Q_UNUSED(visible)
+    repRateSlider->setVisible(visible);
+    repRateHeading->setText(visible ? QStringLiteral("Repetition rate") : QStringLiteral("NIM trigger delay"));
 }
 
 void LisarnView::slotLaserSetRepetitionRateVisibility(bool visible)
 {
-    Q_UNUSED(visible)
+    repRateHeading->setVisible(visible);
+    repRateSlider->setVisible(visible);
+    nimDelaySlider->setVisible(visible);
 }
 
 void LisarnView::slotLaserSetOperatingMode(int index)
 {
-    Q_UNUSED(index)
+    operatingModeCombo->setCurrentIndexWithoutEmits(index);
+    priLaserNewOperationMode(index);
+    priLaserRefreshPowerlockVisibility();
 }
 
 void LisarnView::slotLaserSetAllowExtFeedback(bool allow)
 {
-    Q_UNUSED(allow)
+    allowExtFeedback = allow;
+    priLaserRefreshPowerlockVisibility();
 }
 
 void LisarnView::slotLaserSetPower(double value)
 {
-    Q_UNUSED(value)
+    laserPower = value;
+    laserPowerSlider->setValue(value);
 }
 
 void LisarnView::slotLaserSetPowerRange(double min, double max)
 {
-    Q_UNUSED(min)
-    Q_UNUSED(max)
+    laserPowerMin = min;
+    laserPowerMax = max;
+    laserPowerSlider->setUnitRange(0, 0, min, max);
 }
 
 void LisarnView::slotLaserSetRepRate(double value)
 {
-    Q_UNUSED(value)
+    repRate = value;
+    if (repRateSlider->scaleIndex() == 0)
+        repRateSlider->setValue(value);
 }
 
 void LisarnView::slotLaserSetRepRateRange(double min, double max)
 {
-    Q_UNUSED(min)
-    Q_UNUSED(max)
+    repRateUnit->setRange(min, max);
+    if (repRateSlider->scaleIndex() == 0) {
+        repRateSlider->updateSlider();
+        repRateSlider->setValue(repRate);
+    }
 }
 
 void LisarnView::slotLaserSetRepRateDivider(double value)
 {
-    Q_UNUSED(value)
+    repRateDivider = value;
+    if (repRateSlider->scaleIndex() == 1)
+        repRateSlider->setValue(value);
 }
 
 void LisarnView::slotLaserSetRepRateDividerRange(double min, double max)
 {
-    Q_UNUSED(min)
-    Q_UNUSED(max)
+    repRateDividerUnit->setRange(min, max);
+    if (repRateSlider->scaleIndex() == 1) {
+        repRateSlider->updateSlider();
+        repRateSlider->setValue(repRateDivider);
+    }
 }
 
 void LisarnView::slotLaserSetRepRateDividerSteps(QList<double> list)
 {
-    Q_UNUSED(list)
+    repRateDividerUnit->setStepList(list);
+    if (repRateSlider->scaleIndex() == 1) {
+        repRateSlider->updateSlider();
+        repRateSlider->setValue(repRateDivider);
+    }
 }
 
 void LisarnView::slotLaserSetRepRateSteps(QList<double> list)
 {
-    Q_UNUSED(list)
+    repRateUnit->setStepList(list);
+    if (repRateSlider->scaleIndex() == 0) {
+        repRateSlider->updateSlider();
+        repRateSlider->setValue(repRate);
+    }
 }
 
 void LisarnView::slotLaserSetNimDelay(double value)
 {
-    Q_UNUSED(value)
+    nimDelaySlider->setValue(value);
 }
 
 void LisarnView::slotLaserSetNimDelayRange(double min, double max)
 {
-    Q_UNUSED(min)
-    Q_UNUSED(max)
+    nimDelayUnit->setRange(min, max);
+    nimDelaySlider->updateSlider();
 }
 
 void LisarnView::slotLaserSetNimDelaySteps(QList<double> list)
 {
-    Q_UNUSED(list)
+    nimDelayUnit->setStepList(list);
 }
 
 void LisarnView::slotLaserSetPowerlockInterval(double interval)
 {
-    Q_UNUSED(interval)
+    powerlockIntervalSlider->setValue(interval);
 }
 
 void LisarnView::slotLaserSetEthernetIPAssignment(LisarnView::LaserDHCPState state)
 {
-    Q_UNUSED(state)
+    ethernetPage->setIPAssignment(state == LaserStaticAddress ? LaserEthernetPage::StaticAddress
+                                                              : LaserEthernetPage::DHCPAddress);
 }
 
 void LisarnView::slotLaserSetEthernetHostname(QString hostname)
 {
-    Q_UNUSED(hostname)
+    ethernetPage->setHostname(hostname);
 }
 
 void LisarnView::slotLaserSetEthernetSystemIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    Q_UNUSED(val1)
-    Q_UNUSED(val2)
-    Q_UNUSED(val3)
-    Q_UNUSED(val4)
+    ethernetPage->setSystemIp(val1, val2, val3, val4);
 }
 
 void LisarnView::slotLaserSetEthernetSystemPort(ushort value)
 {
-    Q_UNUSED(value)
+    ethernetPage->setSystemPort(value);
 }
 
 void LisarnView::slotLaserSetEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    Q_UNUSED(val1)
-    Q_UNUSED(val2)
-    Q_UNUSED(val3)
-    Q_UNUSED(val4)
+    ethernetPage->setSubnetIp(val1, val2, val3, val4);
 }
 
 void LisarnView::slotLaserSetEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    Q_UNUSED(val1)
-    Q_UNUSED(val2)
-    Q_UNUSED(val3)
-    Q_UNUSED(val4)
+    ethernetPage->setGatewayIp(val1, val2, val3, val4);
 }
 
 void LisarnView::slotLaserSetEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6)
 {
-    Q_UNUSED(val1)
-    Q_UNUSED(val2)
-    Q_UNUSED(val3)
-    Q_UNUSED(val4)
-    Q_UNUSED(val5)
-    Q_UNUSED(val6)
+    ethernetPage->setMacAddress(val1, val2, val3, val4, val5, val6);
 }
 
 void LisarnView::slotLaserSetEthernetSettingsReadOnly(bool readOnly)
 {
-    Q_UNUSED(readOnly)
+    ethernetPage->setSettingsReadOnly(readOnly);
 }
 
 void LisarnView::slotLaserSetWatchdog(int index)
 {
-    Q_UNUSED(index)
+    watchdogPage->setWatchdog(index);
 }
 
 void LisarnView::slotLaserSetWatchdogTimeout(int timeout)
 {
-    Q_UNUSED(timeout)
+    watchdogPage->setWatchdogTimeout(timeout);
 }
 
 void LisarnView::slotLaserSetDate(uchar day, uchar month, uchar year)
 {
-    Q_UNUSED(day)
-    Q_UNUSED(month)
-    Q_UNUSED(year)
+    clockPage->setDate(day, month, year);
 }
 
 void LisarnView::slotLaserSetTime(uchar hour, uchar min, uchar sec)
 {
-    Q_UNUSED(hour)
-    Q_UNUSED(min)
-    Q_UNUSED(sec)
+    clockPage->setTime(hour, min, sec);
+}
+
+void LisarnView::priLaserNewOperationMode(int index)
+{
+    operatingMode = index;
+    if (index != 0 && index != externalFeedbackMode)
+        return;
+    laserPowerSlider->setScaleTitle(0, tr("Power control"));
+    laserPowerSlider->setUnitRange(0, 0, laserPowerMin, laserPowerMax);
+    laserPowerSlider->setValue(laserPower);
+}
+
+void LisarnView::priLaserNewPowerSliderValue(double value)
+{
+    laserPower = value;
+    emit sigLaserPowerChanged(value);
+}
+
+void LisarnView::priLaserNewRepRateSliderValue(double value)
+{
+    if (repRateSlider->scaleIndex() == 0) {
+        emit sigLaserRepRateChanged(value);
+        repRate = value;
+    } else {
+        emit sigLaserRepRateDividerChanged(value);
+        repRateDivider = value;
+    }
+}
+
+void LisarnView::priLaserUpdateRepRateSlider(int scaleIndex)
+{
+    repRateSlider->setValue(scaleIndex == 0 ? repRate : repRateDivider);
+}
+
+void LisarnView::priLaserRefreshPowerlockVisibility()
+{
+    const bool externalMode = operatingMode == externalFeedbackMode;
+    operatingModeCombo->setItemVisible(externalFeedbackMode, allowExtFeedback);
+    extFeedbackHeading->setVisible(allowExtFeedback && externalMode);
+    // Without permission the interval has no use: it is reset and hidden with its heading.
+    powerlockIntervalSlider->setVisible(allowExtFeedback && externalMode);
+    if (!allowExtFeedback)
+        powerlockIntervalSlider->setValue(0);
+    if (QCheckBox* tick = powerlockStatusTick())
+        tick->setVisible(allowExtFeedback);
+    showPowerlockPanelIf(allowExtFeedback);
+}
+
+void LisarnView::priLaserNewIPAssignmentType(int index)
+{
+    emit sigLaserEthernetSystemIPAssignmentChanged(index == 0 ? LaserStaticAddress : LaserDHCPAddress);
 }

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QtTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,4 +59,15 @@ inline bool clickButton(QWidget* window, const QString& caption)
 inline void answerNextModal(const QString& caption)
 {
     onNextModal([caption](QWidget* window) { clickButton(window, caption); });
+}
+
+// Replaces the field's text by typing as a user does, then confirms it with Return.
+inline void typeAndConfirm(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    field->home(false);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
 }

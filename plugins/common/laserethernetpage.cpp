@@ -1,0 +1,250 @@
+#include "laserethernetpage.h"
+
+#include "pagewidgets.h"
+
+#include "comboboxng.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString addressMask = QStringLiteral("000.000.000.000;_");
+
+void styleField(LineEdit* field, const QString& name)
+{
+    field->setObjectName(name);
+    field->QObject::setProperty("type", QStringLiteral("label"));
+    field->setDarkBackground();
+    field->setAlignment(Qt::AlignRight);
+    field->enableTimeout(true);
+}
+
+} // namespace
+
+LaserEthernetPage::LaserEthernetPage(QWidget* parent)
+    : QWidget(parent)
+{
+    m_ipAssignment = new ComboBoxNG;
+    m_ipAssignment->setObjectName(QStringLiteral("ipAssignmentCombo"));
+    m_ipAssignment->setProperty("type", QStringLiteral("label"));
+    m_ipAssignment->addItem(tr("Static"));
+    m_ipAssignment->addItem(tr("DHCP"));
+
+    m_hostname = new LineEdit;
+    styleField(m_hostname, QStringLiteral("hostnameEdit"));
+    m_systemIp = addressField(QStringLiteral("systemIpEdit"));
+    m_systemPort = new LineEditNumber;
+    styleField(m_systemPort, QStringLiteral("systemPortEdit"));
+    m_subnetIp = addressField(QStringLiteral("subnetIpEdit"));
+    m_gatewayIp = addressField(QStringLiteral("gatewayIpEdit"));
+
+    // The module's own text: never taken for markup.
+    m_macAddress = PageWidgets::typedLabel(QString(), "label");
+    m_macAddress->setObjectName(QStringLiteral("macAddressLabel"));
+    m_macAddress->setTextFormat(Qt::PlainText);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(25, 0, 0, 0);
+    const QList<QPair<QString, QWidget*>> rows = {
+        {tr("Static or DHCP assigned IP"), m_ipAssignment},
+        {tr("Hostname"), m_hostname},
+        {tr("System IP address"), m_systemIp},
+        {tr("System port"), m_systemPort},
+        {tr("Subnet"), m_subnetIp},
+        {tr("Gateway"), m_gatewayIp},
+        {tr("MAC address"), m_macAddress},
+    };
+    for (int row = 0; row < rows.size(); ++row) {
+        grid->addWidget(PageWidgets::typedLabel(rows.at(row).first, "label"), row, 0);
+        grid->addWidget(rows.at(row).second, row, 1, Qt::AlignRight);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(25, 0, 25, 0);
+    layout->setSpacing(10);
+    layout->addWidget(PageWidgets::typedLabel(tr("Ethernet"), "heading"));
+    layout->addLayout(grid);
+    layout->addStretch();
+
+    connect(m_ipAssignment, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &LaserEthernetPage::newIPAssignment);
+    connect(m_hostname, &LineEdit::textSaved, this, &LaserEthernetPage::hostnameChanged);
+    connect(m_systemIp, &LineEdit::textSaved, this, &LaserEthernetPage::newSystemIp);
+    connect(m_subnetIp, &LineEdit::textSaved, this, &LaserEthernetPage::newSubnetIp);
+    connect(m_gatewayIp, &LineEdit::textSaved, this, &LaserEthernetPage::newGatewayIp);
+    connect(m_systemPort, &LineEditNumber::numberSaved, this, &LaserEthernetPage::newSystemPort);
+}
+
+LaserEthernetPage::~LaserEthernetPage() = default;
+
+LineEdit* LaserEthernetPage::addressField(const QString& name)
+{
+    auto* field = new LineEdit;
+    styleField(field, name);
+    field->setInputMask(addressMask);
+    return field;
+}
+
+QString LaserEthernetPage::formatAddress(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    QStringList groups;
+    for (const uchar value : {val1, val2, val3, val4})
+        groups << QStringLiteral("%1").arg(int(value), 3, 10, QLatin1Char('0'));
+    return groups.join(QLatin1Char('.'));
+}
+
+QString LaserEthernetPage::formatMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5,
+                                            uchar val6)
+{
+    QStringList groups;
+    for (const uchar value : {val1, val2, val3, val4, val5, val6})
+        groups << QStringLiteral("%1").arg(int(value), 2, 16, QLatin1Char('0'));
+    return groups.join(QLatin1Char(':')).toUpper();
+}
+
+bool LaserEthernetPage::parseAddress(const QString& text, uchar bytes[4])
+{
+    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    uchar parsed[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        bool ok = false;
+        const qulonglong value = parts.at(i).trimmed().toULongLong(&ok, 10);
+        if (!ok) {
+            // A group that is no number at all (left blank, for one) counts as 0, the way the
+            // module reads a missing byte; a number that is too big is refused.
+            bool isNumber = false;
+            parts.at(i).trimmed().toDouble(&isNumber);
+            if (isNumber)
+                return false;
+            continue;
+        }
+        if (value > 255)
+            return false;
+        parsed[i] = uchar(value);
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = parsed[i];
+    return true;
+}
+
+bool LaserEthernetPage::portFromNumber(double value, ushort* port)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double truncated = std::trunc(value);
+    if (truncated < 0.0 || truncated > 65535.0)
+        return false;
+    *port = ushort(truncated);
+    return true;
+}
+
+void LaserEthernetPage::setControlsEnabled(bool enabled)
+{
+    m_ipAssignment->setEnabled(enabled);
+    for (LineEdit* field : {m_hostname, m_systemIp, static_cast<LineEdit*>(m_systemPort), m_subnetIp, m_gatewayIp})
+        field->setEnabled(enabled);
+}
+
+void LaserEthernetPage::setIPAssignment(int state)
+{
+    const int index = state == StaticAddress ? StaticAddress : DHCPAddress;
+    m_ipAssignment->setCurrentIndexWithoutEmits(index);
+    const bool dhcp = index == DHCPAddress;
+    for (LineEdit* field : {m_systemIp, m_subnetIp, m_gatewayIp})
+        field->setReadOnly(dhcp);
+}
+
+void LaserEthernetPage::setHostname(QString hostname)
+{
+    m_hostname->setText(hostname);
+}
+
+void LaserEthernetPage::setSystemIp(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    showDeviceText(m_systemIp, formatAddress(val1, val2, val3, val4));
+}
+
+void LaserEthernetPage::setSystemPort(ushort value)
+{
+    m_deviceTexts.insert(m_systemPort, QString::number(value));
+    m_systemPort->setNumber(value, 0, false);
+}
+
+void LaserEthernetPage::setSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    showDeviceText(m_subnetIp, formatAddress(val1, val2, val3, val4));
+}
+
+void LaserEthernetPage::setGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    showDeviceText(m_gatewayIp, formatAddress(val1, val2, val3, val4));
+}
+
+void LaserEthernetPage::setMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6)
+{
+    m_macAddress->setText(formatMacAddress(val1, val2, val3, val4, val5, val6));
+}
+
+void LaserEthernetPage::setSettingsReadOnly(bool readOnly)
+{
+    m_ipAssignment->setEnabled(!readOnly);
+    for (LineEdit* field : {m_hostname, m_systemIp, static_cast<LineEdit*>(m_systemPort), m_subnetIp, m_gatewayIp})
+        field->setReadOnly(readOnly);
+}
+
+void LaserEthernetPage::newIPAssignment(int index)
+{
+    emit ipAssignmentChanged(index == StaticAddress ? StaticAddress : DHCPAddress);
+}
+
+void LaserEthernetPage::newSystemIp(QString text)
+{
+    uchar b[4];
+    if (confirmedAddress(m_systemIp, text, b))
+        emit systemIpChanged(b[0], b[1], b[2], b[3]);
+}
+
+void LaserEthernetPage::newSubnetIp(QString text)
+{
+    uchar b[4];
+    if (confirmedAddress(m_subnetIp, text, b))
+        emit subnetIpChanged(b[0], b[1], b[2], b[3]);
+}
+
+void LaserEthernetPage::newGatewayIp(QString text)
+{
+    uchar b[4];
+    if (confirmedAddress(m_gatewayIp, text, b))
+        emit gatewayIpChanged(b[0], b[1], b[2], b[3]);
+}
+
+void LaserEthernetPage::newSystemPort(double value)
+{
+    ushort port = 0;
+    if (portFromNumber(value, &port)) {
+        emit systemPortChanged(port);
+        return;
+    }
+    m_systemPort->setText(m_deviceTexts.value(m_systemPort));
+}
+
+bool LaserEthernetPage::confirmedAddress(LineEdit* field, const QString& text, uchar bytes[4])
+{
+    if (parseAddress(text, bytes))
+        return true;
+    field->setText(m_deviceTexts.value(field));
+    return false;
+}
+
+void LaserEthernetPage::showDeviceText(LineEdit* field, const QString& text)
+{
+    m_deviceTexts.insert(field, text);
+    field->setText(text);
+}

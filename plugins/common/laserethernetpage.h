@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+class ComboBoxNG;
+class LineEdit;
+class LineEditNumber;
+class QLabel;
+
+// The "Ethernet" settings page of a laser's network module: address assignment, host name,
+// system address and port, subnet mask, gateway and the read-only MAC address.
+//
+// Values from the device are shown without any signal; only what the user confirms is emitted.
+// An entry that does not fit its register (an address group above 255, a port outside
+// 0..65535) is not emitted: the field shows the device's last value again.
+class LaserEthernetPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How the module gets its address; the value is the combo index.
+    enum IPAssignment { StaticAddress = 0, DHCPAddress = 1 };
+
+    explicit LaserEthernetPage(QWidget* parent = nullptr);
+    ~LaserEthernetPage() override;
+
+    ComboBoxNG* ipAssignmentCombo() const { return m_ipAssignment; }
+    LineEdit* hostnameEdit() const { return m_hostname; }
+    LineEdit* systemIpEdit() const { return m_systemIp; }
+    LineEditNumber* systemPortEdit() const { return m_systemPort; }
+    LineEdit* subnetIpEdit() const { return m_subnetIp; }
+    LineEdit* gatewayIpEdit() const { return m_gatewayIp; }
+    QLabel* macAddressLabel() const { return m_macAddress; }
+
+    // Four bytes as "192.168.001.010".
+    static QString formatAddress(uchar val1, uchar val2, uchar val3, uchar val4);
+    // Six bytes as "00:1A:2B:3C:4D:5E".
+    static QString formatMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
+    // A dotted text into four bytes: groups 0 to 3, an empty, missing or non-numeric group
+    // counting as 0. False (bytes untouched) when a group is a number above 255.
+    static bool parseAddress(const QString& text, uchar bytes[4]);
+    // A confirmed port number truncated toward zero; false when it lies outside 0..65535.
+    static bool portFromNumber(double value, ushort* port);
+
+    // The lock-out of a running procedure: the combo and the five text fields.
+    void setControlsEnabled(bool enabled);
+
+signals:
+    void ipAssignmentChanged(int state);
+    void hostnameChanged(QString hostname);
+    void systemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void systemPortChanged(ushort value);
+    void subnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void gatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+
+public slots:
+    // Selects the entry without a signal; DHCP makes the three address fields read-only.
+    void setIPAssignment(int state);
+    void setHostname(QString hostname);
+    void setSystemIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setSystemPort(ushort value);
+    void setSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
+    // Disables the combo and makes the five text fields read-only (or the reverse).
+    void setSettingsReadOnly(bool readOnly);
+
+private slots:
+    void newIPAssignment(int index);
+    void newSystemIp(QString text);
+    void newSubnetIp(QString text);
+    void newGatewayIp(QString text);
+    void newSystemPort(double value);
+
+private:
+    LineEdit* addressField(const QString& name);
+    // Parses a confirmed address; on a misfit the field shows the device's text again.
+    bool confirmedAddress(LineEdit* field, const QString& text, uchar bytes[4]);
+    void showDeviceText(LineEdit* field, const QString& text);
+
+    ComboBoxNG* m_ipAssignment = nullptr;
+    LineEdit* m_hostname = nullptr;
+    LineEdit* m_systemIp = nullptr;
+    LineEditNumber* m_systemPort = nullptr;
+    LineEdit* m_subnetIp = nullptr;
+    LineEdit* m_gatewayIp = nullptr;
+    QLabel* m_macAddress = nullptr;
+    // The text each field showed for the device's last value.
+    QHash<LineEdit*, QString> m_deviceTexts;
+};

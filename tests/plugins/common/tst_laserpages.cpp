@@ -1,0 +1,345 @@
+// The shared laser settings pages on their own: what their slots show (never echoed back as a
+// signal) and what the user's picks and confirmed entries send.
+#include "button.h"
+#include "comboboxng.h"
+#include "laserclockpage.h"
+#include "laserethernetpage.h"
+#include "laserwatchdogpage.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
+#include "viewdriver.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Every signal of a page, to show that a slot stays silent.
+std::vector<std::unique_ptr<QSignalSpy>> spyAll(QObject* object)
+{
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    const QMetaObject* meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            spies.push_back(std::make_unique<QSignalSpy>(object, method));
+    }
+    return spies;
+}
+
+int totalEmits(const std::vector<std::unique_ptr<QSignalSpy>>& spies)
+{
+    int count = 0;
+    for (const auto& spy : spies)
+        count += spy->count();
+    return count;
+}
+
+} // namespace
+
+class TestLaserPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ethernetShowsDeviceValuesSilently();
+    void ethernetAddressEntry_data();
+    void ethernetAddressEntry();
+    void ethernetAddressParsing_data();
+    void ethernetAddressParsing();
+    void ethernetPortEntry_data();
+    void ethernetPortEntry();
+    void ethernetUserPicksAndHostname();
+    void ethernetReadOnlyAndLock();
+    void watchdogShowsDeviceValuesSilently();
+    void watchdogTimeoutEntry_data();
+    void watchdogTimeoutEntry();
+    void clockTexts_data();
+    void clockTexts();
+    void clockSetButton();
+};
+
+void TestLaserPages::ethernetShowsDeviceValuesSilently()
+{
+    LaserEthernetPage page;
+    const auto spies = spyAll(&page);
+    page.setSystemIp(10, 0, 0, 1);
+    page.setSubnetIp(255, 255, 255, 0);
+    page.setGatewayIp(192, 168, 1, 10);
+    page.setSystemPort(8080);
+    page.setHostname(QStringLiteral("laser-01"));
+    page.setMacAddress(0xAB, 0x0C, 1, 2, 3, 0xFF);
+    page.setIPAssignment(LaserEthernetPage::DHCPAddress);
+    page.setIPAssignment(LaserEthernetPage::StaticAddress);
+    page.setIPAssignment(LaserEthernetPage::DHCPAddress);
+    QCOMPARE(totalEmits(spies), 0);
+
+    QCOMPARE(page.systemIpEdit()->text(), QStringLiteral("010.000.000.001"));
+    QCOMPARE(page.subnetIpEdit()->text(), QStringLiteral("255.255.255.000"));
+    QCOMPARE(page.gatewayIpEdit()->text(), QStringLiteral("192.168.001.010"));
+    QCOMPARE(page.systemPortEdit()->text(), QStringLiteral("8080"));
+    QCOMPARE(page.hostnameEdit()->text(), QStringLiteral("laser-01"));
+    QCOMPARE(page.macAddressLabel()->text(), QStringLiteral("AB:0C:01:02:03:FF"));
+    QCOMPARE(page.macAddressLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(LaserEthernetPage::formatMacAddress(0, 26, 43, 60, 77, 94), QStringLiteral("00:1A:2B:3C:4D:5E"));
+
+    // DHCP: the module picks the addresses; host name and port stay editable.
+    QCOMPARE(page.ipAssignmentCombo()->currentIndex(), 1);
+    QVERIFY(page.systemIpEdit()->isReadOnly());
+    QVERIFY(page.subnetIpEdit()->isReadOnly());
+    QVERIFY(page.gatewayIpEdit()->isReadOnly());
+    QVERIFY(!page.hostnameEdit()->isReadOnly());
+    QVERIFY(!page.systemPortEdit()->isReadOnly());
+    page.setIPAssignment(LaserEthernetPage::StaticAddress);
+    QVERIFY(!page.systemIpEdit()->isReadOnly());
+    QVERIFY(!page.gatewayIpEdit()->isReadOnly());
+}
+
+void TestLaserPages::ethernetAddressEntry_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QList<int>>("bytes");
+    QTest::newRow("system address") << "systemIpEdit" << "10.0.0.1" << true << QList<int>{10, 0, 0, 1};
+    QTest::newRow("subnet, padded groups") << "subnetIpEdit" << "255.255.255.000" << true << QList<int>{255, 255, 255, 0};
+    QTest::newRow("gateway") << "gatewayIpEdit" << "192.168.1.254" << true << QList<int>{192, 168, 1, 254};
+    QTest::newRow("empty field sends zeros") << "systemIpEdit" << "" << true << QList<int>{0, 0, 0, 0};
+    QTest::newRow("group 300") << "systemIpEdit" << "300.1.1.1" << false << QList<int>();
+    QTest::newRow("group 256 in the subnet") << "subnetIpEdit" << "255.255.256.0" << false << QList<int>();
+    QTest::newRow("group 999 in the gateway") << "gatewayIpEdit" << "1.2.3.999" << false << QList<int>();
+}
+
+void TestLaserPages::ethernetAddressEntry()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, sent);
+    QFETCH(QList<int>, bytes);
+
+    LaserEthernetPage page;
+    page.show();
+    page.setSystemIp(10, 0, 0, 2);
+    page.setSubnetIp(255, 0, 0, 0);
+    page.setGatewayIp(10, 0, 0, 254);
+    auto* edit = page.findChild<LineEdit*>(field);
+    QVERIFY(edit);
+    const QString deviceText = edit->text();
+
+    const char* signal = field == QLatin1String("systemIpEdit")   ? SIGNAL(systemIpChanged(uchar, uchar, uchar, uchar))
+                         : field == QLatin1String("subnetIpEdit") ? SIGNAL(subnetIpChanged(uchar, uchar, uchar, uchar))
+                                                                  : SIGNAL(gatewayIpChanged(uchar, uchar, uchar, uchar));
+    QSignalSpy spy(&page, signal);
+    const auto spies = spyAll(&page);
+    typeAndConfirm(edit, typed);
+
+    QCOMPARE(totalEmits(spies), sent ? 1 : 0);
+    if (sent) {
+        QCOMPARE(spy.size(), 1);
+        QList<int> got;
+        for (const QVariant& v : spy.at(0))
+            got << int(v.value<uchar>());
+        QCOMPARE(got, bytes);
+    } else {
+        // Nothing is written; the field shows the device's address again.
+        QCOMPARE(edit->text(), deviceText);
+        QCOMPARE(edit->savedText(), deviceText);
+    }
+}
+
+void TestLaserPages::ethernetAddressParsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<QList<int>>("bytes");
+    QTest::newRow("zero-padded") << "010.000.000.001" << true << QList<int>{10, 0, 0, 1};
+    QTest::newRow("blank group") << "10..0.1" << true << QList<int>{10, 0, 0, 1};
+    QTest::newRow("letters count as 0") << "abc.1.2.3" << true << QList<int>{0, 1, 2, 3};
+    QTest::newRow("missing groups") << "1.2" << true << QList<int>{1, 2, 0, 0};
+    QTest::newRow("255 is the largest") << "255.255.255.255" << true << QList<int>{255, 255, 255, 255};
+    QTest::newRow("256") << "1.256.0.0" << false << QList<int>();
+    QTest::newRow("beyond 16 bits") << "70000.0.0.0" << false << QList<int>();
+    QTest::newRow("negative") << "-1.0.0.0" << false << QList<int>();
+}
+
+void TestLaserPages::ethernetAddressParsing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fits);
+    QFETCH(QList<int>, bytes);
+    uchar out[4] = {7, 7, 7, 7};
+    QCOMPARE(LaserEthernetPage::parseAddress(text, out), fits);
+    if (fits)
+        QCOMPARE((QList<int>{out[0], out[1], out[2], out[3]}), bytes);
+    else
+        QCOMPARE((QList<int>{out[0], out[1], out[2], out[3]}), (QList<int>{7, 7, 7, 7}));
+}
+
+void TestLaserPages::ethernetPortEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("sent"); // -1: nothing
+    QTest::newRow("plain") << "8081" << 8081;
+    QTest::newRow("fraction truncated") << "8080.9" << 8080;
+    QTest::newRow("largest") << "65535" << 65535;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("70000 does not fit") << "70000" << -1;
+    QTest::newRow("65536 does not fit") << "65536" << -1;
+    QTest::newRow("negative") << "-1" << -1;
+}
+
+void TestLaserPages::ethernetPortEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, sent);
+    LaserEthernetPage page;
+    page.show();
+    page.setSystemPort(502);
+    QSignalSpy spy(&page, &LaserEthernetPage::systemPortChanged);
+    typeAndConfirm(page.systemPortEdit(), typed);
+    if (sent < 0) {
+        QVERIFY(spy.isEmpty());
+        QCOMPARE(page.systemPortEdit()->text(), QStringLiteral("502"));
+    } else {
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(int(spy.at(0).at(0).value<ushort>()), sent);
+    }
+}
+
+void TestLaserPages::ethernetUserPicksAndHostname()
+{
+    LaserEthernetPage page;
+    page.show();
+    QSignalSpy assignment(&page, &LaserEthernetPage::ipAssignmentChanged);
+    QSignalSpy hostname(&page, &LaserEthernetPage::hostnameChanged);
+    page.ipAssignmentCombo()->setCurrentIndex(1);
+    page.ipAssignmentCombo()->setCurrentIndex(0);
+    QCOMPARE(assignment.size(), 2);
+    QCOMPARE(assignment.at(0).at(0).toInt(), int(LaserEthernetPage::DHCPAddress));
+    QCOMPARE(assignment.at(1).at(0).toInt(), int(LaserEthernetPage::StaticAddress));
+
+    page.setHostname(QStringLiteral("old"));
+    typeAndConfirm(page.hostnameEdit(), QStringLiteral("lab-laser"));
+    QCOMPARE(hostname.size(), 1);
+    QCOMPARE(hostname.at(0).at(0).toString(), QStringLiteral("lab-laser"));
+}
+
+void TestLaserPages::ethernetReadOnlyAndLock()
+{
+    LaserEthernetPage page;
+    page.setIPAssignment(LaserEthernetPage::DHCPAddress);
+    page.setSettingsReadOnly(true);
+    QVERIFY(!page.ipAssignmentCombo()->isEnabled());
+    const QList<QLineEdit*> fields = {page.hostnameEdit(), page.systemIpEdit(), page.systemPortEdit(),
+                                      page.subnetIpEdit(), page.gatewayIpEdit()};
+    for (QLineEdit* field : fields)
+        QVERIFY2(field->isReadOnly(), qPrintable(field->objectName()));
+    // Writable again, whatever the assignment; the next DHCP report locks the addresses again.
+    page.setSettingsReadOnly(false);
+    QVERIFY(page.ipAssignmentCombo()->isEnabled());
+    QVERIFY(!page.systemIpEdit()->isReadOnly());
+    page.setIPAssignment(LaserEthernetPage::DHCPAddress);
+    QVERIFY(page.systemIpEdit()->isReadOnly());
+    QVERIFY(!page.hostnameEdit()->isReadOnly());
+
+    page.setControlsEnabled(false);
+    QVERIFY(!page.ipAssignmentCombo()->isEnabled());
+    QVERIFY(!page.systemPortEdit()->isEnabled());
+    QVERIFY(!page.gatewayIpEdit()->isEnabled());
+    page.setControlsEnabled(true);
+    QVERIFY(page.hostnameEdit()->isEnabled());
+}
+
+void TestLaserPages::watchdogShowsDeviceValuesSilently()
+{
+    LaserWatchdogPage page;
+    QSignalSpy picks(&page, &LaserWatchdogPage::watchdogChanged);
+    QSignalSpy timeouts(&page, &LaserWatchdogPage::watchdogTimeoutChanged);
+    // A laser reporting its watchdog on with 10 s.
+    page.setWatchdog(1);
+    page.setWatchdogTimeout(10);
+    page.setWatchdog(0);
+    page.setWatchdog(1);
+    QCOMPARE(page.watchdogCombo()->currentIndex(), 1);
+    QCOMPARE(page.timeoutEdit()->text(), QStringLiteral("10"));
+    QVERIFY(picks.isEmpty());
+    QVERIFY(timeouts.isEmpty());
+
+    // Only the user's picks go out.
+    page.watchdogCombo()->setCurrentIndex(0);
+    page.watchdogCombo()->setCurrentIndex(1);
+    QCOMPARE(picks.size(), 2);
+    QCOMPARE(picks.at(0).at(0).toInt(), 0);
+    QCOMPARE(picks.at(1).at(0).toInt(), 1);
+}
+
+void TestLaserPages::watchdogTimeoutEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fraction truncated") << "12.9" << 12 << "12.9";
+    QTest::newRow("small negative") << "-0.5" << 0 << "-0.5";
+    QTest::newRow("above the byte") << "300" << 255 << "255";
+    QTest::newRow("negative") << "-5" << 0 << "0";
+    QTest::newRow("largest") << "255" << 255 << "255";
+}
+
+void TestLaserPages::watchdogTimeoutEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, sent);
+    QFETCH(QString, shown);
+    LaserWatchdogPage page;
+    page.show();
+    page.setWatchdogTimeout(10);
+    QSignalSpy timeouts(&page, &LaserWatchdogPage::watchdogTimeoutChanged);
+    typeAndConfirm(page.timeoutEdit(), typed);
+    QCOMPARE(timeouts.size(), 1);
+    QCOMPARE(timeouts.at(0).at(0).toInt(), sent);
+    QCOMPARE(page.timeoutEdit()->text(), shown);
+}
+
+void TestLaserPages::clockTexts_data()
+{
+    QTest::addColumn<QList<int>>("date");
+    QTest::addColumn<QList<int>>("time");
+    QTest::addColumn<QString>("dateText");
+    QTest::addColumn<QString>("timeText");
+    QTest::newRow("padded") << QList<int>{5, 3, 24} << QList<int>{9, 5, 0} << "05/03/2024" << "09:05:00";
+    QTest::newRow("last day") << QList<int>{31, 12, 99} << QList<int>{23, 59, 7} << "31/12/2099" << "23:59:07";
+    QTest::newRow("not validated") << QList<int>{0, 0, 0} << QList<int>{0, 0, 0} << "00/00/2000" << "00:00:00";
+}
+
+void TestLaserPages::clockTexts()
+{
+    QFETCH(QList<int>, date);
+    QFETCH(QList<int>, time);
+    QFETCH(QString, dateText);
+    QFETCH(QString, timeText);
+    LaserClockPage page;
+    page.setDate(uchar(date[0]), uchar(date[1]), uchar(date[2]));
+    page.setTime(uchar(time[0]), uchar(time[1]), uchar(time[2]));
+    QCOMPARE(page.dateEdit()->text(), dateText);
+    QCOMPARE(page.timeEdit()->text(), timeText);
+    QVERIFY(page.dateEdit()->isReadOnly());
+    QVERIFY(page.timeEdit()->isReadOnly());
+}
+
+void TestLaserPages::clockSetButton()
+{
+    LaserClockPage page;
+    page.setDate(5, 3, 24);
+    QSignalSpy clicks(&page, &LaserClockPage::clockButtonClicked);
+    QTest::mouseClick(page.setClockButton(), Qt::LeftButton);
+    QCOMPARE(clicks.size(), 1);
+    // The shown date changes only with the laser's next report.
+    QCOMPARE(page.dateEdit()->text(), QStringLiteral("05/03/2024"));
+}
+
+QTEST_MAIN(TestLaserPages)
+#include "tst_laserpages.moc"
