@@ -9,12 +9,25 @@
 #include "controllerdata.h"
 #include "devicedata.h"
 #include "guiwidget.h"
+#include "comboboxng.h"
+#include "combosliderunit.h"
+#include "diagnosticrunner.h"
+#include "horizontalslider.h"
+#include "verticalslider.h"
 #include "kvdevice.h"
+#include "laserethernetpage.h"
+#include "laserwatchdogpage.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
 #include "lisarndatahandler.h"
+#include "scriptdata.h"
+#include "sequencelistwidget.h"
 #include "maincontrolpanel.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
+#include <QPushButton>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QSettings>
@@ -203,6 +216,9 @@ private slots:
     void nonDeviceItemGetsNoView();
     void macAddressReachesView();
     void viewChoicesKeptAsSettings();
+    void watchdogAndNetworkShownWithoutWrites();
+    // Last: the tunable filter run through the view on the combined system.
+    void tunableFilterEndToEnd();
 
 private:
     // Opens the combined system, or the filter module alone; the filter's firmware version
@@ -398,6 +414,15 @@ void TstLisarnExtView::pagesOffered()
         QCOMPARE(lisarnView->getSettingsPageAccess(page), combined);
     QVERIFY(lisarnView->getSettingsPageAccess(LisarnView::ViewPage));
 
+    // The NIM delay is offered over the laser's whole range only with the laser.
+    ComboSliderUnit* nimDelay = nullptr;
+    for (ComboSliderUnit* unit : lisarnView->findChildren<ComboSliderUnit*>())
+        if (unit->text() == QStringLiteral("ps"))
+            nimDelay = unit;
+    QVERIFY(nimDelay);
+    QCOMPARE(nimDelay->maxValue(), combined ? 9200.0 : 6.0);
+    QCOMPARE(nimDelay->stepList().size(), combined ? 1024 : 0);
+
     // The NIM delay of every tap word, as pushed to a view with the laser.
     if (combined) {
         const QList<double> steps = m_ext->nimDelayStepList();
@@ -474,6 +499,118 @@ void TstLisarnExtView::viewChoicesKeptAsSettings()
     QCOMPARE(settings.value(base + "/chartDynamicEmission").toBool(), false);
     QCOMPARE(settings.value(base + "/chartShowSpectrometer").toBool(), false);
     QCOMPARE(settings.value(base + "/viewPowerlock").toBool(), true);
+}
+
+void TstLisarnExtView::watchdogAndNetworkShownWithoutWrites()
+{
+    // The simulated laser runs its watchdog at 10 s: the page shows it and nothing is written
+    // until the user picks; the network module's settings are shown, not written back.
+    QVERIFY(openSystem(true));
+    m_sys->setMark();
+    QVERIFY(startReady());
+    LisarnView* lisarnView = view();
+    QVERIFY(lisarnView);
+    auto* watchdog = lisarnView->findChild<LaserWatchdogPage*>();
+    auto* network = lisarnView->findChild<LaserEthernetPage*>();
+    QVERIFY(watchdog && network);
+    QTRY_COMPARE_WITH_TIMEOUT(watchdog->watchdogCombo()->currentIndex(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(watchdog->timeoutEdit()->text(), QStringLiteral("10"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(network->macAddressLabel()->text(), QStringLiteral("00:11:22:33:44:55"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(network->systemIpEdit()->text(), QStringLiteral("192.168.001.010"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(network->ipAssignmentCombo()->currentIndex(), int(LisarnView::LaserStaticAddress),
+                              5000);
+    QTest::qWait(300);
+    QCOMPARE(allWrites(), QList<QByteArray>());
+
+    // The user's picks: off, then on again, which asks for the 5 s time-out.
+    watchdog->watchdogCombo()->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x36).size(), 1, 5000);
+    watchdog->watchdogCombo()->setCurrentIndex(1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x36).size(), 2, 5000);
+    QCOMPARE(m_sys->writes(kLaser, 0x36), (QList<QByteArray>{QByteArray::fromHex("00"), QByteArray::fromHex("05")}));
+}
+
+void TstLisarnExtView::tunableFilterEndToEnd()
+{
+    QVERIFY(openSystem(true));
+    QVERIFY(startReady());
+    LisarnView* lisarnView = view();
+    QVERIFY(lisarnView);
+
+    // The view appears, with its laser pages.
+    m_panel->show();
+    DHDataItem::ExtCurrentFlags flags;
+    m_ext->extItemCurrent(SelectorChain, nullptr, flags);
+    QTRY_VERIFY(lisarnView->isVisible());
+    for (int page = LisarnView::OperatingModePage; page <= LisarnView::ClockPage; ++page)
+        QVERIFY2(lisarnView->getSettingsPageAccess(page), qPrintable(QString::number(page)));
+
+    // The centre slider writes the filter register: 520 nm, the bandwidth unchanged (5 nm).
+    HorizontalSlider* centre = lisarnView->centerControl();
+    QVERIFY(centre);
+    QTRY_COMPARE_WITH_TIMEOUT(centre->slider->value0(), 500.0, 5000);
+    m_sys->setMark();
+    centre->changeValue(520.0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x32).size(), 1, 5000);
+    QCOMPARE(m_sys->writes(kFilter, 0x32).at(0).left(4), QByteArray::fromHex("50143200"));
+    // The module's value comes back to the view.
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->registerValue(0x32).left(4), QByteArray::fromHex("50143200"),
+                              5000);
+
+    // "Set script" of the sequence builder on bank 2 lands in the module's script array.
+    SequenceListWidget* sequence = lisarnView->sequenceList();
+    QVERIFY(sequence);
+    ComboBoxNG* bankBox = nullptr;
+    QPushButton* addStep = nullptr;
+    QPushButton* setScript = nullptr;
+    for (ComboBoxNG* box : sequence->findChildren<ComboBoxNG*>())
+        if (box->toolTip().startsWith(QStringLiteral("Select destination script bank")))
+            bankBox = box;
+    for (QPushButton* button : sequence->findChildren<QPushButton*>()) {
+        if (button->property("type").toString() == QStringLiteral("step-add-button"))
+            addStep = button;
+        if (button->property("type").toString() == QStringLiteral("set-script-button"))
+            setScript = button;
+    }
+    QVERIFY(bankBox && addStep && setScript);
+    bankBox->setCurrentIndex(2);
+    QCOMPARE(m_ext->sequenceScriptBankId(), 2);
+    addStep->click();
+    QVERIFY(setScript->isEnabled());
+    setScript->click();
+    const tScriptData first = m_ext->scriptBank(2).storedScript[0];
+    QVERIFY(first.command != 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(0xF2, 2 * MAXLINES, 1), ScriptImage::encode(first),
+                              10000);
+
+    // A self-test locks the filter controls until it ends.
+    m_sys->sim(kFilter)->setRegister(DiagnosticRunner::RegDiagStatus, QByteArray::fromHex("01000000"));
+    m_ext->diagnosticRunner()->slotDiagnosticStart();
+    QTRY_VERIFY_WITH_TIMEOUT(!centre->isEnabled(), 5000);
+    QVERIFY(!lisarnView->powerControl()->isEnabled());
+    m_sys->sim(kFilter)->setRegister(DiagnosticRunner::RegDiagStatus, QByteArray::fromHex("02000000"));
+    QTRY_VERIFY_WITH_TIMEOUT(centre->isEnabled(), 5000);
+
+    // The settings survive a restart: the sequence bank and a cleared "Script info".
+    QCheckBox* scriptInfo = nullptr;
+    for (QCheckBox* tick : lisarnView->findChildren<QCheckBox*>())
+        if (tick->text() == QStringLiteral("Script info"))
+            scriptInfo = tick;
+    QVERIFY(scriptInfo && scriptInfo->isChecked());
+    scriptInfo->click();
+    QPointer<LisarnView> firstView(lisarnView);
+    m_ext.reset();
+    QVERIFY(firstView.isNull());
+    m_ext.reset(new LisarnExt(nullptr, m_panel.get(), m_sys->fx->handler(), m_sys->controller, nullptr,
+                              m_sys->items.value(kFilter), nullptr));
+    m_ext->extMainLoopTimer->setInterval(50);
+    QVERIFY(startReady());
+    LisarnView* restarted = view();
+    QVERIFY(restarted);
+    QTRY_COMPARE(restarted->sequenceList()->sequenceScriptBankId(), 2);
+    for (QCheckBox* tick : restarted->findChildren<QCheckBox*>())
+        if (tick->text() == QStringLiteral("Script info"))
+            QVERIFY(!tick->isChecked());
 }
 
 QTEST_MAIN(TstLisarnExtView)
