@@ -10,6 +10,9 @@ class LisarnPlayButton : public QPushButton
 
 public:
     explicit LisarnPlayButton(QWidget* parent = nullptr);
+    // A script bank's run button, or its stop button with stopButton set: fixed size, checkable,
+    // and its look taken from the view's style sheet by the "type" property.
+    LisarnPlayButton(bool stopButton, QWidget* parent);
     ~LisarnPlayButton() override;
 
 protected:

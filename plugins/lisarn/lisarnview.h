@@ -21,8 +21,10 @@ class DiagnosticRunner;
 class FluorophoreList;
 class HorizontalSlider;
 class LisarnDataHandler;
+class LineEdit;
 class LisarnPlayButton;
 class QBoxLayout;
+class QCheckBox;
 class QPushButton;
 class QTabBar;
 class RangedInputSliderNG;
@@ -73,6 +75,13 @@ public:
     QWidget* chartPanelWidget() const { return chartPanel; }
     bool isScriptEditorVisible() const { return scriptEditorVisible; }
     const QMap<quint32, tFluorophoreDetails>& shownFluorophoreRecords() const { return shownFluorophores; }
+    QWidget* selfTestPanelWidget() const { return selfTestPanel; }
+    QWidget* selfCalibrationPanelWidget() const { return selfCalibrationPanel; }
+    QCheckBox* powerlockViewTick() const { return powerlockStatusCheck; }
+    QCheckBox* systemInfoViewTick() const { return systemInfoCheck; }
+    QCheckBox* scriptInfoViewTick() const { return scriptInfoCheck; }
+    QCheckBox* fluorophoresViewTick() const { return fluorophoresCheck; }
+    LineEdit* userTextField() const { return userTextEdit; }
 
 signals:
     void sigWavelengthBandwidthPowerChanged(double center, double bandwidth, double power);
@@ -204,7 +213,19 @@ private slots:
     void currentMasterPanelChanged(int index);
 
     // Main and sequence panels.
-    // (main-panel private slots go here)
+    void priCenterChanging(double value);
+    void priBandwidthChanging(double value);
+    void priStartChanging(double value);
+    void priStopChanging(double value);
+    void priPowerChanging(double value);
+    void priCenterBandwidthPowerChanged(double value);
+    void priEditButtonClicked(int bankId);
+    void priExecButtonClicked(int bankId);
+    void priStopButtonClicked(int bankId);
+    void priFluorophoreAdded(tFluorophoreDetails fluorophoreDetails);
+    void priFluorophoreUpdated(tFluorophoreDetails fluorophoreDetails);
+    void priFluorophoreDeleted(tFluorophoreDetails fluorophoreDetails);
+    void priWavelengthBandwidthPowerChanging(double center, double bandwidth, double power);
 
 private slots:
     // Status panel and laser pages.
@@ -261,7 +282,18 @@ private:
     SequenceListWidget* sequenceListWidget = nullptr;
 
     // Main and sequence panels: further members.
-    // (main-panel helper members go here)
+    QWidget* buildWavelengthPanel();
+    QWidget* buildScriptPanel();
+    QWidget* buildChartPanel();
+    QWidget* buildPowerPanel();
+    // Draws the sliders' present centre, bandwidth and power into the chart's filter band.
+    void showFilterInChart();
+    // The sequence builder and its relays to the view's signals.
+    void createSequenceList();
+    // The records of the drawn fluorophores as stored, or nothing when they cannot be read.
+    bool loadFluorophoreData(const tFluorophoreDetails& details, tFluorophoreData& data) const;
+    // Emits the names of the drawn fluorophores in ascending id order.
+    void announceShownFluorophores();
 
     // Status panel and laser pages: further members.
     // The "Powerlock status" tick of the "View" page; null while that page has none.
@@ -335,7 +367,22 @@ private:
     QList<int> laserPageIndices;
 
     // "Diagnostics" and "View" pages: further members.
-    // (diagnostics/view helper members go here)
+    // Enables the controls by the running self-test, self-calibration and script.
+    void refreshControlLock();
+    // The status panel's and laser pages' share of the view options and of the lock-out.
+    void showSystemInfoSection(bool display);
+    void showScriptInfoSection(bool display);
+    void showScriptRunState(int bankId, int lineNmb, eRunnerState state, const QString& stateStr,
+                            const QString& errorStr);
+    void setLaserControlsEnabled(bool enabled);
+
+    QWidget* selfTestPanel = nullptr;
+    QWidget* selfCalibrationPanel = nullptr;
+    QCheckBox* powerlockStatusCheck = nullptr;
+    QCheckBox* systemInfoCheck = nullptr;
+    QCheckBox* scriptInfoCheck = nullptr;
+    QCheckBox* fluorophoresCheck = nullptr;
+    LineEdit* userTextEdit = nullptr;
 };
 
 Q_DECLARE_METATYPE(LisarnView::LaserDHCPState)
