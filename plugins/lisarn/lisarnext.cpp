@@ -43,6 +43,7 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
 {
     initResources();
+    qRegisterMetaType<LisarnView::LaserDHCPState>("LisarnView::LaserDHCPState");
 
     m_lisarnDeviceData = qobject_cast<DeviceData*>(dataItem);
     Q_ASSERT_X(m_lisarnDeviceData, "lisarnext", "m_lisarnDeviceData");
@@ -168,6 +169,14 @@ LisarnExt::~LisarnExt()
     if (m_runnerThread) {
         m_runnerThread->quit();
         m_runnerThread->wait();
+    }
+    // The main control and its view go with the extension: the pane only watches them, and a
+    // view left behind would show a module that is no longer served. What the view reports
+    // while it is taken down no longer reaches the settings already written.
+    if (extMainControl) {
+        for (LisarnView* view : extMainControl->findChildren<LisarnView*>())
+            disconnect(view, nullptr, this, nullptr);
+        delete extMainControl;
     }
 }
 
@@ -361,11 +370,6 @@ void LisarnExt::setViewEnabled(bool enabled)
 {
     if (extMainControl)
         extMainControl->setEnabled(enabled);
-}
-
-void LisarnExt::createControlView()
-{
-    // The control view is built by the view wiring; until then there is nothing to create.
 }
 
 void LisarnExt::onDeviceEnableChanged(KVDevice* device, bool deviceEnabled)

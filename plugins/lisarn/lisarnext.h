@@ -8,6 +8,7 @@
 #include "kvtypes.h"
 #include "lisarndatahandler.h"
 #include "lisarneditorprompts.h"
+#include "lisarnview.h"
 #include "fluorophoredetailsmodel.h"
 #include "scriptdata.h"
 #include "scriptrunner.h"
@@ -92,6 +93,11 @@ public:
     static bool banksEqual(const tScriptDataBank& a, const tScriptDataBank& b);
     static void niceScale(double& min, double& max, double& step, int& ticks);
     double nimDelayFromBits(uint bits) const;
+    // The NIM delay of each of the 1024 tap words, by word.
+    QList<double> nimDelayStepList() const;
+
+    // Builds the main control with the view once and wires the two; later calls return at once.
+    void createControlView();
 
     // Read access for the view wiring and the tests.
     QString userAreaText() const { return m_userAreaText; }
@@ -139,16 +145,26 @@ signals:
     void setSystemInfoView(bool display);
     void setScriptInfoView(bool display);
     void setFluorophoreOnOffView(bool display);
+    void setDiagnosticPageVisibility(bool visible);
     void setDiagnosticEnable(bool enable);
     void setDiagnosticStatus(bool testRunning, bool calibrationRunning, bool starting);
+    void setSpectroMeterVisibility(bool visible);
     // View: scripts and sequences.
     void setSequenceScriptBankId(int bankId);
     void setSequenceScriptBankStatus(bool storedHasScript, bool moduleHasScript, bool storedMatchModule);
     void setScriptExecButtonStatus(int bankId, bool enabled, bool checked, bool running, QString tooltip);
     void setScriptEditButtonStatus(int bankId, bool enabled, QString tooltip);
     void setScriptExecutionStatus(int bankId, int lineNmb, eRunnerState state, QString stateStr, QString errorStr);
+    void setFluorophoreVisibility(bool showExcitation, bool showEmission, bool dynamicEmission);
+    void setFluorophoreList(QStringList fluorophoreNames);
+    void setFluorophoreImportFolder(QString folder);
+    void setSequenceFoldername(QString folder);
+    void setChartSaveFilterType(QString filter);
+    void setChartSaveFoldername(QString folder);
     // View: laser, network, watchdog and clock pages.
+    void sigLaserSetVisibilityState(bool visible);
     void sigLaserSetRepRateSliderVisibility(bool visible);
+    void sigLaserSetRepetitionRateVisibility(bool visible);
     void sigLaserSetOperatingMode(int index);
     void sigLaserSetAllowExtFeedback(bool allow);
     void sigLaserSetPower(double value);
@@ -160,22 +176,26 @@ signals:
     void sigLaserSetRepRateDividerSteps(QList<double> list);
     void sigLaserSetRepRateSteps(QList<double> list);
     void sigLaserSetNimDelay(double value);
+    void sigLaserSetNimDelayRange(double min, double max);
+    void sigLaserSetNimDelaySteps(QList<double> list);
     void sigLaserSetInterlockResetButtonVisible(bool visible);
     void sigLaserSetResetButtonVisible(bool visible);
     void sigLaserSetPowerlockIndicator(Indicator::Color color, bool blink = false);
     void sigLaserSetPowerlockFeedback(double value);
-    void sigLaserSetEthernetIPAssignment(int state); // 0 static address, 1 from DHCP
+    void sigLaserSetEthernetIPAssignment(LisarnView::LaserDHCPState state);
     void sigLaserSetEthernetHostname(QString hostname);
     void sigLaserSetEthernetSystemIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void sigLaserSetEthernetSystemPort(ushort value);
     void sigLaserSetEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void sigLaserSetEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void sigLaserSetEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
+    void sigLaserSetEthernetSettingsReadOnly(bool readOnly);
     void sigLaserSetPowerlockInterval(double interval);
     void sigLaserSetWatchdog(int index);
     void sigLaserSetWatchdogTimeout(int timeout);
     void sigLaserSetDate(uchar day, uchar month, uchar year);
     void sigLaserSetTime(uchar hour, uchar min, uchar sec);
+    void sigLaserSetPowerlockView(bool view);
     void sigLaserSetEmissionLS(bool on);
     void sigLaserSetPowerLevelLS(ushort power);
     void sigSetEmissionRC(bool on);
@@ -247,7 +267,7 @@ public slots:
     void priLaserClockButtonClicked();
     void priLaserResetClicked();
     void priLaserExternPowerLockIntervalChanged(double interval);
-    void priLaserEthernetSystemIPAssignmentChanged(int state);
+    void priLaserEthernetSystemIPAssignmentChanged(LisarnView::LaserDHCPState state);
     void priLaserEthernetSystemHostnameChanged(QString hostname);
     void priLaserEthernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
     void priLaserEthernetSystemPortChanged(ushort value);
@@ -350,7 +370,8 @@ private:
     void renameInStoredTexts(const QString& oldName, const QString& newName);
     void clearReady();
     void setViewEnabled(bool enabled);
-    void createControlView();
+    void connectViewSlots(LisarnView* view);
+    void connectViewSignals(LisarnView* view);
     void publishFilterRanges();
     void updateStatusIndicators();
     void updatePowerlockIndicator();

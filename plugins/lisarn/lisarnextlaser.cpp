@@ -569,7 +569,8 @@ void LisarnExt::onRegEthernetIPAssignmentRead(KVRegister*, RegGetStatusTypes sta
 {
     if (!usable(status, readData))
         return;
-    emit sigLaserSetEthernetIPAssignment(KVHandler::GetInt8(readData, 0) == 1 ? 0 : 1);
+    emit sigLaserSetEthernetIPAssignment(KVHandler::GetInt8(readData, 0) == 1 ? LisarnView::LaserStaticAddress
+                                                                              : LisarnView::LaserDHCPAddress);
 }
 
 void LisarnExt::onRegEthernetHostnameRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, uint, bool)
@@ -607,12 +608,12 @@ void LisarnExt::onRegEthernetMacAddressRead(KVRegister*, RegGetStatusTypes statu
     emit sigLaserSetEthernetMacAddress(b(0), b(1), b(2), b(3), b(4), b(5));
 }
 
-void LisarnExt::priLaserEthernetSystemIPAssignmentChanged(int state)
+void LisarnExt::priLaserEthernetSystemIPAssignmentChanged(LisarnView::LaserDHCPState state)
 {
     if (!networkWritesAllowed())
         return;
     QByteArray data;
-    KVHandler::SetInt8(data, state == 0 ? 1 : 2, 0);
+    KVHandler::SetInt8(data, state == LisarnView::LaserStaticAddress ? 1 : 2, 0);
     writeRegister(m_regEthernetIPAssignment, data);
 }
 

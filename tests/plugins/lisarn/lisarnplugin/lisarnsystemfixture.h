@@ -4,8 +4,10 @@
 // through the real bus library, with the device tree items the framework would make for it.
 
 #include "controllerfixture.h"
+#include "converter.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
+#include "indicator.h"
 #include "kvhandler.h"
 #include "simbus.h"
 #include "simconfig.h"
@@ -17,8 +19,12 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMap>
+#include <QPointF>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QTest>
+#include <QVector>
 
 #include <memory>
 
@@ -26,6 +32,23 @@ class LisarnSystemFixture
 {
 public:
     enum Transport { Pty, Tcp };
+
+    // Once per test program: test-mode folders, and the argument types that spies record.
+    static void prepareTestProgram()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<Indicator::Color>("Indicator::Color");
+        qRegisterMetaType<Converter::pwrType>("Converter::pwrType");
+        qRegisterMetaType<QVector<QPointF>>("QVector<QPointF>");
+    }
+
+    // Forgets every setting of the test program, so that the next case starts without any.
+    static void clearSettings()
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                           QCoreApplication::applicationName());
+        settings.clear();
+    }
 
     // Loads the simulator configuration; devices maps each address to its module type, in the
     // order their tree items are made.

@@ -70,9 +70,7 @@ private:
 
 void TstLisarnCombined::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    qRegisterMetaType<Indicator::Color>("Indicator::Color");
-    qRegisterMetaType<Converter::pwrType>("Converter::pwrType");
+    LisarnSystemFixture::prepareTestProgram();
 }
 
 void TstLisarnCombined::init()
@@ -295,7 +293,7 @@ void TstLisarnCombined::networkSettingsOnlyOverSerial()
     m_ext->priLaserEthernetSystemHostnameChanged(QStringLiteral("abcdefghijklmnopqrstuvwxy")); // 25 characters
     m_ext->priLaserEthernetSystemIpChanged(10, 0, 0, 7);
     m_ext->priLaserEthernetSystemPortChanged(5000);
-    m_ext->priLaserEthernetSystemIPAssignmentChanged(0);
+    m_ext->priLaserEthernetSystemIPAssignmentChanged(LisarnView::LaserStaticAddress);
     if (written) {
         QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kNetwork, 0xB6).size(), 1, 5000);
         QCOMPARE(m_sys->writes(kNetwork, 0xB6).at(0), QByteArray("abcdefghijklmnopqrst") + QByteArray(1, '\0'));

@@ -73,10 +73,7 @@ private:
 
 void TstLisarnExt::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    qRegisterMetaType<Indicator::Color>("Indicator::Color");
-    qRegisterMetaType<Converter::pwrType>("Converter::pwrType");
-    qRegisterMetaType<QVector<QPointF>>("QVector<QPointF>");
+    LisarnSystemFixture::prepareTestProgram();
 }
 
 void TstLisarnExt::init()
@@ -92,9 +89,7 @@ void TstLisarnExt::cleanup()
     if (m_sys)
         m_sys->close();
     m_sys.reset();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                       QCoreApplication::applicationName());
-    settings.clear();
+    LisarnSystemFixture::clearSettings();
 }
 
 bool TstLisarnExt::startFilter()

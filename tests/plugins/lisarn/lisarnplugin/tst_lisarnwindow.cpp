@@ -1,0 +1,74 @@
+// Halvio in a simulator session whose only product is the combined Lisarn system: the window
+// loads the plug-in and the extension's control view comes up enabled and shown in the device
+// control panel. The program has no plug-in of its own for the laser mainboard, so nothing hangs
+// the filter module below the laser: the view comes up for the filter alone, without the laser
+// pages (the laser take-over is covered where a test arranges the tree as a laser plug-in would).
+
+#include "mainview.h"
+#include "mainwindow.h"
+#include "simulatorsession.h"
+#include "startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstLisarnWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void viewComesUpOnTheCombinedSystem();
+
+private:
+    QTemporaryDir home;
+};
+
+void TstLisarnWindow::initTestCase()
+{
+    // Settings of this test only, also when run outside ctest.
+    QVERIFY(home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+}
+
+void TstLisarnWindow::viewComesUpOnTheCombinedSystem()
+{
+    QTemporaryDir products;
+    QVERIFY(products.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(LISARN_COMBINED_SIM_CONFIG), products.filePath(QStringLiteral("lisarn.json"))));
+
+    setApplicationIdentity();
+    SimulatorSession session;
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    QVERIFY2(session.startProducts(products.path(), &error), qPrintable(error));
+    MainWindow window;
+    window.show();
+    session.showIn(&window);
+    QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Connected, 30000);
+
+    // The view is a plug-in class: found by its frame's class and its name.
+    MainView* view = nullptr;
+    auto findView = [&] {
+        for (MainView* candidate : window.findChildren<MainView*>())
+            if (QByteArray(candidate->metaObject()->className()) == "LisarnView")
+                view = candidate;
+        return view && view->parentWidget() && view->parentWidget()->isEnabled();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findView(), 30000);
+    QCOMPARE(view->headerLabel()->text(), QStringLiteral("15"));
+    QCOMPARE(view->tinyHeaderLabel()->text(), QStringLiteral("Vantor\nLISARN"));
+    QVERIFY(view->remoteControlWidget());
+    QTRY_VERIFY(view->isVisible());
+    for (int page = 1; page <= 4; ++page)
+        QVERIFY2(!view->getSettingsPageAccess(page), qPrintable(QString::number(page)));
+
+    QVERIFY(window.close());
+}
+
+QTEST_MAIN(TstLisarnWindow)
+#include "tst_lisarnwindow.moc"
