@@ -86,14 +86,22 @@ bool TestTalvexBooster::connectBooster(int systemType, bool waitReady)
     if (!fixture->addSimulatedBus(kPort, QStringLiteral("talvex-booster.json")))
         return false;
     fixture->simDevice(kPort, 1)->setRegister(0x6B, QByteArray(1, char(systemType)));
-    if (!fixture->connectAll())
+    if (!fixture->connectAll()) {
+        qWarning("the bus did not connect");
         return false;
+    }
     if (!waitReady)
         return true;
-    return QTest::qWaitFor([&] {
+    const bool ready = QTest::qWaitFor([&] {
         DHExtension* ext = fixture->extension(kPort, 1);
         return ext && ext->extIsReady() && ext->extMainControl && ext->extMainControl->isEnabled();
     }, 10000);
+    if (!ready) {
+        DHExtension* ext = fixture->extension(kPort, 1);
+        qWarning("the extension did not become ready: %s",
+                 ext ? qPrintable(ext->extGetMessages().join(QLatin1String("; "))) : "no extension");
+    }
+    return ready;
 }
 
 void TestTalvexBooster::systemTypeSelectsTheExtension_data()
