@@ -9,6 +9,7 @@
 #include "kvdevice.h"
 #include "lisarnview.h"
 #include "maincontrolpanel.h"
+#include "sequencelistwidget.h"
 
 #include <QHBoxLayout>
 
@@ -59,6 +60,9 @@ void LisarnExt::createControlView()
         auto* view = new LisarnView(m_uniqueId, m_settingsPrefix, m_diagnosticRunner.data(), m_dataHandler.data(),
                                     nullptr);
         view->setRemoteControlWidget(extRemoteControl());
+        // The sequence builder asks its file and overwrite questions like the editor does.
+        if (view->sequenceList())
+            view->sequenceList()->setPrompts(m_prompts);
         layout->addWidget(view);
 
         const bool laserAttached = !m_laserKVDevice.isNull();

@@ -533,6 +533,11 @@ void TstLisarnExtView::watchdogAndNetworkShownWithoutWrites()
 void TstLisarnExtView::tunableFilterEndToEnd()
 {
     QVERIFY(openSystem(true));
+    // The extension's questions and clock reach the sequence builder too.
+    LisarnEditorPrompts prompts;
+    const QDateTime stamp(QDate(2024, 3, 5), QTime(9, 5, 0));
+    prompts.currentDateTime = [stamp] { return stamp; };
+    m_ext->setPrompts(prompts);
     QVERIFY(startReady());
     LisarnView* lisarnView = view();
     QVERIFY(lisarnView);
@@ -576,6 +581,10 @@ void TstLisarnExtView::tunableFilterEndToEnd()
     bankBox->setCurrentIndex(2);
     QCOMPARE(m_ext->sequenceScriptBankId(), 2);
     addStep->click();
+    bool stamped = false;
+    for (QLabel* label : sequence->findChildren<QLabel*>())
+        stamped = stamped || label->text() == QStringLiteral("2024-03-05 09:05:00");
+    QVERIFY(stamped);
     QVERIFY(setScript->isEnabled());
     setScript->click();
     const tScriptData first = m_ext->scriptBank(2).storedScript[0];
