@@ -1,5 +1,7 @@
 #include "talvexbaseview.h"
 
+#include "laserclockpage.h"
+
 #include "button.h"
 #include "combobox.h"
 #include "lineedit.h"
@@ -172,19 +174,13 @@ void TalvexBaseView::setWatchdogTimeout(int timeout)
 void TalvexBaseView::setDate(uchar day, uchar month, uchar year)
 {
     if (m_dateField)
-        m_dateField->setText(QStringLiteral("%1/%2/%3")
-                                 .arg(int(day), 2, 10, QLatin1Char('0'))
-                                 .arg(int(month), 2, 10, QLatin1Char('0'))
-                                 .arg(2000 + year, 4, 10, QLatin1Char('0')));
+        m_dateField->setText(LaserClockPage::formatDate(day, month, year));
 }
 
 void TalvexBaseView::setTime(uchar hour, uchar min, uchar sec)
 {
     if (m_timeField)
-        m_timeField->setText(QStringLiteral("%1:%2:%3")
-                                 .arg(int(hour), 2, 10, QLatin1Char('0'))
-                                 .arg(int(min), 2, 10, QLatin1Char('0'))
-                                 .arg(int(sec), 2, 10, QLatin1Char('0')));
+        m_timeField->setText(LaserClockPage::formatTime(hour, min, sec));
 }
 
 void TalvexBaseView::setUserAreaText(QString text)
