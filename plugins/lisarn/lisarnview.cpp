@@ -118,8 +118,7 @@ void LisarnView::currentMasterPanelChanged(int index)
     wavelengthPanel->setVisible(main);
     scriptPanel->setVisible(main);
     powerPanel->setVisible(main);
-    if (sequenceListWidget)
-        sequenceListWidget->setVisible(!main);
+    sequenceListWidget->setVisible(!main);
     wavelengthChart->setFilterPowerRangeVisible(!main);
 }
 

@@ -288,8 +288,6 @@ private:
     QWidget* buildPowerPanel();
     // Draws the sliders' present centre, bandwidth and power into the chart's filter band.
     void showFilterInChart();
-    // The sequence builder and its relays to the view's signals.
-    void createSequenceList();
     // The records of the drawn fluorophores as stored, or nothing when they cannot be read.
     bool loadFluorophoreData(const tFluorophoreDetails& details, tFluorophoreData& data) const;
     // Emits the names of the drawn fluorophores in ascending id order.

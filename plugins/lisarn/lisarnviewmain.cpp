@@ -337,8 +337,7 @@ void LisarnView::setWavelengthBandwidthPower(double center, double bandwidth, do
         powerSlider->setValue(power);
     }
     showFilterInChart();
-    if (sequenceListWidget)
-        sequenceListWidget->setWavelengthBandwidthPower(c, b, powerSlider->slider->value0());
+    sequenceListWidget->setWavelengthBandwidthPower(c, b, powerSlider->slider->value0());
 }
 
 void LisarnView::setWavelengthRange(double min, double max)
@@ -352,8 +351,7 @@ void LisarnView::setWavelengthRange(double min, double max)
         rangeSlider->setRange(min, max, true);
     }
     wavelengthChart->setWavelengthRange(min, max);
-    if (sequenceListWidget)
-        sequenceListWidget->setWavelengthRange(min, max);
+    sequenceListWidget->setWavelengthRange(min, max);
 }
 
 void LisarnView::setBandwidthRange(double min, double max)
@@ -366,8 +364,7 @@ void LisarnView::setBandwidthRange(double min, double max)
         const QSignalBlocker blockRange(rangeSlider);
         rangeSlider->setDoubleRange(min, max, true);
     }
-    if (sequenceListWidget)
-        sequenceListWidget->setBandwidthRange(min, max);
+    sequenceListWidget->setBandwidthRange(min, max);
 }
 
 void LisarnView::setPowerRange(double min, double max, Converter::pwrType powerType, double wavelength,
@@ -378,8 +375,7 @@ void LisarnView::setPowerRange(double min, double max, Converter::pwrType powerT
         const QSignalBlocker blockPower(powerSlider);
         powerSlider->setRange(min, max, true);
     }
-    if (sequenceListWidget)
-        sequenceListWidget->setPowerRange(min, max, wavelength, bandwidth);
+    sequenceListWidget->setPowerRange(min, max, wavelength, bandwidth);
 }
 
 void LisarnView::setSetpointPowerValue(double value)
@@ -461,8 +457,7 @@ void LisarnView::setScriptExecutionStatus(int bankId, int lineNmb, eRunnerState 
     scriptRunning = state != StateStopped && state != StateStoppedError;
     showScriptRunState(bankId, lineNmb, state, stateStr, errorStr);
     refreshControlLock();
-    if (sequenceListWidget)
-        sequenceListWidget->setScriptExecutionStatus(bankId, lineNmb, state, stateStr, errorStr);
+    sequenceListWidget->setScriptExecutionStatus(bankId, lineNmb, state, stateStr, errorStr);
 }
 
 void LisarnView::setDiagnosticStatus(bool testRunning, bool calibrationRunning, bool starting)

@@ -149,8 +149,7 @@ void LisarnView::refreshControlLock()
                              static_cast<QWidget*>(powerModeCombo), static_cast<QWidget*>(fluorophoreList)})
         control->setEnabled(byHand);
     scriptPanel->setEnabled(!busy);
-    if (sequenceListWidget)
-        sequenceListWidget->setEnabled(!busy);
+    sequenceListWidget->setEnabled(!busy);
     if (selfTestPanel)
         selfTestPanel->setEnabled(!scriptRunning);
     if (selfCalibrationPanel)

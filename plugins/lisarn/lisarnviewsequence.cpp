@@ -11,13 +11,6 @@
 
 void LisarnView::buildSequencePanel(QBoxLayout* upperLeft)
 {
-    createSequenceList();
-    if (sequenceListWidget)
-        upperLeft->addWidget(sequenceListWidget);
-}
-
-void LisarnView::createSequenceList()
-{
     sequenceListWidget = new SequenceListWidget(uniqueId, settingsGroup, dataHandler.data(), nullptr);
     sequenceListWidget->setMinimumHeight(350);
     connect(sequenceListWidget, &SequenceListWidget::sigWavelengthBandwidthPowerChanging, this,
@@ -33,6 +26,7 @@ void LisarnView::createSequenceList()
             &LisarnView::sigSequenceScriptBankIdChanged);
     connect(sequenceListWidget, &SequenceListWidget::sigSequenceFoldernameChanged, this,
             &LisarnView::sigSequenceFoldernameChanged);
+    upperLeft->addWidget(sequenceListWidget);
 }
 
 void LisarnView::priWavelengthBandwidthPowerChanging(double center, double bandwidth, double power)
@@ -42,26 +36,22 @@ void LisarnView::priWavelengthBandwidthPowerChanging(double center, double bandw
 
 void LisarnView::setSequenceScriptBankId(int bankId)
 {
-    if (sequenceListWidget)
-        sequenceListWidget->setSequenceScriptBankId(bankId);
+    sequenceListWidget->setSequenceScriptBankId(bankId);
 }
 
 void LisarnView::setSequenceScriptBankStatus(bool storedHasScript, bool moduleHasScript, bool storedMatchModule)
 {
-    if (sequenceListWidget)
-        sequenceListWidget->setSequenceScriptBankStatus(storedHasScript, moduleHasScript, storedMatchModule);
+    sequenceListWidget->setSequenceScriptBankStatus(storedHasScript, moduleHasScript, storedMatchModule);
 }
 
 void LisarnView::setSequenceFoldername(QString folder)
 {
-    if (sequenceListWidget)
-        sequenceListWidget->setSequenceFoldername(folder);
+    sequenceListWidget->setSequenceFoldername(folder);
 }
 
 void LisarnView::setSequenceCountVariable(double value)
 {
-    if (sequenceListWidget)
-        sequenceListWidget->setSequenceCountVariable(value);
+    sequenceListWidget->setSequenceCountVariable(value);
 }
 
 void LisarnView::setSpectrumData(QVector<QPointF> spectrumData)
