@@ -7,6 +7,7 @@
 #include "lisarnext.h"
 #include "lisarnsystemfixture.h"
 #include "lisarnview.h"
+#include "../sequence/sequencetesthelpers.h"
 
 #include "diagnosticrunner.h"
 #include "lisarndatahandler.h"
@@ -179,19 +180,11 @@ void TstLisarnSimulatedModule::sequenceRunsBothSteps()
 {
     SequenceListWidget* sequence = view()->sequenceList();
     QVERIFY(sequence);
-    ComboBoxNG* bankBox = nullptr;
-    QPushButton* addStep = nullptr;
-    QPushButton* runSequence = nullptr;
-    for (ComboBoxNG* box : sequence->findChildren<ComboBoxNG*>())
-        if (box->toolTip().startsWith(QStringLiteral("Select destination script bank")))
-            bankBox = box;
-    for (QPushButton* button : sequence->findChildren<QPushButton*>()) {
-        if (button->property("type").toString() == QStringLiteral("step-add-button"))
-            addStep = button;
-        if (button->property("type").toString() == QStringLiteral("exec-sequence-button"))
-            runSequence = button;
-    }
+    ComboBoxNG* bankBox = sequence->findChild<ComboBoxNG*>();
+    auto* addStep = childOfType<QPushButton>(sequence, "step-add-button");
+    auto* runSequence = childOfType<QPushButton>(sequence, "exec-sequence-button");
     QVERIFY(bankBox && addStep && runSequence);
+    QVERIFY(bankBox->toolTip().startsWith(QStringLiteral("Select destination script bank")));
     bankBox->setCurrentIndex(3);
     addStep->click();
     addStep->click();
