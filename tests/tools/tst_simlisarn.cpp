@@ -50,6 +50,10 @@ SimScriptRecord setFilters(int tenths, int bandwidth = 0, quint64 power = kNoPow
 {
     return rec(0x38, 0x30, quint64(tenths) | (quint64(bandwidth) << 16) | power);
 }
+SimScriptRecord setPreset(int preset, int tenths, int bandwidth)
+{
+    return rec(0x38, quint8(0x40 + preset - 1), quint64(tenths) | (quint64(bandwidth) << 16) | kNoPower);
+}
 SimScriptRecord setVar(int id, int op, float value) { return rec(quint8(0x38 + op), quint8(id), bitsOf(value)); }
 SimScriptRecord ifVar(int id, int comparison, float value, int line)
 {
@@ -192,11 +196,15 @@ void TstSimLisarn::scriptRuns_data()
     QTest::addColumn<int>("error");           // 0xF7
     QTest::addColumn<QByteArray>("filter");   // 0x32
     QTest::addColumn<float>("var1");
+    QTest::addColumn<int>("other");          // another register changed by the script, -1: none
+    QTest::addColumn<int>("offset");         // where in it
+    QTest::addColumn<QByteArray>("content"); // its bytes there
 
     const QByteArray home = QByteArray::fromHex("8813320040420F00"); // 500.0 nm, 5.0 nm, 1 mW
     auto row = [&](const char* name, const QList<SimScriptRecord>& lines, const QByteArray& report, int error,
-                   const QByteArray& filter, float var1) {
-        QTest::newRow(name) << image(lines) << report << error << filter << var1;
+                   const QByteArray& filter, float var1, int other = -1, int offset = 0,
+                   const QByteArray& content = QByteArray()) {
+        QTest::newRow(name) << image(lines) << report << error << filter << var1 << other << offset << content;
     };
     row("set filters moves the filter", {setFilters(6123, 25), stop()}, words(3, 1, 0x0000), 0,
         QByteArray::fromHex("EB17190040420F00"), 0);
@@ -212,6 +220,14 @@ void TstSimLisarn::scriptRuns_data()
     row("if return", {gosub(2), stop(), ifVar(kVar1, kEqual, 0, 0xFFFF), setVar(kVar1, kAssign, 9)},
         words(3, 1, 0), 0, home, 0);
     row("empty line ends", {setVar(kVar1, kAssign, 1)}, words(3, 1, 0), 0, home, 1);
+    row("shutter mode opens the shutter", {setVar(0x15, kAssign, 1), stop()}, words(3, 1, 0), 0, home, 0, 0x66, 0,
+        QByteArray::fromHex("01000000"));
+    row("power mode", {setVar(0x14, kAssign, 3), stop()}, words(3, 1, 0), 0, home, 0, 0x31, 0,
+        QByteArray::fromHex("0300"));
+    row("preset, then the filter from it", {setPreset(2, 5500, 30), rec(0x30, 0x30, 0x41), stop()}, words(3, 2, 0), 0,
+        QByteArray::fromHex("7C151E0040420F00"), 0, 0xF4, 8, QByteArray::fromHex("7C151E000000C07F"));
+    row("shutter mode out of range", {setVar(0x15, kAssign, 3)}, words(3, 0, 0x8000), 4, home, 0, 0x30, 0,
+        QByteArray::fromHex("00"));
     row("unknown command", {rec(0xE0, 0x00)}, words(3, 0, 0x8000), 1, home, 0);
     row("goto past the bank", {gotoLine(500)}, words(3, 0, 0x8000), 2, home, 0);
     row("read-only variable", {setVar(0x13, kAssign, 1)}, words(3, 0, 0x8000), 3, home, 0);
@@ -228,6 +244,9 @@ void TstSimLisarn::scriptRuns()
     QFETCH(int, error);
     QFETCH(QByteArray, filter);
     QFETCH(float, var1);
+    QFETCH(int, other);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, content);
 
     QVERIFY(m_dev->setElements(SimLisarnScript::ArrayRegister, 2 * SimLisarnScript::Lines, script));
     QCOMPARE(write(SimLisarnScript::StartStopRegister, words(3, 0)).type, quint8(SimMsg::Ack));
@@ -236,6 +255,8 @@ void TstSimLisarn::scriptRuns()
     QCOMPARE(int(read(SimLisarnScript::ErrorRegister).at(0)), error);
     QCOMPARE(read(0x32).toHex(), filter.toHex());
     QCOMPARE(var(0), var1);
+    if (other >= 0)
+        QCOMPARE(read(quint8(other)).mid(offset, content.size()).toHex(), content.toHex());
 }
 
 void TstSimLisarn::delayAndTriggerWait_data()
