@@ -232,6 +232,7 @@ void TstSimLisarn::scriptRuns_data()
     row("goto past the bank", {gotoLine(500)}, words(3, 0, 0x8000), 2, home, 0);
     row("read-only variable", {setVar(0x13, kAssign, 1)}, words(3, 0, 0x8000), 3, home, 0);
     row("wavelength beyond the edge", {setFilters(10010)}, words(3, 0, 0x8000), 4, home, 0);
+    row("bandwidth beyond the widest", {setFilters(6000, 501)}, words(3, 0, 0x8000), 4, home, 0);
     row("goto its own line", {setVar(kVar1, kAssign, 1), gotoLine(1)}, words(3, 1, 0x8000), 5, home, 1);
     row("gosub without end", {gosub(1), gosub(0)}, words(3, 0, 0x8000), 6, home, 0);
     row("return without gosub", {ret()}, words(3, 0, 0x8000), 7, home, 0);

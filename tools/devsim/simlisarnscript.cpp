@@ -13,6 +13,7 @@ constexpr quint8 kShutterConfig = 0x30;
 constexpr quint8 kPowerConfig = 0x31;
 constexpr quint8 kFilter = 0x32;
 constexpr quint8 kStatusBits = 0x66;
+constexpr quint8 kBandwidthLimits = 0x35;
 constexpr quint8 kLongPassEdge = 0xBF;
 constexpr quint8 kShortPassEdge = 0xD1;
 
@@ -554,9 +555,15 @@ bool SimLisarnScript::setFilter(int tenths, int bandwidthTenths, float powerMw)
     const int longPass = u16At(m_device.registerValue(kLongPassEdge), 0);
     const int shortPass = u16At(m_device.registerValue(kShortPassEdge), 2);
     const bool edgesKnown = shortPass > longPass;
+    const QByteArray bandwidths = m_device.registerValue(kBandwidthLimits);
+    const int widest = u16At(bandwidths, 0);
+    const int narrowest = u16At(bandwidths, 2);
+    const bool bandwidthsKnown = widest > narrowest;
     const double nanoWatts = double(powerMw) * 1e6;
     if (tenths <= 0 || (edgesKnown && (tenths < longPass || tenths > shortPass)) || bandwidthTenths < 0
-        || bandwidthTenths > 0xFFFF || (!std::isnan(powerMw) && !(nanoWatts >= 0 && nanoWatts <= 4294967295.0))) {
+        || bandwidthTenths > 0xFFFF
+        || (bandwidthsKnown && bandwidthTenths > 0 && (bandwidthTenths < narrowest || bandwidthTenths > widest))
+        || (!std::isnan(powerMw) && !(nanoWatts >= 0 && nanoWatts <= 4294967295.0))) {
         fail(IllegalValue);
         return false;
     }

@@ -40,7 +40,8 @@ struct SimScriptRecord
 //        index, 4 illegal value, 5 Goto/Gosub to its own line, 6 too many Gosub, 7 Return
 //        without Gosub).
 // The script moves the filter through 0x32 (centre and bandwidth in 0.1 nm, power in nW) within
-// the edges 0xBF (u16) and 0xD1 (u16 at bytes 2-3), the shutter through 0x30 (its status bit in
+// the edges 0xBF (u16) and 0xD1 (u16 at bytes 2-3) and the bandwidths of 0x35 (u16 widest, u16
+// narrowest; a bandwidth of 0 keeps the one set), the shutter through 0x30 (its status bit in
 // 0x66 follows by the device's reactions) and the power mode through 0x31.
 //
 // Time is the caller's (milliseconds): every line takes lineMs, a Delay its seconds; the engine
