@@ -1,8 +1,8 @@
 // The Lisarn extension and its control view on the combined Lisarn set of the simulator, whose
-// filter module runs what the PC starts: a script runs with its state in the script-info rows,
-// the filter following the script, a breakpoint halting it until Continue; a sequence of two
-// steps built in the sequence builder runs both steps; a self-test ends with its results and
-// the last-run time.
+// filter module runs what the PC starts: a script typed in the editor runs with its state in the
+// script-info rows, the filter following the script, a breakpoint halting it until Continue; a
+// sequence of two steps built in the sequence builder runs both steps; a self-test ends with its
+// results and the last-run time.
 
 #include "lisarnext.h"
 #include "lisarnsystemfixture.h"
@@ -11,14 +11,18 @@
 
 #include "diagnosticrunner.h"
 #include "lisarndatahandler.h"
+#include "lisarneditor.h"
 #include "lisarneditorprompts.h"
+#include "linenmbarea.h"
 #include "lisarnplaybutton.h"
 #include "maincontrolpanel.h"
+#include "scripteditor.h"
 #include "scrollareangitem.h"
 #include "sequencelistitemwidget.h"
 #include "sequencelistwidget.h"
 #include "comboboxng.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -139,25 +143,28 @@ bool TstLisarnSimulatedModule::labelShows(const QString& text) const
 
 void TstLisarnSimulatedModule::scriptRunsAndHaltsAtABreakpoint()
 {
-    const QStringList script{QStringLiteral("Set Filters = 520 4"), QStringLiteral("Delay 0.2"),
-                             QStringLiteral("Set Filters = 610.5 6"), QStringLiteral("Delay 0.2"),
-                             QStringLiteral("Stop")};
-    QVERIFY(QMetaObject::invokeMethod(m_ext.get(), "priScriptInitBank", Q_ARG(int, 1), Q_ARG(QStringList, script),
-                                      Q_ARG(QString, QStringLiteral("Two colours")), Q_ARG(QString, QString()),
-                                      Q_ARG(QString, QString())));
-    QTRY_VERIFY_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(0xF2, 500 + 4, 1).at(0) == char(0x00)
-                                 && m_sys->sim(kFilter)->elements(0xF2, 500 + 2, 1).at(0) == char(0x38),
+    // The script typed into the editor of bank 2, with a breakpoint on its third line.
+    QPushButton* edit = view()->editButton(1);
+    QVERIFY(edit);
+    edit->click();
+    LisarnEditor* editor = m_ext->editor();
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isVisible());
+    ScriptEditor* text = editor->scriptEditor();
+    text->setFocus();
+    text->insertPlainText(QStringLiteral("Set Filters = 520 4\nDelay 0.2\nSet Filters = 610.5 6\nDelay 0.2\nStop"));
+    SimDevice* module = m_sys->sim(kFilter);
+    QTRY_VERIFY_WITH_TIMEOUT(module->elements(0xF2, 500 + 2, 1).at(0) == char(0x38)
+                                 && module->elements(0xF2, 500 + 4, 1).at(1) == char(0xF0),
                              10000);
-    // Breakpoints reach the module while the editor's data monitor is on.
-    emit m_ext->enableDataMonitor(true, false);
-    emit m_ext->setModuleBreakPoints(1, {2});
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->registerValue(0xF5).left(4), QByteArray::fromHex("0200FFFF"), 5000);
+    QTest::mouseClick(text->getLineNmbArea(), Qt::LeftButton, Qt::NoModifier, text->breakPointColumn(2).center());
+    QCOMPARE(editor->breakPointList(), QList<int>({2}));
+    QTRY_COMPARE_WITH_TIMEOUT(module->registerValue(0xF5).left(4), QByteArray::fromHex("0200FFFF"), 5000);
 
-    LisarnPlayButton* run = view()->runButton(1);
-    QVERIFY(run && run->isEnabled());
-    run->click();
-
-    // The filter follows the first line; the module halts before line 2.
+    // Run: the filter follows the first line; the module halts before line 2.
+    QAction* run = editor->action(LisarnEditor::ActRun);
+    QTRY_VERIFY(run->isEnabled());
+    run->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(lastStatus(), (QVariantList{1, 2, QStringLiteral("Stopped on breakpoint")}), 5000);
     QCOMPARE(centre(), 5200);
     QVERIFY(labelShows(QStringLiteral("Stopped on breakpoint")));
@@ -166,7 +173,8 @@ void TstLisarnSimulatedModule::scriptRunsAndHaltsAtABreakpoint()
     QCOMPARE(lastStatus(), (QVariantList{1, 2, QStringLiteral("Stopped on breakpoint")}));
 
     // Continue runs the rest: the second filter setting, its delay, the end.
-    emit m_ext->scriptContinue();
+    QTRY_VERIFY(run->isEnabled());
+    run->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(centre(), 6105, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(lastStatus(), (QVariantList{1, 4, QStringLiteral("Stopped")}), 5000);
     QVERIFY(labelShows(QStringLiteral("Stopped")));
@@ -174,6 +182,7 @@ void TstLisarnSimulatedModule::scriptRunsAndHaltsAtABreakpoint()
     for (const QList<QVariant>& call : *m_status)
         sawDelay = sawDelay || call.at(3).toString() == QStringLiteral("Waiting delay");
     QVERIFY(sawDelay);
+    editor->close();
 }
 
 void TstLisarnSimulatedModule::sequenceRunsBothSteps()
