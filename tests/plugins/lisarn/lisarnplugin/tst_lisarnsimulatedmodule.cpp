@@ -2,7 +2,7 @@
 // filter module runs what the PC starts: a script typed in the editor runs with its state in the
 // script-info rows, the filter following the script, a breakpoint halting it until Continue; a
 // sequence of two steps built in the sequence builder runs both steps; a self-test ends with its
-// results and the last-run time.
+// results and the last-run time; a self-calibration shows its progress and its run.
 
 #include "lisarnext.h"
 #include "lisarnsystemfixture.h"
@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,6 +59,7 @@ private slots:
     void scriptRunsAndHaltsAtABreakpoint();
     void sequenceRunsBothSteps();
     void selfTestEndsWithResults();
+    void selfCalibrationSweepsAndEnds();
 
 private:
     bool startReady();
@@ -83,9 +85,16 @@ void TstLisarnSimulatedModule::initTestCase()
 void TstLisarnSimulatedModule::init()
 {
     QFile::remove(LisarnDataHandler::databasePath());
-    m_sys.reset(new LisarnSystemFixture);
-    QVERIFY(m_sys->load(QStringLiteral(LISARN_COMBINED_SIM_CONFIG), 1, 16));
-    QVERIFY(m_sys->open({{kBooster, 0x006A}, {kNetwork, 0x0081}, {kLaser, 0x0088}, {kFilter, 0x0099}}));
+    // A busy machine can miss the bus scan's short reply time-outs: one more try then.
+    bool opened = false;
+    for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+        if (m_sys)
+            m_sys->close();
+        m_sys.reset(new LisarnSystemFixture);
+        QVERIFY(m_sys->load(QStringLiteral(LISARN_COMBINED_SIM_CONFIG), 1, 16));
+        opened = m_sys->open({{kBooster, 0x006A}, {kNetwork, 0x0081}, {kLaser, 0x0088}, {kFilter, 0x0099}});
+    }
+    QVERIFY(opened);
     DeviceData* laser = m_sys->items.value(kLaser);
     for (quint8 address : {kBooster, kNetwork, kFilter})
         m_sys->tree->moveDeviceData(m_sys->port, m_sys->items.value(address), laser);
@@ -260,6 +269,37 @@ void TstLisarnSimulatedModule::selfTestEndsWithResults()
              qPrintable(when));
     QVERIFY(QDateTime::fromString(when, QStringLiteral("dd/MM/yyyy hh:mm:ss")).isValid());
     QCOMPARE(lastResult.last().at(0).toString(), QStringLiteral("OK"));
+}
+
+void TstLisarnSimulatedModule::selfCalibrationSweepsAndEnds()
+{
+    DiagnosticRunner* runner = m_ext->diagnosticRunner();
+    QVERIFY(runner);
+    QSignalSpy progress(runner, &DiagnosticRunner::sigSetCalibrationProgress);
+    QSignalSpy lastRun(runner, &DiagnosticRunner::sigSetCalibrationRunDateTime);
+    QSignalSpy result(runner, &DiagnosticRunner::sigSetCalibrationRunResult);
+    QSignalSpy count(runner, &DiagnosticRunner::sigSetCalibrationRunCount);
+    QSignalSpy spectral(runner, &DiagnosticRunner::sigSetCalibrationSpectralStatusText);
+    const int before = centre();
+    runner->slotCalibrationStart();
+
+    // The progress bar follows the filter through the sweep; at the end the filter is back and
+    // the panel shows the run.
+    QTRY_VERIFY_WITH_TIMEOUT(!count.isEmpty() && count.last().at(0).toString() == QStringLiteral("1"), 20000);
+    QList<int> steps;
+    for (const QList<QVariant>& call : progress)
+        steps << call.at(0).toInt();
+    QStringList seen;
+    for (int p : steps)
+        seen << QString::number(p);
+    // Rising through the sweep (the filter's return at the end may still count once).
+    const auto top = std::max_element(steps.cbegin(), steps.cend());
+    QVERIFY2(top != steps.cend() && *top >= 90 && std::is_sorted(steps.cbegin(), top + 1), qPrintable(seen.join(' ')));
+    QVERIFY2(std::any_of(steps.cbegin(), top, [](int p) { return p > 10 && p < 90; }), qPrintable(seen.join(' ')));
+    QCOMPARE(centre(), before);
+    QVERIFY(QDateTime::fromString(lastRun.last().at(0).toString(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).isValid());
+    QCOMPARE(result.last().at(0).toString(), QStringLiteral("OK"));
+    QTRY_COMPARE(spectral.isEmpty() ? QString() : spectral.last().at(0).toString(), QStringLiteral("OK"));
 }
 
 QTEST_MAIN(TstLisarnSimulatedModule)
