@@ -38,6 +38,25 @@ void installReaction(SimDevice* device, SimBus* bus, const char* json)
     reaction.install(device, bus);
 }
 
+// Lists a harmonics module of the type at its address in the main board's module map and, with
+// `present`, adds it to the bus with zeroed registers and oven limits of 0 to 50 °C (oven 1) and
+// 10 to 100 °C (oven 2).
+QSharedPointer<SimDevice> addHarmonicsModule(SimBus* bus, quint16 type, bool present = true)
+{
+    QByteArray map = bus->device(Rig::MainBoard)->registerValue(0x79);
+    map[Rig::Harmonics - 1] = char(type);
+    bus->device(Rig::MainBoard)->setRegister(0x79, map);
+    if (!present)
+        return {};
+    auto module = bus->addDevice(Rig::Harmonics, type);
+    module->addStandardRegisters();
+    for (quint8 id : {0x33, 0x32, 0x10, 0x16, 0x30, 0x17, 0x25, 0x18, 0x27, 0x1A, 0x3C, 0x72, 0x3A, 0x2C})
+        module->setRegister(id, hex("0000"));
+    module->setRegister(0x50, hex("000000000000" "8813" "0000" "000000000000")); // max 50.00, min 0
+    module->setRegister(0x51, hex("000000000000" "1027" "E803" "000000000000")); // max 100.00, min 10.00
+    return module;
+}
+
 // The read-slot arguments of a reply.
 #define REPLY(bytes, requested) nullptr, RegGetSuccessful, RegDataRaw, QByteArray(bytes), 0u, requested
 
@@ -433,17 +452,9 @@ void TstTalvexVU50Ext::harmonicsModuleIsServed()
     QFETCH(int, ranges);
     QFETCH(bool, present);
     QVERIFY(rig->start([&](SimBus* bus) {
-        QByteArray map = bus->device(Rig::MainBoard)->registerValue(0x79);
-        map[Rig::Harmonics - 1] = char(0x93);
-        bus->device(Rig::MainBoard)->setRegister(0x79, map);
-        if (fault == QLatin1String("no device"))
+        auto thg = addHarmonicsModule(bus, 0x93, fault != QLatin1String("no device"));
+        if (!thg)
             return;
-        auto thg = bus->addDevice(Rig::Harmonics, 0x93);
-        thg->addStandardRegisters();
-        for (quint8 id : {0x33, 0x32, 0x10, 0x16, 0x30, 0x17, 0x25, 0x18, 0x27, 0x1A, 0x3C, 0x72, 0x3A, 0x2C})
-            thg->setRegister(id, hex("0000"));
-        thg->setRegister(0x50, hex("000000000000" "8813" "0000" "000000000000")); // max 50.00, min 0
-        thg->setRegister(0x51, hex("000000000000" "1027" "E803" "000000000000")); // max 100.00, min 10.00
         if (fault == QLatin1String("nack 0x50 once"))
             thg->setBehaviour(0x50, SimBehaviour::nack(1));
         else if (fault == QLatin1String("nack 0x50"))
@@ -479,17 +490,7 @@ void TstTalvexVU50Ext::harmonicsModuleIsServed()
 // oven 2: 10 to 100 °C), or one the register cannot hold, writes nothing.
 void TstTalvexVU50Ext::harmonicsOvenSetPoints()
 {
-    QVERIFY(startReady([](SimBus* bus) {
-        QByteArray map = bus->device(Rig::MainBoard)->registerValue(0x79);
-        map[Rig::Harmonics - 1] = char(0x90);
-        bus->device(Rig::MainBoard)->setRegister(0x79, map);
-        auto shg = bus->addDevice(Rig::Harmonics, 0x90);
-        shg->addStandardRegisters();
-        for (quint8 id : {0x33, 0x32, 0x10, 0x16, 0x30, 0x17, 0x25, 0x18, 0x27, 0x1A})
-            shg->setRegister(id, hex("0000"));
-        shg->setRegister(0x50, hex("000000000000" "8813" "0000" "000000000000"));
-        shg->setRegister(0x51, hex("000000000000" "1027" "E803" "000000000000"));
-    }));
+    QVERIFY(startReady([](SimBus* bus) { addHarmonicsModule(bus, 0x90); }));
     QVERIFY(ext->harmonics());
     const struct
     {
