@@ -12,8 +12,8 @@ class QPushButton;
 // header, the information text, the collimator, shutter and emission rows with their ticks and
 // request buttons, the interlock note and "Cancel". A tick is set only by the dialog; once every
 // tick is set the dialog accepts itself. A dialog that has closed (accepted or cancelled) takes
-// no further state, so it never finishes twice. The two differ in the emission state they wait for and
-// in the calibration's warm-up row.
+// no further state, so it never finishes twice. The two differ in the emission state they wait
+// for and in the calibration's warm-up row.
 class PreReqDialog : public QDialog
 {
     Q_OBJECT
