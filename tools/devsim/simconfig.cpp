@@ -269,6 +269,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             dev->setRegister(quint8(id), content);
         }
 
+        const QJsonValue clocks = d.value(QLatin1String("clocks"));
+        if (!clocks.isUndefined() && !clocks.isArray())
+            return fail(where + QStringLiteral("bad clocks, expected a list of registers"));
+        for (const QJsonValue& v : clocks.toArray()) {
+            int id = 0;
+            if (!parseNumber(v, 255, &id))
+                return fail(where + QStringLiteral("bad clock register"));
+            dev->setClockRegister(quint8(id));
+        }
+
         const QJsonObject indexed = d.value(QLatin1String("indexed")).toObject();
         for (auto it = indexed.begin(); it != indexed.end(); ++it) {
             int id = 0;
