@@ -130,7 +130,10 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
                               .arg(device->timeoutCount())
                               .arg(device->crcCount()));
     }
-    QVERIFY2(faults.isEmpty(), qPrintable((faults + refusedOnTheBus(session)).join(QLatin1Char('\n'))));
+    // The whole list goes to the log (a failure message is cut short).
+    for (const QString& line : faults + refusedOnTheBus(session))
+        qWarning("%s", qPrintable(line));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     QVERIFY(window.close());
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <limits>
@@ -230,6 +231,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
                         &frameRecord))
         return fail(QStringLiteral("config: bad frameRecord"));
 
+    QMap<quint8, QByteArray> common;
+    const QJsonObject commonRegs = doc.object().value(QLatin1String("commonRegisters")).toObject();
+    for (auto it = commonRegs.begin(); it != commonRegs.end(); ++it) {
+        int id = 0;
+        QByteArray content;
+        if (!parseNumberText(it.key(), 255, &id) || !parseHex(it.value().toString(), &content))
+            return fail(QStringLiteral("config: bad common register \"%1\"").arg(it.key()));
+        common.insert(quint8(id), content);
+    }
+
     // Build every device first, so that a bad entry leaves the bus untouched.
     QList<QSharedPointer<SimDevice>> devices;
     const QJsonArray list = doc.object().value(QLatin1String("devices")).toArray();
@@ -256,6 +267,8 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             dev.reset(new SimDevice(quint8(address), quint16(type)));
         }
         dev->addStandardRegisters();
+        for (auto it = common.constBegin(); it != common.constEnd(); ++it)
+            dev->setRegister(it.key(), it.value());
         dev->setReplyDelay(delay);
 
         const QJsonObject regs = d.value(QLatin1String("registers")).toObject();

@@ -18,7 +18,8 @@ class SimDevice;
 //                  "behaviours": [ { "register": "0x64", "kind": "busy", "count": 2 }, ... ] } ] }
 //
 // Numbers may be JSON numbers or strings ("0x71", "113"); register contents are hex strings.
-// A device gets the standard registers first, then the listed ones. A behaviour without
+// A device gets the standard registers first, then the top-level "commonRegisters" (registers
+// every device of the file has, in the same form as a device's "registers"), then its own. A behaviour without
 // "register" is the device's default. A device with "logs" keeps device logs (see
 // SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
