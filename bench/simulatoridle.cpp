@@ -39,6 +39,14 @@ void runEventsFor(int ms)
     loop.exec();
 }
 
+int framesOnTheBuses(const SimulatorSession& session)
+{
+    int frames = 0;
+    for (SimBus* bus : session.productBuses())
+        frames += bus->frameCount();
+    return frames;
+}
+
 tCpu simulatorCpu(const SimulatorSession& session)
 {
     tCpu cpu;
@@ -93,6 +101,7 @@ int main(int argc, char* argv[])
             const tCpu processStart = cpuOf(RUSAGE_SELF);
             const tCpu guiStart = cpuOf(RUSAGE_THREAD);
             const tCpu simStart = simulatorCpu(session);
+            const int framesStart = framesOnTheBuses(session);
             QElapsedTimer wall;
             wall.start();
             runEventsFor(int(seconds * 1000));
@@ -100,6 +109,7 @@ int main(int argc, char* argv[])
             const tCpu process = cpuOf(RUSAGE_SELF) - processStart;
             const tCpu gui = cpuOf(RUSAGE_THREAD) - guiStart;
             const tCpu sim = simulatorCpu(session) - simStart;
+            const double requests = double(framesOnTheBuses(session) - framesStart);
 
             const auto percent = [wallMs](double ms) { return 100.0 * ms / wallMs; };
             const double total = percent(process.total());
@@ -110,6 +120,9 @@ int main(int argc, char* argv[])
                         percent(gui.total()), percent(sim.total()),
                         percent(process.total() - gui.total() - sim.total()), percent(process.user),
                         percent(process.system));
+            if (requests > 0)
+                std::printf("  %.0f requests/s on the buses, %.0f us of CPU per request\n",
+                            1000.0 * requests / wallMs, 1000.0 * process.total() / requests);
         }
         window->close();
         window.reset();
