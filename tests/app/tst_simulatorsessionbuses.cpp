@@ -1,7 +1,7 @@
 // A whole "--simulator" session in the real main window, as "Halvio --simulator" runs it: every
 // product's view is ready soon after the start, and while the user looks through every page of
 // every view the simulated buses stay free of what a service technician reads as a bus fault
-// (nacks, time-outs, CRC errors in the Device Monitor).
+// (nacks, time-outs, CRC and other communication errors in the Device Monitor).
 #include "devicedata.h"
 #include "devicehandlerdata.h"
 #include "dhextension.h"
@@ -122,13 +122,14 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
         const KVDevice* device = item->deviceKVDevice();
         if (!device)
             continue;
-        if (device->nackCount() + device->timeoutCount() + device->crcCount() > 0)
-            faults.append(QStringLiteral("%1 device %2: %3 nacks, %4 time-outs, %5 CRC errors")
+        if (device->nackCount() + device->timeoutCount() + device->crcCount() + device->comCount() > 0)
+            faults.append(QStringLiteral("%1 device %2: %3 nacks, %4 time-outs, %5 CRC errors, %6 other errors")
                               .arg(item->devicePipeName())
                               .arg(item->deviceId())
                               .arg(device->nackCount())
                               .arg(device->timeoutCount())
-                              .arg(device->crcCount()));
+                              .arg(device->crcCount())
+                              .arg(device->comCount()));
     }
     // The whole list goes to the log (a failure message is cut short).
     for (const QString& line : faults + refusedOnTheBus(session))
