@@ -35,6 +35,8 @@ class SimDevice;
 // A device's "reactions" list scripts what it does on writes (see SimReaction).
 // A device's "clocks" lists registers that run as real-time clocks from their content (six
 // bytes second, minute, hour, day, month, year - 2000; see SimDevice::setClockRegister).
+// A device with "lisarn" is a Lisarn filter module that runs its scripts, self-test and
+// self-calibration itself (see SimLisarnDevice for its keys); it cannot also have "logs".
 // An optional top-level "frameRecord" sets how many received frames the bus keeps for
 // inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
 class SimConfig
