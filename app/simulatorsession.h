@@ -17,7 +17,9 @@ class SimRunner;
 // The program's "--simulator" option: a session in a throwaway settings and data folder, with
 // the device simulator running in this process on a loopback TCP port, entered as the network
 // port "Simulator TCP" of the collection "Simulator". The user's own settings are never read
-// or written while it runs; the folder goes when the session ends.
+// or written while it runs; the folder goes when the session ends. Every simulated bus carries
+// its bytes at a 115200 baud serial line's pace, and the session's bus-scan settings cover the
+// simulated modules' addresses only, so that the scan soon passes the empty ones.
 class SimulatorSession
 {
 public:
