@@ -5,6 +5,7 @@
 #include "devicehandlerdata.h"
 #include "devicestatus.h"
 #include "dhextension.h"
+#include "kvhandler.h"
 #include "kvpipelisthandler.h"
 #include "mainwindow.h"
 #include "simbus.h"
@@ -169,6 +170,16 @@ void SimulatorSession::showIn(MainWindow* window) const
     for (QDockWidget* dock : docks) {
         if (qobject_cast<DeviceStatus*>(dock->widget()) || qobject_cast<ApplicationLog*>(dock->widget()))
             dock->show();
+    }
+    // Every product bus's modules are known, so they are entered as predefined devices: each
+    // bus then scans only its own range (its lowest to its highest module) and the known
+    // addresses cost no traffic, where the common scan range would make every bus probe up to
+    // the highest address of any set, two time-outs for each address where nothing answers.
+    if (KVHandler* bus = window->busHandler()) {
+        for (int i = 0; i < m_productPorts.size() && i < int(m_productRunners.size()); ++i) {
+            for (const auto& device : m_productRunners[size_t(i)]->bus()->devices())
+                bus->addPreDefinedDevice(m_productPorts.at(i).first, device->address(), device->moduleType());
+        }
     }
     const QString collection = QStringLiteral("c:") + QLatin1String(CollectionName);
     QTimer::singleShot(0, window, [window, collection] { window->connectMenuHandler(collection); });

@@ -45,8 +45,8 @@ public:
     bool start(QString* error);
 
     // Once the window exists: shows the Device Monitor and the Application Log, so that a
-    // newcomer sees the devices and what happened, and opens the collection as soon as the
-    // event loop runs.
+    // newcomer sees the devices and what happened, enters the product buses' modules as the
+    // window's predefined devices, and opens the collection as soon as the event loop runs.
     void showIn(MainWindow* window) const;
 
     // Stops the simulator; call while the application object still exists. The folder stays
