@@ -50,6 +50,18 @@ void paceLikeASerialLine(SimBus* bus)
     bus->setPaced(true);
 }
 
+// The simulator threads and the port threads each answer or send about 300 requests a second
+// and wake for every one of them. Qt's plain Unix event loop costs about a quarter less CPU per
+// wake than its GLib one. Threads pick their event loop when they start, so setting this once
+// the application object exists leaves the GUI thread on its usual loop (native dialogs of a
+// GTK platform theme need GLib there) and gives the threads started afterwards the plain one.
+// A value the user set stands.
+void useLeanThreadEventLoops()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 } // namespace
 
 const char* const SimulatorSession::OptionName = "--simulator";
@@ -112,6 +124,7 @@ bool SimulatorSession::prepareEnvironment(QString* error)
 
 bool SimulatorSession::start(QString* error)
 {
+    useLeanThreadEventLoops();
     m_runner.reset(new SimRunner);
     SimBus* bus = m_runner->bus();
     paceLikeASerialLine(bus);

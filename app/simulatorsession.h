@@ -41,7 +41,8 @@ public:
     bool prepareEnvironment(QString* error);
 
     // After the application's identity is set: starts the simulator with its devices and writes
-    // its port and collection into the bus library's settings. False on failure.
+    // its port and collection into the bus library's settings. Threads started from here on
+    // (simulator and port threads) run Qt's plain Unix event loop. False on failure.
     bool start(QString* error);
 
     // Once the window exists: shows the Device Monitor and the Application Log, so that a
