@@ -22,6 +22,7 @@
 //
 // Usage: halvio-bench-busthroughput [seconds per case, default 3] [case name filter]
 
+#include "benchsupport.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -76,19 +77,16 @@
 
 namespace {
 
+using BenchSupport::mean;
+using BenchSupport::measureEchoMs;
+using BenchSupport::measureLoopRestMs;
+using BenchSupport::measurePtyEchoMs;
+using BenchSupport::median;
+using BenchSupport::waitFor;
+
 constexpr quint8 kAddress = 1;
 constexpr quint16 kModuleType = 0x0071; // a mainboard: its speed capability sets the port's speed
 constexpr double kLoopRestMs = 1.0;
-
-void waitFor(int timeoutMs, const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
 
 // Runs the event loop for the given time without polling it.
 void runFor(int ms)
@@ -96,42 +94,6 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double mean(const std::vector<double>& values)
-{
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / double(values.size());
-}
-
-// Mean time, ms, that the port loop's own 1 ms rest (KVPreciseTimer) takes from start to
-// timeout in a thread of its own, started again from each timeout as the port thread does.
-double measureLoopRestMs(int rounds)
-{
-    std::vector<double> laps;
-    QThread thread;
-    auto* timer = new KVPreciseTimer;
-    timer->moveToThread(&thread);
-    QElapsedTimer lap;
-    QObject::connect(timer, &KVPreciseTimer::timeout, timer, [&] {
-        laps.push_back(lap.nsecsElapsed() / 1e6);
-        if (int(laps.size()) < rounds) {
-            lap.start();
-            timer->start(1000);
-        } else {
-            thread.quit();
-        }
-    });
-    thread.start();
-    QMetaObject::invokeMethod(timer, [&] {
-        lap.start();
-        timer->start(1000);
-    });
-    thread.wait();
-    delete timer;
-    return mean(laps);
 }
 
 // Mean time, ms, that a precise 1 ms single-shot timer takes from start to timeout in a thread
@@ -164,63 +126,6 @@ double measureRestMs(int rounds)
     return mean(laps);
 }
 
-// Mean round trip, ms, of 8 bytes written on one end and echoed at once by a thread on the
-// other; the writer rests about 1 ms between rounds, as the controller does.
-double measureEchoMs(int writeFd, int echoFd, int rounds)
-{
-    std::thread echo([echoFd, rounds] {
-        char buf[64];
-        for (int i = 0; i < rounds; ++i) {
-            pollfd p { echoFd, POLLIN, 0 };
-            if (::poll(&p, 1, 1000) <= 0)
-                return;
-            const ssize_t n = ::read(echoFd, buf, sizeof buf);
-            if (n <= 0 || ::write(echoFd, buf, size_t(n)) != n)
-                return;
-        }
-    });
-    std::vector<double> trips;
-    char buf[64] = "\r\x01\xfa\x04\x61\xe2\x64\n";
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (::write(writeFd, buf, 8) != 8)
-            break;
-        int got = 0;
-        while (got < 8) {
-            pollfd p { writeFd, POLLIN, 0 };
-            if (::poll(&p, 1, 1000) <= 0)
-                break;
-            const ssize_t n = ::read(writeFd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got += int(n);
-        }
-        if (got < 8)
-            break;
-        trips.push_back(t.nsecsElapsed() / 1e6);
-        QThread::usleep(1000);
-    }
-    echo.join();
-    return mean(trips);
-}
-
-double measurePtyEchoMs(int rounds)
-{
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-        return 0;
-    termios tio {};
-    ::tcgetattr(slave, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave, TCSANOW, &tio);
-    const double ms = measureEchoMs(slave, master, rounds);
-    ::close(slave);
-    ::close(master);
-    return ms;
-}
-
 // Loop-back TCP; the echoing end sends without delay like the simulator, the writing end keeps
 // the default (Nagle) like the network pipe.
 double measureTcpEchoMs(int rounds)
@@ -250,15 +155,6 @@ double measureTcpEchoMs(int rounds)
     if (listener >= 0)
         ::close(listener);
     return ms;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + values.size() / 2;
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 struct tResult {
@@ -505,8 +401,8 @@ private:
     std::thread m_thread;
 };
 
-// One bare port: in its own event-loop thread, writes an 8-byte request, waits for the 8 bytes
-// to come back, rests 1 ms on the port loop's timer kind and writes again.
+// One bare port: in its own event-loop thread, writes an 8-byte request straight to the socket,
+// waits for the 8 bytes to come back, rests 1 ms on the port loop's timer kind and writes again.
 class BareClient : public QObject
 {
 public:
@@ -535,7 +431,10 @@ private:
     void send()
     {
         m_pending = 8;
-        m_socket->write("\r\x01\xfa\x04\x61\xe2\x64\n", 8);
+        // Straight to the descriptor, as the network pipe does while the socket's buffer is
+        // empty: the least a write can cost.
+        if (::write(int(m_socket->socketDescriptor()), "\r\x01\xfa\x04\x61\xe2\x64\n", 8) != 8)
+            m_socket->write("\r\x01\xfa\x04\x61\xe2\x64\n", 8);
     }
 
     QTcpSocket* m_socket = nullptr;

@@ -18,6 +18,7 @@
 //
 // Usage: halvio-bench-devicelogdownload [records per case, default 400] [case name filter]
 
+#include "benchsupport.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvdevicelogger.h"
@@ -44,22 +45,17 @@
 
 namespace {
 
+using BenchSupport::measureLoopRestMs;
+using BenchSupport::measurePtyEchoMs;
+using BenchSupport::median;
+using BenchSupport::waitFor;
+
 constexpr quint8 kAddress = 1;
 constexpr quint16 kModuleType = 0x0065;
 constexpr int kBaud = 115200;
 constexpr double kLoopRestMs = 1.0;
 constexpr int kRecordSize = 32;   // a fast-log record; 36 bytes with its header on the wire
 constexpr int kFrameOverhead = 7; // start, destination, source, type, register, 2 CRC, end: 8 - 1
-
-void waitFor(int timeoutMs, const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
 
 int storedRecords(const QString& path)
 {
@@ -98,15 +94,6 @@ double wireMsPerRecord()
 double designLimit()
 {
     return 1000.0 / (wireMsPerRecord() + kLoopRestMs);
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + values.size() / 2;
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 struct tResult {
@@ -270,11 +257,19 @@ int main(int argc, char** argv)
 
     const double limit = designLimit();
     const double wireOnly = 1000.0 / wireMsPerRecord();
+    // What this machine allows: the loop's rest as it really lasts and two bare round trips per
+    // record (index write and acknowledgement, read and reply) through a pseudo-terminal.
+    const double loopRestMs = measureLoopRestMs(300);
+    const double echoMs = measurePtyEchoMs(300);
+    const double machine = 1000.0 / (wireMsPerRecord() + loopRestMs + 2 * echoMs);
     std::printf("device-log download, fast log of %d records of %d bytes, pty %d bit/s (paced)\n", records,
                 kRecordSize, kBaud);
     std::printf("design limit (optimized): %.1f records/s (%.2f ms wire + %.1f ms rest per record);"
-                " wire alone: %.1f records/s\n\n",
+                " wire alone: %.1f records/s\n",
                 limit, wireMsPerRecord(), kLoopRestMs, wireOnly);
+    std::printf("this machine now: loop rest %.3f ms, bare pty round trip %.3f ms: at most %.1f records/s"
+                " (wire + rest + two round trips)\n\n",
+                loopRestMs, echoMs, machine);
 
     struct tCase {
         const char* name;
@@ -293,6 +288,7 @@ int main(int argc, char** argv)
                     "  (%d records in %.2f s)\n",
                     c.name, rate, 100.0 * rate / limit, limit, 100.0 * rate / wireOnly, wireOnly, r.records,
                     r.seconds);
+        std::printf("%-20s  %5.1f %% of %.1f (this machine)\n", "", 100.0 * rate / machine, machine);
         std::printf("%-20s  period per record: median %.2f ms, p90 %.2f ms  (design %.2f ms);"
                     " index write to read %.2f ms (wire %.2f), read to next index write %.2f ms (wire + rest %.2f)\n",
                     "", r.medianPeriodMs, r.p90PeriodMs, 1000.0 / limit, r.medianToReadMs, wireMs(kIndexWriteBytes + kAckBytes),

@@ -1,10 +1,10 @@
 // Cost of one sample of the VU-50 panel's live charts as their lines fill up: a chart like the
 // pulse-tuning chart (seven lines on a time axis and three value axes) in a chart view, each
-// sample appending one value to every line's record and the view then painted, as the panel's
-// 1000 ms tick does. It prints the time per sample with the lines holding 10 points and with
-// them full (301 points), for the records as they are (one replacement of each line's points
-// per sample) and, as the reference from the same run, for the former way of rebuilding each
-// line (clear, then append the point list).
+// sample appending one value to every line's record, as the panel's 1000 ms tick does, without
+// and with the view painted afterwards. It prints the time per sample with the lines holding 10
+// points and with them full (301 points), for the records as they are (one replacement of each
+// line's points per sample) and, as the reference from the same run, for the former way of
+// rebuilding each line (clear, then append the point list).
 //
 // Usage: halvio-bench-vu50charts [samples per case, default 200]
 
@@ -70,7 +70,7 @@ double sampleValue(int line, int n)
     return 20.0 + 10.0 * std::sin(0.05 * n + line) + line;
 }
 
-void sample(tChart& c, bool former, int n, QImage& canvas)
+void sample(tChart& c, bool former, int n, QImage* canvas)
 {
     for (int i = 0; i < kLines; ++i) {
         ChartSeriesRecord& record = c.records[size_t(i)];
@@ -80,18 +80,24 @@ void sample(tChart& c, bool former, int n, QImage& canvas)
             c.lines[size_t(i)]->append(record.points);
         }
     }
-    QPainter painter(&canvas);
-    c.view->render(&painter);
+    if (canvas) {
+        QPainter painter(canvas);
+        c.view->render(&painter);
+    } else {
+        // The lines are laid out as their points change; what they posted is handled here.
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
-// Mean ms per sample with the lines holding `points` points after each sample.
-double msPerSample(bool former, int points, int samples)
+// Mean ms per sample with the lines holding `points` points after each sample, with the view
+// painted after each sample or not.
+double msPerSample(bool former, bool paint, int points, int samples)
 {
     tChart c = makeChart(former);
     QImage canvas(c.view->size(), QImage::Format_ARGB32_Premultiplied);
     int n = 0;
     while (c.records[0].points.size() < points - 1)
-        sample(c, former, n++, canvas);
+        sample(c, former, n++, &canvas);
     QElapsedTimer t;
     double ns = 0;
     for (int i = 0; i < samples; ++i) {
@@ -100,7 +106,7 @@ double msPerSample(bool former, int points, int samples)
             while (record.points.size() > points - 1)
                 record.points.removeFirst();
         t.start();
-        sample(c, former, n++, canvas);
+        sample(c, former, n++, paint ? &canvas : nullptr);
         ns += double(t.nsecsElapsed());
     }
     return ns / 1e6 / samples;
@@ -115,15 +121,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int samples = argc > 1 ? qMax(20, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
 
-    std::printf("VU-50 chart sample: %d lines appended and the view painted, ms per sample (%d samples each)\n",
+    std::printf("VU-50 chart sample: %d lines, one value appended to each, ms per sample (%d samples each)\n",
                 kLines, samples);
-    std::printf("%-44s %12s %12s %10s\n", "", "10 points", "301 points", "301 / 10");
+    std::printf("%-46s %-22s %10s %10s %9s\n", "", "", "10 points", "301 points", "301 / 10");
     for (const bool former : { false, true }) {
-        const double few = msPerSample(former, 10, samples);
-        const double full = msPerSample(former, ChartSeriesRecord::MaxPoints, samples);
-        std::printf("%-44s %12.3f %12.3f %10.2f\n",
-                    former ? "reference: clear and append (the former way)" : "replace of the line's points",
-                    few, full, full / few);
+        for (const bool paint : { false, true }) {
+            const double few = msPerSample(former, paint, 10, samples);
+            const double full = msPerSample(former, paint, ChartSeriesRecord::MaxPoints, samples);
+            std::printf("%-46s %-22s %10.3f %10.3f %9.2f\n",
+                        former ? "reference: clear and append (the former way)" : "one replacement of the points",
+                        paint ? "with the view painted" : "without painting", few, full, full / few);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
