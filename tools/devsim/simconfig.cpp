@@ -1,6 +1,7 @@
 #include "simconfig.h"
 
 #include "simbus.h"
+#include "simlisarndevice.h"
 #include "simlogdevice.h"
 #include "simreaction.h"
 
@@ -246,7 +247,15 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             return fail(where + QStringLiteral("bad replyDelayMs"));
 
         QSharedPointer<SimDevice> dev;
-        if (d.contains(QLatin1String("logs"))) {
+        if (d.contains(QLatin1String("logs")) && d.contains(QLatin1String("lisarn")))
+            return fail(where + QStringLiteral("a device has either \"logs\" or \"lisarn\""));
+        if (d.contains(QLatin1String("lisarn"))) {
+            auto* lisarn = new SimLisarnDevice(quint8(address), quint16(type));
+            dev.reset(lisarn);
+            QString lerr;
+            if (!lisarn->configure(d.value(QLatin1String("lisarn")).toObject(), &lerr))
+                return fail(where + lerr);
+        } else if (d.contains(QLatin1String("logs"))) {
             auto* logDevice = new SimLogDevice(quint8(address), quint16(type));
             dev.reset(logDevice);
             QString lerr;

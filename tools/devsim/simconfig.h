@@ -32,6 +32,8 @@ class SimDevice;
 // keyed register takes only writes that carry the key at the offset, a locked one only writes
 // between the open and the close word on its lock register (see SimDevice::WriteGuard).
 // A device's "reactions" list scripts what it does on writes (see SimReaction).
+// A device with "lisarn" is a Lisarn filter module that runs its scripts, self-test and
+// self-calibration itself (see SimLisarnDevice for its keys); it cannot also have "logs".
 // An optional top-level "frameRecord" sets how many received frames the bus keeps for
 // inspection (0 keeps all; SimFrameLog::DefaultCapacity when absent).
 class SimConfig
