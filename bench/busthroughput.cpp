@@ -416,7 +416,10 @@ public:
             send();
         });
         connect(m_socket, &QTcpSocket::readyRead, this, [this] {
-            m_pending -= int(m_socket->read(m_buffer, sizeof m_buffer));
+            // Exactly what arrived, as the network pipe takes it: asking for more would make the
+            // socket try the system once more.
+            const qint64 available = qMin<qint64>(qint64(sizeof m_buffer), m_socket->bytesAvailable());
+            m_pending -= int(m_socket->read(m_buffer, available));
             if (m_pending <= 0) {
                 ++m_trips;
                 m_rest->start(1000);
