@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dhextension.h"
+#include "dhextensionid.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QResource>
+#include <QString>
+
+// The plug-in object's part that every product repeats: a table of the extensions a plug-in
+// offers, the factory over it, and the reader of the release-notes resource. Header only, so
+// that a plug-in that links no widget library (the tools plug-in) can use it too.
+namespace PluginOffers {
+
+using Builder = DHExtensionId (*)();
+using Creator = DHExtension* (*)(MarvoMainWindow*, MainControlPanel*, KVHandler*, KVController*, DeviceHandler*,
+                                 DHDataItem*, QObject*);
+
+template <typename Ext>
+DHExtension* create(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
+                    KVController* controller, DeviceHandler* deviceHandler, DHDataItem* dataItem, QObject* parent)
+{
+    return new Ext(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent);
+}
+
+// One extension of a plug-in. An entry without a creator is listed but creates nothing; an
+// entry that is not offered is left out of the list but still created on request.
+struct Offer
+{
+    Builder build;
+    Creator create;
+    bool offered = true;
+};
+
+// The descriptors of the offered entries, in table order.
+template <typename Table>
+QList<DHExtensionId> offeredIds(const Table& offers)
+{
+    QList<DHExtensionId> ids;
+    for (const Offer& offer : offers) {
+        if (offer.offered)
+            ids.append(offer.build());
+    }
+    return ids;
+}
+
+// The extension of the entry whose identifier (flag byte 1) equals id exactly; null for any
+// other identifier, the empty one included.
+template <typename Table>
+DHExtension* createExtension(const Table& offers, const QString& id, MarvoMainWindow* mainWindow,
+                             MainControlPanel* controlPanel, KVHandler* handler, KVController* controller,
+                             DeviceHandler* deviceHandler, DHDataItem* dataItem, QObject* parent)
+{
+    for (const Offer& offer : offers) {
+        if (offer.build().extensionId(1) != id)
+            continue;
+        return offer.create ? offer.create(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem,
+                                           parent)
+                            : nullptr;
+    }
+    return nullptr;
+}
+
+enum class TextEncoding { Latin1, Utf8 };
+
+// The text of a release-notes resource up to its first zero byte. The resource belongs to the
+// plug-in: a missing one is a programming error (and gives an empty text).
+inline QString releaseNotes(const QString& resourcePath, TextEncoding encoding)
+{
+    const QResource resource(resourcePath);
+    Q_ASSERT_X(resource.isValid(), "PluginOffers::releaseNotes", "resource.isValid()");
+    if (!resource.isValid())
+        return QString();
+    QByteArray bytes = resource.uncompressedData();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+} // namespace PluginOffers
