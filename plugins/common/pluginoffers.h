@@ -2,11 +2,15 @@
 
 #include "dhextension.h"
 #include "dhextensionid.h"
+#include "marvoplugininterface.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QResource>
 #include <QString>
+#include <QVector>
+
+#include <cstddef>
 
 // The plug-in object's part that every product repeats: a table of the extensions a plug-in
 // offers, the factory over it, and the reader of the release-notes resource. Header only, so
@@ -78,5 +82,35 @@ inline QString releaseNotes(const QString& resourcePath, TextEncoding encoding)
         bytes.truncate(end);
     return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
+
+// The plug-in interface answered from an offer table and a release-notes resource: a plug-in
+// class derives from QObject and this, and adds only its metadata and constructor.
+class OfferingPlugin : public MarvoPluginInterface
+{
+public:
+    QList<DHExtensionId> extensionIds() override { return offeredIds(m_offers); }
+    DHExtension* createExtension(QString id, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
+                                 KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
+                                 DHDataItem* dataItem, QObject* parent) override
+    {
+        return PluginOffers::createExtension(m_offers, id, mainWindow, controlPanel, handler, controller,
+                                             deviceHandler, dataItem, parent);
+    }
+    QString releaseNotes() override { return PluginOffers::releaseNotes(m_notesResource, m_notesEncoding); }
+
+protected:
+    template <std::size_t N>
+    OfferingPlugin(const Offer (&offers)[N], const QString& notesResource, TextEncoding notesEncoding)
+        : m_offers(offers, offers + N)
+        , m_notesResource(notesResource)
+        , m_notesEncoding(notesEncoding)
+    {
+    }
+
+private:
+    QVector<Offer> m_offers;
+    QString m_notesResource;
+    TextEncoding m_notesEncoding;
+};
 
 } // namespace PluginOffers

@@ -1,6 +1,5 @@
 #include "cuvelolib.h"
 
-#include "pluginoffers.h"
 #include "cuveloext.h"
 
 namespace {
@@ -13,25 +12,8 @@ const PluginOffers::Offer kOffers[] = {
 
 CuveloLib::CuveloLib(QObject* parent)
     : QObject(parent)
+    , OfferingPlugin(kOffers, QStringLiteral(":/Cuvelo/ReleaseNotes.txt"), PluginOffers::TextEncoding::Utf8)
 {
 }
 
 CuveloLib::~CuveloLib() = default;
-
-QList<DHExtensionId> CuveloLib::extensionIds()
-{
-    return PluginOffers::offeredIds(kOffers);
-}
-
-DHExtension* CuveloLib::createExtension(QString id, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
-                                       KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
-                                       DHDataItem* dataItem, QObject* parent)
-{
-    return PluginOffers::createExtension(kOffers, id, mainWindow, controlPanel, handler, controller, deviceHandler,
-                                         dataItem, parent);
-}
-
-QString CuveloLib::releaseNotes()
-{
-    return PluginOffers::releaseNotes(QStringLiteral(":/Cuvelo/ReleaseNotes.txt"), PluginOffers::TextEncoding::Utf8);
-}

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "marvoplugininterface.h"
+#include "pluginoffers.h"
 
 #include <QObject>
 
-// The plug-in object of the Cuvelo UV accessory: offers its one extension descriptor. It keeps
-// no state.
-class CuveloLib : public QObject, public MarvoPluginInterface
+// The plug-in object of the Cuvelo UV accessory: offers its one extension descriptor. It keeps no state.
+class CuveloLib : public QObject, public PluginOffers::OfferingPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID MarvoPluginInterface_iid)
@@ -15,10 +14,4 @@ class CuveloLib : public QObject, public MarvoPluginInterface
 public:
     explicit CuveloLib(QObject* parent = nullptr);
     ~CuveloLib() override;
-
-    QList<DHExtensionId> extensionIds() override;
-    DHExtension* createExtension(QString id, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
-                                 KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
-                                 DHDataItem* dataItem, QObject* parent) override;
-    QString releaseNotes() override;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "marvoplugininterface.h"
+#include "pluginoffers.h"
 
 #include <QObject>
 
 // The plug-in object of the tools plug-in: offers the device-log tool. It keeps no state.
-class ToolsLib : public QObject, public MarvoPluginInterface
+class ToolsLib : public QObject, public PluginOffers::OfferingPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID MarvoPluginInterface_iid)
@@ -14,10 +14,4 @@ class ToolsLib : public QObject, public MarvoPluginInterface
 public:
     explicit ToolsLib(QObject* parent = nullptr);
     ~ToolsLib() override;
-
-    QList<DHExtensionId> extensionIds() override;
-    DHExtension* createExtension(QString id, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
-                                 KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
-                                 DHDataItem* dataItem, QObject* parent) override;
-    QString releaseNotes() override;
 };

@@ -153,6 +153,10 @@ void TestCuvelo::readyAfterTheLimitsWithTheLaserPanel()
     QCOMPARE(unit->minValue(), 250.0);
     QCOMPARE(unit->maxValue(), 400.0);
     QTRY_COMPARE(slider->value(), 253.5);
+    // An entry on the slider reaches the centre-wavelength register.
+    fixture->clearFrames();
+    PluginFixture::enterValue(slider, 300.0);
+    QTRY_COMPARE(fixture->writes(kPort, kAddress, 0x31), QList<QByteArray>{hexBytes("b80b")});
 
     // Under the laser, with the laser's emission panel; the user text stays on the module.
     DeviceData* item = fixture->deviceItem(kPort, kAddress);
