@@ -31,12 +31,12 @@ void DeviceExtensionBase::setItemIcons(const QString& icon16, const QString& ico
     extDataItem->setIconH32(QPixmap(icon32));
 }
 
-void DeviceExtensionBase::attachDevice()
+void DeviceExtensionBase::attachDevice(bool statusBits)
 {
     KVDevice* device = m_device.data();
     if (!device)
         return;
-    TalvexExtKit::connectDeviceSignals(device, this, true);
+    TalvexExtKit::connectDeviceSignals(device, this, statusBits);
     m_mode = device->deviceMode();
     m_statusBits = device->deviceStatusBits();
     m_errorCode = device->deviceErrorCode();

@@ -50,9 +50,9 @@ protected slots:
 protected:
     // Puts the icons on the tree item.
     void setItemIcons(const QString& icon16, const QString& icon32);
-    // Connects the six device slots and caches the device's state (call once, in the derived
-    // constructor, so that overridden slots take part).
-    void attachDevice();
+    // Connects the device slots (the status-bit slot only with statusBits) and caches the
+    // device's state; called once, in the derived constructor.
+    void attachDevice(bool statusBits = true);
     quint8 busAddress() const;
 
     // A parentless, disabled view container with a horizontal layout (margin 0, spacing 2),
