@@ -84,11 +84,13 @@ void DeviceExtensionBase::onDeviceErrorCodeChanged(KVDevice*, quint16 errorCode)
 void DeviceExtensionBase::onDeviceFwVerChanged(KVDevice*, quint16, QString firmwareStr)
 {
     m_firmware = TalvexStatusTexts::shortFirmwareVersion(firmwareStr);
+    emit setFirmwareVersion(m_firmware);
 }
 
 void DeviceExtensionBase::onDeviceModuleSerialChanged(KVDevice*, QString serialStr)
 {
     m_moduleSerial = serialStr;
+    emit setSerialNumber(m_moduleSerial);
 }
 
 // ---- View container ---------------------------------------------------------------------------

@@ -39,6 +39,11 @@ public:
     quint32 statusBits() const { return m_statusBits; }
     quint16 errorCode() const { return m_errorCode; }
 
+signals:
+    // The module serial number and short firmware text as they change (for the view).
+    void setSerialNumber(QString text);
+    void setFirmwareVersion(QString text);
+
 protected slots:
     virtual void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
     virtual void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);

@@ -296,18 +296,6 @@ void OmbralExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
     emit setStatusIndicator(update.lamp, false);
 }
 
-void OmbralExt::onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr)
-{
-    DeviceExtensionBase::onDeviceFwVerChanged(device, firmwareVer, firmwareStr);
-    emit setFirmwareVersion(m_firmware);
-}
-
-void OmbralExt::onDeviceModuleSerialChanged(KVDevice* device, QString serialStr)
-{
-    DeviceExtensionBase::onDeviceModuleSerialChanged(device, serialStr);
-    emit setSerialNumber(serialStr);
-}
-
 void OmbralExt::onBoosterErrorCodeChanged(KVDevice* device, quint16)
 {
     if (!device || !extKVHandler)

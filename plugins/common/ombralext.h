@@ -67,8 +67,6 @@ signals:
     void setInterlockResetButtonVisible(bool visible);
     void setStatusIndicator(Indicator::Color color, bool blink);
     void setStatusText(QString text);
-    void setSerialNumber(QString text);
-    void setFirmwareVersion(QString text);
     void setUserAreaText(QString text);
     void setWatchdog(int index);
     void setWatchdogTimeout(int timeout);
@@ -99,8 +97,6 @@ public slots:
     void extMainLoop() override;
 
     void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
-    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr) override;
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr) override;
     // The safe-mode check; nothing is connected to it (which device should drive it is open).
     void onBoosterErrorCodeChanged(KVDevice* device, quint16 errorCode);
 

@@ -308,12 +308,6 @@ void OmbralPPExt::onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QS
     emit setPPFirmwareVersion(m_firmware);
 }
 
-void OmbralPPExt::onDeviceModuleSerialChanged(KVDevice* device, QString serialStr)
-{
-    DeviceExtensionBase::onDeviceModuleSerialChanged(device, serialStr);
-    emit setSerialNumber(m_moduleSerial);
-}
-
 // ---- Register slots ---------------------------------------------------------------------------
 
 void OmbralPPExt::onRegRepRateDividerRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,

@@ -78,7 +78,6 @@ signals:
     void setPulseStretcherText(QString text);
     void setPulseStretcherResetButtonVisible(bool visible);
     void setPulseStretcherInvalidProfileResetButtonVisible(bool visible);
-    void setSerialNumber(QString text);
     void setPPFirmwareVersion(QString text);
     void setPSFirmwareVersion(QString text);
     void setSystemInfoView(bool view);
@@ -89,7 +88,6 @@ private slots:
     void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits) override;
     void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
     void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr) override;
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr) override;
 
     void onRegRepRateDividerRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
                                  QByteArray readData, quint32 readIndex, bool requested);

@@ -66,6 +66,20 @@ DHExtension* createExtension(const Table& offers, const QString& id, MarvoMainWi
     return nullptr;
 }
 
+// A device entry of a descriptor that accepts the module and system type at every bus address
+// and with every firmware version.
+inline DevTypeEntry anyDeviceEntry(quint16 moduleType, quint8 sysType)
+{
+    DevTypeEntry entry;
+    entry.deviceType = moduleType;
+    entry.sysType = sysType;
+    entry.addressMin = 0;
+    entry.addressMax = 0;
+    entry.fwVersionMin = 0x0000;
+    entry.fwVersionMax = 0xFFFF;
+    return entry;
+}
+
 enum class TextEncoding { Latin1, Utf8 };
 
 // The text of a release-notes resource up to its first zero byte. The resource belongs to the

@@ -7,6 +7,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "pluginoffers.h"
 #include "talvexextkit.h"
 
 #include <QDebug>
@@ -60,14 +61,7 @@ DHExtensionId CuveloExt::buildExtensionId()
     id.type = AccessoryPrimary;
     id.name = QStringLiteral("Cuvelo Extension");
     id.title = id.name;
-    DevTypeEntry entry;
-    entry.deviceType = 0x006B;
-    entry.sysType = 0;
-    entry.addressMin = 0;
-    entry.addressMax = 0;
-    entry.fwVersionMin = 0x0000;
-    entry.fwVersionMax = 0xFFFF;
-    id.deviceTypes.append(entry);
+    id.deviceTypes.append(PluginOffers::anyDeviceEntry(0x006B, 0));
     id.libraryFile = QStringLiteral("CuveloPlugin.dll");
     id.version = QStringLiteral("1.3.1.1700");
     return id;
@@ -181,18 +175,6 @@ void CuveloExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
     if (m_statusText.isEmpty())
         emit setStatusText(QString());
     emit setStatusIndicator(Indicator::Green, false);
-}
-
-void CuveloExt::onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr)
-{
-    DeviceExtensionBase::onDeviceFwVerChanged(device, firmwareVer, firmwareStr);
-    emit setFirmwareVersion(m_firmware);
-}
-
-void CuveloExt::onDeviceModuleSerialChanged(KVDevice* device, QString serialStr)
-{
-    DeviceExtensionBase::onDeviceModuleSerialChanged(device, serialStr);
-    emit setSerialNumber(m_moduleSerial);
 }
 
 // ---- View -------------------------------------------------------------------------------------

@@ -38,8 +38,6 @@ signals:
     void setIrShutterIndicator(Indicator::Color color, bool blink = false);
     void setStatusIndicator(Indicator::Color color, bool blink = false);
     void setStatusText(QString text);
-    void setSerialNumber(QString text);
-    void setFirmwareVersion(QString text);
     void setSystemInfoView(bool view);
 
 public slots:
@@ -50,8 +48,6 @@ public slots:
 protected slots:
     void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits) override;
     void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
-    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr) override;
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr) override;
     void onRegWavelengthRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                              quint32 readIndex, bool requested);
 
