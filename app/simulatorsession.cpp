@@ -2,6 +2,7 @@
 
 #include "applicationlog.h"
 #include "devicedata.h"
+#include "devicehandler.h"
 #include "devicehandlerdata.h"
 #include "devicestatus.h"
 #include "dhextension.h"
@@ -277,10 +278,14 @@ bool SimulatorSession::productsReady(MainWindow* window) const
 {
     if (!window || !window->deviceHandlerObject())
         return false;
+    // Once connected, the start-up sequence has attached every extension there is: a bus whose
+    // modules no product plug-in serves (the tools' sets) has none and holds nothing back.
+    if (window->deviceHandlerObject()->getConnectState() != DeviceHandler::Connected)
+        return false;
     const DeviceHandlerData* tree = window->deviceHandlerObject()->deviceHandlerData();
+    bool anyExtension = false;
     for (const auto& product : m_productPorts) {
         const QList<DeviceData*> items = tree->dataGetAllDeviceData(product.first);
-        bool anyExtension = false;
         for (DeviceData* item : items) {
             DHExtension* extension = item->extensionGetPri();
             if (!extension)
@@ -289,10 +294,8 @@ bool SimulatorSession::productsReady(MainWindow* window) const
                 return false;
             anyExtension = true;
         }
-        if (!anyExtension)
-            return false;
     }
-    return !m_productPorts.isEmpty();
+    return anyExtension;
 }
 
 QString SimulatorSession::folder() const

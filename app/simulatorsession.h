@@ -70,8 +70,9 @@ public:
     QList<QPair<QString, quint16>> productPorts() const { return m_productPorts; }
     // The simulated bus of each product, in the same order (for inspection by tests and tools).
     QList<SimBus*> productBuses() const;
-    // True when every product bus has its devices in the window's device tree and each of
-    // their extensions has started and reports itself ready.
+    // True when the window's device handler has connected (its start-up sequence attached the
+    // extensions) and every primary extension on the product buses has started and reports
+    // itself ready; a bus whose modules no plug-in serves has none.
     bool productsReady(MainWindow* window) const;
 
 private:
