@@ -10,6 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,29 +39,64 @@ bool execStatus(QSqlQuery& query, LogTypes type, const QString& uniqueId, uint l
     return query.exec();
 }
 
+// The highest cloud index a record of this log has or had: the highest one stored, or the one
+// below the upload position. -1 when there is none.
+qint64 highestCloudIndex(QSqlQuery& query, LogTypes type, const QString& uniqueId)
+{
+    qint64 highest = -1;
+    query.prepare(QStringLiteral("SELECT MAX(CloudIndex) FROM kvdevicelog WHERE (UniqueId=? AND LogType=?);"));
+    query.addBindValue(uniqueId);
+    query.addBindValue(int(type));
+    if (query.exec() && query.next() && !query.value(0).isNull())
+        highest = query.value(0).toLongLong();
+    query.prepare(QStringLiteral("SELECT CloudIndex FROM kvclouddevice WHERE (UniqueId=? AND LogType=?);"));
+    query.addBindValue(uniqueId);
+    query.addBindValue(int(type));
+    if (query.exec() && query.next())
+        highest = std::max(highest, query.value(0).toLongLong() - 1);
+    return highest;
+}
+
 // Gives the stored records of run times before runtime that have no cloud index yet their
-// index: per run time from runtime x 100 + 99 downwards, the highest sequence first. Computed in
-// 64 bits, so a run time past 2^32 / 100 seconds does not wrap. Runs no transaction of its own.
+// index. The records of one run time take the indexes up to runtime x 100 + 99, the highest
+// sequence the highest index, as the cloud expects. Indexes only ever grow: a run time with
+// more than 100 records starts at runtime x 100 and goes on upwards, and records that would get
+// an index at or below one already given (or below the upload position) follow right after it.
+// So no record is left below the upload position and no two share an index. Computed in 64
+// bits, so a run time past 2^32 / 100 seconds does not wrap. Runs no transaction of its own.
 // False when an update fails; a failing look-up numbers nothing.
 bool numberCloudIndexes(QSqlQuery& query, LogTypes type, const QString& uniqueId, uint runtime, QString& error)
 {
     query.prepare(QStringLiteral("SELECT LogIndex, Runtime FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
-                                 "Runtime<? AND CloudIndex=-1) ORDER BY RuntimeSeq DESC;"));
+                                 "Runtime<? AND CloudIndex=-1) ORDER BY Runtime, RuntimeSeq;"));
     query.addBindValue(uniqueId);
     query.addBindValue(int(type));
     query.addBindValue(qint64(runtime));
     if (!query.exec())
         return true;
 
-    QList<QPair<qint64, qint64>> pairs;
-    qint64 seq = 0;
-    qint64 previous = -1;
-    while (query.next()) {
-        const qint64 index = query.value(0).toLongLong();
-        const qint64 rowRuntime = qint64(query.value(1).toUInt());
-        seq = (pairs.isEmpty() || rowRuntime != previous) ? 99 : seq - 1;
-        previous = rowRuntime;
-        pairs << qMakePair(index, rowRuntime * 100 + seq);
+    // (LogIndex, Runtime) in run-time and sequence order.
+    QVector<QPair<qint64, qint64>> rows;
+    while (query.next())
+        rows.append(qMakePair(query.value(0).toLongLong(), qint64(query.value(1).toUInt())));
+    if (rows.isEmpty())
+        return true;
+
+    qint64 highest = highestCloudIndex(query, type, uniqueId);
+    QVector<QPair<qint64, qint64>> pairs; // (LogIndex, CloudIndex)
+    pairs.reserve(rows.size());
+    for (int first = 0; first < rows.size();) {
+        const qint64 rowRuntime = rows.at(first).second;
+        int end = first;
+        while (end < rows.size() && rows.at(end).second == rowRuntime)
+            ++end;
+        const qint64 count = end - first;
+        qint64 next = rowRuntime * 100 + std::max<qint64>(0, 100 - count);
+        next = std::max(next, highest + 1);
+        for (int i = first; i < end; ++i)
+            pairs.append(qMakePair(rows.at(i).first, next++));
+        highest = next - 1;
+        first = end;
     }
     for (const auto& pair : qAsConst(pairs)) {
         query.prepare(QStringLiteral("UPDATE kvdevicelog SET CloudIndex=? WHERE (UniqueId=? AND LogType=? AND "
