@@ -1,116 +1,23 @@
 // KVDeviceLogger: storage of log records and status rows, run-time stamping and cloud-index
-// numbering, on the logger's own connection in its own thread. Every value, the device's
-// unique id included, is bound as a parameter.
+// numbering, on the logger's own connection in its own thread (the statements themselves are
+// in KVLogStore, shared with the record writer). Every value, the device's unique id included,
+// is bound as a parameter. Each operation first waits until the record writer has committed
+// what it was handed, so that the logger reads and writes behind the records it stored.
 #include "kvdevicelogger.h"
 
-#include "kvhandler.h"
 #include "kvlogging.h"
+#include "kvlogrecordwriter.h"
 #include "kvlogstore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <QVector>
-
-#include <algorithm>
 
 namespace {
-
-const char kInsertStatus[] =
-    "INSERT OR REPLACE INTO kvdevice (UniqueId, LogType, LogIndex, LogHeadIndex, LogTailIndex, LogLastIndex) "
-    "VALUES (:UniqueId, :LogType, :LogIndex, :LogHeadIndex, :LogTailIndex, :LogLastIndex)";
 
 bool isRing(LogTypes type)
 {
     return type == LogTypeFast || type == LogTypeSlow;
-}
-
-bool execStatus(QSqlQuery& query, LogTypes type, const QString& uniqueId, uint logIndex, uint headIndex,
-                uint tailIndex, uint lastIndex)
-{
-    if (!query.prepare(QString::fromLatin1(kInsertStatus)))
-        return false;
-    query.bindValue(QStringLiteral(":UniqueId"), uniqueId);
-    query.bindValue(QStringLiteral(":LogType"), int(type));
-    query.bindValue(QStringLiteral(":LogIndex"), qint64(logIndex));
-    query.bindValue(QStringLiteral(":LogHeadIndex"), qint64(headIndex));
-    query.bindValue(QStringLiteral(":LogTailIndex"), qint64(tailIndex));
-    query.bindValue(QStringLiteral(":LogLastIndex"), qint64(lastIndex));
-    return query.exec();
-}
-
-// The highest cloud index a record of this log has or had: the highest one stored, or the one
-// below the upload position. -1 when there is none.
-qint64 highestCloudIndex(QSqlQuery& query, LogTypes type, const QString& uniqueId)
-{
-    qint64 highest = -1;
-    query.prepare(QStringLiteral("SELECT MAX(CloudIndex) FROM kvdevicelog WHERE (UniqueId=? AND LogType=?);"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    if (query.exec() && query.next() && !query.value(0).isNull())
-        highest = query.value(0).toLongLong();
-    query.prepare(QStringLiteral("SELECT CloudIndex FROM kvclouddevice WHERE (UniqueId=? AND LogType=?);"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    if (query.exec() && query.next())
-        highest = std::max(highest, query.value(0).toLongLong() - 1);
-    return highest;
-}
-
-// Gives the stored records of run times before runtime that have no cloud index yet their
-// index. The records of one run time take the indexes up to runtime x 100 + 99, the highest
-// sequence the highest index, as the cloud expects. Indexes only ever grow: a run time with
-// more than 100 records starts at runtime x 100 and goes on upwards, and records that would get
-// an index at or below one already given (or below the upload position) follow right after it.
-// So no record is left below the upload position and no two share an index. Computed in 64
-// bits, so a run time past 2^32 / 100 seconds does not wrap. Runs no transaction of its own.
-// False when an update fails; a failing look-up numbers nothing.
-bool numberCloudIndexes(QSqlQuery& query, LogTypes type, const QString& uniqueId, uint runtime, QString& error)
-{
-    query.prepare(QStringLiteral("SELECT LogIndex, Runtime FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
-                                 "Runtime<? AND CloudIndex=-1) ORDER BY Runtime, RuntimeSeq;"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    query.addBindValue(qint64(runtime));
-    if (!query.exec())
-        return true;
-
-    // (LogIndex, Runtime) in run-time and sequence order.
-    QVector<QPair<qint64, qint64>> rows;
-    while (query.next())
-        rows.append(qMakePair(query.value(0).toLongLong(), qint64(query.value(1).toUInt())));
-    if (rows.isEmpty())
-        return true;
-
-    qint64 highest = highestCloudIndex(query, type, uniqueId);
-    QVector<QPair<qint64, qint64>> pairs; // (LogIndex, CloudIndex)
-    pairs.reserve(rows.size());
-    for (int first = 0; first < rows.size();) {
-        const qint64 rowRuntime = rows.at(first).second;
-        int end = first;
-        while (end < rows.size() && rows.at(end).second == rowRuntime)
-            ++end;
-        const qint64 count = end - first;
-        qint64 next = rowRuntime * 100 + std::max<qint64>(0, 100 - count);
-        next = std::max(next, highest + 1);
-        for (int i = first; i < end; ++i)
-            pairs.append(qMakePair(rows.at(i).first, next++));
-        highest = next - 1;
-        first = end;
-    }
-    for (const auto& pair : qAsConst(pairs)) {
-        query.prepare(QStringLiteral("UPDATE kvdevicelog SET CloudIndex=? WHERE (UniqueId=? AND LogType=? AND "
-                                     "LogIndex=?);"));
-        query.addBindValue(pair.second);
-        query.addBindValue(uniqueId);
-        query.addBindValue(int(type));
-        query.addBindValue(pair.first);
-        if (!query.exec()) {
-            error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -120,10 +27,17 @@ void KVDeviceLogger::logFailure(const char* operation, const QString& error) con
     qCDebug(lcKvDeviceLog) << operation << m_connectionName << error;
 }
 
+bool KVDeviceLogger::storeReady()
+{
+    if (m_writer)
+        m_writer->drain();
+    return databaseReady();
+}
+
 bool KVDeviceLogger::readLogStatus(LogTypes type, QString uniqueId, uint& logIndex, uint& headIndex,
                                    uint& tailIndex, uint& lastIndex, ushort& recordSize)
 {
-    if (!databaseReady())
+    if (!storeReady())
         return false;
     bool rowFound = false;
     QString error;
@@ -141,19 +55,19 @@ bool KVDeviceLogger::readLogStatus(LogTypes type, QString uniqueId, uint& logInd
 bool KVDeviceLogger::saveLogStatus(LogTypes type, QString uniqueId, uint logIndex, uint headIndex, uint tailIndex,
                                    uint lastIndex)
 {
-    if (!databaseReady())
+    if (!storeReady())
         return false;
-    QSqlQuery query(database);
-    if (execStatus(query, type, uniqueId, logIndex, headIndex, tailIndex, lastIndex))
+    QString error;
+    if (KVLogStore::saveStatus(database, int(type), uniqueId, logIndex, headIndex, tailIndex, lastIndex, error))
         return true;
-    logFailure("saveLogStatus", query.lastError().text());
+    logFailure("saveLogStatus", error);
     return false;
 }
 
 bool KVDeviceLogger::readLogRecord(LogTypes type, QString uniqueId, uint logIndex, QByteArray& recordData)
 {
     recordData.clear();
-    if (!databaseReady())
+    if (!storeReady())
         return false;
     QString error;
     if (KVLogStore::readRecord(database, int(type), uniqueId, logIndex, recordData, error))
@@ -168,7 +82,7 @@ bool KVDeviceLogger::readLogRecord(LogTypes type, QString uniqueId, uint logInde
 void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIndex, uint tailIndex,
                                     uint lastIndex)
 {
-    if (!databaseReady() || !database.transaction())
+    if (!storeReady() || !database.transaction())
         return;
     QSqlQuery query(database);
     bool ok = query.prepare(QStringLiteral("DELETE FROM kvdevicelog WHERE (UniqueId=? AND LogType=?);"));
@@ -183,10 +97,15 @@ void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIn
         query.bindValue(QStringLiteral(":CloudIndex"), qint64(0));
         ok = ok && query.exec();
     }
-    ok = ok && execStatus(query, type, uniqueId, 0, headIndex, tailIndex, lastIndex);
+    QString error;
+    if (ok)
+        ok = KVLogStore::saveStatus(database, int(type), uniqueId, 0, headIndex, tailIndex, lastIndex, error);
+    else
+        error = query.lastError().text();
     if (ok && database.commit())
         return;
-    const QString error = query.lastError().text();
+    if (error.isEmpty())
+        error = database.lastError().text();
     logFailure("clearLogStatus", error + QLatin1Char(' ') + error);
     database.rollback();
 }
@@ -194,25 +113,8 @@ void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIn
 bool KVDeviceLogger::createRuntimeData(LogTypes type, QString uniqueId, uint logIndex, uint& runtime,
                                        uint& runtimeSeq, qint64& cloudIndex, QByteArray recordData)
 {
-    if (!isRing(type)) {
-        runtime = 0;
-        runtimeSeq = 0;
-        cloudIndex = qint64(logIndex);
-        return true;
-    }
-    runtime = KVHandler::GetInt32(recordData, 2);
-    runtimeSeq = 0;
-    cloudIndex = -1;
-    if (!databaseReady())
-        return true;
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT RuntimeSeq FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
-                                 "Runtime=?) ORDER BY RuntimeSeq DESC LIMIT 1;"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    query.addBindValue(qint64(runtime));
-    if (query.exec() && query.next())
-        runtimeSeq = query.value(0).toUInt() + 1;
+    storeReady();
+    KVLogStore::runtimeStamp(database, int(type), uniqueId, logIndex, recordData, runtime, runtimeSeq, cloudIndex);
     return true;
 }
 
@@ -220,15 +122,14 @@ bool KVDeviceLogger::updateCloudIndex(LogTypes type, QString uniqueId, uint runt
 {
     if (!isRing(type))
         return true;
-    if (!databaseReady())
+    if (!storeReady())
         return false;
     if (!database.transaction()) {
         logFailure("updateCloudIndex", QStringLiteral("Failed to start transaction"));
         return false;
     }
-    QSqlQuery query(database);
     QString error;
-    if (!numberCloudIndexes(query, type, uniqueId, runtime, error)) {
+    if (!KVLogStore::numberCloudIndexes(database, int(type), uniqueId, runtime, error)) {
         logFailure("updateCloudIndex", error + QLatin1Char(' ') + error);
         database.rollback();
         return false;
@@ -241,44 +142,13 @@ bool KVDeviceLogger::updateCloudIndex(LogTypes type, QString uniqueId, uint runt
 bool KVDeviceLogger::saveLogRecord(LogTypes type, QString uniqueId, uint logIndex, uint endIndex, uint tailIndex,
                                    uint lastIndex, QByteArray recordData)
 {
-    if (!databaseReady())
+    if (!storeReady())
         return false;
-    uint runtime = 0;
-    uint runtimeSeq = 0;
-    qint64 cloudIndex = -1;
-    createRuntimeData(type, uniqueId, logIndex, runtime, runtimeSeq, cloudIndex, recordData);
-
-    if (!database.transaction())
-        return false;
-    QSqlQuery query(database);
     QString error;
-    bool ok = !isRing(type) || numberCloudIndexes(query, type, uniqueId, runtime, error);
-    if (ok) {
-        ok = query.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO kvdevicelog (UniqueId, LogType, LogIndex, Runtime, RuntimeSeq, CloudIndex, "
-            "LogData) VALUES (:UniqueId, :LogType, :LogIndex, :Runtime, :RuntimeSeq, :CloudIndex, :LogData)"));
-        query.bindValue(QStringLiteral(":UniqueId"), uniqueId);
-        query.bindValue(QStringLiteral(":LogType"), int(type));
-        query.bindValue(QStringLiteral(":LogIndex"), qint64(logIndex));
-        query.bindValue(QStringLiteral(":Runtime"), qint64(runtime));
-        query.bindValue(QStringLiteral(":RuntimeSeq"), qint64(runtimeSeq));
-        query.bindValue(QStringLiteral(":CloudIndex"), cloudIndex);
-        query.bindValue(QStringLiteral(":LogData"), recordData);
-        ok = ok && query.exec();
-        if (!ok)
-            error = query.lastError().text();
-    }
-    if (ok) {
-        ok = execStatus(query, type, uniqueId, logIndex, endIndex, tailIndex, lastIndex);
-        if (!ok)
-            error = query.lastError().text();
-    }
-    if (ok) {
-        if (database.commit())
-            return true;
-        error = database.lastError().text();
-    }
-    logFailure("saveLogRecord", error + QLatin1Char(' ') + error);
-    database.rollback();
+    if (KVLogStore::saveRecord(database, int(type), uniqueId, logIndex, endIndex, tailIndex, lastIndex, recordData,
+                               error))
+        return true;
+    if (!error.isEmpty())
+        logFailure("saveLogRecord", error + QLatin1Char(' ') + error);
     return false;
 }
