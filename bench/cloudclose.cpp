@@ -6,6 +6,7 @@
 //
 // Usage: halvio-bench-cloudclose [rounds, default 5]
 
+#include "benchsupport.h"
 #include "kvmqttclient.h"
 #include "mosquittobroker.h"
 
@@ -22,16 +23,13 @@
 
 namespace {
 
+using BenchSupport::median;
+
 constexpr int kClients = 10;
 
 bool waitFor(int timeoutMs, const std::function<bool()>& done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
+    BenchSupport::waitFor(timeoutMs, done);
     return done();
 }
 
@@ -52,13 +50,6 @@ std::vector<std::unique_ptr<KVMqttClient>> connectedClients(quint16 port)
     if (!all)
         clients.clear();
     return clients;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 //
 // Usage: halvio-bench-portlist [runs, default 5] [case name filter] [open/close cycles, default 300]
 
+#include "benchsupport.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -36,7 +37,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSerialPortInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,6 +55,9 @@
 
 namespace {
 
+using BenchSupport::median;
+using BenchSupport::waitFor;
+
 constexpr quint8 kAddress = 1;
 constexpr quint16 kModuleType = 0x0065;
 
@@ -65,19 +68,7 @@ int enumerations = 0;
 QList<KVPipeListHandler::tSerialPortFound> enumerate()
 {
     ++enumerations;
-    QList<KVPipeListHandler::tSerialPortFound> ports;
-    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : infos) {
-        KVPipeListHandler::tSerialPortFound port;
-        port.portName = info.portName();
-        port.manufacturer = info.manufacturer();
-        port.hasProductIdentifier = info.hasProductIdentifier();
-        port.productIdentifier = info.productIdentifier();
-        port.hasVendorIdentifier = info.hasVendorIdentifier();
-        port.vendorIdentifier = info.vendorIdentifier();
-        ports.append(port);
-    }
-    return ports;
+    return KVPipeListHandler::systemSerialPorts();
 }
 
 // Reference: one enumeration, at the first lookup, answers every lookup.
@@ -99,25 +90,6 @@ void useSource(Source source)
         KVPipeListHandler::setSerialPortSource(enumerate);
     else // the library's own rule (kept, refreshed from /dev's notifications), counted here
         KVPipeListHandler::setSerialPortSource(enumerate, QStringLiteral("/dev"));
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void waitFor(int timeoutMs, const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
 }
 
 // --- Window ------------------------------------------------------------------------------------

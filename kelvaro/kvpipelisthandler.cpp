@@ -28,23 +28,6 @@ constexpr qint64 kUnwatchedSnapshotMs = 500;
 // while the system finishes describing a new port.
 constexpr qint64 kSettleMs = 2000;
 
-QList<KVPipeListHandler::tSerialPortFound> systemSerialPorts()
-{
-    QList<KVPipeListHandler::tSerialPortFound> ports;
-    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : infos) {
-        KVPipeListHandler::tSerialPortFound port;
-        port.portName = info.portName();
-        port.manufacturer = info.manufacturer();
-        port.hasProductIdentifier = info.hasProductIdentifier();
-        port.productIdentifier = info.productIdentifier();
-        port.hasVendorIdentifier = info.hasVendorIdentifier();
-        port.vendorIdentifier = info.vendorIdentifier();
-        ports.append(port);
-    }
-    return ports;
-}
-
 // Which of the ports the system reports are offered, and under which name. Windows lists
 // its serial ports as COMn and compares their names without regard to case; elsewhere every
 // port is kept under the name the system gives it.
@@ -110,6 +93,23 @@ KVPipeListHandler::~KVPipeListHandler()
     pipeList.clear();
     extraPipeList.clear();
     collections.clear();
+}
+
+QList<KVPipeListHandler::tSerialPortFound> KVPipeListHandler::systemSerialPorts()
+{
+    QList<tSerialPortFound> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : infos) {
+        tSerialPortFound port;
+        port.portName = info.portName();
+        port.manufacturer = info.manufacturer();
+        port.hasProductIdentifier = info.hasProductIdentifier();
+        port.productIdentifier = info.productIdentifier();
+        port.hasVendorIdentifier = info.hasVendorIdentifier();
+        port.vendorIdentifier = info.vendorIdentifier();
+        ports.append(port);
+    }
+    return ports;
 }
 
 void KVPipeListHandler::setSerialPortSource(tSerialPortSource source, const QString& deviceFolder)

@@ -64,6 +64,8 @@ public:
     // every refresh, unless a device folder is given: then, like the system's enumeration, its
     // answer is kept until an entry of that folder is created or removed, or a lookup misses.
     static void setSerialPortSource(tSerialPortSource source, const QString& deviceFolder = QString());
+    // The serial ports the system reports now (QSerialPortInfo), enumerated on every call.
+    static QList<tSerialPortFound> systemSerialPorts();
 
     // Communication settings: stored and returned without checks.
     bool GetAdvancedSettingsEnabled() const;
