@@ -161,6 +161,12 @@ void LineEditNumber::nudge(int direction)
 
 void LineEditNumber::keyPressEvent(QKeyEvent* event)
 {
+    // Selecting and moving as in any line edit: Ctrl+A, Home and End (with Shift to select).
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_0:
     case Qt::Key_1:
@@ -182,6 +188,8 @@ void LineEditNumber::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Delete:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
         LineEdit::keyPressEvent(event);
         return;
     case Qt::Key_Comma: {

@@ -1,5 +1,7 @@
 #include "lineeditnumberngbase.h"
 
+#include "fieldmark.h"
+
 #include "marvomainwindow.h"
 #include "scalesliderng.h"
 
@@ -186,6 +188,10 @@ void LineEditNumberNGBase::acceptEditValue(QString text)
 {
     m_editTimer->stop();
     const double value = textToValue(text);
+    // An entry outside the range is brought to its end; the field says why.
+    double checked = value;
+    if (!validateValue(&checked) && !(m_infinityEnabled && std::isinf(checked)))
+        FieldMark::markOutOfRange(this, m_minimum, m_maximum, m_valuePrecision);
     if (setEditValue(value))
         emit valueChanging(publicValue(m_editValue));
     showValue(m_editText);
@@ -437,6 +443,12 @@ void LineEditNumberNGBase::keyPressEvent(QKeyEvent* event)
         m_editTimer->start();
     popUpSliderHide();
 
+    // Selecting all as in any line edit.
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_0: case Qt::Key_1: case Qt::Key_2: case Qt::Key_3: case Qt::Key_4:
     case Qt::Key_5: case Qt::Key_6: case Qt::Key_7: case Qt::Key_8: case Qt::Key_9:

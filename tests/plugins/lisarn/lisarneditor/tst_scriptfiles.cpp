@@ -112,7 +112,9 @@ void TestScriptFiles::savesExactBytesAndLoadsThemBack()
                                    QStringLiteral("2024-03-05 14:07:09"), {}, QPoint());
     const QString path = m_dir->filePath(QStringLiteral("one.scr"));
     saveAs(path);
-    QCOMPARE(m_asked.value(0), QStringLiteral("Save script file|%1|Script files (*.txt *.scr)").arg(m_dir->path()));
+    // The dialog proposes the script's title as the file name.
+    QCOMPARE(m_asked.value(0),
+             QStringLiteral("Save script file|%1/T.txt|Script files (*.txt *.scr)").arg(m_dir->path()));
     QCOMPARE(readAll(path),
              QByteArray("[DETAILS]\ntitle=T\nauthor=A\nlastedit=2024-03-05 14:07:09\n[CONTENT]\nStop\n# end"));
 
