@@ -188,8 +188,9 @@ void LineEditNumberNGBase::acceptEditValue(QString text)
 {
     m_editTimer->stop();
     const double value = textToValue(text);
-    // An entry outside the range is brought to its end; the field says why.
-    double checked = value;
+    // An entry outside the range is brought to its end; the field says why. What the user
+    // typed is what is shown: the edit value is already brought into the range.
+    double checked = textToValue(QLineEdit::text());
     if (!validateValue(&checked) && !(m_infinityEnabled && std::isinf(checked)))
         FieldMark::markOutOfRange(this, m_minimum, m_maximum, m_valuePrecision);
     if (setEditValue(value))

@@ -119,7 +119,7 @@ void TalvexVU50View::createControlTabs()
 void TalvexVU50View::createDiagnosticsTab(int index, QTabWidget* tabs)
 {
     auto* scroll = new QScrollArea();
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     m_diagnosticsPage = new QWidget();
     m_diagnosticsPage->setObjectName(QStringLiteral("diagnosticsPage"));

@@ -210,9 +210,10 @@ void tst_ScaleSlider::significantStepLabels()
     slider.resize(600, slider.minimumHeight());
     slider.setScaleType(ScaleSlider::SteppedSignificant);
     slider.setStepList({0, 1, 2, 3, 4, 1234});
-    // Interpolated between first and last step, two significant digits.
+    // The step the handle takes at each tick, two significant digits (steps need not be
+    // evenly spaced: a label between the ends names a value the slider really sets).
     QCOMPARE(labelTexts(slider),
-             (QStringList{"0.0", "250", "490", "740", "990", "1200"}));
+             (QStringList{"0.0", "1.0", "2.0", "3.0", "4.0", "1200"}));
     slider.setMaxStepTicks(3);
     QCOMPARE(labelTexts(slider), (QStringList{"0.0", "1200"}));
 }

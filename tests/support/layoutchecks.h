@@ -39,7 +39,7 @@ inline int unclippedWidth(const QWidget* widget)
     QRect rect = widget->rect();
     const QWidget* child = widget;
     for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (child->objectName() == QLatin1String("qt_scrollarea_viewport") || parent->inherits("QAbstractScrollArea"))
+        if (parent->objectName() == QLatin1String("qt_scrollarea_viewport") || parent->inherits("QAbstractScrollArea"))
             break;
         rect.translate(child->pos());
         rect = rect.intersected(parent->rect());
