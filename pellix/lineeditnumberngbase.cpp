@@ -23,22 +23,6 @@ namespace {
 
 const QChar kInfinitySign(0x221E);
 
-MarvoMainWindow* findMainWindow()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return nullptr;
-    const QVariant property = app->property("APPLICATIONWINDOWPTR");
-    if (!property.isValid())
-        return nullptr;
-    QObject* object = nullptr;
-    if (QMetaType::typeFlags(property.userType()) & QMetaType::PointerToQObject)
-        object = property.value<QObject*>();
-    else
-        object = property.value<MarvoMainWindow*>();
-    return qobject_cast<MarvoMainWindow*>(object);
-}
-
 } // namespace
 
 LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
@@ -71,7 +55,7 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
     connect(m_popupSlider.data(), &ScaleSliderNG::valueChanged0, this,
             &LineEditNumberNGBase::priPopupSliderValueChanged);
 
-    if (MarvoMainWindow* mainWindow = findMainWindow()) {
+    if (MarvoMainWindow* mainWindow = MarvoMainWindow::applicationWindow()) {
         connect(mainWindow, &MarvoMainWindow::sigMainWindowMoved, this, &LineEditNumberNGBase::slotMainWindowMoved);
         connect(mainWindow, &MarvoMainWindow::sigMainWindowResized, this,
                 &LineEditNumberNGBase::slotMainWindowResized);

@@ -294,7 +294,7 @@ QList<ScaleSlider::Label> ScaleSlider::scaleLabels() const
         }
         labels.append({width() - 19 - m_sideMargins,
                        QString::number(std::pow(10.0, m_upperLimit), 'f', 0)});
-        return labels;
+        return withoutOverlaps(labels);
     }
 
     const int n = m_stepList.size();
