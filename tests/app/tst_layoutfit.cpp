@@ -57,6 +57,7 @@ private slots:
     void viewFitsTheWindow();
     void rateSliderLabelsMatchTheirValues();
     void scanProgressTextsFit();
+    void treeIconsAreSquare();
 
 private:
     QDockWidget* dock(const QString& title) const;
@@ -295,6 +296,32 @@ void TestLayoutFit::scanProgressTextsFit()
         emit bus->sigControllerClosed(port);
     QTRY_VERIFY(!dialog->isVisible());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestLayoutFit::treeIconsAreSquare()
+{
+    // The selector draws every device's icon in the same square: artwork of another shape is
+    // squeezed into a thin bar.
+    auto* selector = m_window->findChild<DeviceSelector*>();
+    QAbstractItemModel* model = selector->treeView()->model();
+    QList<QModelIndex> pending{QModelIndex()};
+    int icons = 0;
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            pending.append(index);
+            auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
+            if (!item || !item->extensionGetPri())
+                continue;
+            const QPixmap small = item->getIconH16();
+            const QPixmap large = item->getIconH32();
+            QVERIFY2(small.size() == QSize(16, 16) && large.size() == QSize(32, 32),
+                     qPrintable(model->data(index).toString()));
+            ++icons;
+        }
+    }
+    QVERIFY(icons >= 5);
 }
 
 QTEST_MAIN(TestLayoutFit)
