@@ -85,10 +85,13 @@ public:
     bool fluorophoreDetails(tFluorophoreDetails& details);
     // The same with both spectra.
     bool fluorophoreData(tFluorophoreData& data);
-    // Changes the details of a stored fluorophore, not its spectra.
+    // Changes the details of a stored fluorophore, not its spectra. A changed name is renamed in
+    // every stored script text as well, and announced.
     bool fluorophoreSetDetails(const tFluorophoreDetails& details, const QModelIndex& refreshIndex = QModelIndex());
     // Inserts a new fluorophore (FluorophoreId 0; the record gets its new id) or updates a
-    // stored one with its spectra. refreshIndex is the model row of an updated fluorophore.
+    // stored one with its spectra. refreshIndex is the model row of an updated fluorophore. A
+    // changed name is renamed in every stored script text (of every device) in the same
+    // transaction, then announced with sigFluorophoreRenamed.
     bool fluorophoreUpdate(tFluorophoreData& data, const QModelIndex& refreshIndex = QModelIndex());
     // Removes a fluorophore with its spectra; removing one that is not stored succeeds. The
     // model announces the removal with the stored record and then re-reads the table;
@@ -98,6 +101,13 @@ public:
     // The data-points text of a spectrum: [{"W":x,"P":y},...] with six decimals.
     static QVector<QPointF> datapointList(const QString& text);
     static QString datapointText(const QVector<QPointF>& points);
+
+    // Renames a fluorophore in one script line of the form "Fluorophore Show" or "Fluorophore
+    // Hide" followed by a name: the old name, in its script form (each run of white space an
+    // "_") and in any letter case, must be the whole rest of the line after the command,
+    // trailing blanks aside; a longer name that only ends or begins with it stays. Returns
+    // whether the line changed.
+    static bool renameFluorophoreInLine(QString* line, const QString& oldName, const QString& newName);
 
     // The text forms of the script columns.
     static QString scriptDataToText(const tScriptDataBank& scriptData);
@@ -119,6 +129,9 @@ private:
     QSqlDatabase openDatabase() const;
     // True when another fluorophore than fluorophoreId holds the name (without regard to case).
     bool fluorophoreNameTakenByOther(quint32 fluorophoreId, const QString& name);
+    // Renames the fluorophore in the stored text of every script of every device, inside the
+    // caller's transaction.
+    bool renameInStoredScripts(QSqlDatabase& db, const QString& oldName, const QString& newName);
     bool rowExists(const QString& statement, const QVariantMap& values);
     bool deleteRows(const char* what, const QString& statement, const QString& uniqueId, int bankId);
     void refreshModel(const QModelIndex& refreshIndex);

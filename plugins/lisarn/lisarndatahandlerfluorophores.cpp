@@ -188,6 +188,11 @@ bool LisarnDataHandler::fluorophoreSetDetails(const tFluorophoreDetails& details
         return false;
     }
 
+    tFluorophoreDetails old;
+    old.FluorophoreId = stored.FluorophoreId;
+    fluorophoreDetails(old);
+    const bool nameChanged = stored.FluorophoreName != old.FluorophoreName;
+
     QSqlDatabase db = openDatabase();
     if (!db.isValid() || !db.transaction())
         return false;
@@ -200,11 +205,17 @@ bool LisarnDataHandler::fluorophoreSetDetails(const tFluorophoreDetails& details
             return false;
         }
     }
+    if (nameChanged && !renameInStoredScripts(db, old.FluorophoreName, stored.FluorophoreName)) {
+        db.rollback();
+        return false;
+    }
     if (!db.commit()) {
         qCDebug(lcLisarnStore) << "fluorophoreSetDetails - error committing on" << db.databaseName();
         return false;
     }
     refreshModel(refreshIndex);
+    if (nameChanged)
+        emit sigFluorophoreRenamed(stored.FluorophoreId, old.FluorophoreName, stored.FluorophoreName);
     return true;
 }
 
@@ -275,6 +286,9 @@ bool LisarnDataHandler::fluorophoreUpdate(tFluorophoreData& data, const QModelIn
         }
         query.finish();
     }
+    // The stored scripts of every device name the fluorophore by its new name from now on.
+    if (written && nameChanged)
+        written = renameInStoredScripts(db, old.FluorophoreName, name);
     if (!written) {
         db.rollback();
         return false;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,6 +145,69 @@ bool LisarnDataHandler::scriptExists(const QString& uniqueId, int bankId)
 {
     return rowExists(QStringLiteral("SELECT UniqueId, BankId FROM scripts WHERE UniqueId=:UniqueId AND BankId=:BankId;"),
                      deviceBank(uniqueId, bankId));
+}
+
+bool LisarnDataHandler::renameFluorophoreInLine(QString* line, const QString& oldName, const QString& newName)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression command(QStringLiteral("\\s*fluorophore\\s+(show|hide){1}\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString oldForm = oldName;
+    oldForm.replace(blanks, QStringLiteral("_"));
+    QString newForm = newName;
+    newForm.replace(blanks, QStringLiteral("_"));
+    if (!line || oldForm.isEmpty())
+        return false;
+    const QRegularExpressionMatch found = command.match(*line);
+    if (!found.hasMatch())
+        return false;
+    // The name starts where the command ends and runs to the line's end: a whole name only.
+    const QRegularExpression name(QStringLiteral("(%1)\\s*$").arg(QRegularExpression::escape(oldForm)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch named =
+        name.match(*line, found.capturedEnd(), QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
+    if (!named.hasMatch())
+        return false;
+    line->replace(named.capturedStart(1), named.capturedLength(1), newForm);
+    return true;
+}
+
+bool LisarnDataHandler::renameInStoredScripts(QSqlDatabase& db, const QString& oldName, const QString& newName)
+{
+    struct Renamed
+    {
+        QString uniqueId;
+        int bankId;
+        QString text;
+    };
+    QList<Renamed> renamed;
+    {
+        QSqlQuery query(db);
+        if (!execBound(query, QStringLiteral("SELECT UniqueId, BankId, ScriptText FROM scripts;"), {})) {
+            qCDebug(lcLisarnStore) << "renameInStoredScripts" << m_connectionName << query.lastError().text();
+            return false;
+        }
+        while (query.next()) {
+            QStringList lines = query.value(2).toString().split(QLatin1Char('\n'));
+            bool changed = false;
+            for (QString& line : lines)
+                changed = renameFluorophoreInLine(&line, oldName, newName) || changed;
+            if (changed)
+                renamed.append({query.value(0).toString(), query.value(1).toInt(), lines.join(QLatin1Char('\n'))});
+        }
+    }
+    for (const Renamed& row : qAsConst(renamed)) {
+        QVariantMap values = deviceBank(row.uniqueId, row.bankId);
+        values.insert(QStringLiteral("ScriptText"), row.text);
+        QSqlQuery query(db);
+        if (!execBound(query,
+                       QStringLiteral("UPDATE scripts SET ScriptText=:ScriptText WHERE UniqueId=:UniqueId AND BankId=:BankId;"),
+                       values)) {
+            qCDebug(lcLisarnStore) << "renameInStoredScripts" << m_connectionName << query.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
 QString LisarnDataHandler::scriptDataToText(const tScriptDataBank& scriptData)

@@ -289,7 +289,7 @@ public slots:
     void priEditorVisibilityChanged(bool enabled, bool refresh);
     void priEditorDetailsChanged(int bankId, QString scriptTitle, QString scriptAuthor, QString lastEdited);
     void priEditorCursorPositionChanged(int bankId, QPoint scriptCursor, QString status);
-    void priEditorDataChanged(int bankId, ScriptLineDataList scriptData);
+    void priEditorDataChanged(int bankId, ScriptLineDataList scriptData, bool forced = false);
     void priEditorBreakPointsChanged(int bankId, QList<int> breakPoints);
 
 private slots:

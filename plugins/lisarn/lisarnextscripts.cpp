@@ -371,10 +371,14 @@ void LisarnExt::showApplicationCmdDialog()
 void LisarnExt::priDialogScriptContinueFinished(int result)
 {
     if (result == QDialog::Accepted) {
-        if (m_commandIsStepping)
-            emit scriptStartSingle(m_runnerBankId, m_commandLineNmb + 1);
-        else
+        if (!m_commandIsStepping) {
             emit scriptCommandContinue(m_runnerLineNmb);
+        } else if (m_commandLineNmb + 1 < MAXLINES) {
+            emit scriptStartSingle(m_runnerBankId, m_commandLineNmb + 1);
+        } else {
+            // Continuing from the bank's last line ends the script: there is no line after it.
+            emit scriptStop();
+        }
     } else if (result == QDialog::Rejected) {
         emit scriptStop();
     }
@@ -418,8 +422,7 @@ void LisarnExt::createEditor(QWidget* parentWidget)
     connect(this, &LisarnExt::setScriptFoldername, editor, &LisarnEditor::setScriptFoldername);
     connect(this, &DHExtension::sigExtReadyChanged, editor, &LisarnEditor::slotConnectedStatus);
     connect(text, &ScriptEditor::sigCursorPositionChanged, this, &LisarnExt::priEditorCursorPositionChanged);
-    connect(text, &ScriptEditor::sigScriptDataChanged, this,
-            [this](int bankId, ScriptLineDataList data, bool) { priEditorDataChanged(bankId, data); });
+    connect(text, &ScriptEditor::sigScriptDataChanged, this, &LisarnExt::priEditorDataChanged);
     connect(text, &ScriptEditor::sigBreakPointsChanged, this, &LisarnExt::priEditorBreakPointsChanged);
     if (ScriptRunner* runner = m_scriptRunner.data()) {
         connect(editor, &LisarnEditor::sigEditorVisibilityChanged, runner, &ScriptRunner::enableDataMonitor);
@@ -429,7 +432,6 @@ void LisarnExt::createEditor(QWidget* parentWidget)
         connect(editor, &LisarnEditor::sigScriptContinue, runner, &ScriptRunner::scriptContinue);
         connect(editor, &LisarnEditor::sigScriptStop, runner, &ScriptRunner::scriptStop);
         connect(editor, &LisarnEditor::sigScriptForward, runner, &ScriptRunner::scriptForward);
-        connect(text, &ScriptEditor::sigScriptDataChanged, runner, &ScriptRunner::setModuleScriptData);
         connect(runner, &ScriptRunner::sigRunningStateChanged, editor, &LisarnEditor::slotRunningStateChanged);
     connect(runner, &ScriptRunner::sigWavelengthChanged, editor, &LisarnEditor::slotWavelengthChanged);
     connect(runner, &ScriptRunner::sigBandwidthChanged, editor, &LisarnEditor::slotBandwidthChanged);
@@ -564,11 +566,12 @@ void LisarnExt::priEditorCursorPositionChanged(int bankId, QPoint scriptCursor, 
     m_scriptBanks[bankId].changed = true;
 }
 
-void LisarnExt::priEditorDataChanged(int bankId, ScriptLineDataList scriptData)
+void LisarnExt::priEditorDataChanged(int bankId, ScriptLineDataList scriptData, bool forced)
 {
     if (bankId < 0 || bankId >= ScriptBanks)
         return;
     tScriptBankRecord& bank = m_scriptBanks[bankId];
+    const QStringList previousText = bank.scriptText;
     bank.scriptText.clear();
     bank.changed = true;
     // One empty line is an empty editor, not a script.
@@ -577,8 +580,14 @@ void LisarnExt::priEditorDataChanged(int bankId, ScriptLineDataList scriptData)
     for (int i = 0; i < MAXLINES; ++i) {
         tScriptData record;
         if (!empty && i < scriptData.size()) {
-            record = scriptData.at(i).scriptData;
-            bank.scriptText.append(scriptData.at(i).text);
+            ScriptLineData& line = scriptData[i];
+            // A line that no longer compiles (a fluorophore gone from the store, say) while its
+            // text is the one the bank holds was only opened or shown, not edited: it keeps its
+            // record, so that no error record replaces a working line in the module.
+            if (line.errorCode != 0 && i < previousText.size() && previousText.at(i) == line.text)
+                line.scriptData = bank.storedScript[size_t(i)];
+            record = line.scriptData;
+            bank.scriptText.append(line.text);
             ++taken;
         }
         bank.storedScript[size_t(i)] = record;
@@ -587,6 +596,9 @@ void LisarnExt::priEditorDataChanged(int bankId, ScriptLineDataList scriptData)
     bank.storedHasScript = taken > 0;
     bank.moduleHasScript = taken > 0;
     bank.storedMatchModule = true;
+    // The runner writes the lines that differ from the module's; an empty editor is an empty
+    // bank there too (not a lone empty line).
+    emit setModuleScriptData(bankId, empty ? ScriptLineDataList() : scriptData, forced);
     updateScriptButtons();
 }
 
@@ -601,27 +613,11 @@ void LisarnExt::priEditorBreakPointsChanged(int bankId, QList<int> breakPoints)
 
 void LisarnExt::renameInStoredTexts(const QString& oldName, const QString& newName)
 {
-    // The names as script lines hold them; the old one is matched literally.
-    const QString oldForm = ScriptEditor::scriptFormOfName(oldName);
-    const QString newForm = ScriptEditor::scriptFormOfName(newName);
-    if (oldForm.isEmpty())
-        return;
-    const QRegularExpression prefix(QStringLiteral("\\s*fluorophore\\s+(show|hide){1}\\s+"),
-                                    QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression name(QStringLiteral("(?<name>%1)\\s*$").arg(QRegularExpression::escape(oldForm)),
-                                  QRegularExpression::CaseInsensitiveOption
-                                      | QRegularExpression::DontCaptureOption);
+    // The store has renamed its own copies of every bank already; these are the banks loaded.
     for (tScriptBankRecord& bank : m_scriptBanks) {
         for (QString& line : bank.scriptText) {
-            const QRegularExpressionMatch command = prefix.match(line);
-            if (!command.hasMatch())
-                continue;
-            const QRegularExpressionMatch found = name.match(line, command.capturedEnd());
-            if (!found.hasMatch() || found.captured(QStringLiteral("name")).isEmpty())
-                continue;
-            line.replace(found.capturedStart(QStringLiteral("name")), found.capturedLength(QStringLiteral("name")),
-                         newForm);
-            bank.changed = true; // else the old name would come back next session
+            if (LisarnDataHandler::renameFluorophoreInLine(&line, oldName, newName))
+                bank.changed = true;
         }
     }
 }

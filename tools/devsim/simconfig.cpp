@@ -1,6 +1,7 @@
 #include "simconfig.h"
 
 #include "simbus.h"
+#include "simlisarndevice.h"
 #include "simlogdevice.h"
 #include "simreaction.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <limits>
@@ -230,6 +232,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
                         &frameRecord))
         return fail(QStringLiteral("config: bad frameRecord"));
 
+    QMap<quint8, QByteArray> common;
+    const QJsonObject commonRegs = doc.object().value(QLatin1String("commonRegisters")).toObject();
+    for (auto it = commonRegs.begin(); it != commonRegs.end(); ++it) {
+        int id = 0;
+        QByteArray content;
+        if (!parseNumberText(it.key(), 255, &id) || !parseHex(it.value().toString(), &content))
+            return fail(QStringLiteral("config: bad common register \"%1\"").arg(it.key()));
+        common.insert(quint8(id), content);
+    }
+
     // Build every device first, so that a bad entry leaves the bus untouched.
     QList<QSharedPointer<SimDevice>> devices;
     const QJsonArray list = doc.object().value(QLatin1String("devices")).toArray();
@@ -246,7 +258,15 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             return fail(where + QStringLiteral("bad replyDelayMs"));
 
         QSharedPointer<SimDevice> dev;
-        if (d.contains(QLatin1String("logs"))) {
+        if (d.contains(QLatin1String("logs")) && d.contains(QLatin1String("lisarn")))
+            return fail(where + QStringLiteral("a device has either \"logs\" or \"lisarn\""));
+        if (d.contains(QLatin1String("lisarn"))) {
+            auto* lisarn = new SimLisarnDevice(quint8(address), quint16(type));
+            dev.reset(lisarn);
+            QString lerr;
+            if (!lisarn->configure(d.value(QLatin1String("lisarn")).toObject(), &lerr))
+                return fail(where + lerr);
+        } else if (d.contains(QLatin1String("logs"))) {
             auto* logDevice = new SimLogDevice(quint8(address), quint16(type));
             dev.reset(logDevice);
             QString lerr;
@@ -256,6 +276,8 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             dev.reset(new SimDevice(quint8(address), quint16(type)));
         }
         dev->addStandardRegisters();
+        for (auto it = common.constBegin(); it != common.constEnd(); ++it)
+            dev->setRegister(it.key(), it.value());
         dev->setReplyDelay(delay);
 
         const QJsonObject regs = d.value(QLatin1String("registers")).toObject();
@@ -267,6 +289,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             if (!parseHex(it.value().toString(), &content))
                 return fail(where + QStringLiteral("bad content of register %1").arg(it.key()));
             dev->setRegister(quint8(id), content);
+        }
+
+        const QJsonValue clocks = d.value(QLatin1String("clocks"));
+        if (!clocks.isUndefined() && !clocks.isArray())
+            return fail(where + QStringLiteral("bad clocks, expected a list of registers"));
+        for (const QJsonValue& v : clocks.toArray()) {
+            int id = 0;
+            if (!parseNumber(v, 255, &id))
+                return fail(where + QStringLiteral("bad clock register"));
+            dev->setClockRegister(quint8(id));
         }
 
         const QJsonObject indexed = d.value(QLatin1String("indexed")).toObject();

@@ -28,6 +28,8 @@ CalibrationPreReqDialog::CalibrationPreReqDialog(QWidget* parent)
 
 void CalibrationPreReqDialog::setWarmupTimeStatus(int seconds)
 {
+    if (!takesState())
+        return;
     if (m_warmupBypassed) {
         m_warmupLabel->setText(QStringLiteral("Laser warm-up time - bypassed:"));
         m_warmupCheck->setChecked(true);

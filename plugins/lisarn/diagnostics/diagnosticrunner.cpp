@@ -303,8 +303,11 @@ void DiagnosticRunner::priDiagnosticDialogFinished(int result)
 {
     if (result == QDialog::Accepted)
         slotDiagnosticStart();
-    if (m_diagnosticDialog)
+    // The dialog hears nothing more until its deletion, so it cannot finish a second time.
+    if (m_diagnosticDialog) {
+        disconnect(this, nullptr, m_diagnosticDialog.data(), nullptr);
         m_diagnosticDialog->deleteLater();
+    }
     m_diagnosticDialog = nullptr;
 }
 
@@ -332,8 +335,10 @@ void DiagnosticRunner::priShowCalibrationDialog()
 
 void DiagnosticRunner::priCalibrationDialogFinished(int result)
 {
-    if (m_calibrationDialog)
+    if (m_calibrationDialog) {
+        disconnect(this, nullptr, m_calibrationDialog.data(), nullptr);
         m_calibrationDialog->deleteLater();
+    }
     m_calibrationDialog = nullptr;
     if (result == QDialog::Accepted)
         slotCalibrationStart();

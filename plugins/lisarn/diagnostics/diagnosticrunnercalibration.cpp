@@ -54,7 +54,7 @@ QByteArray DiagnosticRunner::calibCommand(quint16 command)
     QByteArray record;
     KVHandler::SetInt16(record, command, 0);
     KVHandler::SetInt32(record, kCalibrationArgument, 2);
-    KVHandler::SetInt32(record, LisarnGuards::CalibrationCommandGuard, 6);
+    KVHandler::SetInt32(record, LisarnGuards::calibrationCommandGuard(), 6);
     return record;
 }
 
@@ -315,8 +315,7 @@ void DiagnosticRunner::priSetCalibrationSource(int index)
     KVController* controller = m_controller;
     const quint8 address = m_device->deviceId();
 
-    const QByteArray word(LisarnGuards::WriteGuardWord);
-    QByteArray open = word.toUpper();
+    QByteArray open = LisarnGuards::writeGuardOpenWord();
     if (handler->registerWrite(controller, address, LisarnGuards::AccessCodeRegister, open) != RegSetSuccessful)
         return;
 
@@ -344,6 +343,6 @@ void DiagnosticRunner::priSetCalibrationSource(int index)
     // the port go, so the handler and controller are asked for again.
     if (!m_handler || !m_controller)
         return;
-    QByteArray close = word.toLower();
+    QByteArray close = LisarnGuards::writeGuardCloseWord();
     m_handler->registerWrite(m_controller, address, LisarnGuards::AccessCodeRegister, close);
 }

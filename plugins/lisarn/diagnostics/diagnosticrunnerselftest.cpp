@@ -40,7 +40,7 @@ QByteArray DiagnosticRunner::diagCommand(quint16 command)
 {
     QByteArray record;
     KVHandler::SetInt16(record, command, 0);
-    KVHandler::SetInt32(record, LisarnGuards::SelfTestCommandGuard, 2);
+    KVHandler::SetInt32(record, LisarnGuards::selfTestCommandGuard(), 2);
     return record;
 }
 

@@ -95,8 +95,16 @@ QPushButton* PreReqDialog::newButton(const QString& text, QWidget* parent)
     return button;
 }
 
+void PreReqDialog::done(int result)
+{
+    m_closed = true;
+    QDialog::done(result);
+}
+
 void PreReqDialog::checkComplete()
 {
+    if (m_closed)
+        return;
     for (const QCheckBox* box : qAsConst(m_ticks)) {
         if (!box->isChecked())
             return;
@@ -106,6 +114,8 @@ void PreReqDialog::checkComplete()
 
 void PreReqDialog::setShutterStatus(bool shutterOpen)
 {
+    if (m_closed)
+        return;
     m_shutterOpen = shutterOpen;
     m_shutterCheck->setChecked(shutterOpen);
     m_shutterButton->setVisible(!shutterOpen);
@@ -114,6 +124,8 @@ void PreReqDialog::setShutterStatus(bool shutterOpen)
 
 void PreReqDialog::setEmissionStatus(bool emissionOn)
 {
+    if (m_closed)
+        return;
     m_emissionOn = emissionOn;
     updateEmission();
     checkComplete();
@@ -121,6 +133,8 @@ void PreReqDialog::setEmissionStatus(bool emissionOn)
 
 void PreReqDialog::setInterlockStatus(bool interlockOK)
 {
+    if (m_closed)
+        return;
     m_interlockOK = interlockOK;
     updateEmission();
     checkComplete();

@@ -11,8 +11,9 @@ class QPushButton;
 // What the two prerequisite dialogs of the self-test and the self-calibration share: the
 // header, the information text, the collimator, shutter and emission rows with their ticks and
 // request buttons, the interlock note and "Cancel". A tick is set only by the dialog; once every
-// tick is set the dialog accepts itself. The two differ in the emission state they wait for and
-// in the calibration's warm-up row.
+// tick is set the dialog accepts itself. A dialog that has closed (accepted or cancelled) takes
+// no further state, so it never finishes twice. The two differ in the emission state they wait
+// for and in the calibration's warm-up row.
 class PreReqDialog : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ class PreReqDialog : public QDialog
 signals:
     void reqShutterState(bool shutterOpen);
     void reqEmissionState(bool emissionOn);
+
+public:
+    void done(int result) override;
 
 public slots:
     void setShutterStatus(bool shutterOpen);
@@ -34,6 +38,8 @@ protected:
 
     // Accepts the dialog when every tick is set.
     void checkComplete();
+    // False once the dialog has closed: state reports are then ignored.
+    bool takesState() const { return !m_closed; }
 
     QGridLayout* grid() const { return m_grid; }
     void addTick(QCheckBox* box) { m_ticks.append(box); }
@@ -60,6 +66,7 @@ private:
     void updateEmission();
 
     const bool m_wantEmissionOn;
+    bool m_closed = false;
     QGridLayout* m_grid = nullptr;
     QList<QCheckBox*> m_ticks;
 };

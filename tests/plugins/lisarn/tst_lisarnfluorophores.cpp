@@ -18,6 +18,8 @@ private slots:
     void cleanup();
     void namesAreUniqueWithoutRegardToCase();
     void renameAnnouncesOldAndNewName();
+    void renameReachesEveryStoredScript_data();
+    void renameReachesEveryStoredScript();
     void lookupsBindTheName_data();
     void lookupsBindTheName();
     void recordsReadBack();
@@ -92,6 +94,54 @@ void TestLisarnFluorophores::renameAnnouncesOldAndNewName()
     ghost.FluorophoreId = gfp.FluorophoreId + 100;
     QVERIFY(!store->fluorophoreUpdate(ghost));
     QCOMPARE(renamed.count(), 1);
+}
+
+void TestLisarnFluorophores::renameReachesEveryStoredScript_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("viaDetails");
+    QTest::addColumn<QString>("renamed");
+    const QString module = QStringLiteral("MODULE-1");
+    QTest::newRow("show") << module << "Fluorophore Show Red" << false << "Fluorophore Show Green";
+    QTest::newRow("hide, other case, blanks after") << module << "fluorophore hide RED  " << false
+                                                    << "fluorophore hide Green  ";
+    QTest::newRow("name ending in it") << module << "Fluorophore Show Infrared" << false << "Fluorophore Show Infrared";
+    QTest::newRow("name after an underscore") << module << "Fluorophore Show Blue_Red" << false
+                                              << "Fluorophore Show Blue_Red";
+    QTest::newRow("name beginning with it") << module << "Fluorophore Hide Red_Dye" << false
+                                            << "Fluorophore Hide Red_Dye";
+    QTest::newRow("not a pattern") << module << "Fluorophore Show R.d" << false << "Fluorophore Show R.d";
+    QTest::newRow("another module's bank") << "MODULE-2" << "Goto 1\nFluorophore Hide Red\nFluorophore Show All"
+                                           << false << "Goto 1\nFluorophore Hide Green\nFluorophore Show All";
+    QTest::newRow("details only") << module << "Fluorophore Show Red" << true << "Fluorophore Show Green";
+}
+
+void TestLisarnFluorophores::renameReachesEveryStoredScript()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, stored);
+    QFETCH(bool, viaDetails);
+    QFETCH(QString, renamed);
+    tFluorophoreData red = sampleFluorophore("Red");
+    QVERIFY(store->fluorophoreUpdate(red));
+    const tScriptDataBank records{};
+    QVERIFY(store->scriptSave(device, 3, {}, records, stored.split('\n'), "T", "A", "E", QPoint()));
+    QSignalSpy announced(store, &LisarnDataHandler::sigFluorophoreRenamed);
+
+    if (viaDetails) {
+        tFluorophoreDetails details = red;
+        details.FluorophoreName = QStringLiteral("Green");
+        QVERIFY(store->fluorophoreSetDetails(details));
+    } else {
+        red.FluorophoreName = QStringLiteral("Green");
+        QVERIFY(store->fluorophoreUpdate(red));
+    }
+    QStringList lines;
+    QVERIFY(store->scriptLoad(device, 3, nullptr, nullptr, &lines, nullptr, nullptr, nullptr, nullptr));
+    QCOMPARE(lines.join('\n'), renamed);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.first(), (QList<QVariant>{red.FluorophoreId, QStringLiteral("Red"), QStringLiteral("Green")}));
 }
 
 void TestLisarnFluorophores::lookupsBindTheName_data()

@@ -232,8 +232,15 @@ void ScriptRunner::writeCommand(KVRegister* reg, quint16 first, quint16 second)
     reg->setWriteContent(bytes, RegWritePlain, 0);
 }
 
+bool ScriptRunner::inBank(int bank, int line)
+{
+    return bank >= 0 && bank < MAXBANKS && line >= 0 && line < MAXLINES;
+}
+
 void ScriptRunner::scriptStart(int bank, int line)
 {
+    if (!inBank(bank, line))
+        return;
     sendBreakPoints(bank);
     stepping = false;
     commandPause = false;
@@ -242,6 +249,8 @@ void ScriptRunner::scriptStart(int bank, int line)
 
 void ScriptRunner::scriptStartSingle(int bank, int line)
 {
+    if (!inBank(bank, line))
+        return;
     sendBreakPoints(bank);
     stepping = true;
     commandPause = false;
@@ -282,6 +291,8 @@ void ScriptRunner::scriptCommandPause(int line)
 
 void ScriptRunner::scriptCommandContinue(int line)
 {
+    if (line < 0 || line >= MAXLINES)
+        return;
     commandPause = false;
     if (!running) {
         // The module stopped while the PC carried the command out: restart it after the line

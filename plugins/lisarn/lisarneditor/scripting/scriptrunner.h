@@ -179,6 +179,9 @@ private:
     };
 
     bool isActive() const;
+    // A start or continue names a line of the module's banks: bank 0-7, line 0-499; any other
+    // is not sent.
+    static bool inBank(int bankId, int lineNmb);
     void writeCommand(KVRegister* reg, quint16 first, quint16 second);
     void sendBreakPoints(int bankId);
     void queueArrayRun(int bankId, int firstLine, const QByteArray& bytes);

@@ -1,10 +1,14 @@
 // The diagnostic runner driving the real bus library against the simulated filter module on a
 // pseudo-terminal: a scripted self-test from its guarded start command to the end-of-run
 // requests, the calibration tables read and judged, a self-calibration run with its progress,
-// and the calibration source switch framed by the write-guard word.
+// and the calibration source switch framed by the write-guard word; each procedure starts once
+// per accepted prerequisite dialog, and the guard values come from the settings.
+#include "calibrationprereqdialog.h"
 #include "comboboxng.h"
 #include "controllerfixture.h"
+#include "dhsettings.h"
 #include "diagnosticdata.h"
+#include "diagnosticprereqdialog.h"
 #include "diagnosticstatusindicator.h"
 #include "diagnosticstesthelpers.h"
 #include "kvcontroller.h"
@@ -16,8 +20,10 @@
 #include "simdevice.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -61,6 +67,10 @@ private slots:
     void sourceSwitch_data();
     void sourceSwitch();
     void selectorMovedByTheRunnerDoesNotSwitch();
+    void startsOnceAfterTheDialogAccepts_data();
+    void startsOnceAfterTheDialogAccepts();
+    void guardsFromSettings_data();
+    void guardsFromSettings();
 
 private:
     bool start();
@@ -86,6 +96,9 @@ private:
 
 void TestDiagnosticRunnerBus::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Halvio"));
     KVHandler::registerMetaTypes();
 }
 
@@ -102,6 +115,7 @@ void TestDiagnosticRunnerBus::init()
 
 void TestDiagnosticRunnerBus::cleanup()
 {
+    DHSettings().remove(QStringLiteral("Lisarn"));
     m_window.reset(); // the runner with it
     m_runner = nullptr;
     m_sim.reset();
@@ -162,7 +176,7 @@ void TestDiagnosticRunnerBus::scriptedSelfTest()
     QCOMPARE(m_runner->rowCount(), 0);
     QTRY_COMPARE(frames(DiagnosticRunner::RegDiagCommand, kWrite, from).size(), 1);
     QCOMPARE(frames(DiagnosticRunner::RegDiagCommand, kWrite, from).first().data,
-             QByteArray::fromHex("0100") + le32(LisarnGuards::SelfTestCommandGuard));
+             QByteArray::fromHex("0100") + le32(LisarnGuards::selfTestCommandGuard()));
     QTRY_VERIFY(!abort->isHidden() || !run->isHidden()); // the status poll runs
     QTRY_VERIFY(KVHandler::registerGet(m_device, DiagnosticRunner::RegDiagStatus)->isLive());
 
@@ -267,7 +281,7 @@ void TestDiagnosticRunnerBus::selfCalibrationRun()
     m_runner->slotCalibrationStart();
     QTRY_COMPARE(frames(DiagnosticRunner::RegCalibrateCommand, kWrite, from).size(), 1);
     QCOMPARE(frames(DiagnosticRunner::RegCalibrateCommand, kWrite, from).first().data,
-             QByteArray::fromHex("010003000000") + le32(LisarnGuards::CalibrationCommandGuard));
+             QByteArray::fromHex("010003000000") + le32(LisarnGuards::calibrationCommandGuard()));
     QTRY_VERIFY(!abortButton->isHidden());
     m_sim->setRegister(DiagnosticRunner::RegFilters, QByteArray::fromHex("7C15320040420F00")); // the filter at 550.0 nm
     QTRY_COMPARE(bar->value(), 50);
@@ -288,8 +302,8 @@ void TestDiagnosticRunnerBus::sourceSwitch_data()
     QTest::addColumn<bool>("refuseGuard");
     QTest::addColumn<bool>("refuseSetupWrite");
     QTest::addColumn<QStringList>("expected");
-    const QString open = QStringLiteral("W63 ") + QString::fromLatin1(QByteArray(LisarnGuards::WriteGuardWord).toUpper().toHex().toUpper());
-    const QString close = QStringLiteral("W63 ") + QString::fromLatin1(QByteArray(LisarnGuards::WriteGuardWord).toLower().toHex().toUpper());
+    const QString open = QStringLiteral("W63 ") + QString::fromLatin1(LisarnGuards::writeGuardOpenWord().toHex().toUpper());
+    const QString close = QStringLiteral("W63 ") + QString::fromLatin1(LisarnGuards::writeGuardCloseWord().toHex().toUpper());
     QTest::newRow("latest") << false << false
                             << QStringList{ open, "R3A", "W3A 00000200", "RED", "WED 2000", close };
     QTest::newRow("guard refused") << true << false << QStringList{ open };
@@ -345,6 +359,127 @@ void TestDiagnosticRunnerBus::selectorMovedByTheRunnerDoesNotSwitch()
     QTest::qWait(100);
     QVERIFY(frames(LisarnGuards::AccessCodeRegister, kWrite, from).isEmpty());
     QVERIFY(frames(DiagnosticRunner::RegSpecialSetup, kWrite, from).isEmpty());
+}
+
+void TestDiagnosticRunnerBus::startsOnceAfterTheDialogAccepts_data()
+{
+    QTest::addColumn<bool>("calibration");
+    QTest::addColumn<int>("commandRegister");
+    QTest::newRow("self-test") << false << int(DiagnosticRunner::RegDiagCommand);
+    QTest::newRow("self-calibration") << true << int(DiagnosticRunner::RegCalibrateCommand);
+}
+
+void TestDiagnosticRunnerBus::startsOnceAfterTheDialogAccepts()
+{
+    QFETCH(bool, calibration);
+    QFETCH(int, commandRegister);
+    QVERIFY(start());
+    // Every condition but the collimator holds when the dialog opens.
+    m_runner->slotDiagnosticShutterStatus(true);
+    m_runner->slotDiagnosticInterlockStatus(true);
+    m_runner->slotDiagnosticEmissionStatus(calibration);
+    QVERIFY(QMetaObject::invokeMethod(m_runner, calibration ? "priShowCalibrationDialog" : "priShowDiagnosticDialog"));
+    QDialog* dialog = calibration ? static_cast<QDialog*>(m_window->findChild<CalibrationPreReqDialog*>())
+                                  : m_window->findChild<DiagnosticPreReqDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+    if (calibration)
+        widgetWithText(dialog, QStringLiteral("Bypass warm-up"))->click();
+    QVERIFY(dialog->isVisible());
+    // The extension's reports go on arriving right after the dialog has accepted.
+    connect(dialog, &QDialog::accepted, m_runner, [this, calibration] {
+        m_runner->slotDiagnosticShutterStatus(true);
+        m_runner->slotDiagnosticEmissionStatus(calibration);
+        m_runner->slotDiagnosticInterlockStatus(true);
+    });
+    QSignalSpy finished(dialog, &QDialog::finished);
+    const int from = m_fx->bus()->frameCount();
+    widgetWithText(dialog, QStringLiteral("Please confirm"))->click();
+    m_runner->slotDiagnosticShutterStatus(true);
+    QTRY_COMPARE(frames(commandRegister, kWrite, from).size(), 1);
+    QCOMPARE(frames(commandRegister, kWrite, from).first().data.left(2), QByteArray::fromHex("0100"));
+    QCOMPARE(finished.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(frames(commandRegister, kWrite, from).size(), 1);
+}
+
+void TestDiagnosticRunnerBus::guardsFromSettings_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<quint32>("selfTest");
+    QTest::addColumn<quint32>("calibration");
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("close");
+    const quint32 builtInTest = 0x6A3D91C5u;
+    const quint32 builtInCalibration = 0x2F8B47E1u;
+    QTest::newRow("built in") << QVariantMap() << builtInTest << builtInCalibration << QByteArray("CALB")
+                              << QByteArray("calb");
+    QTest::newRow("changed") << QVariantMap{{"SelfTestCommandGuard", "0x0A0B0C0D"},
+                                            {"CalibrationCommandGuard", "305419896"},
+                                            {"WriteGuardWord", "Tuvw"}}
+                             << 0x0A0B0C0Du << 0x12345678u << QByteArray("TUVW") << QByteArray("tuvw");
+    QTest::newRow("unfit values ignored") << QVariantMap{{"SelfTestCommandGuard", "0x1FFFFFFFF"},
+                                                         {"CalibrationCommandGuard", "guard"},
+                                                         {"WriteGuardWord", "AB1D"}}
+                                          << builtInTest << builtInCalibration << QByteArray("CALB")
+                                          << QByteArray("calb");
+}
+
+namespace {
+
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages.append(text);
+}
+
+} // namespace
+
+void TestDiagnosticRunnerBus::guardsFromSettings()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(quint32, selfTest);
+    QFETCH(quint32, calibration);
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    {
+        DHSettings stored;
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            stored.setValue(QStringLiteral("Lisarn/") + it.key(), it.value());
+    }
+    QCOMPARE(LisarnGuards::writeGuardCloseWord(), close);
+    QVERIFY(start());
+
+    // Everything the program writes to its debug output meanwhile is kept.
+    g_messages.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    const int from = m_fx->bus()->frameCount();
+    m_runner->slotDiagnosticStart();
+    m_runner->slotCalibrationStart();
+    QVERIFY(QMetaObject::invokeMethod(m_runner, "priSetCalibrationSource", Q_ARG(int, 1)));
+    QTRY_VERIFY(!frames(DiagnosticRunner::RegDiagCommand, kWrite, from).isEmpty()
+                && !frames(DiagnosticRunner::RegCalibrateCommand, kWrite, from).isEmpty());
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    QCOMPARE(frames(DiagnosticRunner::RegDiagCommand, kWrite, from).first().data, QByteArray::fromHex("0100") + le32(selfTest));
+    QCOMPARE(frames(DiagnosticRunner::RegCalibrateCommand, kWrite, from).first().data,
+             QByteArray::fromHex("010003000000") + le32(calibration));
+    const QList<SimFrameRecord> guards = frames(LisarnGuards::AccessCodeRegister, kWrite, from);
+    QVERIFY(!guards.isEmpty());
+    QCOMPARE(guards.first().data, open);
+    QCOMPARE(guards.last().data, close);
+
+    // None of the values in any form in a line of the debug output.
+    QStringList forms{QString::fromLatin1(open), QString::number(selfTest), QString::number(calibration),
+                      QString::number(selfTest, 16), QString::number(calibration, 16),
+                      QString::fromLatin1(le32(selfTest).toHex()), QString::fromLatin1(le32(calibration).toHex()),
+                      QString::fromLatin1(open.toHex())};
+    for (const QString& message : qAsConst(g_messages)) {
+        for (const QString& form : qAsConst(forms))
+            QVERIFY2(!message.contains(form, Qt::CaseInsensitive), qPrintable(form));
+    }
 }
 
 QTEST_MAIN(TestDiagnosticRunnerBus)

@@ -181,12 +181,14 @@ void TstLisarnExt::startupReadsInOrderThenReady()
     QCOMPARE(bandwidth.at(0).at(0).toDouble(), 2.0);
     QCOMPARE(bandwidth.at(0).at(1).toDouble(), 50.0);
 
+    // The start-up reads go out in this order; polled registers (0x32 among them) may be read
+    // in between, so the chain is looked for as a subsequence of everything read.
     const QList<quint8> chain = {0xBF, 0xD1, 0xD4, 0x35, 0xE3, 0x78, 0x32, 0x77};
-    QList<quint8> seen;
+    int next = 0;
     for (quint8 id : m_sys->readIds(kFilter))
-        if (chain.contains(id) && !seen.contains(id))
-            seen.append(id);
-    QCOMPARE(seen, chain);
+        if (next < chain.size() && id == chain.at(next))
+            ++next;
+    QCOMPARE(next, chain.size());
 
     // The wavelength array is swept in steps of 120 indices over the 200 pixels.
     QTRY_COMPARE_WITH_TIMEOUT(m_sys->frames(kFilter, SimMsg::Read, 0xE5).size() >= 2, true, 10000);

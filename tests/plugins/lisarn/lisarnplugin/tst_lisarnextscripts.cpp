@@ -52,6 +52,7 @@ private slots:
     void fluorophoreCommandsContinueAtOnce();
     void dialogContinue_data();
     void dialogContinue();
+    void dialogContinueOnLastLineStaysInTheBank();
     void editChoosesModuleScript_data();
     void editChoosesModuleScript();
     void editorReportsFillBothCopies();
@@ -60,6 +61,7 @@ private slots:
     void chooserMarks();
     void chooserSavesCopy();
     void renameInStoredTexts();
+    void renameReachesUnloadedBanksAndOpeningWritesNothing();
     void generatedSequenceWrittenToZeroedBank();
 
 private:
@@ -421,6 +423,31 @@ void TstLisarnExtScripts::dialogContinue()
     QCOMPARE(ext->appCommandDialog(), dialog);
 }
 
+void TstLisarnExtScripts::dialogContinueOnLastLineStaysInTheBank()
+{
+    ScriptLineData dialogLine;
+    QVERIFY(m_model->parseLine(QStringLiteral("Dialog Continue"), &dialogLine));
+    LisarnExt* ext = makeReadyExtension();
+    QVERIFY(ext);
+    QSignalSpy single(ext, &LisarnExt::scriptStartSingle);
+    QSignalSpy stop(ext, &LisarnExt::scriptStop);
+    // Single-stepping bank 2 halts at the command in the bank's last line.
+    QMetaObject::invokeMethod(ext, "priRunningStateChanged", Qt::DirectConnection,
+                              Q_ARG(eRunnerState, StateWaitingCommand), Q_ARG(int, 2), Q_ARG(int, MAXLINES - 1),
+                              Q_ARG(int, 0));
+    QMetaObject::invokeMethod(ext, "priApplicationCommand", Qt::DirectConnection, Q_ARG(int, 2),
+                              Q_ARG(int, MAXLINES - 1), Q_ARG(bool, true), Q_ARG(tScriptData, dialogLine.scriptData));
+    QTRY_VERIFY_WITH_TIMEOUT(ext->appCommandDialog() && ext->appCommandDialog()->isVisible(), 5000);
+    m_sys->setMark();
+    QTest::mouseClick(ext->appCommandDialog()->findChild<QPushButton*>(QStringLiteral("continueButton")),
+                      Qt::LeftButton);
+    // No line after the last one: the script ends instead.
+    QVERIFY(single.isEmpty());
+    QCOMPARE(stop.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sys->writes(kFilter, 0xF0).contains(QByteArray(4, '\0')), 10000);
+    QVERIFY(m_sys->writes(kFilter, 0xF1).isEmpty());
+}
+
 void TstLisarnExtScripts::editChoosesModuleScript_data()
 {
     QTest::addColumn<QString>("answer");
@@ -625,6 +652,100 @@ void TstLisarnExtScripts::renameInStoredTexts()
     tStoredScript stored;
     QVERIFY(loadStored(uniqueId, 3, &stored));
     QCOMPARE(stored.text.first(), QStringLiteral("Fluorophore Show Blue_Dye"));
+}
+
+void TstLisarnExtScripts::renameReachesUnloadedBanksAndOpeningWritesNothing()
+{
+    // The store exists before the extension, with the fluorophores the module's scripts name.
+    auto* store = new LisarnDataHandler(QStringLiteral("rename"));
+    QString error;
+    QVERIFY2(store->initDatabase(&error), qPrintable(error));
+    m_sys->tree->extSynchronizerAdd(store);
+    QMap<QString, quint32> ids;
+    for (const char* name : {"Red", "Infrared", "Blue Red", "Gone"}) {
+        tFluorophoreData data;
+        data.FluorophoreName = QString::fromLatin1(name);
+        data.ExcitationPoints = {{488, 1.0}};
+        data.EmissionPoints = {{509, 1.0}};
+        QVERIFY(store->fluorophoreUpdate(data));
+        ids.insert(data.FluorophoreName, data.FluorophoreId);
+    }
+
+    // Each bank's line 0, stored and in the module alike, and what the bank's text holds after
+    // "Red" became "Green". "Gone" is removed from the store after compiling, so its line no
+    // longer compiles.
+    struct Row
+    {
+        int bank;
+        QString stored;
+        QString renamed;
+    };
+    const QList<Row> rows{
+        {0, QStringLiteral("Fluorophore Show Red"), QStringLiteral("Fluorophore Show Green")},
+        {1, QStringLiteral("Fluorophore Show Infrared"), QStringLiteral("Fluorophore Show Infrared")},
+        {2, QStringLiteral("Fluorophore Show Blue_Red"), QStringLiteral("Fluorophore Show Blue_Red")},
+        {3, QStringLiteral("Fluorophore Hide Red"), QStringLiteral("Fluorophore Hide Green")},
+        {4, QStringLiteral("Fluorophore Show Gone"), QStringLiteral("Fluorophore Show Gone")},
+    };
+    const QString uniqueId = m_sys->items.value(kFilter)->deviceKVDevice()->uniqueId();
+    const QString otherModule = QStringLiteral("OTHER-MODULE");
+    {
+        ScriptModel model(store->fluorophoreDetailsModel());
+        for (const Row& row : rows) {
+            ScriptLineData line;
+            QVERIFY2(model.parseLine(row.stored, &line), qPrintable(line.errorText));
+            tScriptDataBank bank{};
+            bank[0] = line.scriptData;
+            QVERIFY(m_sys->sim(kFilter)->setElements(kArray, row.bank * MAXLINES, ScriptImage::encode(line.scriptData)));
+            QVERIFY(store->scriptSave(uniqueId, row.bank, {}, bank, {row.stored}, QString(), QString(), QString(),
+                                      QPoint()));
+        }
+        QVERIFY(store->scriptSave(otherModule, 0, {}, tScriptDataBank{}, {rows.first().stored}, QString(), QString(),
+                                  QString(), QPoint()));
+    }
+    QVERIFY(store->fluorophoreRemove(ids.value(QStringLiteral("Gone"))));
+
+    // Renamed before the runner has read the module: no bank is loaded yet.
+    m_ext.reset(new LisarnExt(nullptr, nullptr, m_sys->fx->handler(), m_sys->controller, nullptr,
+                              m_sys->items.value(kFilter), nullptr));
+    m_exec.reset(new QSignalSpy(m_ext.get(), &LisarnExt::setScriptExecButtonStatus));
+    LisarnExt* ext = m_ext.get();
+    QVERIFY(!ext->scriptBank(0).storedLoaded);
+    tFluorophoreData red;
+    red.FluorophoreId = ids.value(QStringLiteral("Red"));
+    QVERIFY(store->fluorophoreData(red));
+    red.FluorophoreName = QStringLiteral("Green");
+    QVERIFY(store->fluorophoreUpdate(red));
+    QTRY_VERIFY_WITH_TIMEOUT(m_exec->size() >= LisarnExt::ScriptBanks, 20000);
+
+    for (const Row& row : rows) {
+        QCOMPARE(ext->scriptBank(row.bank).scriptText, QStringList{row.renamed});
+        QVERIFY(ext->scriptBank(row.bank).storedMatchModule);
+    }
+    QStringList other;
+    QVERIFY(store->scriptLoad(otherModule, 0, nullptr, nullptr, &other, nullptr, nullptr, nullptr, nullptr));
+    QCOMPARE(other, QStringList{rows.first().renamed});
+
+    // Opening every bank compiles it; nothing reaches the module's script array.
+    QSignalSpy reports(ext, &LisarnExt::setModuleScriptData);
+    QWidget view;
+    m_sys->setMark();
+    for (int b = 0; b < LisarnExt::ScriptBanks; ++b) {
+        QMetaObject::invokeMethod(ext, "priScriptEditButtonClicked", Qt::DirectConnection, Q_ARG(int, b),
+                                  Q_ARG(QWidget*, &view));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().at(0).toInt() == b, 5000);
+    }
+    for (const Row& row : rows)
+        QCOMPARE(ext->scriptBank(row.bank).moduleScript[0], ext->scriptBank(row.bank).storedScript[0]);
+    // A write queued after the reports marks the end: it is the only one.
+    ScriptLineData marker;
+    QVERIFY(m_model->parseLine(QStringLiteral("Stop"), &marker));
+    emit ext->setModuleScriptData(7, ScriptLineDataList{marker}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->frames(kFilter, SimMsg::Write, kArray).isEmpty(), 10000);
+    QTest::qWait(100);
+    const QList<SimFrameRecord> writes = m_sys->frames(kFilter, SimMsg::Write, kArray);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(int(writes.first().index), 7 * MAXLINES);
 }
 
 void TstLisarnExtScripts::generatedSequenceWrittenToZeroedBank()

@@ -144,6 +144,7 @@ private slots:
     void forcedBanksAllLand();
     void breakPointsBeforeTheStart();
     void runCommands();
+    void startsOutsideTheBanksAreNotSent();
     void statesFromTheStatusWord();
     void commandHandOver();
     void commandContinue();
@@ -493,6 +494,23 @@ void TestScriptRunner::runCommands()
     }
     // The command register is written only, never read.
     QVERIFY(frames(0xF1, kMsgRead).isEmpty());
+}
+
+void TestScriptRunner::startsOutsideTheBanksAreNotSent()
+{
+    QVERIFY(start());
+    QVERIFY(waitReady());
+    const int from = m_fx->bus()->frameCount();
+    call([r = m_runner] {
+        r->scriptStartSingle(2, MAXLINES);
+        r->scriptStart(0, MAXLINES);
+        r->scriptStart(MAXBANKS, 0);
+        r->scriptStartSingle(-1, 3);
+        r->scriptCommandContinue(MAXLINES);
+    });
+    QVERIFY(barrier());
+    QCOMPARE(frames(0xF0, kMsgWrite, from).size(), 1); // the barrier's own stop
+    QVERIFY(frames(0xF1, kMsgWrite, from).isEmpty());
 }
 
 void TestScriptRunner::statesFromTheStatusWord()
