@@ -1,5 +1,7 @@
 #include "fieldmark.h"
 
+#include "lineeditnumber.h"
+
 #include <QtCore/QVariant>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
@@ -13,19 +15,6 @@ const char* const kOwnToolTip = "fieldmark-tooltip";
 const char* const kOwnStyleSheet = "fieldmark-stylesheet";
 const char* const kWatching = "fieldmark-watching";
 
-// At most the given decimals, without trailing zeros: "0.16", "80".
-QString number(double value, int decimals)
-{
-    QString text = QString::number(value, 'f', std::max(0, decimals));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
-}
-
 } // namespace
 
 namespace FieldMark {
@@ -34,7 +23,7 @@ QString rangeText(double minimum, double maximum, int decimals, const QString& u
 {
     const double lo = std::min(minimum, maximum);
     const double hi = std::max(minimum, maximum);
-    QString text = QLineEdit::tr("Allowed range: %1 to %2").arg(number(lo, decimals), number(hi, decimals));
+    QString text = QLineEdit::tr("Allowed range: %1 to %2").arg(numberWithoutTrailingZeros(lo, decimals), numberWithoutTrailingZeros(hi, decimals));
     if (!unit.isEmpty())
         text += QLatin1Char(' ') + unit;
     return text;

@@ -24,6 +24,20 @@ QString numberWithSignificantDigits(double value, int digits)
     return QString::number(r * p, 'f', 0);
 }
 
+QString numberWithoutTrailingZeros(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals > 0 ? decimals : 0);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
 double significantNudgeStep(const QString& text, int digits)
 {
     if (digits < 1)

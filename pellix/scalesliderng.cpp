@@ -1,5 +1,7 @@
 #include "scalesliderng.h"
 
+#include "lineeditnumber.h"
+
 #include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
@@ -717,16 +719,7 @@ void ScaleSliderNG::showEvent(QShowEvent* event)
 QString ScaleSliderNG::labelText(double value, int decimals) const
 {
     // At most the given decimals, and no more than the value needs: "1", not "1.000000".
-    QString text = QString::number(value, 'f', std::max(0, decimals));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    return numberWithoutTrailingZeros(value, decimals);
 }
 
 void ScaleSliderNG::setLabelSize(QSize size, tLabelItem& item) const

@@ -14,6 +14,8 @@ class tst_LineEditNumber : public QObject
 private slots:
     void significantDigits_data();
     void significantDigits();
+    void withoutTrailingZeros_data();
+    void withoutTrailingZeros();
     void significantNudgeStep_data();
     void significantNudgeStep();
     void characterFilter_data();
@@ -63,6 +65,27 @@ void tst_LineEditNumber::significantDigits()
     QFETCH(int, digits);
     QFETCH(QString, text);
     QCOMPARE(numberWithSignificantDigits(value, digits), text);
+}
+
+void tst_LineEditNumber::withoutTrailingZeros_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 mW with six decimals") << 1.0 << 6 << "1";
+    QTest::newRow("0.002") << 0.002 << 6 << "0.002";
+    QTest::newRow("rounded") << 0.0025 << 3 << "0.003";
+    QTest::newRow("whole") << 16383.0 << 0 << "16383";
+    QTest::newRow("tens kept") << 100.0 << 1 << "100";
+    QTest::newRow("negative zero") << -0.0001 << 2 << "0";
+}
+
+void tst_LineEditNumber::withoutTrailingZeros()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(numberWithoutTrailingZeros(value, decimals), text);
 }
 
 void tst_LineEditNumber::significantNudgeStep_data()
