@@ -1,5 +1,7 @@
 #include "comboslider.h"
 
+#include "fieldmark.h"
+
 #include "combobox.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
@@ -268,10 +270,12 @@ void ComboSlider::acceptInputValue()
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
-    if (v < unit->minValue())
-        v = unit->minValue();
-    else if (v > unit->maxValue())
-        v = unit->maxValue();
+    if (v < unit->minValue() || v > unit->maxValue()) {
+        // Brought to the nearer end of the range; the field says why.
+        FieldMark::markOutOfRange(m_input, unit->minValue(), unit->maxValue(),
+                                  unit->significantDigits() ? 3 : unit->precision(), unit->text());
+        v = v < unit->minValue() ? unit->minValue() : unit->maxValue();
+    }
     showValue(v, unit);
     m_slider->setCurrentValue(v);
     emit valueChanged(v);

@@ -24,6 +24,20 @@ QString numberWithSignificantDigits(double value, int digits)
     return QString::number(r * p, 'f', 0);
 }
 
+QString numberWithoutTrailingZeros(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals > 0 ? decimals : 0);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
 double significantNudgeStep(const QString& text, int digits)
 {
     if (digits < 1)
@@ -161,6 +175,12 @@ void LineEditNumber::nudge(int direction)
 
 void LineEditNumber::keyPressEvent(QKeyEvent* event)
 {
+    // Selecting and moving as in any line edit: Ctrl+A, Home and End (with Shift to select).
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_0:
     case Qt::Key_1:
@@ -182,6 +202,8 @@ void LineEditNumber::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Delete:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
         LineEdit::keyPressEvent(event);
         return;
     case Qt::Key_Comma: {

@@ -9,6 +9,9 @@
 // Number text with the given count of significant digits: 1234.5 with 3 gives "1230",
 // 0.012345 with 3 gives "0.0123"; fewer than one digit gives "0".
 PELLIX_EXPORT QString numberWithSignificantDigits(double value, int digits);
+// Number text with at most the given decimals and no trailing zeros: 1.0 with 6 gives "1",
+// 0.0025 with 3 gives "0.003".
+PELLIX_EXPORT QString numberWithoutTrailingZeros(double value, int decimals);
 // One unit of the digits-th significant digit of a shown number: "12.3" with 3 gives 0.1.
 PELLIX_EXPORT double significantNudgeStep(const QString& text, int digits);
 

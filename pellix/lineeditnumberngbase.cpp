@@ -1,5 +1,7 @@
 #include "lineeditnumberngbase.h"
 
+#include "fieldmark.h"
+
 #include "marvomainwindow.h"
 #include "scalesliderng.h"
 
@@ -20,22 +22,6 @@
 namespace {
 
 const QChar kInfinitySign(0x221E);
-
-MarvoMainWindow* findMainWindow()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return nullptr;
-    const QVariant property = app->property("APPLICATIONWINDOWPTR");
-    if (!property.isValid())
-        return nullptr;
-    QObject* object = nullptr;
-    if (QMetaType::typeFlags(property.userType()) & QMetaType::PointerToQObject)
-        object = property.value<QObject*>();
-    else
-        object = property.value<MarvoMainWindow*>();
-    return qobject_cast<MarvoMainWindow*>(object);
-}
 
 } // namespace
 
@@ -69,7 +55,7 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
     connect(m_popupSlider.data(), &ScaleSliderNG::valueChanged0, this,
             &LineEditNumberNGBase::priPopupSliderValueChanged);
 
-    if (MarvoMainWindow* mainWindow = findMainWindow()) {
+    if (MarvoMainWindow* mainWindow = MarvoMainWindow::applicationWindow()) {
         connect(mainWindow, &MarvoMainWindow::sigMainWindowMoved, this, &LineEditNumberNGBase::slotMainWindowMoved);
         connect(mainWindow, &MarvoMainWindow::sigMainWindowResized, this,
                 &LineEditNumberNGBase::slotMainWindowResized);
@@ -186,6 +172,11 @@ void LineEditNumberNGBase::acceptEditValue(QString text)
 {
     m_editTimer->stop();
     const double value = textToValue(text);
+    // An entry outside the range is brought to its end; the field says why. What the user
+    // typed is what is shown: the edit value is already brought into the range.
+    double checked = textToValue(QLineEdit::text());
+    if (!validateValue(&checked) && !(m_infinityEnabled && std::isinf(checked)))
+        FieldMark::markOutOfRange(this, m_minimum, m_maximum, m_valuePrecision);
     if (setEditValue(value))
         emit valueChanging(publicValue(m_editValue));
     showValue(m_editText);
@@ -437,6 +428,12 @@ void LineEditNumberNGBase::keyPressEvent(QKeyEvent* event)
         m_editTimer->start();
     popUpSliderHide();
 
+    // Selecting all as in any line edit.
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_0: case Qt::Key_1: case Qt::Key_2: case Qt::Key_3: case Qt::Key_4:
     case Qt::Key_5: case Qt::Key_6: case Qt::Key_7: case Qt::Key_8: case Qt::Key_9:

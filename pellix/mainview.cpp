@@ -53,7 +53,9 @@ MainView::MainView(QWidget* parent)
     m_pageColumn = new QWidget();
     m_pageColumn->setProperty("widget-color", QStringLiteral("white-logo"));
 
-    m_pageScroller = new ScrollArea(true);
+    // A page wider than the column scrolls inside it: the view's own minimum width, and with
+    // it the room left to the main window's docks, does not change from page to page.
+    m_pageScroller = new ScrollArea(false);
     auto* scrollerLayout = new QVBoxLayout();
     scrollerLayout->setContentsMargins(0, 0, 0, 0);
     scrollerLayout->addWidget(m_pages);
@@ -63,6 +65,9 @@ MainView::MainView(QWidget* parent)
     m_tabBar = new QTabBar();
     m_tabBar->setProperty("type", QStringLiteral("mainview-tabbar"));
     m_tabBar->setExpanding(false);
+    // Tabs keep their whole text; a row too long for the column scrolls.
+    m_tabBar->setElideMode(Qt::ElideNone);
+    m_tabBar->setUsesScrollButtons(true);
     m_tabBar->hide();
 
     m_pageColumnLayout = new QVBoxLayout();
@@ -101,14 +106,24 @@ MainView::MainView(QWidget* parent)
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addLayout(chooserRow);
     sideLayout->addWidget(statusArea);
-    sideLayout->addWidget(m_remoteArea);
+    sideLayout->addStretch(1);
     m_sidePanel->setLayout(sideLayout);
+
+    // The operating panel stays below the scrolling status panel, always in sight: emission
+    // and shutter never lie below the fold however tall the status panel grows.
+    m_sideColumn = new QWidget();
+    m_sideColumn->setProperty("widget-color", QStringLiteral("red"));
+    auto* sideColumnLayout = new QVBoxLayout(m_sideColumn);
+    sideColumnLayout->setContentsMargins(0, 0, 0, 0);
+    sideColumnLayout->setSpacing(0);
+    sideColumnLayout->addWidget(m_sidePanel, 1);
+    sideColumnLayout->addWidget(m_remoteArea, 0);
 
     auto* viewLayout = new QHBoxLayout(this);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     viewLayout->setSpacing(0);
     viewLayout->addWidget(m_pageColumn, 3);
-    viewLayout->addWidget(m_sidePanel, 1);
+    viewLayout->addWidget(m_sideColumn, 1);
 
     m_warningButton->hide();
 }

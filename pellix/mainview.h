@@ -80,4 +80,5 @@ private:
     QPushButton* m_warningButton = nullptr;
     ScrollArea* m_pageScroller = nullptr;
     ScrollArea* m_sidePanel = nullptr;
+    QWidget* m_sideColumn = nullptr; // the scrolling side panel above the remote-control area
 };

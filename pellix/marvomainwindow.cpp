@@ -3,7 +3,11 @@
 #include "centertabwidget.h"
 #include "dockwidget.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QVariant>
 #include <QtCore/QtDebug>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QMoveEvent>
 #include <QtGui/QResizeEvent>
 
@@ -103,4 +107,45 @@ void MarvoMainWindow::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     m_lastGeometry = geometry();
     emit sigMainWindowResized(geometry());
+}
+
+MarvoMainWindow* MarvoMainWindow::applicationWindow()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    const QVariant property = app->property("APPLICATIONWINDOWPTR");
+    if (!property.isValid())
+        return nullptr;
+    QObject* object = nullptr;
+    if (QMetaType::typeFlags(property.userType()) & QMetaType::PointerToQObject)
+        object = property.value<QObject*>();
+    else
+        object = property.value<MarvoMainWindow*>();
+    return qobject_cast<MarvoMainWindow*>(object);
+}
+
+void MarvoMainWindow::placeOverApplicationWindow(QWidget* window, const QSize& wanted)
+{
+    if (!window)
+        return;
+    const MarvoMainWindow* main = applicationWindow();
+    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    QRect area = main ? main->frameGeometry() : QRect();
+    QSize size = wanted.expandedTo(window->minimumSizeHint());
+    if (screen) {
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+        if (!area.isValid())
+            area = screen->availableGeometry();
+    }
+    QRect frame(QPoint(), size);
+    if (area.isValid())
+        frame.moveCenter(area.center());
+    if (screen) {
+        // Wholly on the screen, even when the main window is partly off it.
+        const QRect available = screen->availableGeometry();
+        frame.moveLeft(qBound(available.left(), frame.left(), qMax(available.left(), available.right() - frame.width())));
+        frame.moveTop(qBound(available.top(), frame.top(), qMax(available.top(), available.bottom() - frame.height())));
+    }
+    window->setGeometry(frame);
 }

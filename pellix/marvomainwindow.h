@@ -25,6 +25,14 @@ public:
     CenterTabWidget* centerTabWidget() const { return m_centerTabs; }
     QRect lastGeometry() const { return m_lastGeometry; }
 
+    // The application's main window, as the application property "APPLICATIONWINDOWPTR" names
+    // it; null when there is none.
+    static MarvoMainWindow* applicationWindow();
+    // Gives a tool window that has no saved place of its own its first place: the size wanted,
+    // at most nine tenths of the screen, centred over the application's main window (over the
+    // screen when there is none).
+    static void placeOverApplicationWindow(QWidget* window, const QSize& wanted);
+
 signals:
     void sigMainWindowMoved(QPoint oldGlobalPos, QPoint newGlobalPos);
     void sigMainWindowResized(QRect globalRect);

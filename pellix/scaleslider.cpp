@@ -294,7 +294,7 @@ QList<ScaleSlider::Label> ScaleSlider::scaleLabels() const
         }
         labels.append({width() - 19 - m_sideMargins,
                        QString::number(std::pow(10.0, m_upperLimit), 'f', 0)});
-        return labels;
+        return withoutOverlaps(labels);
     }
 
     const int n = m_stepList.size();
@@ -326,12 +326,39 @@ QList<ScaleSlider::Label> ScaleSlider::scaleLabels() const
             }
             break;
         case SteppedSignificant:
+            // The step the handle takes at this tick, not a value between the ends: the
+            // steps need not be evenly spaced (rates of a divider are not).
             if (end || intervals <= std::abs(m_maxStepTicks))
-                labels.append({x, numberWithSignificantDigits(value, 2)});
+                labels.append({x, numberWithSignificantDigits(i < n ? m_stepList.at(i) : value, 2)});
             break;
         }
     }
-    return labels;
+    return withoutOverlaps(labels);
+}
+
+QList<ScaleSlider::Label> ScaleSlider::withoutOverlaps(const QList<Label>& labels) const
+{
+    // A label is drawn centred on its tick, one digit width per character; a label that would
+    // touch the one before it is left out. The last label always stays, in place of the one
+    // before it when those two would touch.
+    const auto left = [this](const Label& label) { return label.first - label.second.size() * m_digitWidth / 2; };
+    const auto right = [this](const Label& label) {
+        return label.first - label.second.size() * m_digitWidth / 2 + label.second.size() * m_digitWidth;
+    };
+    const int gap = m_digitWidth;
+    QList<Label> kept;
+    for (int i = 0; i < labels.size(); ++i) {
+        const Label& label = labels.at(i);
+        const bool last = i == labels.size() - 1;
+        if (!kept.isEmpty() && left(label) < right(kept.last()) + gap) {
+            if (!last)
+                continue;
+            if (kept.size() > 1)
+                kept.removeLast();
+        }
+        kept.append(label);
+    }
+    return kept;
 }
 
 bool ScaleSlider::insideHandle(const QPoint& p) const

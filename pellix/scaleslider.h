@@ -87,6 +87,7 @@ private:
     void updateHandle();
     void updateValue();
     void calculateLabelValues();
+    QList<Label> withoutOverlaps(const QList<Label>& labels) const;
     bool insideHandle(const QPoint& p) const;
 
     int m_fontHeight = 0;

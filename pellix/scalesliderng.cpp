@@ -1,5 +1,7 @@
 #include "scalesliderng.h"
 
+#include "lineeditnumber.h"
+
 #include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
@@ -716,7 +718,8 @@ void ScaleSliderNG::showEvent(QShowEvent* event)
 
 QString ScaleSliderNG::labelText(double value, int decimals) const
 {
-    return QString::number(value, 'f', std::max(0, decimals));
+    // At most the given decimals, and no more than the value needs: "1", not "1.000000".
+    return numberWithoutTrailingZeros(value, decimals);
 }
 
 void ScaleSliderNG::setLabelSize(QSize size, tLabelItem& item) const
@@ -802,7 +805,8 @@ void ScaleSliderNG::buildLabelList()
         return;
     }
 
-    // Evenly spaced labels for the free scales.
+    // Labels at round values for the free scales (steps of 1, 2, 2.5 or 5 times a power of
+    // ten), as many as there is room for; one that would touch its neighbour is left out.
     int room = 0;
     if (m_orientation == Qt::Horizontal) {
         if (m_labelWidth > 0)
@@ -812,16 +816,39 @@ void ScaleSliderNG::buildLabelList()
     }
     const int cap = room <= 5 ? room : (room <= 10 ? 5 : 10);
     const int intervals = std::min(cap, m_maxLabels);
-    if (room < 4 || intervals < 3)
+    const double lo = std::min(m_minimum, m_maximum);
+    const double hi = std::max(m_minimum, m_maximum);
+    if (room < 4 || intervals < 3 || !(hi > lo) || !std::isfinite(hi - lo))
         return;
 
-    const double scale = std::pow(10.0, m_labelRoundingDigits);
-    for (int i = 1; i < intervals; ++i) {
-        const int position = int(qint64(i) * kMaxPosition / intervals);
-        if (m_labelMap.contains(position))
+    const double raw = (hi - lo) / intervals;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10.0 * power;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+        if (factor * power >= raw) {
+            step = factor * power;
+            break;
+        }
+    }
+    // The decimals a value of the step needs (2.5 x 10^-1 needs two).
+    const int stepDecimals = std::max(0, int(std::ceil(-std::log10(step) - 1e-9)) + (step / power == 2.5 ? 1 : 0));
+    const double first = std::ceil(lo / step - 1e-9) * step;
+    for (int i = 0; i <= intervals + 1; ++i) {
+        const double value = first + i * step;
+        if (value <= lo + step * 1e-6)
             continue;
-        const double rounded = roundHalfUp(handle2Value(position) * scale);
-        m_labelMap.insert(position, makeLabel(rounded / scale, m_labelRoundingDigits, position));
+        if (value >= hi - step * 1e-6)
+            break;
+        const int key = value2Handle(value);
+        if (m_labelMap.contains(key))
+            continue;
+        const tLabelItem item = makeLabel(value, stepDecimals, key);
+        auto above = m_labelMap.lowerBound(key);
+        if (above != m_labelMap.end() && item.rect.intersects(above->rect))
+            continue;
+        if (above != m_labelMap.begin() && item.rect.intersects(std::prev(above)->rect))
+            continue;
+        m_labelMap.insert(key, item);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "scrollarea.h"
 
+#include <QtCore/QTimer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollBar>
@@ -32,6 +34,23 @@ bool ScrollArea::setWidgetProperty(const char* name, const QVariant& value)
 
 bool ScrollArea::eventFilter(QObject* watched, QEvent* event)
 {
+    // The content's needs changed (a page shown, a row added): the scroll area lays it out
+    // again, so content that grew wider or taller than the area scrolls instead of being
+    // squeezed below its minimum size.
+    if (!m_fixedWidth && watched == m_inner && !m_fitPending
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show
+            || (event->type() == QEvent::Resize && widgetResizable()
+                && (m_inner->width() < m_inner->minimumSizeHint().width()
+                    || m_inner->height() < m_inner->minimumSizeHint().height())))) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitPending = false;
+            if (QLayout* layout = m_inner->layout())
+                layout->activate();
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(this, &request);
+        });
+    }
     // The bar's size hint, not its geometry: a bar that has never been shown has no real width.
     if (m_fixedWidth && watched == m_inner && event->type() == QEvent::Resize)
         setMinimumWidth(m_inner->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width());

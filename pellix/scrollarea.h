@@ -28,4 +28,5 @@ protected:
 private:
     bool m_fixedWidth;
     QWidget* m_inner = nullptr;
+    bool m_fitPending = false; // a fit of the content to its minimum size is queued
 };

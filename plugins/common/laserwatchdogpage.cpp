@@ -3,6 +3,7 @@
 #include "pagewidgets.h"
 
 #include "comboboxng.h"
+#include "fieldmark.h"
 #include "lineeditnumber.h"
 
 #include <QHBoxLayout>
@@ -71,14 +72,17 @@ void LaserWatchdogPage::setWatchdog(int index)
 
 void LaserWatchdogPage::setWatchdogTimeout(int timeout)
 {
+    FieldMark::clear(m_timeout);
     m_timeout->setNumber(timeout, 0, false);
 }
 
 void LaserWatchdogPage::newTimeout(double value)
 {
-    const int timeout = timeoutFromNumber(value);
-    // A number beyond the register's range shows what is sent.
-    if (double(timeout) != std::trunc(value))
-        m_timeout->setNumber(timeout, 0, false);
-    emit watchdogTimeoutChanged(timeout);
+    // A number beyond the register's range is refused: nothing is sent, the field says why.
+    if (std::isnan(value) || std::trunc(value) < 0.0 || std::trunc(value) > double(MaxTimeout)) {
+        FieldMark::markOutOfRange(m_timeout, 0, MaxTimeout, 0, tr("s"));
+        return;
+    }
+    FieldMark::clear(m_timeout);
+    emit watchdogTimeoutChanged(timeoutFromNumber(value));
 }

@@ -54,7 +54,8 @@ QScrollArea* whiteScrollPage(QLayout* layout)
     page->setAutoFillBackground(true);
     page->setLayout(layout);
     auto* scroll = new QScrollArea();
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page narrower than its content scrolls sideways rather than cutting it.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
     return scroll;

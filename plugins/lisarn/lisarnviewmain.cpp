@@ -204,9 +204,10 @@ QWidget* LisarnView::buildPowerPanel()
 {
     powerSlider = new VerticalSlider(ScaleSliderNG::Linear, true);
     powerSlider->setMaxLabels(2);
-    powerSlider->setValuePrecision(6);
-    powerSlider->setLabelDecimalDigits(6);
-    powerSlider->setLabelRoundingDigits(6);
+    // Microwatts are the finest step a setpoint in mW needs (as the chart's setpoint text).
+    powerSlider->setValuePrecision(3);
+    powerSlider->setLabelDecimalDigits(3);
+    powerSlider->setLabelRoundingDigits(3);
     powerSlider->slider->setLabelDigits(7);
     powerSlider->title->setText(tr("Power setpoint"));
     powerSlider->title->setAlignment(Qt::AlignCenter);

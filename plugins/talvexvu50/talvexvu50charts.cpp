@@ -39,8 +39,13 @@ QLineSeries* addLine(QChart* chart, ChartSeriesRecord& record, const QString& na
 
 QChartView* chartViewOf(QChart* chart)
 {
+    // The legend as a column beside the plot: each series keeps its whole name (a row above
+    // the plot cut them to "Peak output pow..."); a name cut all the same shows in a tool tip.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
     auto* view = new QChartView(chart);
-    view->setMinimumHeight(300);
+    // Tall enough for the vertical axis titles.
+    view->setMinimumHeight(360);
     return view;
 }
 

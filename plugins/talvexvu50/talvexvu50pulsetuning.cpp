@@ -222,9 +222,11 @@ void TalvexVU50View::createPulseTuningPage()
     store->setColor(Button::DarkGrey);
     connect(store, &Button::clicked, this, &TalvexVU50View::slotStoreCurrentPulseStretcherSettingsAsStartupDefault);
     layout->addWidget(store);
-    layout->addWidget(typedLabel(tr("Notice that the pulse stretcher startup default settings only can be stored a "
-                                    "limited number of times."),
-                                 "label"));
+    QLabel* notice = typedLabel(tr("Notice that the pulse stretcher startup default settings only can be stored a "
+                                   "limited number of times."),
+                                "label");
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
     layout->addWidget(typedLabel(tr("Pulse tuning controls"), "heading"));
     m_showWavelengthOffsetCheckBox = flatCheckBox(QStringLiteral("Show wavelength offset slider"),
                                                   "showWavelengthOffsetCheckBox");

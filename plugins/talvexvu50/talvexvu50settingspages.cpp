@@ -9,6 +9,7 @@
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
+#include "fieldmark.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pagewidgets.h"
@@ -29,13 +30,13 @@ namespace {
 
 using PageWidgets::typedLabel;
 
-void markInvalid(QWidget* field, bool invalid)
+// A refused entry is marked with the reason; a fitting one or a device value clears the mark.
+void markInvalid(QWidget* field, bool invalid, const QString& reason = QString())
 {
-    if (field->property("invalid").toBool() == invalid)
-        return;
-    field->setProperty("invalid", invalid);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
+    if (invalid)
+        FieldMark::mark(field, reason);
+    else
+        FieldMark::clear(field);
 }
 
 QString addressText(const uchar* values)
@@ -213,7 +214,7 @@ void TalvexVU50View::emitAddress(QWidget* field, const QString& text,
                                  void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar))
 {
     const auto bytes = parseAddress(text);
-    markInvalid(field, !bytes);
+    markInvalid(field, !bytes, tr("Four numbers from 0 to 255, separated by dots"));
     if (bytes)
         emit(this->*signal)((*bytes)[0], (*bytes)[1], (*bytes)[2], (*bytes)[3]);
 }
@@ -237,7 +238,7 @@ void TalvexVU50View::newSystemPortValue(double value)
 {
     const double port = std::trunc(value);
     const bool fits = std::isfinite(port) && port >= 0.0 && port <= 65535.0;
-    markInvalid(m_systemPortEdit, !fits);
+    markInvalid(m_systemPortEdit, !fits, FieldMark::rangeText(0, 65535, 0));
     if (fits)
         emit ethernetSystemPortChanged(ushort(port));
 }
@@ -301,7 +302,7 @@ void TalvexVU50View::newWatchdogTimeoutValue(double value)
     // The device holds the time-out in one byte; 256 must not switch the watchdog off.
     const double seconds = std::trunc(value);
     const bool fits = std::isfinite(seconds) && seconds >= 0.0 && seconds <= 255.0;
-    markInvalid(m_watchdogTimeoutEdit, !fits);
+    markInvalid(m_watchdogTimeoutEdit, !fits, FieldMark::rangeText(0, 255, 0, tr("s")));
     if (fits)
         emit watchdogTimeoutChanged(int(seconds));
 }

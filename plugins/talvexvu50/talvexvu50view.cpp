@@ -103,6 +103,9 @@ void TalvexVU50View::createControlTabs()
     m_controlTabs->setObjectName(QStringLiteral("controlTabs"));
     m_controlTabs->setProperty("flat", true);
     m_controlTabs->tabBar()->setProperty("flat", true);
+    // Tabs keep their whole text; a row too long for the page scrolls.
+    m_controlTabs->setElideMode(Qt::ElideNone);
+    m_controlTabs->setUsesScrollButtons(true);
     createMainControlTab(0, m_controlTabs);
     createPulseTuningTab(1, m_controlTabs);
     createSynchronisationTab(2, m_controlTabs);
@@ -116,7 +119,7 @@ void TalvexVU50View::createControlTabs()
 void TalvexVU50View::createDiagnosticsTab(int index, QTabWidget* tabs)
 {
     auto* scroll = new QScrollArea();
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     m_diagnosticsPage = new QWidget();
     m_diagnosticsPage->setObjectName(QStringLiteral("diagnosticsPage"));

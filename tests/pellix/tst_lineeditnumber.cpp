@@ -14,6 +14,8 @@ class tst_LineEditNumber : public QObject
 private slots:
     void significantDigits_data();
     void significantDigits();
+    void withoutTrailingZeros_data();
+    void withoutTrailingZeros();
     void significantNudgeStep_data();
     void significantNudgeStep();
     void characterFilter_data();
@@ -29,6 +31,8 @@ private slots:
     void setNumberFormats_data();
     void setNumberFormats();
     void keyHandling();
+    void selectionKeys_data();
+    void selectionKeys();
     void commaTypesPeriod();
     void arrowsReportDirection();
     void nudgeCommits_data();
@@ -61,6 +65,27 @@ void tst_LineEditNumber::significantDigits()
     QFETCH(int, digits);
     QFETCH(QString, text);
     QCOMPARE(numberWithSignificantDigits(value, digits), text);
+}
+
+void tst_LineEditNumber::withoutTrailingZeros_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 mW with six decimals") << 1.0 << 6 << "1";
+    QTest::newRow("0.002") << 0.002 << 6 << "0.002";
+    QTest::newRow("rounded") << 0.0025 << 3 << "0.003";
+    QTest::newRow("whole") << 16383.0 << 0 << "16383";
+    QTest::newRow("tens kept") << 100.0 << 1 << "100";
+    QTest::newRow("negative zero") << -0.0001 << 2 << "0";
+}
+
+void tst_LineEditNumber::withoutTrailingZeros()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(numberWithoutTrailingZeros(value, decimals), text);
 }
 
 void tst_LineEditNumber::significantNudgeStep_data()
@@ -290,11 +315,15 @@ void tst_LineEditNumber::keyHandling()
 
     QTest::keyClick(&edit, Qt::Key_A);
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(&edit, Qt::Key_Home);
     QTest::keyClick(&edit, Qt::Key_Escape);
     QTest::keyClick(&edit, Qt::Key_Space);
     QCOMPARE(edit.text(), QStringLiteral("12.5"));
-    QCOMPARE(edit.cursorPosition(), 4); // Home did not move it
+    QCOMPARE(edit.cursorPosition(), 4);
+    // Home and End move as in any line edit.
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QCOMPARE(edit.cursorPosition(), 0);
+    QTest::keyClick(&edit, Qt::Key_End);
+    QCOMPARE(edit.cursorPosition(), 4);
 
     QTest::keyClick(&edit, Qt::Key_Left);
     QTest::keyClick(&edit, Qt::Key_Backspace);
@@ -308,6 +337,38 @@ void tst_LineEditNumber::keyHandling()
     QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(edit.text(), QString());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12-x5"));
+}
+
+void tst_LineEditNumber::selectionKeys_data()
+{
+    // A field showing 125 with the cursor where a click left it (after the 1); the keys, then
+    // typing 30.
+    QTest::addColumn<QList<int>>("keys"); // key codes; Shift or Control given by the next column
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("ctrl+a replaces all") << QList<int>{Qt::Key_A} << int(Qt::ControlModifier) << "30";
+    QTest::newRow("home types in front") << QList<int>{Qt::Key_Home} << int(Qt::NoModifier) << "30125";
+    QTest::newRow("end types behind") << QList<int>{Qt::Key_End} << int(Qt::NoModifier) << "12530";
+    QTest::newRow("shift+home replaces the start") << QList<int>{Qt::Key_Home} << int(Qt::ShiftModifier) << "3025";
+    QTest::newRow("end, shift+home replaces all")
+        << QList<int>{Qt::Key_End, Qt::Key_Home} << int(Qt::ShiftModifier) << "30";
+}
+
+void tst_LineEditNumber::selectionKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, modifiers);
+    QFETCH(QString, result);
+    LineEditNumber edit;
+    edit.setText(QStringLiteral("125"));
+    edit.setCursorPosition(1);
+    for (int i = 0; i < keys.size(); ++i) {
+        // The modifier goes with the last key (End then Shift+Home).
+        const auto mods = i == keys.size() - 1 ? Qt::KeyboardModifiers(modifiers) : Qt::NoModifier;
+        QTest::keyClick(&edit, Qt::Key(keys.at(i)), mods);
+    }
+    QTest::keyClicks(&edit, QStringLiteral("30"));
+    QCOMPARE(edit.text(), result);
 }
 
 void tst_LineEditNumber::commaTypesPeriod()

@@ -1,3 +1,4 @@
+#include "fieldmark.h"
 #include "lineeditnumberng.h"
 #include "marvomainwindow.h"
 #include "scalesliderng.h"
@@ -57,6 +58,7 @@ private slots:
     void typingAndAccepting_data();
     void typingAndAccepting();
     void acceptingSameTextIsSilent();
+    void selectAllAndRangeMark();
     void pastedTextThatIsNoNumber();
     void editTimeoutDropsEntry();
     void programUpdatesWhileEditing();
@@ -164,6 +166,33 @@ void tst_LineEditNumberNG::typingAndAccepting()
     QCOMPARE(field.value(), acceptedValue);
     QCOMPARE(firstArgs(changedSpy), QList<double>{acceptedValue});
     QCOMPARE(field.selectedText(), acceptedText);
+}
+
+void tst_LineEditNumberNG::selectAllAndRangeMark()
+{
+    LineEditNumberNG field;
+    field.setValuePrecision(1);
+    field.setRange(0.0, 10.0, true);
+    field.setValue(5.0);
+    field.setCursorPosition(1);
+    // Ctrl+A selects all, so what is typed replaces the value.
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&field, QStringLiteral("25"));
+    QCOMPARE(field.text(), QStringLiteral("25"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    // Brought to the end of the range, and the field says why.
+    QCOMPARE(field.value(), 10.0);
+    QVERIFY(FieldMark::isMarked(&field));
+    QVERIFY(field.property("invalid").toBool());
+    QCOMPARE(field.toolTip(), QStringLiteral("Allowed range: 0 to 10"));
+    // The next edit takes the mark away; a value in range sets none.
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&field, QStringLiteral("7"));
+    QVERIFY(!FieldMark::isMarked(&field));
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(field.value(), 7.0);
+    QVERIFY(!FieldMark::isMarked(&field));
+    QCOMPARE(field.toolTip(), QString());
 }
 
 void tst_LineEditNumberNG::acceptingSameTextIsSilent()

@@ -5,6 +5,7 @@
 #include "marvomainwindow.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QScreen>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
@@ -56,6 +57,7 @@ class TestMarvoMainWindow : public QObject
 
 private slots:
     void welcomeTabIsFirstPersistentAndCurrent();
+    void toolWindowsOpenCentredOverTheMainWindow();
     void removeAllRemovesOnlyNonPersistentTabs();
     void entriesFollowTheirTabs();
     void removeUnknownOrNullWidgetDoesNothing();
@@ -276,6 +278,27 @@ void TestMarvoMainWindow::moveAndResizeReportOncePerEvent()
     QCOMPARE(resized.count(), counter.resizes);
     QCOMPARE(resized.last().at(0).toRect(), w.geometry());
     QCOMPARE(w.lastGeometry(), w.geometry());
+}
+
+void TestMarvoMainWindow::toolWindowsOpenCentredOverTheMainWindow()
+{
+    MarvoMainWindow main;
+    main.setGeometry(60, 40, 700, 500);
+    qApp->setProperty("APPLICATIONWINDOWPTR", QVariant::fromValue(static_cast<QObject*>(&main)));
+    QCOMPARE(MarvoMainWindow::applicationWindow(), &main);
+
+    QWidget tool(nullptr, Qt::Window);
+    MarvoMainWindow::placeOverApplicationWindow(&tool, QSize(400, 300));
+    QCOMPARE(tool.size(), QSize(400, 300));
+    QCOMPARE(tool.geometry().center(), main.frameGeometry().center());
+
+    // Never larger than the screen allows, and wholly on it.
+    const QRect screen = main.screen()->availableGeometry();
+    MarvoMainWindow::placeOverApplicationWindow(&tool, QSize(5000, 4000));
+    QVERIFY(tool.width() <= screen.width() && tool.height() <= screen.height());
+    QVERIFY(screen.contains(tool.geometry()));
+    qApp->setProperty("APPLICATIONWINDOWPTR", QVariant());
+    QCOMPARE(MarvoMainWindow::applicationWindow(), nullptr);
 }
 
 QTEST_MAIN(TestMarvoMainWindow)

@@ -55,6 +55,8 @@ private slots:
     void steppedLabelThinning();
     void significantStepLabels();
     void traditionalLogarithmicIntervals();
+    void labelsNeverOverlap_data();
+    void labelsNeverOverlap();
     void boundsOfLimitSetters();
     void settersDoNotEmit();
     void dragReportsAndClamps();
@@ -210,9 +212,10 @@ void tst_ScaleSlider::significantStepLabels()
     slider.resize(600, slider.minimumHeight());
     slider.setScaleType(ScaleSlider::SteppedSignificant);
     slider.setStepList({0, 1, 2, 3, 4, 1234});
-    // Interpolated between first and last step, two significant digits.
+    // The step the handle takes at each tick, two significant digits (steps need not be
+    // evenly spaced: a label between the ends names a value the slider really sets).
     QCOMPARE(labelTexts(slider),
-             (QStringList{"0.0", "250", "490", "740", "990", "1200"}));
+             (QStringList{"0.0", "1.0", "2.0", "3.0", "4.0", "1200"}));
     slider.setMaxStepTicks(3);
     QCOMPARE(labelTexts(slider), (QStringList{"0.0", "1200"}));
 }
@@ -237,6 +240,46 @@ void tst_ScaleSlider::traditionalLogarithmicIntervals()
     slider.setRange(1, 100);
     QCOMPARE(labelTexts(slider).first(), QStringLiteral("1.0"));
     QCOMPARE(labelTexts(slider).last(), QStringLiteral("100"));
+}
+
+void tst_ScaleSlider::labelsNeverOverlap_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("traditional");
+    QTest::addColumn<QList<double>>("range"); // min and max, or the step list
+    QTest::addColumn<QString>("last");
+    // Pulses per trigger: decades up to 10000 and the end at 16383, close to it.
+    QTest::newRow("decades and a near end") << int(ScaleSlider::Logarithmic) << true << QList<double>{1, 16383}
+                                            << "16383";
+    QTest::newRow("many steps") << int(ScaleSlider::SteppedSignificant) << false
+                                << QList<double>{0.16, 0.2, 0.25, 0.32, 0.4, 0.5, 0.8, 1.0, 1.6, 80.0} << "80";
+}
+
+void tst_ScaleSlider::labelsNeverOverlap()
+{
+    QFETCH(int, type);
+    QFETCH(bool, traditional);
+    QFETCH(QList<double>, range);
+    QFETCH(QString, last);
+    ScaleSlider slider;
+    slider.resize(300, slider.minimumHeight());
+    slider.setScaleType(ScaleSlider::ScaleType(type));
+    slider.setTraditionalLogarithmicScale(traditional);
+    if (type == ScaleSlider::SteppedSignificant)
+        slider.setStepList(range);
+    else
+        slider.setRange(range.first(), range.last());
+    const auto labels = slider.scaleLabels();
+    QVERIFY(labels.size() >= 2);
+    QCOMPARE(labels.last().second, last); // the end always stays
+    // Drawn centred on the tick, one digit width per character, never touching.
+    const int digit = QFontMetrics(QFont(QStringLiteral("Calibri"), 10)).horizontalAdvance(QLatin1Char('0'));
+    for (int i = 1; i < labels.size(); ++i) {
+        const int rightOfPrevious = labels.at(i - 1).first + (labels.at(i - 1).second.size() * digit + 1) / 2;
+        const int leftOfThis = labels.at(i).first - labels.at(i).second.size() * digit / 2;
+        QVERIFY2(leftOfThis > rightOfPrevious,
+                 qPrintable(labels.at(i - 1).second + QStringLiteral(" touches ") + labels.at(i).second));
+    }
 }
 
 void tst_ScaleSlider::boundsOfLimitSetters()

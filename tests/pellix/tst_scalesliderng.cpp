@@ -513,15 +513,16 @@ void tst_ScaleSliderNG::labels_data()
     QTest::newRow("room 12, ten intervals")
         << ScaleSliderNG::Linear << 12 << 10
         << QList<int>{0, 10000, 20000, 30000, 40000, 50000, 60000, 70000, 80000, 90000, 100000}
-        << QStringList{"0", "10.0", "20.0", "30.0", "40.0", "50.0", "60.0", "70.0", "80.0", "90.0", "100"};
+        << QStringList{"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"};
     QTest::newRow("max labels 4") << ScaleSliderNG::Linear << 12 << 4
                                   << QList<int>{0, 25000, 50000, 75000, 100000}
-                                  << QStringList{"0", "25.0", "50.0", "75.0", "100"};
+                                  << QStringList{"0", "25", "50", "75", "100"};
     QTest::newRow("room 3, ends only") << ScaleSliderNG::Linear << 3 << 10 << QList<int>{0, 100000}
                                        << QStringList{"0", "100"};
+    // Round values at their places on the square scale (20 sits at sqrt(0.2) of the travel).
     QTest::newRow("square, five intervals") << ScaleSliderNG::Square << 7 << 10
-                                            << QList<int>{0, 20000, 40000, 60000, 80000, 100000}
-                                            << QStringList{"0", "4.0", "16.0", "36.0", "64.0", "100"};
+                                            << QList<int>{0, 44721, 63246, 77460, 89443, 100000}
+                                            << QStringList{"0", "20", "40", "60", "80", "100"};
 }
 
 void tst_ScaleSliderNG::labels()
@@ -567,7 +568,7 @@ void tst_ScaleSliderNG::steppedLabelsThinOut()
     place(slider, QSize(2000, slider.minimumHeight()));
     slider.setSteps({0.0, 25.0, 50.0, 100.0});
     QCOMPARE(slider.labelMap().keys(), (QList<int>{0, 25000, 50000, 100000}));
-    QCOMPARE(slider.labelMap().value(25000).text, QStringLiteral("25.0"));
+    QCOMPARE(slider.labelMap().value(25000).text, QStringLiteral("25"));
     render(slider);
 }
 

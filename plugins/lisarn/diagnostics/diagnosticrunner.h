@@ -80,6 +80,8 @@ public:
     static QByteArray diagCommand(quint16 command);
     static QByteArray calibCommand(quint16 command);
     // "dd/mm/yyyy hh:mm:ss" of six bytes (second, minute, hour, day, month, year - 2000).
+    // Whether the date at offset in a diagnostics information record is set (day and month not 0).
+    static bool hasRunAt(const QByteArray& data, int offset);
     static QString dateTimeText(const QByteArray& data, int offset);
     static QString statusText(int code);
     static QString resultText(int code);

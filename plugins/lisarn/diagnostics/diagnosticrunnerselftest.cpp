@@ -53,6 +53,11 @@ QString DiagnosticRunner::dateTimeText(const QByteArray& data, int offset)
         .arg(two(2), two(1), two(0));
 }
 
+bool DiagnosticRunner::hasRunAt(const QByteArray& data, int offset)
+{
+    return KVHandler::GetInt8(data, offset + 3) != 0 && KVHandler::GetInt8(data, offset + 4) != 0;
+}
+
 QString DiagnosticRunner::statusText(int code)
 {
     switch (code) {
@@ -350,18 +355,21 @@ void DiagnosticRunner::onRegDiagInformationRead(KVRegister*, RegGetStatusTypes s
 {
     if (!usable(status, data))
         return;
-    m_diagLastRun = dateTimeText(data, 0);
+    // A module that never ran a test keeps day and month 0: it has no time and no result to show.
+    const bool testRan = hasRunAt(data, 0);
+    m_diagLastRun = testRan ? dateTimeText(data, 0) : tr("never");
     m_diagLastResult = KVHandler::GetInt16(data, 6);
     emit sigSetDiagnosticLastRunDateTime(m_diagLastRun);
-    emit sigSetDiagnosticLastRunResult(resultText(m_diagLastResult));
+    emit sigSetDiagnosticLastRunResult(testRan ? resultText(m_diagLastResult) : QString());
 
-    m_calibLastRun = dateTimeText(data, 8);
+    const bool calibrationRan = hasRunAt(data, 8);
+    m_calibLastRun = calibrationRan ? dateTimeText(data, 8) : tr("never");
     m_calibLastResult = KVHandler::GetInt16(data, 14);
     m_calibRunCount = KVHandler::GetInt16(data, 16);
     m_spectralQuality = KVHandler::GetFloat32(data, 18);
     m_spectrometerQuality = KVHandler::GetFloat32(data, 22);
     emit sigSetCalibrationRunDateTime(m_calibLastRun);
-    emit sigSetCalibrationRunResult(calibrationResultText(m_calibLastResult));
+    emit sigSetCalibrationRunResult(calibrationRan ? calibrationResultText(m_calibLastResult) : QString());
     emit sigSetCalibrationRunCount(QString::number(m_calibRunCount));
     emit sigSetCalibrationSpectralQuality(QString::number(m_spectralQuality, 'f', 3));
     emit sigSetCalibrationSpectrometerQuality(QString::number(m_spectrometerQuality, 'f', 3));

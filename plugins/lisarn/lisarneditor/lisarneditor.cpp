@@ -1,5 +1,7 @@
 #include "lisarneditor.h"
 
+#include "marvomainwindow.h"
+
 #include "dhsettings.h"
 #include "lisarnmenubar.h"
 #include "presetwidget.h"
@@ -185,7 +187,9 @@ LisarnEditor::LisarnEditor(QString settingsPrefix, ScriptModel* model, QWidget* 
     menuBar->setScriptIdentifier(QStringLiteral("Script Unknown - To be set"));
     setHeaderFields(titleEdit->text(), authorEdit->text(), lastEditedLabel->text());
     DHSettings settings;
-    restoreGeometry(settings.value(this->settingsPrefix + QStringLiteral("LisarnEditor/Geometry")).toByteArray());
+    // The first time: room for about thirty lines, centred over the main window.
+    if (!restoreGeometry(settings.value(this->settingsPrefix + QStringLiteral("LisarnEditor/Geometry")).toByteArray()))
+        MarvoMainWindow::placeOverApplicationWindow(this, QSize(960, 780));
     savedWindowState = settings.value(this->settingsPrefix + QStringLiteral("LisarnEditor/WindowState")).toByteArray();
     slotCursorPositionChanged(bankId, QPoint(0, 0), QString());
 }

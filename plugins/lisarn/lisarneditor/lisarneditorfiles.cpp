@@ -38,7 +38,7 @@ void LisarnEditor::saveScriptFile()
 {
     const QByteArray bytes = ScriptFile::write(titleEdit->text(), authorEdit->text(), lastEditedLabel->text(),
                                                editor->document()->toPlainText());
-    const QString folder = prompts.saveScriptFile(this, scriptFoldername, bytes);
+    const QString folder = prompts.saveScriptFile(this, scriptFoldername, bytes, titleEdit->text());
     if (!folder.isEmpty())
         adoptFolder(folder);
 }

@@ -82,9 +82,26 @@ bool LisarnEditorPrompts::writeFile(QWidget* parent, const QString& fileName, co
     return saved;
 }
 
-QString LisarnEditorPrompts::saveScriptFile(QWidget* parent, const QString& folder, const QByteArray& bytes) const
+QString LisarnEditorPrompts::scriptFileProposal(const QString& folder, const QString& title)
 {
-    const QString fileName = askSaveFileName(parent, tr("Save script file"), folder, tr("Script files (*.txt *.scr)"));
+    // The title as a file name: characters no file system takes become "_".
+    QString name = title.trimmed();
+    for (QChar& c : name) {
+        if (c < QLatin1Char(' ') || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = tr("Script");
+    return QDir(folder).filePath(name + QStringLiteral(".txt"));
+}
+
+QString LisarnEditorPrompts::saveScriptFile(QWidget* parent, const QString& folder, const QByteArray& bytes,
+                                            const QString& title) const
+{
+    const QString fileName = askSaveFileName(parent, tr("Save script file"), scriptFileProposal(folder, title),
+                                             tr("Script files (*.txt *.scr)"));
     if (fileName.isEmpty())
         return QString();
 

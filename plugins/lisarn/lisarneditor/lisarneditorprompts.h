@@ -52,5 +52,9 @@ struct LisarnEditorPrompts
     // Asks for a script file name ("Script files (*.txt *.scr)"), offers to create a missing
     // folder, writes the bytes and reports a failed write. Gives the chosen file's folder, or
     // an empty text when the user gave no name or refused the folder.
-    QString saveScriptFile(QWidget* parent, const QString& folder, const QByteArray& bytes) const;
+    // The dialog proposes the script's title with ".txt" in the folder ("Script.txt" without a
+    // title).
+    QString saveScriptFile(QWidget* parent, const QString& folder, const QByteArray& bytes,
+                           const QString& title) const;
+    static QString scriptFileProposal(const QString& folder, const QString& title);
 };

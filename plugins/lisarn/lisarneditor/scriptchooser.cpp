@@ -282,7 +282,7 @@ void ScriptChooser::saveScriptCopy(const QString& text)
 {
     // Copies are written as ordinary script files, so they load in the editor window.
     const QByteArray bytes = ScriptFile::write(QString(), QString(), QString(), text);
-    const QString folder = prompts.saveScriptFile(this, scriptFolder, bytes);
+    const QString folder = prompts.saveScriptFile(this, scriptFolder, bytes, QString());
     if (!folder.isEmpty())
         scriptFolder = folder;
 }

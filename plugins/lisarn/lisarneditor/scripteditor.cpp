@@ -630,7 +630,8 @@ void ScriptEditor::lineNmbAreaMouseMoveEvent(QMouseEvent* event)
         lineNmbArea->setToolTip(tr("Click to set/clr breakpoints"));
     } else {
         lineNmbArea->unsetCursor();
-        lineNmbArea->setToolTip(QString());
+        // Over the rest of the line's number (its red mark among it): why the line is wrong.
+        lineNmbArea->setToolTip(lineErrorText(cursor.blockNumber()));
     }
 }
 
@@ -768,8 +769,24 @@ QString ScriptEditor::pathUnderCursor(const QTextCursor& cursor) const
     return path;
 }
 
+QString ScriptEditor::lineErrorText(int line) const
+{
+    const QTextBlock block = document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return QString();
+    const auto* data = static_cast<const ScriptLineData*>(block.userData());
+    if (!data || data->parsePending || data->errorCode <= 0)
+        return QString();
+    return data->errorText;
+}
+
 QString ScriptEditor::toolTipText(const QTextCursor& cursor)
 {
+    // A line that does not compile is explained by the parser's own words; its record would
+    // only show the bytes of nothing.
+    const QString error = lineErrorText(cursor.blockNumber());
+    if (!error.isEmpty())
+        return error;
     const QString path = pathUnderCursor(cursor);
     if (path.isEmpty() || !lookupCompleter)
         return QString();
@@ -783,8 +800,12 @@ QString ScriptEditor::toolTipText(const QTextCursor& cursor)
                                    .arg(record.value, 16, 16, QLatin1Char('0'))
                                    .toUpper()
                                    .replace(QStringLiteral("0X"), QStringLiteral("0x"));
-    return QStringLiteral("%1\n%2")
-        .arg(item.data(Qt::DisplayRole).toString(), item.data(Qt::ToolTipRole).toString() + recordText);
+    QStringList parts;
+    for (const QString& part : {item.data(Qt::DisplayRole).toString(), item.data(Qt::ToolTipRole).toString()}) {
+        if (!part.trimmed().isEmpty())
+            parts << part;
+    }
+    return parts.join(QLatin1Char('\n')) + recordText;
 }
 
 bool ScriptEditor::event(QEvent* event)

@@ -72,6 +72,8 @@ public:
 
     // The tool-tip text for the word under a text cursor: the tree item's name and description
     // and the line's compiled record; empty when there is no word.
+    // The parser's error text of a line that does not compile; empty for a good line.
+    QString lineErrorText(int line) const;
     QString toolTipText(const QTextCursor& cursor);
     QString pathUnderCursor(const QTextCursor& cursor) const;
 

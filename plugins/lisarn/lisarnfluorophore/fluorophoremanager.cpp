@@ -1,5 +1,7 @@
 #include "fluorophoremanager.h"
 
+#include "marvomainwindow.h"
+
 #include "fluorophoredetailsmodel.h"
 #include "fluorophoredownloader.h"
 #include "fluorophoreeditdialog.h"
@@ -189,7 +191,9 @@ FluorophoreManager::FluorophoreManager(const QString& settingsPrefix, LisarnData
     setCentralWidget(mainWidget);
 
     DHSettings settings;
-    restoreGeometry(settings.value(this->settingsPrefix + geometryKey()).toByteArray());
+    // The first time: the whole table in sight, centred over the main window.
+    if (!restoreGeometry(settings.value(this->settingsPrefix + geometryKey()).toByteArray()))
+        MarvoMainWindow::placeOverApplicationWindow(this, QSize(1000, 640));
     windowState = settings.value(this->settingsPrefix + windowStateKey()).toByteArray();
     restoreState(windowState, 0);
 }

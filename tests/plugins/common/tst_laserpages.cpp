@@ -5,6 +5,7 @@
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
+#include "fieldmark.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "viewdriver.h"
@@ -284,8 +285,9 @@ void TestLaserPages::watchdogTimeoutEntry_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("fraction truncated") << "12.9" << 12 << "12.9";
     QTest::newRow("small negative") << "-0.5" << 0 << "-0.5";
-    QTest::newRow("above the byte") << "300" << 255 << "255";
-    QTest::newRow("negative") << "-5" << 0 << "0";
+    // Beyond the register's byte: refused, marked with the range, nothing sent (-1).
+    QTest::newRow("above the byte") << "300" << -1 << "300";
+    QTest::newRow("negative") << "-5" << -1 << "-5";
     QTest::newRow("largest") << "255" << 255 << "255";
 }
 
@@ -299,9 +301,19 @@ void TestLaserPages::watchdogTimeoutEntry()
     page.setWatchdogTimeout(10);
     QSignalSpy timeouts(&page, &LaserWatchdogPage::watchdogTimeoutChanged);
     typeAndConfirm(page.timeoutEdit(), typed);
+    QCOMPARE(page.timeoutEdit()->text(), shown);
+    if (sent < 0) {
+        QCOMPARE(timeouts.size(), 0);
+        QVERIFY(FieldMark::isMarked(page.timeoutEdit()));
+        QCOMPARE(page.timeoutEdit()->toolTip(), QStringLiteral("Allowed range: 0 to 255 s"));
+        // The device's value takes the mark away.
+        page.setWatchdogTimeout(10);
+        QVERIFY(!FieldMark::isMarked(page.timeoutEdit()));
+        return;
+    }
     QCOMPARE(timeouts.size(), 1);
     QCOMPARE(timeouts.at(0).at(0).toInt(), sent);
-    QCOMPARE(page.timeoutEdit()->text(), shown);
+    QVERIFY(!FieldMark::isMarked(page.timeoutEdit()));
 }
 
 void TestLaserPages::clockTexts_data()

@@ -117,8 +117,9 @@ void TstTalvexVU50Plugin::factoryAcceptsOnlyItsIdentifier()
     QVERIFY(ext);
     QCOMPARE(ext->extGetExtensionId().extensionId(1), identifier());
     QVERIFY(!item->getIconH16().isNull());
-    QCOMPARE(item->getIconH16().size(), QSize(37, 16));
-    QCOMPARE(item->getIconH32().size(), QSize(74, 32));
+    // Square like every product's icon in the selector.
+    QCOMPARE(item->getIconH16().size(), QSize(16, 16));
+    QCOMPARE(item->getIconH32().size(), QSize(32, 32));
 }
 
 void TstTalvexVU50Plugin::releaseNotesByteForByte()

@@ -356,6 +356,17 @@ void TestDiagnosticRunner::informationTexts()
     QVERIFY(feedRegister(m_runner, "onRegDiagInformationRead", info));
     QVERIFY(widgetWithText<QLabel>(panel.get(), QStringLiteral("05/03/2024 14:07:09")));
     QVERIFY(widgetWithText<QLabel>(panel.get(), QStringLiteral("OK")));
+
+    // A module that never ran a self-test or a calibration: no date of nothing, no result.
+    const QByteArray never = QByteArray(6, '\0') + u16(0) + QByteArray(6, '\0') + u16(0) + u16(0)
+        + floats({ 1.0f, 1.0f });
+    QVERIFY(feedRegister(m_runner, "onRegDiagInformationRead", never));
+    QCOMPARE(lastRun.last().at(0).toString(), QStringLiteral("never"));
+    QCOMPARE(lastResult.last().at(0).toString(), QString());
+    QCOMPARE(calibRun.last().at(0).toString(), QStringLiteral("never"));
+    QCOMPARE(calibResult.last().at(0).toString(), QString());
+    QVERIFY(widgetWithText<QLabel>(panel.get(), QStringLiteral("never")));
+    QVERIFY(!widgetWithText<QLabel>(panel.get(), QStringLiteral("OK")));
 }
 
 void TestDiagnosticRunner::spectralVerdict_data()

@@ -1,4 +1,5 @@
 // Completion popup and tool tips of the script editor.
+#include "linenmbarea.h"
 #include "editortesthelpers.h"
 
 #include <QAbstractItemView>
@@ -22,6 +23,7 @@ private slots:
     void ctrlEOpensWithoutTyping();
     void toolTipShowsItemAndRecord();
     void noToolTipPastLineEnd();
+    void badLineToolTipIsTheParserError();
 
 private:
     QStringList offered() const;
@@ -163,6 +165,27 @@ void TestScriptCompletion::noToolTipPastLineEnd()
     end.movePosition(QTextCursor::EndOfLine);
     QVERIFY(m_editor->toolTipText(end).isEmpty());
     QVERIFY(m_editor->pathUnderCursor(end).isEmpty());
+}
+
+void TestScriptCompletion::badLineToolTipIsTheParserError()
+{
+    loadAndSettle(m_editor.get(), QStringLiteral("Stop\nGoto 5 x"));
+    const QString error = m_editor->lineErrorText(1);
+    QVERIFY2(error.startsWith(QStringLiteral("Syntax error")), qPrintable(error));
+    QVERIFY(m_editor->lineErrorText(0).isEmpty());
+
+    // Over a word of the bad line: the parser's text, not a blank line and an empty record.
+    QTextCursor cursor(m_editor->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 2);
+    QCOMPARE(m_editor->toolTipText(cursor), error);
+
+    // Over the line's number and its red mark.
+    QWidget* numbers = m_editor->findChild<LineNmbArea*>();
+    QVERIFY(numbers);
+    const QRect line = m_editor->cursorRect(cursor);
+    const QPoint mark(numbers->width() - 18, m_editor->viewport()->mapTo(m_editor.get(), line.center()).y());
+    QTest::mouseMove(numbers, mark);
+    QCOMPARE(numbers->toolTip(), error);
 }
 
 QTEST_MAIN(TestScriptCompletion)

@@ -47,6 +47,8 @@ private slots:
     void unwritableFileIsReported();
     void cancelledDialogsChangeNothing();
     void folderChangeIsReported();
+    void saveProposesTheTitle_data();
+    void saveProposesTheTitle();
 
 private:
     void saveAs(const QString& path);
@@ -112,7 +114,9 @@ void TestScriptFiles::savesExactBytesAndLoadsThemBack()
                                    QStringLiteral("2024-03-05 14:07:09"), {}, QPoint());
     const QString path = m_dir->filePath(QStringLiteral("one.scr"));
     saveAs(path);
-    QCOMPARE(m_asked.value(0), QStringLiteral("Save script file|%1|Script files (*.txt *.scr)").arg(m_dir->path()));
+    // The dialog proposes the script's title as the file name.
+    QCOMPARE(m_asked.value(0),
+             QStringLiteral("Save script file|%1/T.txt|Script files (*.txt *.scr)").arg(m_dir->path()));
     QCOMPARE(readAll(path),
              QByteArray("[DETAILS]\ntitle=T\nauthor=A\nlastedit=2024-03-05 14:07:09\n[CONTENT]\nStop\n# end"));
 
@@ -294,6 +298,25 @@ void TestScriptFiles::folderChangeIsReported()
     loadFrom(m_dir->filePath(QStringLiteral("missing.scr")));
     QCOMPARE(folder.count(), 2);
     QCOMPARE(m_window->scriptFolder(), m_dir->path());
+}
+
+void TestScriptFiles::saveProposesTheTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("title") << "Green scan" << "Green scan.txt";
+    QTest::newRow("no title") << "" << "Script.txt";
+    QTest::newRow("blank title") << "   " << "Script.txt";
+    QTest::newRow("path characters") << "a/b:c*?" << "a_b_c__.txt";
+    QTest::newRow("trailing dots") << "v1.." << "v1.txt";
+}
+
+void TestScriptFiles::saveProposesTheTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, file);
+    QCOMPARE(LisarnEditorPrompts::scriptFileProposal(QStringLiteral("/scripts"), title),
+             QStringLiteral("/scripts/") + file);
 }
 
 QTEST_MAIN(TestScriptFiles)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "pellix_global.h"
+
+#include <QtCore/QString>
+
+class QWidget;
+
+// The red mark of a value field whose entry was refused or corrected: a red frame, the
+// property "invalid" = true, and a tool tip that says why (for a number outside its range, the
+// range), so the user sees why the value did not go through as typed. The user's next edit of
+// a line edit takes the mark away again, as does clear() when a new value arrives.
+namespace FieldMark {
+
+// "Allowed range: 0 to 255 s" (no unit when empty; at most the given decimals, no trailing
+// zeros).
+PELLIX_EXPORT QString rangeText(double minimum, double maximum, int decimals, const QString& unit = QString());
+
+PELLIX_EXPORT void mark(QWidget* field, const QString& reason);
+PELLIX_EXPORT void markOutOfRange(QWidget* field, double minimum, double maximum, int decimals,
+                                  const QString& unit = QString());
+PELLIX_EXPORT void clear(QWidget* field);
+PELLIX_EXPORT bool isMarked(const QWidget* field);
+
+} // namespace FieldMark

@@ -1,0 +1,328 @@
+// The product views in the real main window of a "--simulator" session, at the window sizes
+// people use: the docks keep their room whatever page a view shows, the emission and shutter
+// buttons are in sight without scrolling, and no text is cut.
+#include "button.h"
+#include "comboslider.h"
+#include "dhdataitem.h"
+#include "dhextension.h"
+#include "deviceselector.h"
+#include "devicestreeview.h"
+#include "dialogconnect.h"
+#include "kvhandler.h"
+#include "mainview.h"
+#include "mainwindow.h"
+#include "scaleslider.h"
+#include "simulatorsession.h"
+#include "stackwidget.h"
+#include "startup.h"
+
+#include "layoutchecks.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Below these a dock no longer shows what it is for: port and device names in the selector,
+// a time stamp and some text in the log.
+const int kSelectorMinimum = 200;
+const int kLogMinimum = 260;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class TestLayoutFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void viewFitsTheWindow_data();
+    void viewFitsTheWindow();
+    void rateSliderLabelsMatchTheirValues();
+    void scanProgressTextsFit();
+    void treeIconsAreSquare();
+
+private:
+    QDockWidget* dock(const QString& title) const;
+    MainView* viewOf(const char* className) const;
+    bool select(MainView* view) const;
+    QStringList checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth,
+                          bool emissionWanted) const;
+
+    QTemporaryDir m_home;
+    std::unique_ptr<SimulatorSession> m_session;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestLayoutFit::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/data")));
+    setApplicationIdentity();
+    m_session = std::make_unique<SimulatorSession>();
+    QString error;
+    QVERIFY2(m_session->start(&error), qPrintable(error));
+    QVERIFY2(m_session->startProducts(SimulatorSession::defaultProductFolder(), &error), qPrintable(error));
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    m_session->showIn(m_window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->connectStateShown(), DeviceHandler::Connected, 60000);
+}
+
+void TestLayoutFit::cleanupTestCase()
+{
+    if (m_window)
+        m_window->close();
+    m_window.reset();
+    if (m_session)
+        m_session->stop();
+}
+
+QDockWidget* TestLayoutFit::dock(const QString& title) const
+{
+    for (QDockWidget* d : m_window->findChildren<QDockWidget*>()) {
+        if (d->windowTitle() == title)
+            return d;
+    }
+    return nullptr;
+}
+
+MainView* TestLayoutFit::viewOf(const char* className) const
+{
+    for (MainView* view : m_window->findChildren<MainView*>()) {
+        if (view->inherits(className))
+            return view;
+    }
+    return nullptr;
+}
+
+// Picks the view's device in the Device Selector, as a click does.
+bool TestLayoutFit::select(MainView* view) const
+{
+    auto* selector = m_window->findChild<DeviceSelector*>();
+    if (!selector)
+        return false;
+    QAbstractItemModel* model = selector->treeView()->model();
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            pending.append(index);
+            auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
+            DHExtension* ext = item ? item->extensionGetPri() : nullptr;
+            if (ext && ext->extMainControl && ext->extMainControl->findChild<MainView*>() == view) {
+                selector->treeView()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::SelectCurrent);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth,
+                                     bool emissionWanted) const
+{
+    settle();
+    QStringList faults;
+    const int selector = dock(QStringLiteral("Device Selector"))->width();
+    const int log = dock(QStringLiteral("Application Log"))->width();
+    if (selector < kSelectorMinimum || selector != selectorWidth)
+        faults << QStringLiteral("%1: Device Selector %2 px (was %3)").arg(page).arg(selector).arg(selectorWidth);
+    if (log < kLogMinimum || log != logWidth)
+        faults << QStringLiteral("%1: Application Log %2 px (was %3)").arg(page).arg(log).arg(logWidth);
+
+    // The side panel's emission and shutter buttons, wholly in sight.
+    bool emission = false;
+    for (Button* button : view->findChildren<Button*>()) {
+        const QString caption = button->text().toLower();
+        if (!button->isVisible())
+            continue;
+        if (button->isEmissionButton() || caption.contains(QLatin1String("shutter"))) {
+            emission = emission || button->isEmissionButton();
+            if (!LayoutChecks::isFullyShown(button))
+                faults << QStringLiteral("%1: \"%2\" not wholly in sight").arg(page, button->text());
+        }
+    }
+    if (emissionWanted && !emission)
+        faults << QStringLiteral("%1: no emission button shown").arg(page);
+    for (const QString& cut : LayoutChecks::cutTexts(m_window.get()))
+        faults << page + QStringLiteral(": ") + cut;
+    return faults;
+}
+
+void TestLayoutFit::viewFitsTheWindow_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("emission"); // the view's operating panel switches emission
+    QTest::addColumn<QSize>("size");
+    const QList<QSize> sizes{QSize(1360, 850), QSize(1600, 1000)};
+    const QList<QPair<const char*, bool>> views{{"TalvexView", true},
+                                                 {"OmbralView", true},
+                                                 {"OmbralPPView", false},
+                                                 {"TalvexVU50View", true},
+                                                 {"LisarnView", false}};
+    for (const auto& view : views) {
+        for (const QSize& size : sizes) {
+            QTest::addRow("%s %dx%d", view.first, size.width(), size.height())
+                << QString::fromLatin1(view.first) << view.second << size;
+        }
+    }
+}
+
+void TestLayoutFit::viewFitsTheWindow()
+{
+    QFETCH(QString, view);
+    QFETCH(bool, emission);
+    QFETCH(QSize, size);
+
+    // A shown Application Log, as the session starts it.
+    dock(QStringLiteral("Application Log"))->show();
+    m_window->resize(size);
+    MainView* shown = viewOf(view.toLatin1().constData());
+    QVERIFY2(shown, qPrintable(view + QStringLiteral(" not built")));
+    QVERIFY(select(shown));
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 5000);
+    shown->setControlPage(0);
+    settle();
+    const int selectorWidth = dock(QStringLiteral("Device Selector"))->width();
+    const int logWidth = dock(QStringLiteral("Application Log"))->width();
+
+    QStringList faults;
+    // Every tab of the control page, then every settings page the user may open.
+    QTabBar* tabs = shown->controlPageTabBar();
+    const int startTab = tabs->currentIndex();
+    for (int tab = 0; tab < qMax(1, tabs->count()); ++tab) {
+        if (tabs->count() > 0)
+            tabs->setCurrentIndex(tab);
+        faults << checkPage(shown, tabs->count() > 0 ? tabs->tabText(tab) : QStringLiteral("control"), selectorWidth,
+                            logWidth, emission);
+    }
+    if (tabs->count() > 0)
+        tabs->setCurrentIndex(startTab);
+    // Tab rows of the control page's own (the VU-50's "Main control", "Pulse tuning", ...).
+    QWidget* controlPage = shown->pageStack()->widgetAt(0);
+    for (QTabWidget* inner : controlPage ? controlPage->findChildren<QTabWidget*>() : QList<QTabWidget*>()) {
+        if (!inner->isVisible())
+            continue;
+        const int start = inner->currentIndex();
+        for (int tab = 0; tab < inner->count(); ++tab) {
+            if (!inner->isTabVisible(tab) || !inner->isTabEnabled(tab))
+                continue;
+            inner->setCurrentIndex(tab);
+            faults << checkPage(shown, inner->tabText(tab), selectorWidth, logWidth, emission);
+        }
+        inner->setCurrentIndex(start);
+    }
+    for (int page = 1; page < shown->pageStack()->count(); ++page) {
+        if (!shown->getSettingsPageAccess(page))
+            continue;
+        shown->setControlPage(page);
+        faults << checkPage(shown, QStringLiteral("settings page %1").arg(page), selectorWidth, logWidth, emission);
+    }
+    shown->setControlPage(0);
+    settle();
+
+    if (!qEnvironmentVariableIsEmpty("HALVIO_LAYOUT_SHOTS")) {
+        const QString file = QStringLiteral("%1/%2-%3x%4.png")
+                                 .arg(qEnvironmentVariable("HALVIO_LAYOUT_SHOTS"), view)
+                                 .arg(size.width())
+                                 .arg(size.height());
+        m_window->grab().save(file);
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestLayoutFit::rateSliderLabelsMatchTheirValues()
+{
+    MainView* view = viewOf("TalvexView");
+    QVERIFY(view);
+    QVERIFY(select(view));
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+    auto* combo = view->findChild<ComboSlider*>(QStringLiteral("repRateSlider"));
+    QVERIFY(combo);
+    ScaleSlider* slider = combo->findChild<ScaleSlider*>();
+    QVERIFY(slider);
+    settle();
+    const auto labels = slider->scaleLabels();
+    QVERIFY(labels.size() >= 2);
+    const double before = slider->currentValue();
+    for (const ScaleSlider::Label& label : labels) {
+        // The value of the label, set: the handle's mark must land on the label's tick.
+        slider->setCurrentValue(label.second.toDouble());
+        const int mark = slider->handlePosition() + 17;
+        QVERIFY2(std::abs(mark - label.first) <= 3,
+                 qPrintable(QStringLiteral("label \"%1\" at x %2, its value %3 puts the handle at x %4")
+                                .arg(label.second)
+                                .arg(label.first)
+                                .arg(slider->currentValue())
+                                .arg(mark)));
+    }
+    slider->setCurrentValue(before);
+}
+
+void TestLayoutFit::scanProgressTextsFit()
+{
+    // The connect dialog's rows with long port names: each row shows its whole text.
+    DialogConnect* dialog = m_window->connectDialog();
+    KVHandler* bus = m_window->busHandler();
+    const QStringList ports{QStringLiteral("Simulator Talvex with pulse picker 1"),
+                            QStringLiteral("Simulator Talvex Main-Booster 2")};
+    for (const QString& port : ports)
+        emit bus->sigControllerOpening(port);
+    QTRY_VERIFY(dialog->isVisible());
+    settle();
+    const QStringList cut = LayoutChecks::cutTexts(dialog);
+    for (const QString& port : ports)
+        emit bus->sigControllerClosed(port);
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestLayoutFit::treeIconsAreSquare()
+{
+    // The selector draws every device's icon in the same square: artwork of another shape is
+    // squeezed into a thin bar.
+    auto* selector = m_window->findChild<DeviceSelector*>();
+    QAbstractItemModel* model = selector->treeView()->model();
+    QList<QModelIndex> pending{QModelIndex()};
+    int icons = 0;
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            pending.append(index);
+            auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
+            if (!item || !item->extensionGetPri())
+                continue;
+            const QPixmap small = item->getIconH16();
+            const QPixmap large = item->getIconH32();
+            QVERIFY2(small.size() == QSize(16, 16) && large.size() == QSize(32, 32),
+                     qPrintable(model->data(index).toString()));
+            ++icons;
+        }
+    }
+    QVERIFY(icons >= 5);
+}
+
+QTEST_MAIN(TestLayoutFit)
+#include "tst_layoutfit.moc"

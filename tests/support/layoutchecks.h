@@ -1,0 +1,157 @@
+#pragma once
+
+// Checks on a laid-out widget tree as a user sees it: texts that do not fit their widget, and
+// widgets that lie outside what their scroll areas show. Header-only, for widget tests.
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegion>
+#include <QStringList>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace LayoutChecks {
+
+// Shown to the user: visible in its window and not clipped away entirely by its ancestors.
+inline bool isShown(const QWidget* widget)
+{
+    return widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+// Whether the whole widget is inside what its ancestors (scroll areas, the window) show.
+inline bool isFullyShown(const QWidget* widget)
+{
+    if (!widget->isVisible())
+        return false;
+    const QRegion shown = widget->visibleRegion();
+    return QRegion(widget->rect()).subtracted(shown).isEmpty();
+}
+
+// The width of the widget left to see after its ancestors clip it, up to the nearest scroll
+// area (content that scrolls is not cut: the user scrolls to it).
+inline int unclippedWidth(const QWidget* widget)
+{
+    QRect rect = widget->rect();
+    const QWidget* child = widget;
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent->objectName() == QLatin1String("qt_scrollarea_viewport") || parent->inherits("QAbstractScrollArea"))
+            break;
+        rect.translate(child->pos());
+        rect = rect.intersected(parent->rect());
+        child = parent;
+        if (child->isWindow())
+            break;
+    }
+    return qMax(0, rect.width());
+}
+
+inline QString describe(const QWidget* widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    for (const QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
+            name += QStringLiteral(" in ") + p->objectName();
+            break;
+        }
+    }
+    return name;
+}
+
+inline int widestLine(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+inline QString plainText(const QLabel* label)
+{
+    if (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText) {
+        QTextDocument document;
+        document.setHtml(label->text());
+        return document.toPlainText();
+    }
+    return label->text();
+}
+
+// Every shown text below root that is wider than the room its widget gives it: labels without
+// word wrap, button captions, tab texts of tab rows squeezed below their natural width,
+// horizontal header sections and progress-bar texts. One line per cut text.
+inline QStringList cutTexts(const QWidget* root)
+{
+    QStringList cut;
+    const auto report = [&cut](const QWidget* w, const QString& text, int need, int have) {
+        cut << QStringLiteral("%1 \"%2\": needs %3 px, has %4 px").arg(describe(w), text).arg(need).arg(have);
+    };
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (!isShown(label) || label->wordWrap() || !label->pixmap(Qt::ReturnByValue).isNull())
+            continue;
+        const QString text = plainText(label);
+        if (text.trimmed().isEmpty())
+            continue;
+        const int need = widestLine(label->fontMetrics(), text);
+        const int have = qMin(label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent()),
+                              unclippedWidth(label));
+        if (need > have + 1)
+            report(label, text, need, have);
+    }
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!isShown(button) || button->text().isEmpty() || button->inherits("QToolButton"))
+            continue;
+        QString text = button->text();
+        text.remove(QLatin1Char('&'));
+        int need = widestLine(button->fontMetrics(), text);
+        if (!button->icon().isNull())
+            need += button->iconSize().width();
+        if (need > button->contentsRect().width())
+            report(button, text, need, button->contentsRect().width());
+    }
+    for (const QTabBar* bar : root->findChildren<QTabBar*>()) {
+        if (!isShown(bar))
+            continue;
+        // A tab narrower than its text shows it elided; a row longer than the bar may scroll.
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            const int need = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
+            const QRect tab = bar->tabRect(i);
+            const int have = bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast
+                                 ? tab.height()
+                                 : tab.width();
+            if (need > have)
+                report(bar, bar->tabText(i), need, have);
+        }
+    }
+    for (const QHeaderView* header : root->findChildren<QHeaderView*>()) {
+        if (!isShown(header) || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section) || header->sectionSize(section) == 0)
+                continue;
+            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (text.isEmpty())
+                continue;
+            const int need = widestLine(header->fontMetrics(), text) + 6;
+            if (need > header->sectionSize(section))
+                report(header, text, need, header->sectionSize(section));
+        }
+    }
+    for (const QProgressBar* bar : root->findChildren<QProgressBar*>()) {
+        if (!isShown(bar) || !bar->isTextVisible() || bar->text().isEmpty())
+            continue;
+        const int need = widestLine(bar->fontMetrics(), bar->text());
+        if (need > bar->contentsRect().width())
+            report(bar, bar->text(), need, bar->contentsRect().width());
+    }
+    return cut;
+}
+
+} // namespace LayoutChecks
