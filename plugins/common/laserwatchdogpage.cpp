@@ -57,11 +57,15 @@ LaserWatchdogPage::LaserWatchdogPage(QWidget* parent)
 
 LaserWatchdogPage::~LaserWatchdogPage() = default;
 
-int LaserWatchdogPage::timeoutFromNumber(double value)
+bool LaserWatchdogPage::timeoutFromNumber(double value, int* timeout)
 {
-    if (std::isnan(value))
-        return 0;
-    return int(qBound(0.0, std::trunc(value), double(MaxTimeout)));
+    if (!std::isfinite(value))
+        return false;
+    const double truncated = std::trunc(value);
+    if (truncated < 0.0 || truncated > double(MaxTimeout))
+        return false;
+    *timeout = int(truncated);
+    return true;
 }
 
 void LaserWatchdogPage::setWatchdog(int index)
@@ -71,14 +75,18 @@ void LaserWatchdogPage::setWatchdog(int index)
 
 void LaserWatchdogPage::setWatchdogTimeout(int timeout)
 {
+    m_deviceTimeout = timeout;
     m_timeout->setNumber(timeout, 0, false);
 }
 
 void LaserWatchdogPage::newTimeout(double value)
 {
-    const int timeout = timeoutFromNumber(value);
-    // A number beyond the register's range shows what is sent.
-    if (double(timeout) != std::trunc(value))
-        m_timeout->setNumber(timeout, 0, false);
-    emit watchdogTimeoutChanged(timeout);
+    // A number the register cannot hold is refused: nothing is sent, the device's value is
+    // shown again.
+    int timeout = 0;
+    if (timeoutFromNumber(value, &timeout)) {
+        emit watchdogTimeoutChanged(timeout);
+        return;
+    }
+    m_timeout->setNumber(m_deviceTimeout, 0, false);
 }

@@ -280,13 +280,15 @@ void TestLaserPages::watchdogShowsDeviceValuesSilently()
 void TestLaserPages::watchdogTimeoutEntry_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("sent"); // -1: nothing
     QTest::addColumn<QString>("shown");
     QTest::newRow("fraction truncated") << "12.9" << 12 << "12.9";
     QTest::newRow("small negative") << "-0.5" << 0 << "-0.5";
-    QTest::newRow("above the byte") << "300" << 255 << "255";
-    QTest::newRow("negative") << "-5" << 0 << "0";
+    QTest::newRow("300 refused") << "300" << -1 << "10";
+    QTest::newRow("256 refused") << "256" << -1 << "10";
+    QTest::newRow("-2 refused, the watchdog stays on") << "-2" << -1 << "10";
     QTest::newRow("largest") << "255" << 255 << "255";
+    QTest::newRow("zero") << "0" << 0 << "0";
 }
 
 void TestLaserPages::watchdogTimeoutEntry()
@@ -299,8 +301,9 @@ void TestLaserPages::watchdogTimeoutEntry()
     page.setWatchdogTimeout(10);
     QSignalSpy timeouts(&page, &LaserWatchdogPage::watchdogTimeoutChanged);
     typeAndConfirm(page.timeoutEdit(), typed);
-    QCOMPARE(timeouts.size(), 1);
-    QCOMPARE(timeouts.at(0).at(0).toInt(), sent);
+    QCOMPARE(timeouts.size(), sent < 0 ? 0 : 1);
+    if (sent >= 0)
+        QCOMPARE(timeouts.at(0).at(0).toInt(), sent);
     QCOMPARE(page.timeoutEdit()->text(), shown);
 }
 
