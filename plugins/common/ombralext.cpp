@@ -214,11 +214,7 @@ void OmbralExt::createView()
     view->setSerialNumber(m_serial);
     view->setFirmwareVersion(m_firmwareText);
     view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
-    QList<double> steps;
-    steps.reserve(1024);
-    for (int mask = 0; mask < 1024; ++mask)
-        steps.append(TalvexRegisterCodec::nimDelayFromBits(quint16(mask)));
-    view->setNimDelaySteps(steps);
+    view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
     view->setNimDelaySliderVisibility(false);
     view->setSystemInfoView(m_viewSystemInfo);
     view->setResetButtonVisible(false);

@@ -6,6 +6,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "hostpanellink.h"
 #include "maincontrolpanel.h"
 #include "ombralppview.h"
 #include "talvexextkit.h"
@@ -236,12 +237,8 @@ void OmbralPPExt::createView()
     layout->setSpacing(2);
     auto* view = new OmbralPPView(nullptr);
     // The emission panel of the laser above.
-    if (DHDataItem* parentItem = m_item->dhParent(SelectorChain)) {
-        if (DHExtension* parentExt = parentItem->extensionGetPri()) {
-            if (QWidget* remote = parentExt->extRemoteControl())
-                view->setRemoteControlWidget(remote);
-        }
-    }
+    if (QWidget* remote = HostPanelLink::parentPanel(m_item))
+        view->setRemoteControlWidget(remote);
     layout->addWidget(view);
 
     view->setAddress(m_device ? m_device->deviceId() : m_item->deviceId());

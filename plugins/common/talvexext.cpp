@@ -280,11 +280,7 @@ void TalvexExt::createView()
 
         view->setAddress(m_device ? m_device->deviceId() : m_item->deviceId());
         view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
-        QList<double> steps;
-        steps.reserve(1024);
-        for (int mask = 0; mask < 1024; ++mask)
-            steps.append(nimDelayFromBits(quint16(mask)));
-        view->setNimDelaySteps(steps);
+        view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
 
         for (const char* signature : kViewSignals)
             connect(this, signalText(signature).constData(), view, slotText(signature).constData());

@@ -52,6 +52,15 @@ int TalvexRegisterCodec::nimDelayFromBits(quint16 mask)
     return sum;
 }
 
+QList<double> TalvexRegisterCodec::nimDelayList()
+{
+    QList<double> delays;
+    delays.reserve(1024);
+    for (int mask = 0; mask < 1024; ++mask)
+        delays.append(nimDelayFromBits(quint16(mask)));
+    return delays;
+}
+
 quint16 TalvexRegisterCodec::nimDelayToBits(double value)
 {
     const QList<int> steps = nimDelaySteps();

@@ -28,6 +28,8 @@ public:
 
     // The delay a bit mask selects: the sum of the steps of bits 0-9 (bits 10-15 ignored).
     static int nimDelayFromBits(quint16 mask);
+    // The delay of every mask 0..1023, by mask: the step list of a NIM delay slider.
+    static QList<double> nimDelayList();
     // The bit mask whose steps come nearest to the delay, from the largest step down.
     static quint16 nimDelayToBits(double value);
 

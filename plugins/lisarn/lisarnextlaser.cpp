@@ -12,6 +12,7 @@
 #include "kvregister.h"
 #include "modulelistdecoder.h"
 #include "submodulemover.h"
+#include "talvexregistercodec.h"
 
 #include <QDateTime>
 
@@ -25,7 +26,6 @@ constexpr Indicator::Color Green = 0xFF95D400u;
 constexpr Indicator::Color Orange = 0xFFF58B2Eu;
 constexpr Indicator::Color Red = 0xFFFF0000u;
 
-constexpr int NimDelaySteps[10] = {10, 15, 35, 70, 145, 290, 575, 1150, 2300, 4610};
 constexpr quint8 MaxModuleAddress = 160;
 constexpr int ModuleListBytesPerAddress = 32;  // replies up to this size hold one byte per address
 
@@ -46,11 +46,7 @@ int LisarnExt::moduleAddress(quint16 moduleType) const
 
 double LisarnExt::nimDelayFromBits(uint bits) const
 {
-    double delay = 0.0;
-    for (int i = 0; i < 10 && i < m_nimDelaySteps.size(); ++i)
-        if (bits & (1u << i))
-            delay += m_nimDelaySteps.at(i);
-    return delay;
+    return TalvexRegisterCodec::nimDelayFromBits(quint16(bits));
 }
 
 bool LisarnExt::networkWritesAllowed() const
@@ -110,8 +106,6 @@ void LisarnExt::createLaserRegisters()
         };
         for (const tRegDef& def : laserRegisters)
             createRegister(laserDevice, def);
-        for (int step : NimDelaySteps)
-            m_nimDelaySteps.append(step);
         return;
     }
 }
@@ -415,23 +409,10 @@ void LisarnExt::priLaserRepRateDividerChanged(double value)
 
 void LisarnExt::priLaserNimDelayChanged(double value)
 {
-    if (m_nimDelaySteps.size() < 10)
+    if (!m_laserKVDevice)
         return;
-    double rest = value;
-    quint16 word = 0;
-    for (int i = 9; i >= 1; --i) {
-        double below = 0.0;
-        for (int j = 0; j < i; ++j)
-            below += m_nimDelaySteps.at(j);
-        if (std::fabs(rest - below) >= std::fabs(rest - m_nimDelaySteps.at(i))) {
-            word |= quint16(1u << i);
-            rest -= m_nimDelaySteps.at(i);
-        }
-    }
-    if (rest >= std::fabs(rest - m_nimDelaySteps.at(0)))
-        word |= 1u;
     QByteArray data;
-    KVHandler::SetInt16(data, word, 0);
+    KVHandler::SetInt16(data, TalvexRegisterCodec::nimDelayToBits(value), 0);
     writeRegister(m_regLaserNimDelay, data);
 }
 

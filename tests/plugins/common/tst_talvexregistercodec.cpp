@@ -56,6 +56,10 @@ void TestTalvexRegisterCodec::nimDelayStepsAscend()
         QCOMPARE(int(TalvexRegisterCodec::nimDelayToBits(delay)), mask);
     }
     QCOMPARE(previous, TalvexRegisterCodec::NimDelayMax);
+    const QList<double> list = TalvexRegisterCodec::nimDelayList();
+    QCOMPARE(list.size(), 1024);
+    QCOMPARE(list.at(0x0003), 25.0);
+    QCOMPARE(list.at(0x03FF), 9200.0);
     QCOMPARE(TalvexRegisterCodec::nimDelayFromBits(0x0400), 0);
     QCOMPARE(TalvexRegisterCodec::nimDelayFromBits(0xFC03), 25);
 }
