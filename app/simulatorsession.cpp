@@ -1,7 +1,10 @@
 #include "simulatorsession.h"
 
 #include "applicationlog.h"
+#include "devicedata.h"
+#include "devicehandlerdata.h"
 #include "devicestatus.h"
+#include "dhextension.h"
 #include "kvpipelisthandler.h"
 #include "mainwindow.h"
 #include "simbus.h"
@@ -34,8 +37,17 @@ struct SimulatedDevice
 };
 const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
 
-// The network ports' default reply time-out, within the range the port editor offers.
+// The network ports' reply time-out: the shortest the port editor offers, so that the bus scan
+// passes quickly over the addresses where no module answers.
 const int kPortTimeoutMs = 100;
+
+// The simulated buses carry their bytes at the pace of the serial line a real bus has behind
+// its network bridge.
+void paceLikeASerialLine(SimBus* bus)
+{
+    bus->setBaudRate(115200);
+    bus->setPaced(true);
+}
 
 } // namespace
 
@@ -101,6 +113,7 @@ bool SimulatorSession::start(QString* error)
 {
     m_runner.reset(new SimRunner);
     SimBus* bus = m_runner->bus();
+    paceLikeASerialLine(bus);
     for (const SimulatedDevice& device : kDevices)
         bus->addDevice(device.address, device.moduleType)->addStandardRegisters();
     m_tcpPort = bus->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
@@ -125,8 +138,29 @@ bool SimulatorSession::start(QString* error)
     }
     ports.CollectionAdd(collection);
     ports.CollectionAddPipe(collection, portName);
+    limitScanRange(&ports);
     ports.SaveSettings();
     return true;
+}
+
+void SimulatorSession::limitScanRange(KVPipeListHandler* ports) const
+{
+    // The scan visits only the addresses up to the highest simulated module instead of probing
+    // address 128 and then 1 to 40: each address where nothing answers costs two time-outs.
+    int highest = 1;
+    const auto include = [&highest](const SimRunner* runner) {
+        if (!runner)
+            return;
+        for (const auto& device : runner->bus()->devices())
+            highest = qMax(highest, int(device->address()));
+    };
+    include(m_runner.get());
+    for (const auto& runner : m_productRunners)
+        include(runner.get());
+    ports->SetAdvancedSettingsEnabled(true);
+    ports->SetLegacyScanningStatus(false);
+    ports->SetSpecificScanRangeStatus(true);
+    ports->SetSpecificScanRange(1, quint8(highest));
 }
 
 void SimulatorSession::showIn(MainWindow* window) const
@@ -180,6 +214,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
         const QString portName = QStringLiteral("Simulator ") + name;
 
         auto runner = std::make_unique<SimRunner>();
+        paceLikeASerialLine(runner->bus());
         QString loadError;
         if (!SimConfig::loadFile(path, runner->bus(), &loadError))
             return fail(QDir::toNativeSeparators(path) + QStringLiteral(": ") + loadError);
@@ -201,8 +236,39 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
         m_productRunners.push_back(std::move(runner));
         m_productPorts.append({portName, tcpPort});
     }
+    limitScanRange(&ports);
     ports.SaveSettings();
     return true;
+}
+
+QList<SimBus*> SimulatorSession::productBuses() const
+{
+    QList<SimBus*> buses;
+    for (const auto& runner : m_productRunners)
+        buses.append(runner->bus());
+    return buses;
+}
+
+bool SimulatorSession::productsReady(MainWindow* window) const
+{
+    if (!window || !window->deviceHandlerObject())
+        return false;
+    const DeviceHandlerData* tree = window->deviceHandlerObject()->deviceHandlerData();
+    for (const auto& product : m_productPorts) {
+        const QList<DeviceData*> items = tree->dataGetAllDeviceData(product.first);
+        bool anyExtension = false;
+        for (DeviceData* item : items) {
+            DHExtension* extension = item->extensionGetPri();
+            if (!extension)
+                continue;
+            if (!extension->extStarted || !extension->extIsReady())
+                return false;
+            anyExtension = true;
+        }
+        if (!anyExtension)
+            return false;
+    }
+    return !m_productPorts.isEmpty();
 }
 
 QString SimulatorSession::folder() const

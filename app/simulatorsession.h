@@ -8,14 +8,18 @@
 #include <memory>
 #include <vector>
 
+class KVPipeListHandler;
 class MainWindow;
 class QTemporaryDir;
+class SimBus;
 class SimRunner;
 
 // The program's "--simulator" option: a session in a throwaway settings and data folder, with
 // the device simulator running in this process on a loopback TCP port, entered as the network
 // port "Simulator TCP" of the collection "Simulator". The user's own settings are never read
-// or written while it runs; the folder goes when the session ends.
+// or written while it runs; the folder goes when the session ends. Every simulated bus carries
+// its bytes at a 115200 baud serial line's pace, and the session's bus-scan settings cover the
+// simulated modules' addresses only, so that the scan soon passes the empty ones.
 class SimulatorSession
 {
 public:
@@ -63,8 +67,16 @@ public:
     bool startProducts(const QString& folder, QString* error);
     // Port name and TCP port of each product bus, in file-name order.
     QList<QPair<QString, quint16>> productPorts() const { return m_productPorts; }
+    // The simulated bus of each product, in the same order (for inspection by tests and tools).
+    QList<SimBus*> productBuses() const;
+    // True when every product bus has its devices in the window's device tree and each of
+    // their extensions has started and reports itself ready.
+    bool productsReady(MainWindow* window) const;
 
 private:
+    // Bus-scan settings that cover the simulated modules' addresses and no more.
+    void limitScanRange(KVPipeListHandler* ports) const;
+
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SimRunner> m_runner;
     quint16 m_tcpPort = 0;

@@ -21,6 +21,7 @@
 //
 // Usage: halvio-bench-busthroughput [seconds per case, default 3] [case name filter]
 
+#include "cputime.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -375,36 +376,6 @@ tResult runCase(const QString& transport, qint8 speedIndex, int baud, double sec
     r.medianRestMs = median(rests);
     r.wireMs = 1000.0 * wireSeconds / requests;
     return r;
-}
-
-// CPU time split into user and system time, ms.
-struct tCpu {
-    double user = 0;
-    double system = 0;
-    double total() const { return user + system; }
-    tCpu operator-(const tCpu& o) const { return { user - o.user, system - o.system }; }
-    tCpu& operator+=(const tCpu& o)
-    {
-        user += o.user;
-        system += o.system;
-        return *this;
-    }
-};
-
-tCpu cpuOf(int who)
-{
-    rusage usage {};
-    ::getrusage(who, &usage);
-    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return { ms(usage.ru_utime), ms(usage.ru_stime) };
-}
-
-// CPU time that a thread with an event loop has used so far.
-tCpu threadCpu(QObject* inThread)
-{
-    tCpu cpu;
-    QMetaObject::invokeMethod(inThread, [&cpu] { cpu = cpuOf(RUSAGE_THREAD); }, Qt::BlockingQueuedConnection);
-    return cpu;
 }
 
 // A plain echo server on loop-back TCP for the bare round trips: one thread, poll(), every byte

@@ -673,8 +673,11 @@ void TalvexView::setExternPowerLockIntervalVisibility(bool visible)
 
 void TalvexView::applyExternPageAccess()
 {
-    const bool any = m_externModulationRow->isVisible() || m_externTriggerRow->isVisible()
-        || m_powerlockIntervalSlider->isVisible();
+    // A row counts when it is shown in its page, whether or not the view or the page is on
+    // screen at the moment: the extension sets the rows while the view is still hidden.
+    const auto shownInPage = [](QWidget* row) { return row->isVisibleTo(row->parentWidget()); };
+    const bool any = shownInPage(m_externModulationRow) || shownInPage(m_externTriggerRow)
+        || shownInPage(m_powerlockIntervalSlider);
     setSettingsPageAccess(ExternPage, any);
 }
 

@@ -19,6 +19,21 @@ KVRegister* fetchOrCreate(KVDevice* device, int registerId, bool& created)
     return KVHandler::registerCreate(device, quint8(registerId), PriorityLow, RegDataRaw);
 }
 
+// Connects a register's reads to one of the cell's slots. A register made for the cell is read
+// at once; one the device already held belongs to someone else, who may give a requested read a
+// meaning of its own (a requested read of the service counter locks service mode), so the cell
+// only gets that register's last read and follows its later ones.
+template <typename Slot>
+void follow(KVRegister* reg, bool created, DiagnosticsTableCell* cell, Slot slot)
+{
+    QObject::connect(reg, &KVRegister::sigRegisterRead, cell, slot);
+    if (created)
+        reg->setReadRequest();
+    else
+        (cell->*slot)(reg, reg->getReadStatus(), reg->registerDataType(), reg->getReadContent(), reg->getReadIndex(),
+                      false);
+}
+
 } // namespace
 
 void bindDiagnosticsCells(const QList<KVDevice*>& devices, const QList<DiagnosticsTableCell*>& cells)
@@ -43,30 +58,20 @@ void bindDiagnosticsCells(const QList<KVDevice*>& devices, const QList<Diagnosti
             continue;
 
         bool created = false;
-        if (KVRegister* reg = fetchOrCreate(device, cell->registerId, created)) {
-            QObject::connect(reg, &KVRegister::sigRegisterRead, cell, &DiagnosticsTableCell::slotRegisterRead);
-            reg->setReadRequest();
-        }
+        if (KVRegister* reg = fetchOrCreate(device, cell->registerId, created))
+            follow(reg, created, cell, &DiagnosticsTableCell::slotRegisterRead);
         if (cell->usesDeviceStatusBits) {
             QObject::connect(device, &KVDevice::sigDeviceStatusBitsChanged, cell,
                              &DiagnosticsTableCell::slotDeviceStatusBitsChanged);
             cell->slotDeviceStatusBitsChanged(device, device->deviceStatusBits());
         }
         if (cell->parametersRegisterId != 0) {
-            if (KVRegister* reg = fetchOrCreate(device, cell->parametersRegisterId, created)) {
-                QObject::connect(reg, &KVRegister::sigRegisterRead, cell,
-                                 &DiagnosticsTableCell::slotParametersRegisterRead);
-                if (created)
-                    reg->setReadRequest();
-            }
+            if (KVRegister* reg = fetchOrCreate(device, cell->parametersRegisterId, created))
+                follow(reg, created, cell, &DiagnosticsTableCell::slotParametersRegisterRead);
         }
         if (cell->limitValueRegisterId != 0) {
-            if (KVRegister* reg = fetchOrCreate(device, cell->limitValueRegisterId, created)) {
-                QObject::connect(reg, &KVRegister::sigRegisterRead, cell,
-                                 &DiagnosticsTableCell::slotLimitValueRegisterRead);
-                if (created)
-                    reg->setReadRequest();
-            }
+            if (KVRegister* reg = fetchOrCreate(device, cell->limitValueRegisterId, created))
+                follow(reg, created, cell, &DiagnosticsTableCell::slotLimitValueRegisterRead);
         }
     }
 }

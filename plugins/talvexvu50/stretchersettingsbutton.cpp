@@ -1,5 +1,7 @@
 #include "stretchersettingsbutton.h"
 
+#include <QTextDocument>
+
 StretcherSettingsButton::StretcherSettingsButton(const QString& text, unsigned int buttonNo)
     : Button(text, nullptr)
     , m_buttonNo(buttonNo)
@@ -19,6 +21,19 @@ void StretcherSettingsButton::setAvailable(bool available)
     m_available = available;
     if (!available)
         setVisible(false);
+}
+
+void StretcherSettingsButton::setDescription(const QString& description)
+{
+    m_description = description;
+    setToolTip(literalToolTip(description));
+}
+
+QString StretcherSettingsButton::literalToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text)
+        ? QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped())
+        : text;
 }
 
 void StretcherSettingsButton::slotClicked()

@@ -3,7 +3,8 @@
 #include "button.h"
 
 // A numbered button of a pulse-stretcher settings slot ("F1", "U4", ...). An unavailable button
-// stays hidden whatever its group does.
+// stays hidden whatever its group does. The slot's description is kept as the device reported it;
+// the tool tip only shows it.
 class StretcherSettingsButton : public Button
 {
     Q_OBJECT
@@ -13,9 +14,14 @@ public:
 
     void setVisible(bool visible) override;
     void setAvailable(bool available);
+    void setDescription(const QString& description);
 
     bool isAvailable() const { return m_available; }
     unsigned int buttonNo() const { return m_buttonNo; }
+    QString description() const { return m_description; }
+
+    // The tool tip that shows a text as it stands, also when Qt would take it for markup.
+    static QString literalToolTip(const QString& text);
 
 signals:
     void signalClicked(uint buttonNo);
@@ -26,4 +32,5 @@ private slots:
 private:
     unsigned int m_buttonNo;
     bool m_available = true;
+    QString m_description;
 };

@@ -87,7 +87,7 @@ void TalvexVU50View::slotSaveFactorySettings(uint slotNo)
     const StretcherSettingsButton* button = slotNo > 0 ? m_saveFactoryGroup->button(int(slotNo) - 1) : nullptr;
     if (!button)
         return;
-    QString description = button->toolTip();
+    QString description = button->description();
     const QString label = QStringLiteral("This operation will overwrite factory settings for slot %1. "
                                          "Please enter a description of the settings:")
                               .arg(slotNo);
@@ -101,7 +101,7 @@ void TalvexVU50View::slotSaveUserSettings(uint slotNo)
     if (!button)
         return;
     if (m_coefficientsDescriptorsKnown) {
-        QString description = button->toolTip();
+        QString description = button->description();
         const QString label = QStringLiteral("This operation will overwrite user settings for slot %1. "
                                              "Please enter a description of the settings:")
                                   .arg(slotNo);

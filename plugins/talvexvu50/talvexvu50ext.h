@@ -531,7 +531,6 @@ private:
     double minRepRate = 0.0;
     double maxRepRate = 0.0;
     quint32 seedFrequency = 0;
-    bool harmonicsLimitsRead = false;
     bool serviceUnlocked = false;
     bool guardedSequenceRunning = false;
     Timings timings;

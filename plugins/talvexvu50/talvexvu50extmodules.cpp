@@ -200,13 +200,13 @@ bool TalvexVU50Ext::detectHarmonicsModule()
             harmonicsExt = created;
             connectHarmonicsExtension();
             harmonicsExt->updateStatus();
-            harmonicsLimitsRead = harmonicsExt->readOvenTemperatureLimits();
-            result = harmonicsLimitsRead;
+            // The limits are read once per module: when they cannot be read (or the module has
+            // no device yet), this turn fails with the reason, and the next one keeps the
+            // module and goes on without them.
+            result = harmonicsExt->readOvenTemperatureLimits();
+            if (!result)
+                extAddMessage(harmonicsExt->ovenLimitsError());
         }
-    } else if (harmonicsExt && !harmonicsLimitsRead) {
-        // A failed limit read is tried again in later turns until it succeeds.
-        harmonicsLimitsRead = harmonicsExt->readOvenTemperatureLimits();
-        result = harmonicsLimitsRead;
     }
 
     const bool presentNow = harmonicsExt && harmonicsExt->device();
@@ -253,7 +253,6 @@ void TalvexVU50Ext::removeHarmonicsExtension()
     disconnect(this, nullptr, harmonicsExt, nullptr);
     delete harmonicsExt;
     harmonicsExt = nullptr;
-    harmonicsLimitsRead = false;
 }
 
 bool TalvexVU50Ext::readLimit(quint8 id, const QString& what, quint32* value)

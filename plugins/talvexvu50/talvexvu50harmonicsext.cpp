@@ -10,6 +10,9 @@
 
 #include <QDebug>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 constexpr quint8 OvenLimitsReplySize = 16;
@@ -141,16 +144,28 @@ bool TalvexVU50HarmonicsExt::readOvenTemperatureLimits(int ovenNo)
 {
     if (ovenNo != 1 && ovenNo != 2)
         return false;
+    const quint8 id = ovenNo == 1 ? 0x50 : 0x51;
+    const QString prefix =
+        QStringLiteral("Error reading Harmonics oven limits reg. 0x%1 - ").arg(QString::number(id, 16).toUpper());
     QByteArray data;
     RegGetStatusTypes status = RegGetPortNotFound;
     if (m_device && m_handler)
-        status = m_handler->registerRead(m_controller, m_device->deviceId(), ovenNo == 1 ? 0x50 : 0x51, &data);
+        status = m_handler->registerRead(m_controller, m_device->deviceId(), id, &data);
     if (status == RegGetSuccessful && data.size() == OvenLimitsReplySize) {
-        const double maximum = qint16(KVHandler::GetInt16(data, 6)) / 100.0;
-        const double minimum = qint16(KVHandler::GetInt16(data, 8)) / 100.0;
-        emit signalSetOvenTempSetpointRange(ovenNo, minimum, maximum);
+        OvenLimits& limits = m_ovenLimits[ovenNo - 1];
+        limits.maximum = qint16(KVHandler::GetInt16(data, 6)) / 100.0;
+        limits.minimum = qint16(KVHandler::GetInt16(data, 8)) / 100.0;
+        limits.known = true;
+        m_ovenLimitsError.clear();
+        emit signalSetOvenTempSetpointRange(ovenNo, limits.minimum, limits.maximum);
         return true;
     }
+    if (!m_device)
+        m_ovenLimitsError = prefix + QStringLiteral("no device at address %1").arg(address);
+    else if (status != RegGetSuccessful)
+        m_ovenLimitsError = prefix + KVHandler::GetStatusMessage(status);
+    else
+        m_ovenLimitsError = prefix + QStringLiteral("%1 bytes, %2 expected").arg(data.size()).arg(OvenLimitsReplySize);
     qCDebug(lcTalvexVU50) << "readOvenTemperatureLimits - Timeout" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     return false;
 }
@@ -259,8 +274,18 @@ void TalvexVU50HarmonicsExt::slotOvenTempSetpointChanged(int ovenNo, double valu
 {
     if (ovenNo != 1 && ovenNo != 2)
         return;
+    // A set point outside the oven's limits, or one the register cannot hold (hundredths in
+    // 16 signed bits), is refused rather than wrapped.
+    const OvenLimits& limits = m_ovenLimits[ovenNo - 1];
+    const double hundredths = std::trunc(value * 100);
+    if (!std::isfinite(hundredths) || hundredths < std::numeric_limits<qint16>::min()
+        || hundredths > std::numeric_limits<qint16>::max()
+        || (limits.known && (value < limits.minimum || value > limits.maximum))) {
+        qCDebug(lcTalvexVU50) << "Oven" << ovenNo << "set point refused:" << value;
+        return;
+    }
     QByteArray bytes;
-    KVHandler::SetInt16(bytes, quint16(qint16(value * 100)), 0);
+    KVHandler::SetInt16(bytes, quint16(qint16(hundredths)), 0);
     queue(ovenNo == 1 ? regOven1Setpoint : regOven2Setpoint, bytes);
 }
 

@@ -35,6 +35,9 @@ public:
     virtual void writeCrystalSpot(quint8 spot);
 
     bool readOvenTemperatureLimits(int ovenNo);
+    // Why the last oven-limit read failed, as one line for the message list; empty after a
+    // successful read.
+    QString ovenLimitsError() const { return m_ovenLimitsError; }
     KVDevice* device() const { return m_device.data(); }
 
     quint32 deviceStatusBits = 0;
@@ -90,6 +93,16 @@ protected:
     QPointer<KVController> m_controller;
     QPointer<KVHandler> m_handler;
     QList<QPointer<KVRegister>> m_created;
+
+    // Set-point limits of ovens 1 and 2 in °C, once read.
+    struct OvenLimits
+    {
+        bool known = false;
+        double minimum = 0;
+        double maximum = 0;
+    };
+    OvenLimits m_ovenLimits[2];
+    QString m_ovenLimitsError;
 
     QPointer<KVRegister> regStatus;
     QPointer<KVRegister> regWavelength;

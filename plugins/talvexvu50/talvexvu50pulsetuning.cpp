@@ -317,12 +317,10 @@ void TalvexVU50View::slotSetTPSRControlsEnabled(bool enabled)
 void TalvexVU50View::slotSetTPSRCoefficientsDescriptor(TPSRCoefficientsDescriptorType type, int index,
                                                        QString descriptor)
 {
-    // The device's text is shown as it stands: text that Qt would take for markup is
-    // converted so that it shows literally.
-    auto offer = [](Button* button, const QString& text) {
-        button->setToolTip(Qt::mightBeRichText(text)
-                               ? QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped())
-                               : text);
+    // The device's text is kept as it stands for the save dialog; the tool tip shows it
+    // literally, also when Qt would take it for markup.
+    auto offer = [](StretcherSettingsButton* button, const QString& text) {
+        button->setDescription(text);
         button->show();
     };
     switch (type) {
@@ -346,7 +344,9 @@ void TalvexVU50View::slotSetTPSRCoefficientsDescriptor(TPSRCoefficientsDescripto
         break;
     case TPSRLastAutotuneResult:
         if (m_autotuneRecallButton) {
-            offer(m_autotuneRecallButton, QStringLiteral("Recall last autotune result:\n") + descriptor);
+            m_autotuneRecallButton->setToolTip(StretcherSettingsButton::literalToolTip(
+                QStringLiteral("Recall last autotune result:\n") + descriptor));
+            m_autotuneRecallButton->show();
             m_coefficientsDescriptorsKnown = true;
         }
         break;

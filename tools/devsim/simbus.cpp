@@ -311,6 +311,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
                 rec.index = reply.index;
                 segments = replySegments(reply, request, dev->address());
                 rec.answered = !segments.isEmpty();
+                rec.replyType = rec.answered ? reply.type : -1;
                 lateMs = reply.lateMs;
             }
         }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <limits>
@@ -231,6 +232,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
                         &frameRecord))
         return fail(QStringLiteral("config: bad frameRecord"));
 
+    QMap<quint8, QByteArray> common;
+    const QJsonObject commonRegs = doc.object().value(QLatin1String("commonRegisters")).toObject();
+    for (auto it = commonRegs.begin(); it != commonRegs.end(); ++it) {
+        int id = 0;
+        QByteArray content;
+        if (!parseNumberText(it.key(), 255, &id) || !parseHex(it.value().toString(), &content))
+            return fail(QStringLiteral("config: bad common register \"%1\"").arg(it.key()));
+        common.insert(quint8(id), content);
+    }
+
     // Build every device first, so that a bad entry leaves the bus untouched.
     QList<QSharedPointer<SimDevice>> devices;
     const QJsonArray list = doc.object().value(QLatin1String("devices")).toArray();
@@ -265,6 +276,8 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             dev.reset(new SimDevice(quint8(address), quint16(type)));
         }
         dev->addStandardRegisters();
+        for (auto it = common.constBegin(); it != common.constEnd(); ++it)
+            dev->setRegister(it.key(), it.value());
         dev->setReplyDelay(delay);
 
         const QJsonObject regs = d.value(QLatin1String("registers")).toObject();
@@ -276,6 +289,16 @@ bool SimConfig::load(const QByteArray& json, SimBus* bus, QString* error)
             if (!parseHex(it.value().toString(), &content))
                 return fail(where + QStringLiteral("bad content of register %1").arg(it.key()));
             dev->setRegister(quint8(id), content);
+        }
+
+        const QJsonValue clocks = d.value(QLatin1String("clocks"));
+        if (!clocks.isUndefined() && !clocks.isArray())
+            return fail(where + QStringLiteral("bad clocks, expected a list of registers"));
+        for (const QJsonValue& v : clocks.toArray()) {
+            int id = 0;
+            if (!parseNumber(v, 255, &id))
+                return fail(where + QStringLiteral("bad clock register"));
+            dev->setClockRegister(quint8(id));
         }
 
         const QJsonObject indexed = d.value(QLatin1String("indexed")).toObject();

@@ -18,7 +18,8 @@ class SimDevice;
 //                  "behaviours": [ { "register": "0x64", "kind": "busy", "count": 2 }, ... ] } ] }
 //
 // Numbers may be JSON numbers or strings ("0x71", "113"); register contents are hex strings.
-// A device gets the standard registers first, then the listed ones. A behaviour without
+// A device gets the standard registers first, then the top-level "commonRegisters" (registers
+// every device of the file has, in the same form as a device's "registers"), then its own. A behaviour without
 // "register" is the device's default. A device with "logs" keeps device logs (see
 // SimLogDevice::configure for its keys). Behaviour keys: "kind" (answer, busy, nack, crcError,
 // silence), "count" (absent = always), "badCrc", "wrongDestination" and "wrongSource" (true or
@@ -32,6 +33,8 @@ class SimDevice;
 // keyed register takes only writes that carry the key at the offset, a locked one only writes
 // between the open and the close word on its lock register (see SimDevice::WriteGuard).
 // A device's "reactions" list scripts what it does on writes (see SimReaction).
+// A device's "clocks" lists registers that run as real-time clocks from their content (six
+// bytes second, minute, hour, day, month, year - 2000; see SimDevice::setClockRegister).
 // A device with "lisarn" is a Lisarn filter module that runs its scripts, self-test and
 // self-calibration itself (see SimLisarnDevice for its keys); it cannot also have "logs".
 // An optional top-level "frameRecord" sets how many received frames the bus keeps for

@@ -45,6 +45,8 @@ void SimDevice::setRegister(quint8 id, const QByteArray& content)
 {
     QMutexLocker lock(&m_mutex);
     m_registers.insert(id, content);
+    if (m_clockSetMs.contains(id))
+        m_clockSetMs.insert(id, monotonicMs());
 }
 
 QByteArray SimDevice::registerValue(quint8 id, bool* found) const
@@ -223,7 +225,9 @@ SimReply SimDevice::handleRequest(const SimRequest& request)
         return handleIndexedRequest(request);
     if (request.isRead()) {
         bool found = false;
-        const QByteArray content = registerValue(request.registerId, &found);
+        QByteArray content = registerValue(request.registerId, &found);
+        if (found && isClockRegister(request.registerId))
+            content = clockValue(request.registerId);
         return found ? SimReply::content(content) : SimReply::nack();
     }
     if (request.isWrite()) {

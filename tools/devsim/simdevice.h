@@ -75,6 +75,13 @@ public:
     void setLock(quint8 lockRegister, const QByteArray& openWord, const QByteArray& closeWord);
     bool isLockOpen(quint8 lockRegister) const;
 
+    // Clock registers run like a module's real-time clock: six bytes second, minute, hour, day,
+    // month and year - 2000, read as the content last written (or set) plus the whole seconds
+    // since. Content that is no valid date reads as it stands.
+    void setClockRegister(quint8 id);
+    bool isClockRegister(quint8 id) const;
+    QByteArray clockValue(quint8 id) const;
+
     // Fills the standard identity registers with plausible contents.
     void addStandardRegisters();
 
@@ -121,6 +128,7 @@ private:
     // behaviour is only taken when it is of kind CrcError (requests with a broken CRC).
     // A behaviour for writes only is not taken for other requests.
     bool takeBehaviour(quint8 registerId, bool crcErrorOnly, bool isWrite, SimBehaviour* out);
+    static qint64 monotonicMs();
 
     mutable QMutex m_mutex;
     quint8 m_address;
@@ -136,5 +144,6 @@ private:
         bool isOpen = false;
     };
     QHash<quint8, WriteGuard> m_guards;
+    QHash<quint8, qint64> m_clockSetMs; // clock register -> monotonic time its content was set
     QHash<quint8, Lock> m_locks;
 };

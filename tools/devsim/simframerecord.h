@@ -21,6 +21,7 @@ struct SimFrameRecord
     QString transport;       // "pty", "tcp" or "udp"
     int handledBy = -1;      // address of the device the frame was for, -1 when none
     bool answered = false;   // a reply was sent (or is under way)
+    int replyType = -1;      // the reply's message type (SimMsg::Type), -1 when none
     qint64 index = -1;       // on an indexed register: the element the request addressed (the
                              // value last written to 0x8F); -1 otherwise
 };

@@ -55,6 +55,10 @@ void SimTcpTransport::acceptClients()
                 }
             },
             this);
+        // Paced, a reply leaves in one piece once the line would have carried its last byte, as
+        // the network bridge in front of a module's serial line forwards a whole frame: one
+        // wake-up for the reader instead of one per few bytes.
+        client->sender->setDatagramMode(true);
         m_clients.insert(socket, client);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readClient(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropClient(socket); });

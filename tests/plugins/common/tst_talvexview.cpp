@@ -8,6 +8,7 @@
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pluginfixture.h"
+#include "stackwidget.h"
 #include "talvexextsynchronizer.h"
 #include "talvexview.h"
 
@@ -73,6 +74,7 @@ private slots:
     void userActionsEmitTheirSignal();
     void operatingModeSwitchesRowsAndSliders();
     void repetitionRateScalesKeepTheirValues();
+    void externPageAccessFollowsVisibleRows_data();
     void externPageAccessFollowsVisibleRows();
     void settingsPagesFormatTheirValues();
     void statusColumnTexts();
@@ -260,22 +262,46 @@ void TestTalvexView::repetitionRateScalesKeepTheirValues()
     QVERIFY(!view->nimDelaySlider()->isHidden());
 }
 
+void TestTalvexView::externPageAccessFollowsVisibleRows_data()
+{
+    QTest::addColumn<bool>("onScreen");
+    QTest::addColumn<bool>("modulation");
+    QTest::addColumn<bool>("trigger");
+    QTest::addColumn<bool>("interval");
+    QTest::addColumn<bool>("access");
+    // Hidden: the extension sets the rows before the view is first shown.
+    QTest::newRow("hidden, no row") << false << false << false << false << false;
+    QTest::newRow("hidden, modulation") << false << true << false << false << true;
+    QTest::newRow("hidden, trigger") << false << false << true << false << true;
+    QTest::newRow("hidden, interval") << false << false << false << true << true;
+    QTest::newRow("hidden, all rows") << false << true << true << true << true;
+    // On screen with the control page in front (the Extern page itself hidden).
+    QTest::newRow("shown, modulation") << true << true << false << false << true;
+    QTest::newRow("shown, no row") << true << false << false << false << false;
+}
+
 void TestTalvexView::externPageAccessFollowsVisibleRows()
 {
+    QFETCH(bool, onScreen);
+    QFETCH(bool, modulation);
+    QFETCH(bool, trigger);
+    QFETCH(bool, interval);
+    QFETCH(bool, access);
+    if (onScreen) {
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+    view->setExternModulationVisibility(modulation);
+    view->setExternTriggerVisibility(trigger);
+    view->setExternPowerLockIntervalVisibility(interval);
+    QCOMPARE(view->getSettingsPageAccess(TalvexView::ExternPage), access);
+
+    // Once on screen, the page opens exactly when it has a row to show.
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    // Off screen (page 3 not shown), every visibility call takes the access away.
-    view->setExternModulationVisibility(true);
-    QVERIFY(!view->getSettingsPageAccess(TalvexView::ExternPage));
-
-    view->setSettingsPageAccess(TalvexView::ExternPage, true);
     view->setControlPage(TalvexView::ExternPage);
-    view->setExternTriggerVisibility(true);
-    QVERIFY(view->getSettingsPageAccess(TalvexView::ExternPage));
-    view->setExternModulationVisibility(false);
-    view->setExternTriggerVisibility(false);
-    view->setExternPowerLockIntervalVisibility(false);
-    QVERIFY(!view->getSettingsPageAccess(TalvexView::ExternPage));
+    QCOMPARE(view->pageStack()->currentIndex() == TalvexView::ExternPage, access);
+    QCOMPARE(view->externModulationRow()->isVisible(), access && modulation);
 }
 
 void TestTalvexView::settingsPagesFormatTheirValues()

@@ -11,6 +11,7 @@
 #include "dhextension.h"
 #include "dhextsynchronizer.h"
 #include "dhsettings.h"
+#include "dropdown.h"
 #include "extensionscollection.h"
 #include "marvomainwindow.h"
 #include "indicator.h"
@@ -18,8 +19,10 @@
 #include "mainview.h"
 #include "pluginfixture.h"
 #include "remotecontrol.h"
+#include "selector.h"
 #include "simbus.h"
 #include "simdevice.h"
+#include "stackwidget.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,6 +58,7 @@ private slots:
     void viewActionsBecomeExactWrites_data();
     void viewActionsBecomeExactWrites();
     void dividerScaleWritesTheDivider();
+    void externPageOpensOnceShown();
     void emissionButtonTogglesByTheDeviceState();
     void clockButtonWritesTheComputerClock();
     void safeModeResetWritesAndExplains();
@@ -275,6 +279,44 @@ void TestTalvexLaser::dividerScaleWritesTheDivider()
     PluginFixture::enterValue(rate, 16);
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x34), QList<QByteArray>{hexBytes("1000")});
     QTRY_COMPARE(rate->value(), 16.0);
+}
+
+// The extension builds the view hidden and sets the Extern rows from the booster's capability
+// bits (0x1F: all three) before the view is first shown. Shown, the user opens the page from the
+// settings chooser and each of its controls writes its booster register.
+void TestTalvexLaser::externPageOpensOnceShown()
+{
+    QVERIFY(connectLasers());
+    MainView* v = view();
+    QVERIFY(v);
+    QVERIFY(!v->isVisible());
+    fixture->selectItem(fixture->deviceItem(kPort, 1));
+    fixture->mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->mainWindow()));
+    QTRY_VERIFY(v->isVisible());
+
+    Selector* chooser = v->pageChooser();
+    QTest::mouseClick(chooser, Qt::LeftButton);
+    QTRY_VERIFY(chooser->dropDown()->isVisible());
+    IconLabel* row = chooser->dropDown()->item(3);
+    QVERIFY(row && row->isVisible());
+    QTest::mouseClick(chooser->dropDown(), Qt::LeftButton, Qt::NoModifier,
+                      row->mapTo(chooser->dropDown(), row->rect().center()));
+    QTRY_COMPARE(v->pageStack()->currentIndex(), 3);
+
+    auto* modulation = widgetNamed<ComboBox>(v, "externModulationChooser");
+    auto* trigger = widgetNamed<ComboBox>(v, "externTriggerChooser");
+    auto* interval = widgetNamed<ComboSlider>(v, "powerlockIntervalSlider");
+    QVERIFY(modulation && trigger && interval);
+    QVERIFY(modulation->isVisible() && trigger->isVisible() && interval->isVisible());
+    fixture->clearFrames();
+    PluginFixture::pick(modulation, 1);
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0x31), QList<QByteArray>{hexBytes("02")});
+    PluginFixture::pick(trigger, 1);
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0x31), (QList<QByteArray>{hexBytes("02"), hexBytes("06")}));
+    PluginFixture::enterValue(interval, 250);
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0xBF), QList<QByteArray>{hexBytes("fa00")});
+    QCOMPARE(fixture->allWrites(kPort).size(), 3);
 }
 
 void TestTalvexLaser::emissionButtonTogglesByTheDeviceState()

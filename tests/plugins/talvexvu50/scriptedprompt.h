@@ -18,7 +18,8 @@ public:
         QStringList offeredTexts;
     };
 
-    // The record outlives the prompt, which the view owns.
+    // The record outlives the prompt, which the view owns. An accepted text question returns
+    // enteredText, or the offered text unchanged when enteredText is null (OK pressed at once).
     ScriptedPrompt(Record* record, QMessageBox::StandardButton answer, bool acceptText = true,
                    QString enteredText = QString())
         : m_record(record)
@@ -43,7 +44,7 @@ public:
     {
         m_record->texts.append(label);
         m_record->offeredTexts.append(text);
-        if (m_acceptText)
+        if (m_acceptText && !m_enteredText.isNull())
             text = m_enteredText;
         return m_acceptText;
     }

@@ -17,6 +17,8 @@ class TestDiagnosticsBinding : public QObject
 
 private slots:
     void bindsCellsToTheirModules();
+    void heldRegistersAreNotReadAgain_data();
+    void heldRegistersAreNotReadAgain();
 };
 
 void TestDiagnosticsBinding::bindsCellsToTheirModules()
@@ -73,6 +75,44 @@ void TestDiagnosticsBinding::bindsCellsToTheirModules()
 
     // A cell of a module that is not on the port stays unbound.
     QCOMPARE(missing->text, QStringLiteral("-"));
+}
+
+// A register the device already held belongs to its owner (the extension): binding asks no read
+// of it, which the owner could take as its own request, and shows its last read instead.
+void TestDiagnosticsBinding::heldRegistersAreNotReadAgain_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QByteArray>("lastRead");
+    QTest::addColumn<bool>("requested");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("made for the cell") << false << QByteArray() << true << "-";
+    QTest::newRow("held, read before") << true << QByteArray::fromHex("2A000000") << false << "42";
+    QTest::newRow("held, not read yet") << true << QByteArray() << false << "-";
+}
+
+void TestDiagnosticsBinding::heldRegistersAreNotReadAgain()
+{
+    QFETCH(bool, held);
+    QFETCH(QByteArray, lastRead);
+    QFETCH(bool, requested);
+    QFETCH(QString, text);
+    auto board = std::make_unique<KVDevice>(quint8(1), quint16(0x8B), true, true, nullptr);
+    if (held) {
+        KVRegister* reg = KVHandler::registerCreate(board.get(), 0xEC, PriorityLow, RegDataRaw);
+        QVERIFY(reg);
+        if (!lastRead.isEmpty())
+            reg->storeReadContent(RegGetSuccessful, lastRead, 0, false);
+    }
+    DiagnosticsTable table;
+    DiagnosticsTableCell* counter = table.addCell(0, 0, 0x8B, 0xEC, 0x04);
+    bindDiagnosticsCells({board.get()}, {counter});
+    KVRegister* reg = KVHandler::registerGet(board.get(), 0xEC);
+    QVERIFY(reg);
+    QCOMPARE(reg->hasReadRequest(), requested);
+    QCOMPARE(counter->text, text);
+    // Later reads reach the cell either way.
+    reg->storeReadContent(RegGetSuccessful, QByteArray::fromHex("2B000000"), 0, false);
+    QCOMPARE(counter->text, QStringLiteral("43"));
 }
 
 QTEST_MAIN(TestDiagnosticsBinding)

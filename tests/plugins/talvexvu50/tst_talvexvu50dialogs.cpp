@@ -54,6 +54,8 @@ private slots:
     void safeModeReset();
     void saveFactorySlot();
     void saveUserSlot();
+    void saveOffersTheRawDescription_data();
+    void saveOffersTheRawDescription();
 };
 
 void TestTalvexVU50Dialogs::enteringAlignment_data()
@@ -218,6 +220,30 @@ void TestTalvexVU50Dialogs::saveUserSlot()
                                                 "Please enter a description of the settings:"));
     QCOMPARE(asked.offeredTexts, QStringList{"slot two"});
     QCOMPARE(emitted.events.last(), QStringLiteral("user 2 'mine'"));
+}
+
+// The dialog offers the slot's text as the device holds it, whatever the tool tip makes of it;
+// accepted unchanged, the same text goes back.
+void TestTalvexVU50Dialogs::saveOffersTheRawDescription_data()
+{
+    QTest::addColumn<QString>("descriptor");
+    QTest::newRow("plain") << "Short pulses";
+    QTest::newRow("markup") << "<b>bold</b> set";
+    QTest::newRow("entity and line break") << "a &amp; b\nline 2";
+}
+
+void TestTalvexVU50Dialogs::saveOffersTheRawDescription()
+{
+    QFETCH(QString, descriptor);
+    TalvexVU50View view;
+    ScriptedPrompt::Record asked;
+    view.setPrompt(std::make_unique<ScriptedPrompt>(&asked, QMessageBox::Ok));
+    view.slotSetTPSRCoefficientsDescriptor(TPSRUserSettingsSlot, 2, descriptor);
+    QSignalSpy saved(&view, &TalvexVU50View::saveUserSettings);
+    QMetaObject::invokeMethod(&view, "slotSaveUserSettings", Q_ARG(uint, 2));
+    QCOMPARE(asked.offeredTexts, QStringList{descriptor});
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.at(0).at(1).toString(), descriptor);
 }
 
 QTEST_MAIN(TestTalvexVU50Dialogs)

@@ -38,6 +38,25 @@ void installReaction(SimDevice* device, SimBus* bus, const char* json)
     reaction.install(device, bus);
 }
 
+// Lists a harmonics module of the type at its address in the main board's module map and, with
+// `present`, adds it to the bus with zeroed registers and oven limits of 0 to 50 °C (oven 1) and
+// 10 to 100 °C (oven 2).
+QSharedPointer<SimDevice> addHarmonicsModule(SimBus* bus, quint16 type, bool present = true)
+{
+    QByteArray map = bus->device(Rig::MainBoard)->registerValue(0x79);
+    map[Rig::Harmonics - 1] = char(type);
+    bus->device(Rig::MainBoard)->setRegister(0x79, map);
+    if (!present)
+        return {};
+    auto module = bus->addDevice(Rig::Harmonics, type);
+    module->addStandardRegisters();
+    for (quint8 id : {0x33, 0x32, 0x10, 0x16, 0x30, 0x17, 0x25, 0x18, 0x27, 0x1A, 0x3C, 0x72, 0x3A, 0x2C})
+        module->setRegister(id, hex("0000"));
+    module->setRegister(0x50, hex("000000000000" "8813" "0000" "000000000000")); // max 50.00, min 0
+    module->setRegister(0x51, hex("000000000000" "1027" "E803" "000000000000")); // max 100.00, min 10.00
+    return module;
+}
+
 // The read-slot arguments of a reply.
 #define REPLY(bytes, requested) nullptr, RegGetSuccessful, RegDataRaw, QByteArray(bytes), 0u, requested
 
@@ -62,7 +81,9 @@ private slots:
     void interlockAndErrorTexts_data();
     void interlockAndErrorTexts();
     void harmonicsDecoding();
+    void harmonicsModuleIsServed_data();
     void harmonicsModuleIsServed();
+    void harmonicsOvenSetPoints();
     void commandsReachTheWire();
     void nimDelayCodes_data();
     void nimDelayCodes();
@@ -403,35 +424,104 @@ void TstTalvexVU50Ext::harmonicsDecoding()
     QCOMPARE(shg.errorText(19), QStringLiteral("Harmonics oven not ready"));
 }
 
+// The oven limits are read once per harmonics module. When they cannot be read, the start-up
+// turn fails with one message and the next turn keeps the module and goes on without them.
+void TstTalvexVU50Ext::harmonicsModuleIsServed_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("ranges");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("limits read") << "" << "" << 2 << true;
+    QTest::newRow("0x50 nacked once")
+        << "nack 0x50 once" << "Error reading Harmonics oven limits reg. 0x50 - Register read was nacked" << 0 << true;
+    QTest::newRow("0x50 nacked")
+        << "nack 0x50" << "Error reading Harmonics oven limits reg. 0x50 - Register read was nacked" << 0 << true;
+    QTest::newRow("0x51 nacked")
+        << "nack 0x51" << "Error reading Harmonics oven limits reg. 0x51 - Register read was nacked" << 1 << true;
+    QTest::newRow("0x50 short")
+        << "short 0x50" << "Error reading Harmonics oven limits reg. 0x50 - 14 bytes, 16 expected" << 0 << true;
+    QTest::newRow("listed before its device exists")
+        << "no device" << "Error reading Harmonics oven limits reg. 0x50 - no device at address 7" << 0 << false;
+}
+
 void TstTalvexVU50Ext::harmonicsModuleIsServed()
 {
-    int limitReads = 0;
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(int, ranges);
+    QFETCH(bool, present);
     QVERIFY(rig->start([&](SimBus* bus) {
-        auto thg = bus->addDevice(Rig::Harmonics, 0x93);
-        thg->addStandardRegisters();
-        for (quint8 id : {0x33, 0x32, 0x10, 0x16, 0x30, 0x17, 0x25, 0x18, 0x27, 0x1A, 0x3C, 0x72, 0x3A, 0x2C})
-            thg->setRegister(id, hex("0000"));
-        thg->setRegister(0x50, hex("000000000000" "8813" "0000" "000000000000")); // max 50.00, min 0
-        thg->setRegister(0x51, hex("000000000000" "1027" "E803" "000000000000")); // max 100.00, min 10.00
-        // The first limit read fails: the start-up retries it in a later turn.
-        thg->setBehaviour(0x50, SimBehaviour::nack(1));
-        QByteArray map = bus->device(Rig::MainBoard)->registerValue(0x79);
-        map[Rig::Harmonics - 1] = char(0x93);
-        bus->device(Rig::MainBoard)->setRegister(0x79, map);
+        auto thg = addHarmonicsModule(bus, 0x93, fault != QLatin1String("no device"));
+        if (!thg)
+            return;
+        if (fault == QLatin1String("nack 0x50 once"))
+            thg->setBehaviour(0x50, SimBehaviour::nack(1));
+        else if (fault == QLatin1String("nack 0x50"))
+            thg->setBehaviour(0x50, SimBehaviour::nack());
+        else if (fault == QLatin1String("nack 0x51"))
+            thg->setBehaviour(0x51, SimBehaviour::nack());
+        else if (fault == QLatin1String("short 0x50"))
+            thg->setRegister(0x50, hex("000000000000" "8813" "0000" "00000000"));
     }));
-    Q_UNUSED(limitReads)
     makeExtension();
-    QSignalSpy present(ext, &TalvexVU50Ext::signalHarmonicsModulePresent);
+    QSignalSpy presence(ext, &TalvexVU50Ext::signalHarmonicsModulePresent);
     QSignalSpy limits(ext, &TalvexVU50Ext::signalSetOvenTempSetpointRange);
     ext->extStart();
     QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    // One line (after its time stamp) for the failed turn, none for the next.
+    const QStringList messages = ext->extGetMessages();
+    QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(messages.at(0).endsWith(QLatin1Char(' ') + message), qPrintable(messages.at(0)));
     QVERIFY(ext->harmonics());
     QCOMPARE(int(ext->harmonics()->moduleType()), 0x93);
-    QCOMPARE(present.count(), 1);
-    QCOMPARE(present.at(0), QVariantList({true, ushort(0x93)}));
-    QCOMPARE(limits.count(), 2);
-    QCOMPARE(limits.at(0), QVariantList({1, 0.0, 50.0}));
-    QCOMPARE(limits.at(1), QVariantList({2, 10.0, 100.0}));
+    QCOMPARE(presence.count(), present ? 1 : 0);
+    if (present)
+        QCOMPARE(presence.at(0), QVariantList({true, ushort(0x93)}));
+    QCOMPARE(limits.count(), ranges);
+    if (ranges > 0)
+        QCOMPARE(limits.at(0), QVariantList({1, 0.0, 50.0}));
+    if (ranges > 1)
+        QCOMPARE(limits.at(1), QVariantList({2, 10.0, 100.0}));
+}
+
+// Set points go out as signed hundredths; one outside the oven's limits (oven 1: 0 to 50 °C,
+// oven 2: 10 to 100 °C), or one the register cannot hold, writes nothing.
+void TstTalvexVU50Ext::harmonicsOvenSetPoints()
+{
+    QVERIFY(startReady([](SimBus* bus) { addHarmonicsModule(bus, 0x90); }));
+    QVERIFY(ext->harmonics());
+    const struct
+    {
+        int oven;
+        double value;
+        const char* written; // "" when refused
+    } cases[] = {
+        {1, 45.678, "7 25 d711"},
+        {1, 50.0, "7 25 8813"},
+        {1, 0.0, "7 25 0000"},
+        {2, 10.0, "7 27 e803"},
+        {2, 100.0, "7 27 1027"},
+        {1, 50.01, ""},
+        {1, -0.5, ""},
+        {2, 9.99, ""},
+        {2, 400.0, ""},
+        {1, 1e9, ""},
+        {1, std::numeric_limits<double>::quiet_NaN(), ""},
+        {3, 40.0, ""},
+    };
+    for (const auto& c : cases) {
+        const int from = rig->frameCount();
+        emit ext->signalOvenTempSetpointChanged(c.oven, c.value);
+        const QString what = QStringLiteral("oven %1, %2").arg(c.oven).arg(c.value);
+        if (*c.written) {
+            QTRY_VERIFY2(rig->writes(from, Rig::Harmonics).contains(QLatin1String(c.written)), qPrintable(what));
+        } else {
+            QTest::qWait(150);
+            QVERIFY2(rig->writes(from, Rig::Harmonics).isEmpty(), qPrintable(what));
+        }
+    }
 }
 
 void TstTalvexVU50Ext::commandsReachTheWire()

@@ -1,6 +1,9 @@
 #include "vu50rig.h"
 
 #include "applog.h"
+#include "scriptedprompt.h"
+#include "stretchersettingsbutton.h"
+#include "stretchersettingsbuttonsgroup.h"
 #include "diagnosticstable.h"
 #include "diagnosticstablecell.h"
 #include "diagnosticstables.h"
@@ -35,6 +38,8 @@ private slots:
     void twoLasersShareOneSynchronizer();
     void seedRecalibrationFromTheDiagnostics();
     void interlockShownAndReset();
+    void openingDiagnosticsKeepsServiceMode();
+    void userSlotKeepsItsText();
 
 private:
     bool startReady(const std::function<void(SimBus*)>& adjust = {});
@@ -233,6 +238,51 @@ void TstTalvexVU50ExtView::interlockShownAndReset()
     const int from = rig->frameCount();
     reset->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 32 01")), 5000);
+}
+
+// The "Service counter" cell shows the main board's counter; a requested read of that register
+// re-bases the counter and locks service mode, so opening the tab must not ask for one.
+void TstTalvexVU50ExtView::openingDiagnosticsKeepsServiceMode()
+{
+    QVERIFY(startReady());
+    TalvexVU50View* view = ext->view();
+    ext->slotServiceUnlock();
+    QTRY_VERIFY_WITH_TIMEOUT(ext->isServiceUnlocked(), 5000);
+    const int from = rig->frameCount();
+    emit view->controlTabWidget()->tabBarClicked(3);
+    DiagnosticsTableCell* counter = nullptr;
+    for (DiagnosticsTableCell* cell : view->diagnosticsTableCells()) {
+        if (cell && cell->moduleType == 0x8B && cell->registerId == 0xEC)
+            counter = cell;
+    }
+    QVERIFY(counter);
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text, QStringLiteral("42"), 5000);
+    QTest::qWait(300); // a few polls of the counter
+    QVERIFY(ext->isServiceUnlocked());
+    QVERIFY(view->findChild<QWidget*>(QStringLiteral("serviceLockButton"))->isVisibleTo(view));
+    QCOMPARE(rig->writes(from, Rig::MainBoard), QStringList());
+}
+
+// A user slot's text goes back to the laser exactly as the laser holds it when the user accepts
+// the save dialog without changing it, also when it looks like markup.
+void TstTalvexVU50ExtView::userSlotKeepsItsText()
+{
+    const QByteArray descriptor("<b>bold</b> set");
+    QVERIFY(startReady([&](SimBus* bus) { bus->device(Rig::MainBoard)->setRegister(0xF4, descriptor); }));
+    TalvexVU50View* view = ext->view();
+    ScriptedPrompt::Record asked;
+    view->setPrompt(std::make_unique<ScriptedPrompt>(&asked, QMessageBox::Ok));
+    QTRY_COMPARE_WITH_TIMEOUT(view->saveUserGroup()->button(1)->description(), QString::fromLatin1(descriptor), 5000);
+    const int from = rig->frameCount();
+    QMetaObject::invokeMethod(view, "slotSaveUserSettings", Q_ARG(uint, 2));
+    QCOMPARE(asked.offeredTexts, QStringList{QString::fromLatin1(descriptor)});
+    const QString text = QStringLiteral("1 f4 ") + QString::fromLatin1(descriptor.toHex());
+    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(text), 5000);
+    QTest::qWait(100);
+    // Each register has a write queue of its own: the slot number and the text, in either order.
+    QStringList written = rig->writes(from, Rig::MainBoard);
+    written.sort();
+    QCOMPARE(written, QStringList({"1 b9 02", text}));
 }
 
 QTEST_MAIN(TstTalvexVU50ExtView)
