@@ -14,13 +14,15 @@
 //
 // The bus library's own CPU cost: ten loop-back TCP ports with ten modules each, all polled at
 // full pace at once. The library's CPU time per request (the process's CPU time without the
-// simulator threads) stands beside the CPU time per round trip of a bare event loop that does
-// the least any such port must do: ten threads, each with a TCP socket, writing a request,
-// waking up for the reply and resting 1 ms on a precise timer, against a plain echo thread,
-// measured in the same run just before.
+// simulator threads and the reference's threads) stands beside the CPU time per round trip of a
+// bare event loop that does the least any such port must do: ten threads, each with a TCP
+// socket, writing a request, waking up for the reply and resting 1 ms on the port loop's own
+// timer kind (KVPreciseTimer: a timerfd on Linux), against a plain echo thread. Both run in the
+// same window, side by side, so that the machine's load weighs on both alike.
 //
 // Usage: halvio-bench-busthroughput [seconds per case, default 3] [case name filter]
 
+#include "benchsupport.h"
 #include "cputime.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -33,6 +35,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -68,24 +72,22 @@
 #include <sys/resource.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
+using BenchSupport::mean;
+using BenchSupport::measureEchoMs;
+using BenchSupport::measureLoopRestMs;
+using BenchSupport::measurePtyEchoMs;
+using BenchSupport::median;
+using BenchSupport::waitFor;
+
 constexpr quint8 kAddress = 1;
 constexpr quint16 kModuleType = 0x0071; // a mainboard: its speed capability sets the port's speed
 constexpr double kLoopRestMs = 1.0;
-
-void waitFor(int timeoutMs, const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
 
 // Runs the event loop for the given time without polling it.
 void runFor(int ms)
@@ -93,42 +95,6 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double mean(const std::vector<double>& values)
-{
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / double(values.size());
-}
-
-// Mean time, ms, that the port loop's own 1 ms rest (KVPreciseTimer) takes from start to
-// timeout in a thread of its own, started again from each timeout as the port thread does.
-double measureLoopRestMs(int rounds)
-{
-    std::vector<double> laps;
-    QThread thread;
-    auto* timer = new KVPreciseTimer;
-    timer->moveToThread(&thread);
-    QElapsedTimer lap;
-    QObject::connect(timer, &KVPreciseTimer::timeout, timer, [&] {
-        laps.push_back(lap.nsecsElapsed() / 1e6);
-        if (int(laps.size()) < rounds) {
-            lap.start();
-            timer->start(1000);
-        } else {
-            thread.quit();
-        }
-    });
-    thread.start();
-    QMetaObject::invokeMethod(timer, [&] {
-        lap.start();
-        timer->start(1000);
-    });
-    thread.wait();
-    delete timer;
-    return mean(laps);
 }
 
 // Mean time, ms, that a precise 1 ms single-shot timer takes from start to timeout in a thread
@@ -161,63 +127,6 @@ double measureRestMs(int rounds)
     return mean(laps);
 }
 
-// Mean round trip, ms, of 8 bytes written on one end and echoed at once by a thread on the
-// other; the writer rests about 1 ms between rounds, as the controller does.
-double measureEchoMs(int writeFd, int echoFd, int rounds)
-{
-    std::thread echo([echoFd, rounds] {
-        char buf[64];
-        for (int i = 0; i < rounds; ++i) {
-            pollfd p { echoFd, POLLIN, 0 };
-            if (::poll(&p, 1, 1000) <= 0)
-                return;
-            const ssize_t n = ::read(echoFd, buf, sizeof buf);
-            if (n <= 0 || ::write(echoFd, buf, size_t(n)) != n)
-                return;
-        }
-    });
-    std::vector<double> trips;
-    char buf[64] = "\r\x01\xfa\x04\x61\xe2\x64\n";
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (::write(writeFd, buf, 8) != 8)
-            break;
-        int got = 0;
-        while (got < 8) {
-            pollfd p { writeFd, POLLIN, 0 };
-            if (::poll(&p, 1, 1000) <= 0)
-                break;
-            const ssize_t n = ::read(writeFd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got += int(n);
-        }
-        if (got < 8)
-            break;
-        trips.push_back(t.nsecsElapsed() / 1e6);
-        QThread::usleep(1000);
-    }
-    echo.join();
-    return mean(trips);
-}
-
-double measurePtyEchoMs(int rounds)
-{
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-        return 0;
-    termios tio {};
-    ::tcgetattr(slave, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave, TCSANOW, &tio);
-    const double ms = measureEchoMs(slave, master, rounds);
-    ::close(slave);
-    ::close(master);
-    return ms;
-}
-
 // Loop-back TCP; the echoing end sends without delay like the simulator, the writing end keeps
 // the default (Nagle) like the network pipe.
 double measureTcpEchoMs(int rounds)
@@ -247,15 +156,6 @@ double measureTcpEchoMs(int rounds)
     if (listener >= 0)
         ::close(listener);
     return ms;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + values.size() / 2;
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 struct tResult {
@@ -395,7 +295,13 @@ public:
             || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
+        std::promise<pid_t> tid;
+        std::future<pid_t> started = tid.get_future();
+        m_thread = std::thread([this, &tid] {
+            tid.set_value(pid_t(::syscall(SYS_gettid)));
+            run();
+        });
+        m_tid = started.get();
     }
     ~EchoServer()
     {
@@ -406,6 +312,8 @@ public:
             ::close(m_listener);
     }
     quint16 port() const { return m_port; }
+    // CPU time of the echo thread so far.
+    tCpu cpu() const { return taskCpu(m_tid); }
 
 private:
     void run()
@@ -442,31 +350,33 @@ private:
 
     int m_listener = -1;
     quint16 m_port = 0;
+    pid_t m_tid = 0;
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
 
-// One bare port: in its own event-loop thread, writes an 8-byte request, waits for the 8 bytes
-// to come back, rests 1 ms on a precise timer and writes again.
+// One bare port: in its own event-loop thread, writes an 8-byte request straight to the socket,
+// waits for the 8 bytes to come back, rests 1 ms on the port loop's timer kind and writes again.
 class BareClient : public QObject
 {
 public:
     void start(quint16 port)
     {
         m_socket = new QTcpSocket(this);
-        m_rest = new QTimer(this);
-        m_rest->setSingleShot(true);
-        m_rest->setTimerType(Qt::PreciseTimer);
-        connect(m_rest, &QTimer::timeout, this, &BareClient::send);
+        m_rest = new KVPreciseTimer(this);
+        connect(m_rest, &KVPreciseTimer::timeout, this, &BareClient::send);
         connect(m_socket, &QTcpSocket::connected, this, [this] {
             m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             send();
         });
         connect(m_socket, &QTcpSocket::readyRead, this, [this] {
-            m_pending -= int(m_socket->read(m_buffer, sizeof m_buffer));
+            // Exactly what arrived, as the network pipe takes it: asking for more would make the
+            // socket try the system once more.
+            const qint64 available = qMin<qint64>(qint64(sizeof m_buffer), m_socket->bytesAvailable());
+            m_pending -= int(m_socket->read(m_buffer, available));
             if (m_pending <= 0) {
                 ++m_trips;
-                m_rest->start(1);
+                m_rest->start(1000);
             }
         });
         m_socket->connectToHost(QHostAddress::LocalHost, port);
@@ -478,11 +388,14 @@ private:
     void send()
     {
         m_pending = 8;
-        m_socket->write("\r\x01\xfa\x04\x61\xe2\x64\n", 8);
+        // Straight to the descriptor, as the network pipe does while the socket's buffer is
+        // empty: the least a write can cost.
+        if (::write(int(m_socket->socketDescriptor()), "\r\x01\xfa\x04\x61\xe2\x64\n", 8) != 8)
+            m_socket->write("\r\x01\xfa\x04\x61\xe2\x64\n", 8);
     }
 
     QTcpSocket* m_socket = nullptr;
-    QTimer* m_rest = nullptr;
+    KVPreciseTimer* m_rest = nullptr;
     char m_buffer[64];
     int m_pending = 0;
     int m_trips = 0;
@@ -499,58 +412,65 @@ struct tCostResult {
     int bareTrips = 0;
 };
 
-// The bare event-loop round trips of `ports` clients at once: the round trips and the CPU time
-// of the client threads.
-tCpu measureBareTcp(int ports, double seconds, int* tripsOut)
+// The bare event-loop reference: `ports` clients at once against one echo thread, each client in
+// a thread of its own. Runs from construction to destruction; sample() reads the round trips so
+// far and the CPU time of the client threads and of the echo thread.
+class BareLoad
 {
-    *tripsOut = 0;
-    EchoServer echo;
-    if (echo.port() == 0)
-        return {};
-    std::vector<std::unique_ptr<QThread>> threads;
-    std::vector<BareClient*> clients;
-    for (int i = 0; i < ports; ++i) {
-        threads.emplace_back(new QThread);
-        auto* client = new BareClient;
-        client->moveToThread(threads.back().get());
-        QObject::connect(threads.back().get(), &QThread::finished, client, &QObject::deleteLater);
-        threads.back()->start();
-        const quint16 port = echo.port();
-        QMetaObject::invokeMethod(client, [client, port] { client->start(port); });
-        clients.push_back(client);
+public:
+    explicit BareLoad(int ports)
+    {
+        if (m_echo.port() == 0)
+            return;
+        for (int i = 0; i < ports; ++i) {
+            m_threads.emplace_back(new QThread);
+            auto* client = new BareClient;
+            client->moveToThread(m_threads.back().get());
+            QObject::connect(m_threads.back().get(), &QThread::finished, client, &QObject::deleteLater);
+            m_threads.back()->start();
+            const quint16 port = m_echo.port();
+            QMetaObject::invokeMethod(client, [client, port] { client->start(port); });
+            m_clients.push_back(client);
+        }
     }
-    runFor(300); // connected and running
-    std::vector<tCpu> cpuStart;
-    std::vector<int> tripsStart;
-    for (BareClient* client : clients) {
+    ~BareLoad()
+    {
+        for (auto& thread : m_threads) {
+            thread->quit();
+            thread->wait();
+        }
+    }
+    bool ok() const { return !m_clients.empty(); }
+
+    struct tSample {
         int trips = 0;
-        QMetaObject::invokeMethod(client, [&trips, client] { trips = client->trips(); }, Qt::BlockingQueuedConnection);
-        tripsStart.push_back(trips);
-        cpuStart.push_back(threadCpu(client));
+        tCpu clients;
+        tCpu echo;
+    };
+    tSample sample() const
+    {
+        tSample s;
+        for (BareClient* client : m_clients) {
+            int trips = 0;
+            QMetaObject::invokeMethod(client, [&trips, client] { trips = client->trips(); },
+                                      Qt::BlockingQueuedConnection);
+            s.trips += trips;
+            s.clients += threadCpu(client);
+        }
+        s.echo = m_echo.cpu();
+        return s;
     }
-    runFor(int(seconds * 1000));
-    tCpu cpu;
-    int trips = 0;
-    for (size_t i = 0; i < clients.size(); ++i) {
-        int now = 0;
-        QMetaObject::invokeMethod(clients[i], [&now, c = clients[i]] { now = c->trips(); }, Qt::BlockingQueuedConnection);
-        cpu += threadCpu(clients[i]) - cpuStart[i];
-        trips += now - tripsStart[i];
-    }
-    for (auto& thread : threads) {
-        thread->quit();
-        thread->wait();
-    }
-    *tripsOut = trips;
-    return cpu;
-}
+
+private:
+    EchoServer m_echo;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+    std::vector<BareClient*> m_clients;
+};
 
 // Ten (ports) loop-back TCP ports with ten (devicesPerPort) modules each, polled at full pace.
 tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
 {
     tCostResult r;
-    r.bare = measureBareTcp(ports, seconds, &r.bareTrips);
-
     std::vector<std::unique_ptr<SimRunner>> runners;
     auto handler = std::make_unique<KVHandler>();
     handler->SetAdvancedSettingsEnabled(true);
@@ -595,6 +515,15 @@ tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
     }
     runFor(500);
 
+    // The reference runs beside the library, in the same window.
+    BareLoad bare(ports);
+    if (!bare.ok()) {
+        r.error = QStringLiteral("no bare reference");
+        handler->ControllerCloseAll();
+        return r;
+    }
+    runFor(300); // connected and running
+
     const auto simulatorCpu = [&] {
         tCpu cpu;
         for (const auto& runner : runners)
@@ -608,6 +537,7 @@ tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
         return n;
     };
     const int requestsStart = requestCount();
+    const BareLoad::tSample bareStart = bare.sample();
     const tCpu simStart = simulatorCpu();
     const tCpu processStart = cpuOf(RUSAGE_SELF);
     QElapsedTimer wall;
@@ -617,6 +547,7 @@ tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
     CALLGRIND_STOP_INSTRUMENTATION;
     const tCpu processEnd = cpuOf(RUSAGE_SELF);
     const tCpu simEnd = simulatorCpu();
+    const BareLoad::tSample bareEnd = bare.sample();
     r.seconds = wall.nsecsElapsed() / 1e9;
     r.requests = requestCount() - requestsStart;
     handler->ControllerCloseAll();
@@ -626,7 +557,10 @@ tCostResult runCostCase(int ports, int devicesPerPort, double seconds)
         return r;
     }
     r.simulator = simEnd - simStart;
-    r.library = (processEnd - processStart) - r.simulator;
+    r.bare = bareEnd.clients - bareStart.clients;
+    r.bareTrips = bareEnd.trips - bareStart.trips;
+    // The library is what is left of the process without the simulator and the reference.
+    r.library = (processEnd - processStart) - r.simulator - r.bare - (bareEnd.echo - bareStart.echo);
     r.ok = true;
     return r;
 }
@@ -719,9 +653,10 @@ int main(int argc, char* argv[])
         " echo ms = mean bare round trip through the transport;\n"
         "machine/s = 1 / (wire time + loop ms + echo ms), the most any code on top could reach here;"
         " of that = reads/s against it.\n"
-        "lib: the bus library's CPU time (the process's without the simulator threads): per cent of one"
-        " core and per request; bare us/rt = CPU time per round trip of ten bare event-loop threads"
-        " on loop-back TCP (request, reply, 1 ms precise rest) measured just before; ratio = lib us/req"
-        " against it (goal: at most 2); the second line counts user time only (without the system's).\n");
+        "lib: the bus library's CPU time (the process's without the simulator and reference threads): per"
+        " cent of one core and per request; bare us/rt = CPU time per round trip of ten bare event-loop"
+        " threads on loop-back TCP (request, reply, 1 ms rest on the port loop's timer kind, a timerfd)"
+        " measured in the same window, side by side; ratio = lib us/req against it (goal: at most 2);"
+        " the second line counts user time only (without the system's).\n");
     return failures == 0 ? 0 : 1;
 }

@@ -2,10 +2,13 @@
 
 // CPU time of the process or of one thread, for the benchmarks (POSIX getrusage).
 
+#include <QFile>
 #include <QMetaObject>
 #include <QObject>
 
 #include <sys/resource.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 // CPU time split into user and system time, ms.
 struct tCpu {
@@ -36,4 +39,21 @@ inline tCpu threadCpu(QObject* inThread)
     tCpu cpu;
     QMetaObject::invokeMethod(inThread, [&cpu] { cpu = cpuOf(RUSAGE_THREAD); }, Qt::BlockingQueuedConnection);
     return cpu;
+}
+
+// CPU time that a thread of this process (by its kernel id) has used so far, in clock ticks'
+// resolution, for threads without an event loop to ask.
+inline tCpu taskCpu(pid_t tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (tid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which ends with the last ')': state is field 3, user
+    // time field 14 and system time field 15.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return {};
+    const double msPerTick = 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    return { fields.at(11).toDouble() * msPerTick, fields.at(12).toDouble() * msPerTick };
 }

@@ -4,23 +4,27 @@
 // switched on (bursts) and off (one record per polling cycle). Each case prints the records per
 // second it measured beside the link's design limit for the optimized download — per record an
 // index write and its acknowledgement, a record read and its reply, at 10 bits per byte, plus
-// the port loop's 1 ms rest after each of the two replies — and the ratio.
+// the port loop's one 1 ms rest after the reply (the read follows the acknowledgement at once) —
+// and the ratio, and beside the wire alone (no rest at all). The median period from one index
+// write to the next, taken from the simulator's own frame record, shows where the time goes.
 //
 // It then measures the time SQLite takes per stored record on its own: the downloader's record
 // storage (run-time stamp, cloud numbering, record and status row in one transaction) called
-// back to back on the same kind of file, so its share of a record's time on the bus can be read
-// off directly.
+// back to back on the same kind of file. The downloader's record writer commits beside the bus,
+// so this time is no longer part of a record's period as long as it stays below it.
 //
 // The database lies in a temporary folder below the working folder (not /tmp, which may live
 // in memory and would hide the cost of synchronous writes).
 //
 // Usage: halvio-bench-devicelogdownload [records per case, default 400] [case name filter]
 
+#include "benchsupport.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvdevicelogger.h"
 #include "kvhandler.h"
 #include "simbus.h"
+#include "simframerecord.h"
 #include "simlogdevice.h"
 #include "simrunner.h"
 
@@ -33,11 +37,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <memory>
 
 namespace {
+
+using BenchSupport::measureLoopRestMs;
+using BenchSupport::measurePtyEchoMs;
+using BenchSupport::median;
+using BenchSupport::waitFor;
 
 constexpr quint8 kAddress = 1;
 constexpr quint16 kModuleType = 0x0065;
@@ -45,16 +56,6 @@ constexpr int kBaud = 115200;
 constexpr double kLoopRestMs = 1.0;
 constexpr int kRecordSize = 32;   // a fast-log record; 36 bytes with its header on the wire
 constexpr int kFrameOverhead = 7; // start, destination, source, type, register, 2 CRC, end: 8 - 1
-
-void waitFor(int timeoutMs, const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
 
 int storedRecords(const QString& path)
 {
@@ -72,21 +73,37 @@ int storedRecords(const QString& path)
     return n;
 }
 
-// Records per second the link allows for the optimized download.
+// Wire time, ms, of one record of the optimized download: the index write, its acknowledgement,
+// the record read and its reply.
+constexpr int kIndexWriteBytes = kFrameOverhead + 1 + 4; // register 0x8F, 4-byte index
+constexpr int kAckBytes = kFrameOverhead + 1;
+constexpr int kReadBytes = kFrameOverhead + 1;
+constexpr int kReplyBytes = kFrameOverhead + 1 + kRecordSize + 4;
+
+double wireMs(int bytes)
+{
+    return double(bytes) * 10.0 / kBaud * 1000.0;
+}
+
+double wireMsPerRecord()
+{
+    return wireMs(kIndexWriteBytes + kAckBytes + kReadBytes + kReplyBytes);
+}
+
+// Records per second the link allows for the optimized download: the wire and one loop rest.
 double designLimit()
 {
-    const int indexWrite = kFrameOverhead + 1 + 4; // register 0x8F, 4-byte index
-    const int ack = kFrameOverhead + 1;
-    const int read = kFrameOverhead + 1;
-    const int reply = kFrameOverhead + 1 + kRecordSize + 4;
-    const double wireMs = double(indexWrite + ack + read + reply) * 10.0 / kBaud * 1000.0;
-    return 1000.0 / (wireMs + 2 * kLoopRestMs);
+    return 1000.0 / (wireMsPerRecord() + kLoopRestMs);
 }
 
 struct tResult {
     QString error;
     int records = 0;
     double seconds = 0;
+    double medianPeriodMs = 0; // index write to index write
+    double p90PeriodMs = 0;
+    double medianToReadMs = 0;   // index write to the record read
+    double medianFromReadMs = 0; // record read to the next index write
 };
 
 tResult runCase(bool optimized, int records)
@@ -122,6 +139,7 @@ tResult runCase(bool optimized, int records)
         r.error = QStringLiteral("no pseudo-terminal");
         return r;
     }
+    bus->setFrameRecordCapacity(0);
     handler->ControllerOpenAll({ port }, true, true);
     KVDevice* device = nullptr;
     waitFor(10000, [&] {
@@ -147,6 +165,40 @@ tResult runCase(bool optimized, int records)
     waitFor(budgetMs, [&] { return storedRecords(path) >= records; });
     r.seconds = t.nsecsElapsed() / 1e9;
     r.records = storedRecords(path) - first;
+    std::vector<double> periods;
+    std::vector<double> toRead;   // index write to the record read
+    std::vector<double> fromRead; // record read to the next index write
+    qint64 indexNs = 0;
+    qint64 readNs = 0;
+    for (const SimFrameRecord& f : bus->frames()) {
+        if (f.destination != kAddress)
+            continue;
+        if (f.registerId == 0x8F) {
+            if (indexNs != 0)
+                periods.push_back(double(f.receivedNs - indexNs) / 1e6);
+            if (readNs > indexNs)
+                fromRead.push_back(double(f.receivedNs - readNs) / 1e6);
+            indexNs = f.receivedNs;
+        } else if (f.registerId == 0x87 && indexNs != 0) {
+            readNs = f.receivedNs;
+            toRead.push_back(double(readNs - indexNs) / 1e6);
+        }
+    }
+    // The periods of the download itself, not those of the polling before and after it.
+    const auto trimmed = [](std::vector<double>& v) {
+        if (v.size() > 20)
+            v = std::vector<double>(v.begin() + 5, v.end() - 5);
+    };
+    trimmed(periods);
+    trimmed(toRead);
+    trimmed(fromRead);
+    r.medianPeriodMs = median(periods);
+    r.medianToReadMs = median(toRead);
+    r.medianFromReadMs = median(fromRead);
+    if (!periods.empty()) {
+        std::sort(periods.begin(), periods.end());
+        r.p90PeriodMs = periods[size_t(double(periods.size() - 1) * 0.9)];
+    }
     if (r.records + first < records)
         r.error = QStringLiteral("incomplete: %1 of %2").arg(r.records + first).arg(records);
     handler->ControllerCloseAll();
@@ -204,9 +256,20 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
 
     const double limit = designLimit();
+    const double wireOnly = 1000.0 / wireMsPerRecord();
+    // What this machine allows: the loop's rest as it really lasts and two bare round trips per
+    // record (index write and acknowledgement, read and reply) through a pseudo-terminal.
+    const double loopRestMs = measureLoopRestMs(300);
+    const double echoMs = measurePtyEchoMs(300);
+    const double machine = 1000.0 / (wireMsPerRecord() + loopRestMs + 2 * echoMs);
     std::printf("device-log download, fast log of %d records of %d bytes, pty %d bit/s (paced)\n", records,
                 kRecordSize, kBaud);
-    std::printf("design limit (optimized): %.1f records/s\n\n", limit);
+    std::printf("design limit (optimized): %.1f records/s (%.2f ms wire + %.1f ms rest per record);"
+                " wire alone: %.1f records/s\n",
+                limit, wireMsPerRecord(), kLoopRestMs, wireOnly);
+    std::printf("this machine now: loop rest %.3f ms, bare pty round trip %.3f ms: at most %.1f records/s"
+                " (wire + rest + two round trips)\n\n",
+                loopRestMs, echoMs, machine);
 
     struct tCase {
         const char* name;
@@ -221,14 +284,21 @@ int main(int argc, char** argv)
             continue;
         }
         const double rate = r.seconds > 0 ? r.records / r.seconds : 0;
-        std::printf("%-20s  %7.1f records/s  %5.1f %% of the design limit  (%d records in %.2f s)\n", c.name, rate,
-                    100.0 * rate / limit, r.records, r.seconds);
+        std::printf("%-20s  %7.1f records/s  %5.1f %% of %.1f (design limit)  %5.1f %% of %.1f (wire alone)"
+                    "  (%d records in %.2f s)\n",
+                    c.name, rate, 100.0 * rate / limit, limit, 100.0 * rate / wireOnly, wireOnly, r.records,
+                    r.seconds);
+        std::printf("%-20s  %5.1f %% of %.1f (this machine)\n", "", 100.0 * rate / machine, machine);
+        std::printf("%-20s  period per record: median %.2f ms, p90 %.2f ms  (design %.2f ms);"
+                    " index write to read %.2f ms (wire %.2f), read to next index write %.2f ms (wire + rest %.2f)\n",
+                    "", r.medianPeriodMs, r.p90PeriodMs, 1000.0 / limit, r.medianToReadMs, wireMs(kIndexWriteBytes + kAckBytes),
+                    r.medianFromReadMs, wireMs(kReadBytes + kReplyBytes) + kLoopRestMs);
     }
 
     if (filter.isEmpty() || QStringLiteral("sqlite").contains(filter)) {
         const double ms = sqliteMsPerRecord(qMin(records, 500));
         std::printf("\nSQLite per stored record (storage alone, synchronous FULL, WAL): %.3f ms"
-                    "  = %.1f %% of a record's time at the design limit\n",
+                    "  = %.1f %% of a record's time at the design limit (committed beside the bus)\n",
                     ms, 100.0 * ms * limit / 1000.0);
     }
     return 0;

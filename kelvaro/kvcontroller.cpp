@@ -95,11 +95,52 @@ KVController::~KVController()
 void KVController::rearm(int ms)
 {
     // The rest counts from here, the moment the outcome has been handled.
+    idleRestArmed = false;
+    idleRestPosted.store(false, std::memory_order_relaxed);
     loopTimer->start(qint64(ms) * 1000);
+}
+
+void KVController::rearmIdle()
+{
+    rearm(1);
+    idleRestArmed = true;
+    idleRestPosted.store(true, std::memory_order_release);
+}
+
+void KVController::wakeLoop()
+{
+    // One relaxed load on the common path: the loop is busy or resting after an outcome.
+    if (!idleRestPosted.load(std::memory_order_relaxed) || !idleRestPosted.exchange(false))
+        return;
+    QMetaObject::invokeMethod(this, &KVController::wakeFromIdle, Qt::QueuedConnection);
+}
+
+void KVController::wakeOwnerOf(const QObject* obj)
+{
+    // Registers belong to a device or to the controller itself, devices to the controller;
+    // the links never change after creation.
+    for (int hop = 0; obj && hop < 3; ++hop) {
+        if (auto* controller = qobject_cast<KVController*>(const_cast<QObject*>(obj))) {
+            controller->wakeLoop();
+            return;
+        }
+        obj = obj->parent();
+    }
+}
+
+void KVController::wakeFromIdle()
+{
+    // The rest may have ended meanwhile and the loop gone on; then this wake is spent.
+    if (!idleRestArmed || !loopTimer->isActive())
+        return;
+    loopTimer->stop();
+    mainloop();
 }
 
 void KVController::mainloop()
 {
+    idleRestArmed = false;
+    idleRestPosted.store(false, std::memory_order_relaxed);
     if (!opened) {
         if (openRequested) {
             {

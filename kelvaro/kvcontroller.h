@@ -70,6 +70,15 @@ public:
     // Whether the port is a serial port (from its port list entry); any thread.
     bool isSerialPort() const { return pipeSerial; }
 
+    // Work was asked for (a register write or read, a log record): when the main loop is
+    // resting because its last turn found nothing to send, it runs at once instead of at the
+    // end of that rest. The rest after a request's outcome is never cut short. Any thread;
+    // from the port thread itself, between turns, too.
+    void wakeLoop();
+    // wakeLoop() on the controller that owns obj (its parent, or its parent's parent: a
+    // device's registers, a device), if any.
+    static void wakeOwnerOf(const QObject* obj);
+
     void setSlowServiceDelay(int ms);
     int getSlowServiceDelay() const;
     bool isUploading() const;
@@ -187,6 +196,9 @@ private:
 
     // Main loop pacing: one single-shot timer, so that the loop is never armed twice.
     void rearm(int ms = 1);
+    // The rest of a turn that found nothing to send; wakeLoop() may end it early.
+    void rearmIdle();
+    void wakeFromIdle();
 
     // Register service helpers.
     // Copies current's request settings onto the service register and returns them.
@@ -285,6 +297,11 @@ private:
     QPointer<QThread> loggerThread;
     QPointer<KVDeviceLogger> deviceLogger;
     KVPreciseTimer* loopTimer = nullptr;
+    // The loop rests after a turn that sent nothing: set by rearmIdle(), cleared by every other
+    // arming and when the loop runs. idleRestPosted is taken by the first wake, so that one
+    // rest gets one wake event at most; idleRestArmed is the port thread's own view.
+    std::atomic<bool> idleRestPosted { false };
+    bool idleRestArmed = false;
     // Scratch lists of the device service, kept from turn to turn so that a turn allocates
     // nothing.
     std::vector<KVDevice*> serviceCandidates;

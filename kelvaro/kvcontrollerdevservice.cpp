@@ -181,7 +181,7 @@ void KVController::deviceService()
     }
 
     if (!reg) {
-        rearm(1);
+        rearmIdle();
         return;
     }
 

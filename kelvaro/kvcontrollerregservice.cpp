@@ -29,8 +29,11 @@ QByteArray indexBytes(quint32 index)
 
 void KVController::readWriteRegsAppend(KVRegister* reg)
 {
-    QWriteLocker locker(&lock);
-    readWriteRegs.append(QPointer<KVRegister>(reg));
+    {
+        QWriteLocker locker(&lock);
+        readWriteRegs.append(QPointer<KVRegister>(reg));
+    }
+    wakeLoop();
 }
 
 KVRegister* KVController::readWriteRegsTakeFirst()

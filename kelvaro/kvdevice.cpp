@@ -73,6 +73,7 @@ void KVDevice::init(quint8 address, quint16 moduleType, bool live, bool enabled,
 
     m_workRegister = new KVRegister(this);
     m_workRegister->setDeviceId(address);
+    connect(m_workRegister, &KVRegister::sigRegisterRead, this, &KVDevice::workRegisterRead, Qt::DirectConnection);
 
     m_registers.clear();
     m_registerOrder.clear();

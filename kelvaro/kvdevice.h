@@ -403,6 +403,8 @@ private:
     void normalTurn();
     bool slotTurn(bool primary);
     bool recordResult(LogTypes log);
+    // The work register's read result: a record of an optimized download is handed on at once.
+    void workRegisterRead();
     bool burstStep(LogTypes log);
     bool closingCommand();
     bool needsLogQuirks() const;

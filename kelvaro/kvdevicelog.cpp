@@ -5,6 +5,8 @@
 
 #include "kvdevice.h"
 
+#include "kvcontroller.h"
+
 #include <QReadLocker>
 #include <QWriteLocker>
 
@@ -140,12 +142,16 @@ void KVDevice::requestTextLogStatus() { requestLogStatus(LogTypeText); }
 // The log store asks for one record at a time; the last index of the range is not used.
 void KVDevice::requestLogData(LogTypes log, quint32 firstIndex)
 {
-    QWriteLocker locker(&m_lock);
-    if (!hasLogLocked(log))
-        return;
-    LogChannel& ch = channel(log);
-    ch.dataRequested = true;
-    ch.firstIndex = firstIndex;
+    {
+        QWriteLocker locker(&m_lock);
+        if (!hasLogLocked(log))
+            return;
+        LogChannel& ch = channel(log);
+        ch.dataRequested = true;
+        ch.firstIndex = firstIndex;
+    }
+    // The device may wait in its burst for exactly this request.
+    KVController::wakeOwnerOf(this);
 }
 
 void KVDevice::requestFastLogData(quint32 firstIndex, quint32) { requestLogData(LogTypeFast, firstIndex); }

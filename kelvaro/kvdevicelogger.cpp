@@ -5,6 +5,7 @@
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvlogging.h"
+#include "kvlogrecordwriter.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -14,9 +15,11 @@ KVDeviceLogger::KVDeviceLogger(KVController* controller, QObject* parent)
 {
     if (controller) {
         m_connectionName = connectionNameFor(controller->pipeName);
+        m_writerConnectionName = QStringLiteral("KVLogRecordWriter:") + controller->pipeName;
         m_databasePath = controller->getLogDatabasePath();
     } else {
         m_connectionName = connectionNameFor(QString());
+        m_writerConnectionName = QStringLiteral("KVLogRecordWriter:");
     }
 }
 
@@ -43,6 +46,15 @@ void KVDeviceLogger::slotStartDeviceLogging()
         if (database.open()) {
             m_databaseOpen = true;
             qCDebug(lcKvDeviceLog) << m_connectionName << "opened" << m_databasePath;
+            m_writer.reset(new KVLogRecordWriter(
+                m_databasePath, m_writerConnectionName, [this](LogTypes type, const QString& uniqueId, uint logIndex) {
+                    // From the writer's thread, which ends before the logger does.
+                    QMetaObject::invokeMethod(
+                        this, [this, type, uniqueId, logIndex] { recordNotStored(type, uniqueId, logIndex); },
+                        Qt::QueuedConnection);
+                }));
+            if (!m_writer->start())
+                m_writer.reset(); // records are then stored here, one by one
         } else {
             qCWarning(lcKvDeviceLog) << m_connectionName << "does not open" << m_databasePath << ":"
                                      << database.lastError().text();
@@ -53,6 +65,8 @@ void KVDeviceLogger::slotStartDeviceLogging()
 
 void KVDeviceLogger::slotStopDeviceLogging()
 {
+    // What the writer holds is committed before the connections close.
+    m_writer.reset();
     if (database.isValid()) {
         if (database.isOpen())
             database.close();
@@ -67,6 +81,39 @@ void KVDeviceLogger::slotStopDeviceLogging()
 bool KVDeviceLogger::databaseReady() const
 {
     return database.isValid() && database.isOpen();
+}
+
+void KVDeviceLogger::waitForStore()
+{
+    if (m_writer)
+        m_writer->drain();
+}
+
+bool KVDeviceLogger::queueRecord(LogTypes type, const QString& uniqueId, uint logIndex, uint endIndex,
+                                 uint tailIndex, uint lastIndex, const QByteArray& recordData)
+{
+    if (!m_writer)
+        return false;
+    KVLogRecordWriter::tRecord record;
+    record.type = type;
+    record.uniqueId = uniqueId;
+    record.logIndex = logIndex;
+    record.endIndex = endIndex;
+    record.tailIndex = tailIndex;
+    record.lastIndex = lastIndex;
+    record.data = recordData;
+    m_writer->enqueue(std::move(record));
+    return true;
+}
+
+void KVDeviceLogger::recordNotStored(LogTypes type, const QString& uniqueId, uint logIndex)
+{
+    qCDebug(lcKvDeviceLog) << m_connectionName << "record not stored" << uniqueId << int(type) << logIndex;
+    KVLoggerData* entry = getLogVariabels(type, uniqueId);
+    if (entry->logState == KVLoggerData::LogDownloading)
+        entry->logState = KVLoggerData::LogReady;
+    if (m_writer)
+        m_writer->resume(type, uniqueId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,7 +511,10 @@ void KVDeviceLogger::handleLogSave(LogTypes type, KVDevice* device, QString uniq
         return;
     }
     case KVLoggerData::LogDownloading: {
-        const bool saved = saveLogRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData);
+        // Queued for the writer, the record counts as saved: a failure stops the download when
+        // the writer reports it, and the records queued behind it are not stored.
+        const bool saved = queueRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData)
+            || saveLogRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData);
         if (!saved || recordIndex == end) {
             entry->logState = KVLoggerData::LogReady;
             progress();

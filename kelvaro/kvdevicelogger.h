@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 class KVController;
 class KVDevice;
+class KVLogRecordWriter;
 
 // The download state of one log of one device, kept by the port's KVDeviceLogger.
 class KELVARO_EXPORT KVLoggerData : public QObject
@@ -46,8 +48,11 @@ public:
 // reads the one record asked for. Per device and log type a small state machine (KVLoggerData)
 // decides, from each status report, which record is needed next: it first re-reads the record
 // at the stored position and compares it with the stored copy, then asks for the following
-// records one at a time, each stored before the next is asked for, and reports the progress
-// back through the device.
+// records one at a time and reports the progress back through the device. Each downloaded
+// record goes to the record writer (KVLogRecordWriter), which commits it beside the download
+// in a thread of its own, one transaction per record and in order; the next record is asked
+// for as soon as this one is queued there. Every read of the stored copy first waits for the
+// writer, so the state machine always sees what it has stored.
 class KELVARO_EXPORT KVDeviceLogger : public QObject
 {
     Q_OBJECT
@@ -93,6 +98,9 @@ public:
     // Stores one record with its status row, both or neither.
     bool saveLogRecord(LogTypes type, QString uniqueId, uint logIndex, uint endIndex, uint tailIndex,
                        uint lastIndex, QByteArray recordData);
+
+    // The records handed to the record writer are committed (or dropped after a failure).
+    void waitForStore();
 
     // The status and record handling behind the typed slots.
     void handleLogStatus(LogTypes type, KVDevice* device, QString uniqueId, uint headIndex, uint tailIndex,
@@ -149,13 +157,23 @@ private:
     void downloadFromTail(LogTypes type, KVDevice* device, const QString& uniqueId, KVLoggerData* entry,
                           uint headIndex, uint tailIndex, uint lastIndex);
     bool databaseReady() const;
+    // Waits for the record writer, then whether the connection is open.
+    bool storeReady();
     void logFailure(const char* operation, const QString& error) const;
+    // Hands a downloaded record to the writer (false: there is none; it is stored here instead).
+    bool queueRecord(LogTypes type, const QString& uniqueId, uint logIndex, uint endIndex, uint tailIndex,
+                     uint lastIndex, const QByteArray& recordData);
+    // The writer could not store a record of this log: its download stops until the next status
+    // report evaluates the stored copy again.
+    void recordNotStored(LogTypes type, const QString& uniqueId, uint logIndex);
 
     QPointer<KVController> controller;
     QString m_connectionName;
+    QString m_writerConnectionName; // the record writer's connection
     QString m_databasePath;
     QSqlDatabase database;
     std::atomic<bool> m_databaseOpen { false };
+    std::unique_ptr<KVLogRecordWriter> m_writer;
 
     QHash<QString, KVLoggerData*> fastLogData;
     QHash<QString, KVLoggerData*> slowLogData;

@@ -1,10 +1,12 @@
 // KVDeviceLogger: storage of log records and status rows, run-time stamping and cloud-index
-// numbering, on the logger's own connection in its own thread. Every value, the device's
-// unique id included, is bound as a parameter.
+// numbering, on the logger's own connection in its own thread (the statements themselves are
+// in KVLogStore, shared with the record writer). Every value, the device's unique id included,
+// is bound as a parameter. Each operation first waits until the record writer has committed
+// what it was handed, so that the logger reads and writes behind the records it stored.
 #include "kvdevicelogger.h"
 
-#include "kvhandler.h"
 #include "kvlogging.h"
+#include "kvlogrecordwriter.h"
 #include "kvlogstore.h"
 
 #include <QSqlError>
@@ -13,66 +15,9 @@
 
 namespace {
 
-const char kInsertStatus[] =
-    "INSERT OR REPLACE INTO kvdevice (UniqueId, LogType, LogIndex, LogHeadIndex, LogTailIndex, LogLastIndex) "
-    "VALUES (:UniqueId, :LogType, :LogIndex, :LogHeadIndex, :LogTailIndex, :LogLastIndex)";
-
 bool isRing(LogTypes type)
 {
     return type == LogTypeFast || type == LogTypeSlow;
-}
-
-bool execStatus(QSqlQuery& query, LogTypes type, const QString& uniqueId, uint logIndex, uint headIndex,
-                uint tailIndex, uint lastIndex)
-{
-    if (!query.prepare(QString::fromLatin1(kInsertStatus)))
-        return false;
-    query.bindValue(QStringLiteral(":UniqueId"), uniqueId);
-    query.bindValue(QStringLiteral(":LogType"), int(type));
-    query.bindValue(QStringLiteral(":LogIndex"), qint64(logIndex));
-    query.bindValue(QStringLiteral(":LogHeadIndex"), qint64(headIndex));
-    query.bindValue(QStringLiteral(":LogTailIndex"), qint64(tailIndex));
-    query.bindValue(QStringLiteral(":LogLastIndex"), qint64(lastIndex));
-    return query.exec();
-}
-
-// Gives the stored records of run times before runtime that have no cloud index yet their
-// index: per run time from runtime x 100 + 99 downwards, the highest sequence first. Computed in
-// 64 bits, so a run time past 2^32 / 100 seconds does not wrap. Runs no transaction of its own.
-// False when an update fails; a failing look-up numbers nothing.
-bool numberCloudIndexes(QSqlQuery& query, LogTypes type, const QString& uniqueId, uint runtime, QString& error)
-{
-    query.prepare(QStringLiteral("SELECT LogIndex, Runtime FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
-                                 "Runtime<? AND CloudIndex=-1) ORDER BY RuntimeSeq DESC;"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    query.addBindValue(qint64(runtime));
-    if (!query.exec())
-        return true;
-
-    QList<QPair<qint64, qint64>> pairs;
-    qint64 seq = 0;
-    qint64 previous = -1;
-    while (query.next()) {
-        const qint64 index = query.value(0).toLongLong();
-        const qint64 rowRuntime = qint64(query.value(1).toUInt());
-        seq = (pairs.isEmpty() || rowRuntime != previous) ? 99 : seq - 1;
-        previous = rowRuntime;
-        pairs << qMakePair(index, rowRuntime * 100 + seq);
-    }
-    for (const auto& pair : qAsConst(pairs)) {
-        query.prepare(QStringLiteral("UPDATE kvdevicelog SET CloudIndex=? WHERE (UniqueId=? AND LogType=? AND "
-                                     "LogIndex=?);"));
-        query.addBindValue(pair.second);
-        query.addBindValue(uniqueId);
-        query.addBindValue(int(type));
-        query.addBindValue(pair.first);
-        if (!query.exec()) {
-            error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -82,10 +27,17 @@ void KVDeviceLogger::logFailure(const char* operation, const QString& error) con
     qCDebug(lcKvDeviceLog) << operation << m_connectionName << error;
 }
 
+bool KVDeviceLogger::storeReady()
+{
+    if (m_writer)
+        m_writer->drain();
+    return databaseReady();
+}
+
 bool KVDeviceLogger::readLogStatus(LogTypes type, QString uniqueId, uint& logIndex, uint& headIndex,
                                    uint& tailIndex, uint& lastIndex, ushort& recordSize)
 {
-    if (!databaseReady())
+    if (!storeReady())
         return false;
     bool rowFound = false;
     QString error;
@@ -103,19 +55,19 @@ bool KVDeviceLogger::readLogStatus(LogTypes type, QString uniqueId, uint& logInd
 bool KVDeviceLogger::saveLogStatus(LogTypes type, QString uniqueId, uint logIndex, uint headIndex, uint tailIndex,
                                    uint lastIndex)
 {
-    if (!databaseReady())
+    if (!storeReady())
         return false;
-    QSqlQuery query(database);
-    if (execStatus(query, type, uniqueId, logIndex, headIndex, tailIndex, lastIndex))
+    QString error;
+    if (KVLogStore::saveStatus(database, int(type), uniqueId, logIndex, headIndex, tailIndex, lastIndex, error))
         return true;
-    logFailure("saveLogStatus", query.lastError().text());
+    logFailure("saveLogStatus", error);
     return false;
 }
 
 bool KVDeviceLogger::readLogRecord(LogTypes type, QString uniqueId, uint logIndex, QByteArray& recordData)
 {
     recordData.clear();
-    if (!databaseReady())
+    if (!storeReady())
         return false;
     QString error;
     if (KVLogStore::readRecord(database, int(type), uniqueId, logIndex, recordData, error))
@@ -130,7 +82,7 @@ bool KVDeviceLogger::readLogRecord(LogTypes type, QString uniqueId, uint logInde
 void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIndex, uint tailIndex,
                                     uint lastIndex)
 {
-    if (!databaseReady() || !database.transaction())
+    if (!storeReady() || !database.transaction())
         return;
     QSqlQuery query(database);
     bool ok = query.prepare(QStringLiteral("DELETE FROM kvdevicelog WHERE (UniqueId=? AND LogType=?);"));
@@ -145,10 +97,15 @@ void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIn
         query.bindValue(QStringLiteral(":CloudIndex"), qint64(0));
         ok = ok && query.exec();
     }
-    ok = ok && execStatus(query, type, uniqueId, 0, headIndex, tailIndex, lastIndex);
+    QString error;
+    if (ok)
+        ok = KVLogStore::saveStatus(database, int(type), uniqueId, 0, headIndex, tailIndex, lastIndex, error);
+    else
+        error = query.lastError().text();
     if (ok && database.commit())
         return;
-    const QString error = query.lastError().text();
+    if (error.isEmpty())
+        error = database.lastError().text();
     logFailure("clearLogStatus", error + QLatin1Char(' ') + error);
     database.rollback();
 }
@@ -156,25 +113,8 @@ void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIn
 bool KVDeviceLogger::createRuntimeData(LogTypes type, QString uniqueId, uint logIndex, uint& runtime,
                                        uint& runtimeSeq, qint64& cloudIndex, QByteArray recordData)
 {
-    if (!isRing(type)) {
-        runtime = 0;
-        runtimeSeq = 0;
-        cloudIndex = qint64(logIndex);
-        return true;
-    }
-    runtime = KVHandler::GetInt32(recordData, 2);
-    runtimeSeq = 0;
-    cloudIndex = -1;
-    if (!databaseReady())
-        return true;
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT RuntimeSeq FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
-                                 "Runtime=?) ORDER BY RuntimeSeq DESC LIMIT 1;"));
-    query.addBindValue(uniqueId);
-    query.addBindValue(int(type));
-    query.addBindValue(qint64(runtime));
-    if (query.exec() && query.next())
-        runtimeSeq = query.value(0).toUInt() + 1;
+    storeReady();
+    KVLogStore::runtimeStamp(database, int(type), uniqueId, logIndex, recordData, runtime, runtimeSeq, cloudIndex);
     return true;
 }
 
@@ -182,15 +122,14 @@ bool KVDeviceLogger::updateCloudIndex(LogTypes type, QString uniqueId, uint runt
 {
     if (!isRing(type))
         return true;
-    if (!databaseReady())
+    if (!storeReady())
         return false;
     if (!database.transaction()) {
         logFailure("updateCloudIndex", QStringLiteral("Failed to start transaction"));
         return false;
     }
-    QSqlQuery query(database);
     QString error;
-    if (!numberCloudIndexes(query, type, uniqueId, runtime, error)) {
+    if (!KVLogStore::numberCloudIndexes(database, int(type), uniqueId, runtime, error)) {
         logFailure("updateCloudIndex", error + QLatin1Char(' ') + error);
         database.rollback();
         return false;
@@ -203,44 +142,13 @@ bool KVDeviceLogger::updateCloudIndex(LogTypes type, QString uniqueId, uint runt
 bool KVDeviceLogger::saveLogRecord(LogTypes type, QString uniqueId, uint logIndex, uint endIndex, uint tailIndex,
                                    uint lastIndex, QByteArray recordData)
 {
-    if (!databaseReady())
+    if (!storeReady())
         return false;
-    uint runtime = 0;
-    uint runtimeSeq = 0;
-    qint64 cloudIndex = -1;
-    createRuntimeData(type, uniqueId, logIndex, runtime, runtimeSeq, cloudIndex, recordData);
-
-    if (!database.transaction())
-        return false;
-    QSqlQuery query(database);
     QString error;
-    bool ok = !isRing(type) || numberCloudIndexes(query, type, uniqueId, runtime, error);
-    if (ok) {
-        ok = query.prepare(QStringLiteral(
-            "INSERT OR REPLACE INTO kvdevicelog (UniqueId, LogType, LogIndex, Runtime, RuntimeSeq, CloudIndex, "
-            "LogData) VALUES (:UniqueId, :LogType, :LogIndex, :Runtime, :RuntimeSeq, :CloudIndex, :LogData)"));
-        query.bindValue(QStringLiteral(":UniqueId"), uniqueId);
-        query.bindValue(QStringLiteral(":LogType"), int(type));
-        query.bindValue(QStringLiteral(":LogIndex"), qint64(logIndex));
-        query.bindValue(QStringLiteral(":Runtime"), qint64(runtime));
-        query.bindValue(QStringLiteral(":RuntimeSeq"), qint64(runtimeSeq));
-        query.bindValue(QStringLiteral(":CloudIndex"), cloudIndex);
-        query.bindValue(QStringLiteral(":LogData"), recordData);
-        ok = ok && query.exec();
-        if (!ok)
-            error = query.lastError().text();
-    }
-    if (ok) {
-        ok = execStatus(query, type, uniqueId, logIndex, endIndex, tailIndex, lastIndex);
-        if (!ok)
-            error = query.lastError().text();
-    }
-    if (ok) {
-        if (database.commit())
-            return true;
-        error = database.lastError().text();
-    }
-    logFailure("saveLogRecord", error + QLatin1Char(' ') + error);
-    database.rollback();
+    if (KVLogStore::saveRecord(database, int(type), uniqueId, logIndex, endIndex, tailIndex, lastIndex, recordData,
+                               error))
+        return true;
+    if (!error.isEmpty())
+        logFailure("saveLogRecord", error + QLatin1Char(' ') + error);
     return false;
 }

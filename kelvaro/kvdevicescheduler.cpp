@@ -659,6 +659,49 @@ bool KVDevice::recordResult(LogTypes log)
     return false;
 }
 
+// During an optimized download the record is handed to the log store as soon as its reply is
+// stored, not at the device's next turn after the loop's rest: the store then asks for the next
+// record while the loop rests, and the request goes out as the rest ends. What the next turn
+// would do with the record is done here, in the port thread as always; the turn then finds the
+// burst step. Without the optimized download the record waits for the next turn, which may also
+// send the closing command.
+void KVDevice::workRegisterRead()
+{
+    LogTypes log;
+    quint8 recordRegister;
+    switch (m_processStep) {
+    case kStepFastRecord:
+        log = LogTypeFast;
+        recordRegister = 0x87;
+        break;
+    case kStepSlowRecord:
+        log = LogTypeSlow;
+        recordRegister = 0x8B;
+        break;
+    case kStepMainRecord:
+        log = LogTypeMain;
+        recordRegister = 0x87;
+        break;
+    case kStepTextRecord:
+        log = LogTypeText;
+        recordRegister = 0x8B;
+        break;
+    default:
+        return;
+    }
+    const DevModes mode = deviceMode();
+    if (mode != DevModeDownloadingLog && mode != DevModeNormal && mode != DevModeAnalyze)
+        return; // the work register serves the firmware upload
+    if (!m_workRegister || m_workRegister->registerId() != recordRegister)
+        return;
+    {
+        QReadLocker locker(&m_lock);
+        if (!channel(log).optimized)
+            return;
+    }
+    recordResult(log);
+}
+
 // Burst steps: while the channel is optimized and the window is open, the next requested record
 // is read at once, without polling in between. Returns true when the call ends here.
 bool KVDevice::burstStep(LogTypes log)

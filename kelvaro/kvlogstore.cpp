@@ -1,5 +1,9 @@
 #include "kvlogstore.h"
 
+#include "kvhandler.h"
+
+#include <QList>
+#include <QPair>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -13,6 +17,27 @@ bool selectRecord(QSqlQuery& query, int logType, const QString& uniqueId, uint l
     query.addBindValue(uniqueId);
     query.addBindValue(logType);
     query.addBindValue(qint64(logIndex));
+    return query.exec();
+}
+
+bool isRing(int logType)
+{
+    return logType == 0 || logType == 1; // fast, slow
+}
+
+bool execStatus(QSqlQuery& query, int logType, const QString& uniqueId, uint logIndex, uint headIndex,
+                uint tailIndex, uint lastIndex)
+{
+    if (!query.prepare(QStringLiteral("INSERT OR REPLACE INTO kvdevice (UniqueId, LogType, LogIndex, LogHeadIndex, "
+                                      "LogTailIndex, LogLastIndex) VALUES (:UniqueId, :LogType, :LogIndex, "
+                                      ":LogHeadIndex, :LogTailIndex, :LogLastIndex)")))
+        return false;
+    query.bindValue(QStringLiteral(":UniqueId"), uniqueId);
+    query.bindValue(QStringLiteral(":LogType"), logType);
+    query.bindValue(QStringLiteral(":LogIndex"), qint64(logIndex));
+    query.bindValue(QStringLiteral(":LogHeadIndex"), qint64(headIndex));
+    query.bindValue(QStringLiteral(":LogTailIndex"), qint64(tailIndex));
+    query.bindValue(QStringLiteral(":LogLastIndex"), qint64(lastIndex));
     return query.exec();
 }
 
@@ -66,6 +91,120 @@ bool readRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint log
         return false;
     recordData = query.value(3).toByteArray();
     return true;
+}
+
+bool saveStatus(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, uint headIndex,
+                uint tailIndex, uint lastIndex, QString& error)
+{
+    QSqlQuery query(db);
+    if (execStatus(query, logType, uniqueId, logIndex, headIndex, tailIndex, lastIndex))
+        return true;
+    error = query.lastError().text();
+    return false;
+}
+
+void runtimeStamp(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, const QByteArray& recordData,
+                  uint& runtime, uint& runtimeSeq, qint64& cloudIndex)
+{
+    if (!isRing(logType)) {
+        runtime = 0;
+        runtimeSeq = 0;
+        cloudIndex = qint64(logIndex);
+        return;
+    }
+    runtime = KVHandler::GetInt32(recordData, 2);
+    runtimeSeq = 0;
+    cloudIndex = -1;
+    if (!db.isOpen())
+        return;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT RuntimeSeq FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
+                                 "Runtime=?) ORDER BY RuntimeSeq DESC LIMIT 1;"));
+    query.addBindValue(uniqueId);
+    query.addBindValue(logType);
+    query.addBindValue(qint64(runtime));
+    if (query.exec() && query.next())
+        runtimeSeq = query.value(0).toUInt() + 1;
+}
+
+bool numberCloudIndexes(QSqlDatabase& db, int logType, const QString& uniqueId, uint runtime, QString& error)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT LogIndex, Runtime FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
+                                 "Runtime<? AND CloudIndex=-1) ORDER BY RuntimeSeq DESC;"));
+    query.addBindValue(uniqueId);
+    query.addBindValue(logType);
+    query.addBindValue(qint64(runtime));
+    if (!query.exec())
+        return true;
+
+    QList<QPair<qint64, qint64>> pairs;
+    qint64 seq = 0;
+    qint64 previous = -1;
+    while (query.next()) {
+        const qint64 index = query.value(0).toLongLong();
+        const qint64 rowRuntime = qint64(query.value(1).toUInt());
+        seq = (pairs.isEmpty() || rowRuntime != previous) ? 99 : seq - 1;
+        previous = rowRuntime;
+        pairs << qMakePair(index, rowRuntime * 100 + seq);
+    }
+    for (const auto& pair : qAsConst(pairs)) {
+        query.prepare(QStringLiteral("UPDATE kvdevicelog SET CloudIndex=? WHERE (UniqueId=? AND LogType=? AND "
+                                     "LogIndex=?);"));
+        query.addBindValue(pair.second);
+        query.addBindValue(uniqueId);
+        query.addBindValue(logType);
+        query.addBindValue(pair.first);
+        if (!query.exec()) {
+            error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, uint endIndex,
+                uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error)
+{
+    error.clear();
+    uint runtime = 0;
+    uint runtimeSeq = 0;
+    qint64 cloudIndex = -1;
+    runtimeStamp(db, logType, uniqueId, logIndex, recordData, runtime, runtimeSeq, cloudIndex);
+
+    if (!db.transaction())
+        return false;
+    bool ok = !isRing(logType) || numberCloudIndexes(db, logType, uniqueId, runtime, error);
+    QSqlQuery query(db);
+    if (ok) {
+        ok = query.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO kvdevicelog (UniqueId, LogType, LogIndex, Runtime, RuntimeSeq, CloudIndex, "
+            "LogData) VALUES (:UniqueId, :LogType, :LogIndex, :Runtime, :RuntimeSeq, :CloudIndex, :LogData)"));
+        query.bindValue(QStringLiteral(":UniqueId"), uniqueId);
+        query.bindValue(QStringLiteral(":LogType"), logType);
+        query.bindValue(QStringLiteral(":LogIndex"), qint64(logIndex));
+        query.bindValue(QStringLiteral(":Runtime"), qint64(runtime));
+        query.bindValue(QStringLiteral(":RuntimeSeq"), qint64(runtimeSeq));
+        query.bindValue(QStringLiteral(":CloudIndex"), cloudIndex);
+        query.bindValue(QStringLiteral(":LogData"), recordData);
+        ok = ok && query.exec();
+        if (!ok)
+            error = query.lastError().text();
+    }
+    if (ok) {
+        ok = execStatus(query, logType, uniqueId, logIndex, endIndex, tailIndex, lastIndex);
+        if (!ok)
+            error = query.lastError().text();
+    }
+    if (ok) {
+        if (db.commit())
+            return true;
+        error = db.lastError().text();
+    }
+    db.rollback();
+    if (error.isEmpty())
+        error = QStringLiteral("not stored");
+    return false;
 }
 
 } // namespace KVLogStore

@@ -4,8 +4,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Reads of the device-log database shared by its users (the log handler's export, each port's
-// downloader), each on its own connection. Every value is bound, the device's unique id too.
+// Reads and writes of the device-log database shared by its users (the log handler's export,
+// each port's downloader and its record writer), each on its own connection. Every value is
+// bound, the device's unique id too.
 namespace KVLogStore {
 
 // The status row of one log (index, head, tail and last index; left as passed in when there is
@@ -18,5 +19,28 @@ bool readStatus(QSqlDatabase& db, int logType, const QString& uniqueId, uint& lo
 // record is stored there (error empty).
 bool readRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, QByteArray& recordData,
                 QString& error);
+
+// Writes the status row of one log. False when the statement fails (error set).
+bool saveStatus(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, uint headIndex,
+                uint tailIndex, uint lastIndex, QString& error);
+
+// Run-time stamp of a record about to be stored: for fast and slow logs (ring logs) the 32-bit
+// value at byte 2 of the record, its sequence among the stored records of that run time and no
+// cloud index yet (-1); main and text records take run time 0 and their own index as cloud
+// index. A failing look-up leaves the sequence 0.
+void runtimeStamp(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, const QByteArray& recordData,
+                  uint& runtime, uint& runtimeSeq, qint64& cloudIndex);
+
+// Gives the stored ring-log records of run times before runtime that have no cloud index yet
+// their index, per run time from runtime x 100 + 99 downwards, the highest sequence first (in
+// 64 bits). Runs in the caller's transaction. False when an update fails (error set); a failing
+// look-up numbers nothing.
+bool numberCloudIndexes(QSqlDatabase& db, int logType, const QString& uniqueId, uint runtime, QString& error);
+
+// Stores one record with its run-time stamp, the cloud numbering of earlier run times and the
+// log's status row (position logIndex, head endIndex) in one transaction: all or nothing. False
+// when it is not stored; error is empty when the transaction did not even start.
+bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, uint endIndex,
+                uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error);
 
 } // namespace KVLogStore

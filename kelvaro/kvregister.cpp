@@ -1,5 +1,7 @@
 #include "kvregister.h"
 
+#include "kvcontroller.h"
+
 #include <QDebug>
 #include <QMetaMethod>
 #include <QReadLocker>
@@ -433,6 +435,8 @@ void KVRegister::setDedicatedIndex(quint32 firstIndex, quint32 lastIndex, int po
     request.lastIndex = lastIndex;
     request.postponement = postpone_ms;
     m_indexRequests.append(request);
+    locker.unlock();
+    KVController::wakeOwnerOf(this);
 }
 
 void KVRegister::setIsLive(bool alive)
@@ -532,6 +536,8 @@ void KVRegister::setReadRequest()
     if (m_isIndex && m_firstIndex != m_lastIndex)
         m_restart = true;
     publishScheduling();
+    locker.unlock();
+    KVController::wakeOwnerOf(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -649,6 +655,8 @@ bool KVRegister::queueWrite(const QByteArray& content, RegWriteTypes writeType, 
         entry.dedicated = dedicated;
         m_writeQueue.append(entry);
         publishScheduling();
+        locker.unlock();
+        KVController::wakeOwnerOf(this);
         return true;
     }
     ++m_writeOverflowCount;

@@ -17,8 +17,7 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QHBoxLayout>
-#include <QPixmap>
+#include <QLayout>
 
 #include <cmath>
 
@@ -89,30 +88,20 @@ double wholeOfTenths(quint16 raw)
 
 OmbralExt::OmbralExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                      KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
-    : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
+    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_status("OmbralExt")
 {
-    m_item = qobject_cast<DeviceData*>(item);
     m_handlerData = item ? item->handler : nullptr;
-    m_device = m_item ? m_item->deviceKVDevice() : nullptr;
-
-    if (item) {
-        item->setIconH16(QPixmap(QStringLiteral(":/Ombral/images/Ombral_16.png")));
-        item->setIconH32(QPixmap(QStringLiteral(":/Ombral/images/Ombral_32.png")));
-    }
+    setItemIcons(QStringLiteral(":/Ombral/images/Ombral_16.png"), QStringLiteral(":/Ombral/images/Ombral_32.png"));
 
     readSettings();
 
+    attachDevice(false);
     KVDevice* device = m_device.data();
     if (!device)
         return;
-    connectDeviceSignals(device, this, false);
-
-    m_mode = device->deviceMode();
     // Kept as the last reported code; the status line is computed when the view is built.
     m_status.errorCodeChanged(device->deviceErrorCode(), device->deviceId());
-    m_firmwareText = TalvexStatusTexts::shortFirmwareVersion(device->deviceFirmwareVersionStr());
-    m_serial = device->deviceModuleSerialNumber();
 
     m_regs[RegEmission] = createRegister(this, device, 0x30, PriorityHigh, "onRegEmissionRead");
     m_regs[RegInterlock] = createRegister(this, device, 0x32, PriorityHigh, "onRegInterlockRead");
@@ -157,11 +146,6 @@ int OmbralExt::modeIndexOf(quint16 setupBits)
     return setupBits & 3;
 }
 
-quint8 OmbralExt::ownAddress() const
-{
-    return m_device ? m_device->deviceId() : 0;
-}
-
 // ---- Settings ---------------------------------------------------------------------------------
 
 void OmbralExt::readSettings()
@@ -187,32 +171,18 @@ QWidget* OmbralExt::extRemoteControl()
     return newRemoteControl(this, SLOT(emissionChanged(bool)), SIGNAL(setEmission(bool)), m_emission != 0);
 }
 
-void OmbralExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
-{
-    if (chain == SelectorChain && sourceItem == extDataItem && extMainControl) {
-        if (extControlPanel)
-            extControlPanel->showMainControl(extMainControl, true);
-        flags |= DHDataItem::MainControlShown;
-    }
-}
-
 void OmbralExt::createView()
 {
-    if (extMainControl || !m_item)
+    GUIWidget* container = newViewContainer();
+    if (!container)
         return;
-    auto* container = new GUIWidget(nullptr);
-    extMainControl = container;
-    container->setEnabled(false);
-    auto* layout = new QHBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
     auto* view = new OmbralView(nullptr);
     view->setRemoteControlWidget(extRemoteControl());
-    layout->addWidget(view);
+    container->layout()->addWidget(view);
 
-    view->setAddress(ownAddress());
-    view->setSerialNumber(m_serial);
-    view->setFirmwareVersion(m_firmwareText);
+    view->setAddress(busAddress());
+    view->setSerialNumber(m_moduleSerial);
+    view->setFirmwareVersion(m_firmware);
     view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
     view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
     view->setNimDelaySliderVisibility(false);
@@ -227,8 +197,7 @@ void OmbralExt::createView()
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
 
     onDeviceErrorCodeChanged(m_device, m_status.errorCode());
-    if (extControlPanel)
-        extControlPanel->showMainControl(container, false);
+    placeView();
 }
 
 // ---- Main loop and start-up -------------------------------------------------------------------
@@ -247,14 +216,13 @@ void OmbralExt::extMainLoop()
             emit sigExtReadyChanged(true);
         }
     }
-    if (extMainControl)
-        extMainControl->setEnabled(extReady);
+    setViewEnabled(extReady);
 }
 
 bool OmbralExt::readReg79()
 {
     QByteArray data;
-    if (!startupRead(this, ownAddress(), 0x79, QStringLiteral("Error reading reg. 0x79 - "), false, &data))
+    if (!startupRead(this, busAddress(), 0x79, QStringLiteral("Error reading reg. 0x79 - "), false, &data))
         return false;
     // Only the length of the map counts: it covers the bus addresses 0 to n.
     QList<quint8> addresses;
@@ -268,7 +236,7 @@ bool OmbralExt::readRange(quint8 id, double* min, double* max)
 {
     QByteArray data;
     const QString prefix = QStringLiteral("Error reading reg. 0x%1 - ").arg(QString::number(id, 16).toUpper());
-    if (!startupRead(this, ownAddress(), id, prefix, false, &data))
+    if (!startupRead(this, busAddress(), id, prefix, false, &data))
         return false;
     *max = wholeOfTenths(KVHandler::GetInt16(data, 6));
     *min = wholeOfTenths(KVHandler::GetInt16(data, 8));
@@ -296,7 +264,7 @@ bool OmbralExt::readReg50()
 bool OmbralExt::readReg3C()
 {
     QByteArray data;
-    if (!startupRead(this, ownAddress(), 0x3C, QStringLiteral("Error reading reg. 0x3C - "), false, &data))
+    if (!startupRead(this, busAddress(), 0x3C, QStringLiteral("Error reading reg. 0x3C - "), false, &data))
         return false;
     const quint8 bits = KVHandler::GetInt8(data, 0);
     emit setCurrentOperatingModeVisibility(bits & 0x01);
@@ -308,47 +276,18 @@ bool OmbralExt::readReg3C()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void OmbralExt::setNotReady()
-{
-    dropReady(this);
-}
-
-void OmbralExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)
-{
-    if (!deviceEnabled)
-        setNotReady();
-}
-
-void OmbralExt::onDeviceModeChanged(KVDevice*, DevModes oldMode, DevModes newMode, DevErrors)
-{
-    m_mode = newMode;
-    if (oldMode == DevModeNormal)
-        setNotReady();
-}
-
 void OmbralExt::emitStatus(const TalvexStatusTexts::Update& update)
 {
     if (update.statusTextChanged)
         emit setStatusText(update.statusText);
 }
 
-void OmbralExt::onDeviceErrorCodeChanged(KVDevice*, quint16 errorCode)
+void OmbralExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
-    const TalvexStatusTexts::Update update = m_status.errorCodeChanged(errorCode, ownAddress());
+    DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
+    const TalvexStatusTexts::Update update = m_status.errorCodeChanged(errorCode, busAddress());
     emitStatus(update);
     emit setStatusIndicator(update.lamp, false);
-}
-
-void OmbralExt::onDeviceFwVerChanged(KVDevice*, quint16, QString firmwareStr)
-{
-    m_firmwareText = TalvexStatusTexts::shortFirmwareVersion(firmwareStr);
-    emit setFirmwareVersion(m_firmwareText);
-}
-
-void OmbralExt::onDeviceModuleSerialChanged(KVDevice*, QString serialStr)
-{
-    m_serial = serialStr;
-    emit setSerialNumber(serialStr);
 }
 
 void OmbralExt::onBoosterErrorCodeChanged(KVDevice* device, quint16)

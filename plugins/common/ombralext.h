@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dhextension.h"
+#include "deviceextensionbase.h"
 #include "indicator.h"
 #include "kvtypes.h"
 #include "talvexstatustexts.h"
@@ -25,7 +25,7 @@ class KVRegister;
 //
 // The Ethernet values have read and write slots but no registers: their ids are not settled,
 // so nothing is read or written and the view keeps its Ethernet page hidden.
-class OmbralExt : public DHExtension
+class OmbralExt : public DeviceExtensionBase
 {
     Q_OBJECT
 
@@ -40,7 +40,6 @@ public:
 
     DHExtensionId extGetExtensionId() override;
     QWidget* extRemoteControl() override;
-    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
 
     // Start-up reads; each returns false (with a message) when the read failed.
     bool readReg79();
@@ -68,8 +67,6 @@ signals:
     void setInterlockResetButtonVisible(bool visible);
     void setStatusIndicator(Indicator::Color color, bool blink);
     void setStatusText(QString text);
-    void setSerialNumber(QString text);
-    void setFirmwareVersion(QString text);
     void setUserAreaText(QString text);
     void setWatchdog(int index);
     void setWatchdogTimeout(int timeout);
@@ -99,11 +96,7 @@ signals:
 public slots:
     void extMainLoop() override;
 
-    void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
-    void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
-    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
-    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr);
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr);
+    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
     // The safe-mode check; nothing is connected to it (which device should drive it is open).
     void onBoosterErrorCodeChanged(KVDevice* device, quint16 errorCode);
 
@@ -166,17 +159,9 @@ private:
     enum EthReg { EthSystemIp, EthSystemPort, EthComputerIp, EthComputerPort, EthMac, EthRegCount };
 
     bool readRange(quint8 id, double* min, double* max);
-    void setNotReady();
     void emitStatus(const TalvexStatusTexts::Update& update);
-    quint8 ownAddress() const;
 
-    DeviceData* m_item = nullptr;
     DeviceHandlerData* m_handlerData = nullptr;
-    QPointer<KVDevice> m_device;
-
-    DevModes m_mode = DevModeDisabled;
-    QString m_firmwareText;
-    QString m_serial;
     QString m_userText;
     TalvexStatusTexts m_status;
     bool m_viewSystemInfo = false;

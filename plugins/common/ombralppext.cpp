@@ -6,7 +6,6 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
-#include "hostpanellink.h"
 #include "maincontrolpanel.h"
 #include "ombralppview.h"
 #include "talvexextkit.h"
@@ -14,9 +13,7 @@
 #include "talvexstatustexts.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
-#include <QPixmap>
-#include <QTime>
+#include <QLayout>
 #include <QTimer>
 
 using namespace TalvexExtKit;
@@ -101,27 +98,14 @@ QByteArray floatBytes(float value)
 
 OmbralPPExt::OmbralPPExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                          KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
-    : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
+    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
-    m_item = qobject_cast<DeviceData*>(item);
-    m_device = m_item ? m_item->deviceKVDevice() : nullptr;
-    if (item) {
-        item->setIconH16(QPixmap(QStringLiteral(":/Ombral/images/OmbralPP_16.png")));
-        item->setIconH32(QPixmap(QStringLiteral(":/Ombral/images/OmbralPP_32.png")));
-    }
+    setItemIcons(QStringLiteral(":/Ombral/images/OmbralPP_16.png"), QStringLiteral(":/Ombral/images/OmbralPP_32.png"));
     readSettings();
-
+    attachDevice();
     KVDevice* device = m_device.data();
     if (!device)
         return;
-    connectDeviceSignals(device, this, true);
-
-    m_mode = device->deviceMode();
-    m_statusBits = device->deviceStatusBits();
-    m_errorCode = device->deviceErrorCode();
-    m_ppFirmware = TalvexStatusTexts::shortFirmwareVersion(device->deviceFirmwareVersionStr());
-    m_moduleSerial = device->deviceModuleSerialNumber();
-
     struct Spec
     {
         Reg reg;
@@ -179,16 +163,6 @@ DHExtensionId OmbralPPExt::extGetExtensionId()
     return buildExtensionId();
 }
 
-void OmbralPPExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
-{
-    // Only for its own item, and only with a view to show: otherwise the pane stays with
-    // whatever another extension put there.
-    if (chain == SelectorChain && sourceItem == extDataItem && extMainControl) {
-        showView(true);
-        flags |= DHDataItem::MainControlShown;
-    }
-}
-
 // ---- Settings ---------------------------------------------------------------------------------
 
 void OmbralPPExt::readSettings()
@@ -213,37 +187,20 @@ void OmbralPPExt::writeSettings()
 
 // ---- View -------------------------------------------------------------------------------------
 
-void OmbralPPExt::setViewEnabled(bool enabled)
-{
-    if (extMainControl)
-        extMainControl->setEnabled(enabled);
-}
-
-void OmbralPPExt::showView(bool show)
-{
-    if (extMainControl && extControlPanel)
-        extControlPanel->showMainControl(extMainControl, show);
-}
-
 void OmbralPPExt::createView()
 {
-    if (extMainControl || !m_item)
+    GUIWidget* container = newViewContainer();
+    if (!container)
         return;
-    auto* container = new GUIWidget(nullptr);
-    extMainControl = container;
-    container->setEnabled(false);
-    auto* layout = new QHBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
     auto* view = new OmbralPPView(nullptr);
     // The emission panel of the laser above.
-    if (QWidget* remote = HostPanelLink::parentPanel(m_item))
+    if (QWidget* remote = hostPanel())
         view->setRemoteControlWidget(remote);
-    layout->addWidget(view);
+    container->layout()->addWidget(view);
 
-    view->setAddress(m_device ? m_device->deviceId() : m_item->deviceId());
+    view->setAddress(busAddress());
     view->setSerialNumber(m_moduleSerial);
-    view->setPPFirmwareVersion(m_ppFirmware);
+    view->setPPFirmwareVersion(m_firmware);
     view->setPSFirmwareVersion(m_psFirmware);
     view->setSystemInfoView(m_viewSystemInfo);
 
@@ -260,8 +217,7 @@ void OmbralPPExt::createView()
     view->setTPSR_WL_DeltaValue(m_delta[WL]);
     if (m_device)
         m_device->deviceSetUserArea(QStringLiteral("Talvex-PP"), false);
-    if (extControlPanel)
-        extControlPanel->showMainControl(container, false);
+    placeView();
 }
 
 // ---- Main loop --------------------------------------------------------------------------------
@@ -276,10 +232,7 @@ void OmbralPPExt::extMainLoop()
                 if (m_regs[r])
                     m_regs[r]->setReadRequest();
             }
-            extReady = true;
-            emit sigExtReadyChanged(true);
-            qDebug() << "OmbralPPExt::extMainLoop() stop" << (m_device ? m_device->deviceId() : 0) << "READY"
-                     << QTime::currentTime();
+            becomeReady();
         }
     }
     setViewEnabled(extReady);
@@ -288,7 +241,7 @@ void OmbralPPExt::extMainLoop()
 bool OmbralPPExt::readReg71()
 {
     QByteArray data;
-    const quint8 address = m_device ? m_device->deviceId() : 0;
+    const quint8 address = busAddress();
     if (!startupRead(this, address, 0x71, QStringLiteral("Error reading reg. 0x71 - "), false, &data))
         return false;
     auto* parentItem = m_item ? qobject_cast<DeviceData*>(m_item->dhParent(SelectorChain)) : nullptr;
@@ -309,27 +262,9 @@ bool OmbralPPExt::readReg71()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void OmbralPPExt::setNotReady()
+void OmbralPPExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
 {
-    dropReady(this);
-}
-
-void OmbralPPExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)
-{
-    if (!deviceEnabled)
-        setNotReady();
-}
-
-void OmbralPPExt::onDeviceModeChanged(KVDevice*, DevModes oldMode, DevModes newMode, DevErrors)
-{
-    m_mode = newMode;
-    if (oldMode == DevModeNormal)
-        setNotReady();
-}
-
-void OmbralPPExt::onDeviceStatusBitsChanged(KVDevice*, quint32 statusBits)
-{
-    m_statusBits = statusBits;
+    DeviceExtensionBase::onDeviceStatusBitsChanged(device, statusBits);
     const auto bit = [statusBits](int n) { return (statusBits & (1u << n)) != 0; };
     emit setInterlockIndicator(bit(1) ? kRed : kGreen, false);
     emit setStatusIndicator((statusBits & 0x3000) ? kOrange : kGreen, false);
@@ -354,9 +289,9 @@ void OmbralPPExt::refreshPulseStretcherErrorIndicator()
 
 void OmbralPPExt::refreshDisablePulseStretcherControls() {}
 
-void OmbralPPExt::onDeviceErrorCodeChanged(KVDevice*, quint16 errorCode)
+void OmbralPPExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
-    m_errorCode = errorCode;
+    DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
     if (errorCode == 0) {
         if (m_statusText.isEmpty())
             emit setStatusText(QString());
@@ -367,16 +302,10 @@ void OmbralPPExt::onDeviceErrorCodeChanged(KVDevice*, quint16 errorCode)
     }
 }
 
-void OmbralPPExt::onDeviceFwVerChanged(KVDevice*, quint16, QString firmwareStr)
+void OmbralPPExt::onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr)
 {
-    m_ppFirmware = TalvexStatusTexts::shortFirmwareVersion(firmwareStr);
-    emit setPPFirmwareVersion(m_ppFirmware);
-}
-
-void OmbralPPExt::onDeviceModuleSerialChanged(KVDevice*, QString serialStr)
-{
-    m_moduleSerial = serialStr;
-    emit setSerialNumber(m_moduleSerial);
+    DeviceExtensionBase::onDeviceFwVerChanged(device, firmwareVer, firmwareStr);
+    emit setPPFirmwareVersion(m_firmware);
 }
 
 // ---- Register slots ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dhextension.h"
+#include "deviceextensionbase.h"
 #include "indicator.h"
 #include "kvtypes.h"
 
@@ -20,7 +20,7 @@ class KVRegister;
 // stretcher reset. After a recall or reset the active set points are read again and become the
 // set values on the module and in the view. The view borrows the emission panel of the laser
 // the module hangs under.
-class OmbralPPExt : public DHExtension
+class OmbralPPExt : public DeviceExtensionBase
 {
     Q_OBJECT
 
@@ -36,7 +36,6 @@ public:
     static QString extensionIdentifier();
 
     DHExtensionId extGetExtensionId() override;
-    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
 
     // State, for inspection.
     float setValue(Parameter p) const { return m_setValue[p]; }
@@ -79,7 +78,6 @@ signals:
     void setPulseStretcherText(QString text);
     void setPulseStretcherResetButtonVisible(bool visible);
     void setPulseStretcherInvalidProfileResetButtonVisible(bool visible);
-    void setSerialNumber(QString text);
     void setPPFirmwareVersion(QString text);
     void setPSFirmwareVersion(QString text);
     void setSystemInfoView(bool view);
@@ -87,12 +85,9 @@ signals:
 private slots:
     void extMainLoop() override;
 
-    void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
-    void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
-    void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits);
-    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
-    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr);
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr);
+    void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits) override;
+    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
+    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr) override;
 
     void onRegRepRateDividerRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
                                  QByteArray readData, quint32 readIndex, bool requested);
@@ -162,11 +157,8 @@ private:
 
     bool readReg71();
     void createView();
-    void setViewEnabled(bool enabled);
-    void showView(bool show);
     void readSettings();
     void writeSettings();
-    void setNotReady();
 
     void writeSetValue(Parameter p, double value);
     void step(Parameter p, int direction);
@@ -175,13 +167,6 @@ private:
     void emitSetPoint(Parameter p, double value);
     void command(Reg reg, quint8 value, int readBackDelayMs = -1);
 
-    DeviceData* m_item = nullptr;
-    QPointer<KVDevice> m_device;
-    DevModes m_mode = DevModeDisabled;
-    quint32 m_statusBits = 0;
-    quint16 m_errorCode = 0;
-    QString m_ppFirmware;
-    QString m_moduleSerial;
     QString m_statusText;
     float m_setValue[ParameterCount] = {0, 0, 0, 0};
     float m_delta[ParameterCount] = {0.1f, 0.1f, 0.1f, 0.1f};

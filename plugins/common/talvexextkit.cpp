@@ -7,25 +7,18 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "pluginoffers.h"
 #include "remotecontrol.h"
 
 namespace TalvexExtKit {
 
 DHExtensionId descriptor(int type, const QString& name, quint16 moduleType, quint8 sysType)
 {
-    DevTypeEntry entry;
-    entry.deviceType = moduleType;
-    entry.sysType = sysType;
-    entry.addressMin = 0;
-    entry.addressMax = 0;
-    entry.fwVersionMin = 0x0000;
-    entry.fwVersionMax = 0xFFFF;
-
     DHExtensionId id;
     id.type = type;
     id.name = name;
     id.title = name;
-    id.deviceTypes.append(entry);
+    id.deviceTypes.append(PluginOffers::anyDeviceEntry(moduleType, sysType));
     id.libraryFile = QStringLiteral("TalvexPlugin.dll");
     id.version = QStringLiteral("1.3.5.1700");
     return id;

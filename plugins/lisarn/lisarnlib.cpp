@@ -2,15 +2,22 @@
 
 #include "lisarnext.h"
 
-#include <QFile>
-#include <QResource>
+#include "pluginoffers.h"
+
+namespace {
+
+const PluginOffers::Offer kOffers[] = {
+    {&LisarnExt::descriptor, &PluginOffers::create<LisarnExt>},
+};
+
+} // namespace
 
 
 LisarnLib::~LisarnLib() = default;
 
 QList<DHExtensionId> LisarnLib::extensionIds()
 {
-    return {LisarnExt::descriptor()};
+    return PluginOffers::offeredIds(kOffers);
 }
 
 DHExtension* LisarnLib::createExtension(QString extensionId, MarvoMainWindow* mainWindow,
@@ -18,20 +25,12 @@ DHExtension* LisarnLib::createExtension(QString extensionId, MarvoMainWindow* ma
                                         KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                                         QObject* parent)
 {
-    if (LisarnExt::descriptor().extensionId(1) != extensionId)
-        return nullptr;
-    return new LisarnExt(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent);
+    return PluginOffers::createExtension(kOffers, extensionId, mainWindow, controlPanel, handler, controller,
+                                         deviceHandler, item, parent);
 }
 
 QString LisarnLib::releaseNotes()
 {
     LisarnExt::initResources();
-    QResource resource(QStringLiteral(":/Lisarn/ReleaseNotes.txt"));
-    Q_ASSERT_X(resource.isValid(), "lisarnlib", "resource.isValid()");
-    QFile file(resource.fileName());
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    const int end = bytes.indexOf('\0');
-    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+    return PluginOffers::releaseNotes(QStringLiteral(":/Lisarn/ReleaseNotes.txt"), PluginOffers::TextEncoding::Latin1);
 }

@@ -4,32 +4,17 @@
 #include "ombralppext.h"
 #include "talvexext.h"
 
-#include <QResource>
+#include "pluginoffers.h"
 
 namespace {
 
-using Builder = DHExtensionId (*)();
-using Creator = DHExtension* (*)(MarvoMainWindow*, MainControlPanel*, KVHandler*, KVController*, DeviceHandler*,
-                                 DHDataItem*, QObject*);
+using PluginOffers::Offer;
 
-template <typename Ext>
-DHExtension* create(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
-                    KVController* controller, DeviceHandler* deviceHandler, DHDataItem* dataItem, QObject* parent)
-{
-    return new Ext(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent);
-}
-
-// The plug-in's extensions in catalogue order. An entry without a class is listed but creates
-// nothing.
-struct Offer
-{
-    Builder build;
-    Creator create;
-};
+// The plug-in's extensions in catalogue order.
 const Offer kOffers[] = {
-    {&TalvexExt::buildExtensionId, &create<TalvexExt>},
-    {&TalvexLib::pulsePickerExtensionId, &create<OmbralPPExt>},
-    {&TalvexLib::mainBoosterExtensionId, &create<OmbralExt>},
+    {&TalvexExt::buildExtensionId, &PluginOffers::create<TalvexExt>},
+    {&TalvexLib::pulsePickerExtensionId, &PluginOffers::create<OmbralPPExt>},
+    {&TalvexLib::mainBoosterExtensionId, &PluginOffers::create<OmbralExt>},
 };
 
 } // namespace
@@ -53,33 +38,18 @@ DHExtensionId TalvexLib::mainBoosterExtensionId()
 
 QList<DHExtensionId> TalvexLib::extensionIds()
 {
-    QList<DHExtensionId> ids;
-    for (const Offer& offer : kOffers)
-        ids.append(offer.build());
-    return ids;
+    return PluginOffers::offeredIds(kOffers);
 }
 
 DHExtension* TalvexLib::createExtension(QString id, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                                         KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                         DHDataItem* dataItem, QObject* parent)
 {
-    for (const Offer& offer : kOffers) {
-        if (offer.build().extensionId(1) != id)
-            continue;
-        return offer.create ? offer.create(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
-                            : nullptr;
-    }
-    return nullptr;
+    return PluginOffers::createExtension(kOffers, id, mainWindow, controlPanel, handler, controller, deviceHandler,
+                                         dataItem, parent);
 }
 
 QString TalvexLib::releaseNotes()
 {
-    const QResource resource(QStringLiteral(":/Talvex/ReleaseNotes.txt"));
-    const uchar* data = resource.data();
-    if (!data)
-        return QString();
-    // Up to the first zero byte, within the resource.
-    const QByteArray bytes(reinterpret_cast<const char*>(data), int(resource.size()));
-    const int end = bytes.indexOf('\0');
-    return QString::fromLatin1(end >= 0 ? bytes.left(end) : bytes);
+    return PluginOffers::releaseNotes(QStringLiteral(":/Talvex/ReleaseNotes.txt"), PluginOffers::TextEncoding::Latin1);
 }

@@ -1,5 +1,6 @@
 #include "chartseriesrecord.h"
 
+#include <QVector>
 #include <QXYSeries>
 
 #include <algorithm>
@@ -45,14 +46,16 @@ void ChartSeriesRecord::append(double value)
     }
     points.append(QPointF(0.0, value));
     if (series) {
-        // The chart library drops non-finite points with a warning each; they are left out here.
-        QList<QPointF> plotted;
-        plotted.reserve(points.size());
+        // One replacement of the line's points: the chart lays the line out once per sample. (A
+        // clear followed by an append of the list lays it out once per point, which grows with
+        // the square of the points as the line fills up.) The chart library drops non-finite
+        // points with a warning each; they are left out here.
+        QVector<QPointF> plotted;
+        plotted.reserve(MaxPoints);
         for (const QPointF& point : qAsConst(points))
             if (std::isfinite(point.y()))
                 plotted.append(point);
-        series->clear();
-        series->append(plotted);
+        series->replace(plotted);
     }
 }
 

@@ -103,8 +103,10 @@ QByteArray fileContent(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Log device of the kill test: a fast log of this many deterministic records.
-constexpr int kKillRecords = 1500;
+// Log device of the kill test: a fast log of this many deterministic records, downloaded at the
+// serial line's pace and killed this many times on the way.
+constexpr int kKillRecords = 2500;
+constexpr int kKills = 10;
 constexpr quint8 kKillAddress = 3;
 
 SimLogDevice::LogSettings killLog()
@@ -128,16 +130,17 @@ int runDownloadChild(int argc, char** argv)
     dev->appendRecords(true, kKillRecords);
     dev->addStandardRegisters();
     fx.bus()->addDevice(dev);
+    fx.bus()->setPaced(true); // 115200 bit/s, as on a real line
     fx.scanOnly(kKillAddress, kKillAddress);
     QString path;
     QString error;
     if (!fx.handler()->startDeviceLogger(path, error))
         return 2;
-    const QString port = fx.addPtyPort(30);
+    const QString port = fx.addPtyPort(50);
     if (port.isEmpty())
         return 3;
     fx.openAll({port});
-    KVDevice* device = fx.waitForDevice(port, kKillAddress, DevModeNormal, 10000);
+    KVDevice* device = fx.waitForDevice(port, kKillAddress, DevModeNormal, 30000);
     if (!device)
         return 4;
     device->setDeviceOptimizedFastLogDownload(true);
@@ -171,6 +174,7 @@ private slots:
     void failedSaveLeavesNothingHalfWritten();
     void statesWithoutDevice();
     void verificationFindingNothingDownloadsFromTail();
+    void failedWriteStopsTheDownloadWithoutAGap();
 
     void fourLogsDownloadedWithProgress();
     void wrappedRingAsksOnlyItsRange();
@@ -461,6 +465,7 @@ void TestKVDeviceLogger::statesWithoutDevice()
     QCOMPARE(raw.status(id, 2), (QList<qint64>{0, 5, 0, 0}));
     // A record arrives: stored; without a device nothing more is asked for.
     logger.slotDeviceMainLogSave(nullptr, id, 5, 0, 0, "r0");
+    logger.waitForStore(); // committed beside the download
     QCOMPARE(raw.count(id, 2), 1);
     QCOMPARE(logger.getLogState(LogTypeMain, id), int(KVLoggerData::LogReady));
 
@@ -502,8 +507,44 @@ void TestKVDeviceLogger::verificationFindingNothingDownloadsFromTail()
     QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogDownloading));
     QCOMPARE(raw.status(id, 0), (QList<qint64>{0, 3, 10, 20}));
     logger.slotDeviceFastLogSave(&device, id, 3, 10, 10, fastRecord(100));
+    logger.waitForStore();
     QCOMPARE(raw.records(id, 0).value(10), fastRecord(100));
     QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogDownloading));
+}
+
+void TestKVDeviceLogger::failedWriteStopsTheDownloadWithoutAGap()
+{
+    Store store;
+    KVDeviceLogger& logger = *store.logger;
+    RawDb raw(store.path);
+    KVDevice device(1, 0x0065, true, true, nullptr);
+    device.setDeviceHasFastLog(true);
+    const QString id = device.uniqueId();
+    logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);
+    logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);
+    QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogDownloading));
+
+    // Record 3 cannot be stored; 4 to 6 arrive before the logger hears of it.
+    QVERIFY(raw.exec("CREATE TRIGGER failthree BEFORE INSERT ON kvdevicelog WHEN NEW.LogIndex=3 "
+                     "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    for (uint i = 1; i <= 6; ++i)
+        logger.slotDeviceFastLogSave(&device, id, 20, 1, i, fastRecord(i));
+    QTRY_COMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogReady));
+    logger.waitForStore();
+    QCOMPARE(raw.records(id, 0).keys(), (QList<uint>{1, 2}));
+    QCOMPARE(raw.status(id, 0).value(0), qint64(2));
+
+    // The next report goes on from the stored position: 2 is verified, then 3 onwards stored.
+    QVERIFY(raw.exec("DROP TRIGGER failthree"));
+    logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);
+    QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogVerifying));
+    logger.slotDeviceFastLogSave(&device, id, 20, 1, 2, fastRecord(2));
+    for (uint i = 3; i <= 19; ++i)
+        logger.slotDeviceFastLogSave(&device, id, 20, 1, i, fastRecord(i));
+    logger.waitForStore();
+    QCOMPARE(raw.count(id, 0), 19);
+    QCOMPARE(raw.status(id, 0).value(0), qint64(19));
+    QCOMPARE(raw.records(id, 0).value(3), fastRecord(3));
 }
 
 // ---- Downloads from the simulator -------------------------------------------------------------
@@ -807,7 +848,10 @@ void TestKVDeviceLogger::killedDownloadResumes()
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--download-child")});
-        return child.waitForStarted(5000) && child.waitForReadyRead(20000);
+        if (child.waitForStarted(5000) && child.waitForReadyRead(40000))
+            return true;
+        qWarning() << "download child: state" << child.state() << "exit code" << child.exitCode();
+        return false;
     };
     const auto storedCount = [&] {
         if (!QFile::exists(dbPath))
@@ -837,29 +881,54 @@ void TestKVDeviceLogger::killedDownloadResumes()
                        "l.LogType=d.LogType AND l.LogIndex=d.LogIndex WHERE d.LogType=0"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+        // Gap-free from the tail up to the stored position.
+        QVERIFY(q.exec("SELECT d.LogIndex, MIN(l.LogIndex), MAX(l.LogIndex) FROM kvdevice d JOIN kvdevicelog l ON "
+                       "l.UniqueId=d.UniqueId AND l.LogType=d.LogType WHERE d.LogType=0"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toInt(), n);
+        QCOMPARE(q.value(0).toInt(), n);
+        // None stored twice: within each run time the sequence numbers run 0, 1, 2 ... without a
+        // repeat, and the cloud numbers of the closed run times follow them.
+        QVERIFY(q.exec("SELECT Runtime, COUNT(*), MIN(RuntimeSeq), MAX(RuntimeSeq), MAX(CloudIndex), "
+                       "MAX(Runtime) OVER () FROM kvdevicelog WHERE LogType=0 GROUP BY Runtime"));
+        while (q.next()) {
+            const qint64 runtime = q.value(0).toLongLong();
+            const int count = q.value(1).toInt();
+            QCOMPARE(q.value(2).toInt(), 0);
+            QCOMPARE(q.value(3).toInt(), count - 1);
+            if (runtime < q.value(5).toLongLong())
+                QCOMPARE(q.value(4).toLongLong(), runtime * 100 + 99);
+        }
         *stored = n;
     };
 
-    QProcess first;
-    QVERIFY(startChild(first));
-    QTRY_VERIFY_WITH_TIMEOUT(storedCount() >= 200, 30000);
-    first.kill(); // SIGKILL: no clean-up of any kind
-    QVERIFY(first.waitForFinished(5000));
-    QCOMPARE(first.exitStatus(), QProcess::CrashExit);
-    int afterKill = 0;
-    checkIntact(&afterKill);
-    QVERIFY(afterKill >= 200);
-    if (afterKill >= kKillRecords)
-        QSKIP("the download finished before the kill");
+    // Killed again and again at whatever moment the download has reached, some records being
+    // committed and the next ones on their way to the writer: each time the stored copy is whole
+    // and gap-free up to its position, and the next run goes on from there.
+    int stored = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        QProcess child;
+        QVERIFY(startChild(child));
+        const int before = stored;
+        // Varying distances, so that the kills fall at different points of a record's course.
+        QTRY_VERIFY_WITH_TIMEOUT(storedCount() >= before + 60 + 7 * kill, 30000);
+        child.kill(); // SIGKILL: no clean-up of any kind
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        checkIntact(&stored);
+        QVERIFY2(stored > before, qPrintable(QStringLiteral("kill %1: %2 after %3").arg(kill).arg(stored).arg(before)));
+        if (stored >= kKillRecords)
+            QSKIP("the download finished before the last kill");
+    }
 
-    QProcess second;
-    QVERIFY(startChild(second));
+    QProcess last;
+    QVERIFY(startChild(last));
     QTRY_COMPARE_WITH_TIMEOUT(storedCount(), kKillRecords, 60000);
-    second.kill();
-    QVERIFY(second.waitForFinished(5000));
-    int afterRestart = 0;
-    checkIntact(&afterRestart);
-    QCOMPARE(afterRestart, kKillRecords);
+    last.kill();
+    QVERIFY(last.waitForFinished(5000));
+    checkIntact(&stored);
+    QCOMPARE(stored, kKillRecords);
 }
 
 int main(int argc, char** argv)

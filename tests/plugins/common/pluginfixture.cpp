@@ -78,13 +78,20 @@ QString PluginFixture::simulatorConfigFolder()
 }
 
 PluginFixture::PluginFixture(const QString& pluginFile)
+    : PluginFixture(QStringList{pluginFile})
+{
+}
+
+PluginFixture::PluginFixture(const QStringList& pluginFiles)
     : m_guard(std::make_unique<ConnectionWarningGuard>())
 {
     const QString folder = m_pluginRoot.path() + QStringLiteral("/Plugins");
     QDir().mkpath(folder);
-    const QString copy = folder + QLatin1Char('/') + QFileInfo(pluginFile).fileName();
-    if (!QFile::copy(pluginFile, copy))
-        qWarning("PluginFixture: cannot copy %s", qPrintable(pluginFile));
+    for (const QString& pluginFile : pluginFiles) {
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(pluginFile).fileName();
+        if (!QFile::copy(pluginFile, copy))
+            qWarning("PluginFixture: cannot copy %s", qPrintable(pluginFile));
+    }
 
     QObject::connect(_AppLog::GetInstance(), &_AppLog::sigWriteLogLine, &m_sink,
                      [this](const QString& line) { m_appLog.append(line); });

@@ -45,6 +45,8 @@ class PluginFixture
 {
 public:
     explicit PluginFixture(const QString& pluginFile);
+    // Several plug-in files in the one plug-in folder (a product beside the tools plug-in).
+    explicit PluginFixture(const QStringList& pluginFiles);
     ~PluginFixture();
     PluginFixture(const PluginFixture&) = delete;
     PluginFixture& operator=(const PluginFixture&) = delete;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dhextension.h"
+#include "kvtypes.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+class DeviceData;
+class GUIWidget;
+class KVDevice;
+
+// What the product extensions of a device item share: the item and its bus device, the cached
+// device state (mode, status bits, error code, short firmware text, module serial number), the
+// six device slots (a device that is disabled or leaves mode Normal drops the ready state), the
+// view container (enabled only while ready, shown when its item becomes current in the
+// selector), the emission panel of the extension above, the settings keys under
+// "Extensions/<identifier>/", and the start-up steps of a main-loop turn. A product overrides
+// the device slots it extends and calls the base first.
+class DeviceExtensionBase : public DHExtension
+{
+    Q_OBJECT
+
+public:
+    DeviceExtensionBase(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
+                        KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent);
+    ~DeviceExtensionBase() override;
+
+    // Shows the view container when its own item becomes current in the selector chain.
+    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
+
+    // The settings key of this extension's view option: "Extensions/" + identifier + "/" + key.
+    QString settingsKey(const QString& key);
+
+    DevModes deviceMode() const { return m_mode; }
+    quint32 statusBits() const { return m_statusBits; }
+    quint16 errorCode() const { return m_errorCode; }
+
+signals:
+    // The module serial number and short firmware text as they change (for the view).
+    void setSerialNumber(QString text);
+    void setFirmwareVersion(QString text);
+
+protected slots:
+    virtual void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
+    virtual void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
+    virtual void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits);
+    virtual void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
+    virtual void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr);
+    virtual void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr);
+
+protected:
+    // Puts the icons on the tree item.
+    void setItemIcons(const QString& icon16, const QString& icon32);
+    // Connects the device slots (the status-bit slot only with statusBits) and caches the
+    // device's state; called once, in the derived constructor.
+    void attachDevice(bool statusBits = true);
+    quint8 busAddress() const;
+
+    // A parentless, disabled view container with a horizontal layout (margin 0, spacing 2),
+    // kept as the extension's main control; null when it exists already or the item is not a
+    // device item.
+    GUIWidget* newViewContainer();
+    // Places the container in the control panel, hidden.
+    void placeView();
+    void setViewEnabled(bool enabled);
+    // The emission panel of the primary extension of the item above in the selector chain.
+    QWidget* hostPanel() const;
+
+    // Runs the steps in order and stops at the first that fails; true when all succeeded.
+    static bool runStartupSteps(std::initializer_list<std::function<bool()>> steps);
+    // Blocking start-up read of register id; a failure adds "Error reading reg. 0x<id> - "
+    // and the status text to the message list, and the caller's diagnostic line.
+    bool startupReadRegister(quint8 id, QByteArray* data, const char* failureLine);
+    // Sets the ready state, announcing it, with a diagnostic line naming the class.
+    void becomeReady();
+
+    QPointer<DeviceData> m_item;
+    QPointer<KVDevice> m_device;
+    DevModes m_mode = DevModeDisabled;
+    quint32 m_statusBits = 0;
+    quint16 m_errorCode = 0;
+    QString m_firmware;
+    QString m_moduleSerial;
+};
