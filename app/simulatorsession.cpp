@@ -40,6 +40,10 @@ const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
 // The network ports' reply time-out: the shortest the port editor offers, so that the bus scan
 // passes quickly over the addresses where no module answers.
 const int kPortTimeoutMs = 100;
+// The program never looks at the frames a simulated bus received. The simulator's own record of
+// the newest 10000 (a few megabytes per bus, filled over hundreds of port open/close cycles)
+// would only make the program grow; the session's buses keep the last frame.
+const int kSessionFrameRecord = 1;
 
 // The simulated buses carry their bytes at the pace of the serial line a real bus has behind
 // its network bridge.
@@ -113,6 +117,7 @@ bool SimulatorSession::start(QString* error)
 {
     m_runner.reset(new SimRunner);
     SimBus* bus = m_runner->bus();
+    bus->setFrameRecordCapacity(kSessionFrameRecord);
     paceLikeASerialLine(bus);
     for (const SimulatedDevice& device : kDevices)
         bus->addDevice(device.address, device.moduleType)->addStandardRegisters();
@@ -218,6 +223,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
         QString loadError;
         if (!SimConfig::loadFile(path, runner->bus(), &loadError))
             return fail(QDir::toNativeSeparators(path) + QStringLiteral(": ") + loadError);
+        runner->bus()->setFrameRecordCapacity(kSessionFrameRecord);
         const quint16 tcpPort = runner->bus()->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
         if (tcpPort == 0)
             return fail(runner->bus()->errorString());

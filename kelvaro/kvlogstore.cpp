@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +21,24 @@ bool selectRecord(QSqlQuery& query, int logType, const QString& uniqueId, uint l
     query.addBindValue(logType);
     query.addBindValue(qint64(logIndex));
     return query.exec();
+}
+
+// The highest cloud index a record of this log has or had: the highest one stored, or the one
+// below the upload position. -1 when there is none.
+qint64 highestCloudIndex(QSqlQuery& query, int logType, const QString& uniqueId)
+{
+    qint64 highest = -1;
+    query.prepare(QStringLiteral("SELECT MAX(CloudIndex) FROM kvdevicelog WHERE (UniqueId=? AND LogType=?);"));
+    query.addBindValue(uniqueId);
+    query.addBindValue(logType);
+    if (query.exec() && query.next() && !query.value(0).isNull())
+        highest = query.value(0).toLongLong();
+    query.prepare(QStringLiteral("SELECT CloudIndex FROM kvclouddevice WHERE (UniqueId=? AND LogType=?);"));
+    query.addBindValue(uniqueId);
+    query.addBindValue(logType);
+    if (query.exec() && query.next())
+        highest = std::max(highest, query.value(0).toLongLong() - 1);
+    return highest;
 }
 
 bool isRing(int logType)
@@ -131,22 +152,35 @@ bool numberCloudIndexes(QSqlDatabase& db, int logType, const QString& uniqueId, 
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT LogIndex, Runtime FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
-                                 "Runtime<? AND CloudIndex=-1) ORDER BY RuntimeSeq DESC;"));
+                                 "Runtime<? AND CloudIndex=-1) ORDER BY Runtime, RuntimeSeq;"));
     query.addBindValue(uniqueId);
     query.addBindValue(logType);
     query.addBindValue(qint64(runtime));
     if (!query.exec())
         return true;
 
-    QList<QPair<qint64, qint64>> pairs;
-    qint64 seq = 0;
-    qint64 previous = -1;
-    while (query.next()) {
-        const qint64 index = query.value(0).toLongLong();
-        const qint64 rowRuntime = qint64(query.value(1).toUInt());
-        seq = (pairs.isEmpty() || rowRuntime != previous) ? 99 : seq - 1;
-        previous = rowRuntime;
-        pairs << qMakePair(index, rowRuntime * 100 + seq);
+    // (LogIndex, Runtime) in run-time and sequence order.
+    QVector<QPair<qint64, qint64>> rows;
+    while (query.next())
+        rows.append(qMakePair(query.value(0).toLongLong(), qint64(query.value(1).toUInt())));
+    if (rows.isEmpty())
+        return true;
+
+    qint64 highest = highestCloudIndex(query, logType, uniqueId);
+    QVector<QPair<qint64, qint64>> pairs; // (LogIndex, CloudIndex)
+    pairs.reserve(rows.size());
+    for (int first = 0; first < rows.size();) {
+        const qint64 rowRuntime = rows.at(first).second;
+        int end = first;
+        while (end < rows.size() && rows.at(end).second == rowRuntime)
+            ++end;
+        const qint64 count = end - first;
+        qint64 next = rowRuntime * 100 + std::max<qint64>(0, 100 - count);
+        next = std::max(next, highest + 1);
+        for (int i = first; i < end; ++i)
+            pairs.append(qMakePair(rows.at(i).first, next++));
+        highest = next - 1;
+        first = end;
     }
     for (const auto& pair : qAsConst(pairs)) {
         query.prepare(QStringLiteral("UPDATE kvdevicelog SET CloudIndex=? WHERE (UniqueId=? AND LogType=? AND "

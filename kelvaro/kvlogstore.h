@@ -32,9 +32,13 @@ void runtimeStamp(QSqlDatabase& db, int logType, const QString& uniqueId, uint l
                   uint& runtime, uint& runtimeSeq, qint64& cloudIndex);
 
 // Gives the stored ring-log records of run times before runtime that have no cloud index yet
-// their index, per run time from runtime x 100 + 99 downwards, the highest sequence first (in
-// 64 bits). Runs in the caller's transaction. False when an update fails (error set); a failing
-// look-up numbers nothing.
+// their index. The records of one run time take the indexes up to runtime x 100 + 99, the
+// highest sequence the highest index, as the cloud expects. Indexes only ever grow: a run time
+// with more than 100 records starts at runtime x 100 and goes on upwards, and records that would
+// get an index at or below one already given (or below the upload position) follow right after
+// it, so no record is left below the upload position and no two share an index. In 64 bits.
+// Runs in the caller's transaction. False when an update fails (error set); a failing look-up
+// numbers nothing.
 bool numberCloudIndexes(QSqlDatabase& db, int logType, const QString& uniqueId, uint runtime, QString& error);
 
 // Stores one record with its run-time stamp, the cloud numbering of earlier run times and the

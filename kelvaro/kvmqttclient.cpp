@@ -14,6 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,7 +36,7 @@ void initLibrary()
     });
 }
 
-// Time the network thread is given to send a DISCONNECT packet before it is stopped.
+// Time the network thread is given to send a DISCONNECT packet before it ends.
 constexpr std::chrono::milliseconds kGracefulDisconnect { 1000 };
 // Longest wait of the network thread for socket activity, so that a stop request is seen soon.
 constexpr int kLoopTimeoutMs = 50;
@@ -156,19 +160,112 @@ void KVMqttSubscription::setState(SubscriptionState state)
     emit stateChanged(state);
 }
 
-// One connection attempt and its network thread. The thread only runs libmosquitto's loop and
-// posts what happens to the client's thread, tagged with the session's number, so events of an
-// ended session are dropped there.
+namespace {
+
+// Ends network threads of sessions their clients let go of. Stopping libmosquitto's loop waits
+// for its thread, which takes as long as the DISCONNECT packet (or a connect under way) needs;
+// this happens here, never in the thread that owns the client.
+class SessionCloser
+{
+public:
+    static SessionCloser& instance()
+    {
+        static SessionCloser closer;
+        return closer;
+    }
+
+    void add(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->jobs.push_back(std::move(job));
+        if (!m_thread.joinable()) {
+            std::shared_ptr<State> state = m_state;
+            m_thread = std::thread([state] { run(*state); });
+        }
+        m_state->wake.notify_one();
+    }
+
+    ~SessionCloser()
+    {
+        std::unique_lock<std::mutex> guard(m_state->lock);
+        m_state->stopping = true;
+        m_state->wake.notify_one();
+        // At exit a loop still stuck in a connect is not waited for beyond this; its thread
+        // keeps the shared state alive.
+        const bool done = m_state->idle.wait_for(guard, kExitWait,
+                                                 [this] { return m_state->jobs.empty() && !m_state->busy; });
+        guard.unlock();
+        if (!m_thread.joinable())
+            return;
+        if (done)
+            m_thread.join();
+        else
+            m_thread.detach();
+    }
+
+private:
+    struct State
+    {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::condition_variable idle;
+        std::deque<std::function<void()>> jobs;
+        bool busy = false;
+        bool stopping = false;
+    };
+
+    SessionCloser() = default;
+
+    static void run(State& state)
+    {
+        std::unique_lock<std::mutex> guard(state.lock);
+        for (;;) {
+            state.wake.wait(guard, [&state] { return state.stopping || !state.jobs.empty(); });
+            if (state.jobs.empty()) {
+                state.idle.notify_all();
+                return;
+            }
+            std::function<void()> job = std::move(state.jobs.front());
+            state.jobs.pop_front();
+            state.busy = true;
+            guard.unlock();
+            job();
+            guard.lock();
+            state.busy = false;
+            if (state.jobs.empty())
+                state.idle.notify_all();
+        }
+    }
+
+    static constexpr std::chrono::milliseconds kExitWait { 2000 };
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::thread m_thread;
+};
+
+} // namespace
+
+// One connection attempt and its network thread. libmosquitto is used in its documented way for
+// threads of the application's own (mosquitto_threaded_set): the thread connects with the
+// blocking mosquitto_connect and then runs mosquitto_loop, while the client's thread publishes
+// and subscribes. The thread posts what happens to the client's thread, tagged with the
+// session's number, so events of an ended session are dropped there. Once the client lets go of
+// the session nothing is posted any more, and the client may be destroyed while the network
+// thread still finishes.
 struct KVMqttClient::Session
 {
-    KVMqttClient* owner = nullptr;
+    std::mutex ownerLock;
+    KVMqttClient* owner = nullptr; // null once the client let go of the session
     quint64 id = 0;
     mosquitto* mosq = nullptr;
     SSL_CTX* ssl = nullptr;
+    QByteArray host;
+    int port = 0;
+    int keepAlive = 60;
     std::thread thread;
     std::atomic<bool> quit { false };
+    std::atomic<bool> graceful { false }; // a DISCONNECT packet goes out before the thread ends
     std::atomic<bool> lossPosted { false };
-    std::chrono::steady_clock::time_point quitDeadline;
 
     ~Session()
     {
@@ -178,30 +275,57 @@ struct KVMqttClient::Session
             SSL_CTX_free(ssl);
     }
 
-    template <typename F> void post(F&& f)
+    // Runs f(client) in the client's thread. Events still queued when the client is destroyed
+    // die with it.
+    template <typename F> void post(F f)
     {
+        std::lock_guard<std::mutex> guard(ownerLock);
+        if (!owner)
+            return;
         KVMqttClient* client = owner;
-        QMetaObject::invokeMethod(client, std::forward<F>(f), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(client, [client, f] { f(client); }, Qt::QueuedConnection);
+    }
+
+    // Called in the client's thread; from here on nothing reaches the client.
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(ownerLock);
+        owner = nullptr;
     }
 
     void postLoss(int rc)
     {
         if (quit.load() || lossPosted.exchange(true))
             return;
-        KVMqttClient* client = owner;
         const quint64 session = id;
-        post([client, session, rc] { client->onLost(session, rc); });
+        post([session, rc](KVMqttClient* client) { client->onLost(session, rc); });
     }
 
     void run()
     {
+        const int rc = mosquitto_connect(mosq, host.constData(), port, keepAlive);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            postLoss(rc);
+            return;
+        }
+        bool stopping = false;
+        std::chrono::steady_clock::time_point deadline;
         for (;;) {
-            if (quit.load()
-                && (mosquitto_socket(mosq) < 0 || std::chrono::steady_clock::now() >= quitDeadline))
-                break;
-            const int rc = mosquitto_loop(mosq, kLoopTimeoutMs, 1);
-            if (rc != MOSQ_ERR_SUCCESS) {
-                postLoss(rc);
+            if (quit.load()) {
+                if (!stopping) {
+                    stopping = true;
+                    deadline = std::chrono::steady_clock::now();
+                    if (graceful.load()) {
+                        deadline += kGracefulDisconnect;
+                        mosquitto_disconnect(mosq);
+                    }
+                }
+                if (mosquitto_socket(mosq) < 0 || std::chrono::steady_clock::now() >= deadline)
+                    break;
+            }
+            const int loopRc = mosquitto_loop(mosq, kLoopTimeoutMs, 1);
+            if (loopRc != MOSQ_ERR_SUCCESS) {
+                postLoss(loopRc);
                 break;
             }
         }
@@ -210,9 +334,8 @@ struct KVMqttClient::Session
     static void onConnect(mosquitto*, void* obj, int rc)
     {
         auto* s = static_cast<Session*>(obj);
-        KVMqttClient* client = s->owner;
         const quint64 session = s->id;
-        s->post([client, session, rc] { client->onConnack(session, rc); });
+        s->post([session, rc](KVMqttClient* client) { client->onConnack(session, rc); });
     }
 
     static void onDisconnect(mosquitto*, void* obj, int rc)
@@ -223,27 +346,24 @@ struct KVMqttClient::Session
     static void onPublish(mosquitto*, void* obj, int mid)
     {
         auto* s = static_cast<Session*>(obj);
-        KVMqttClient* client = s->owner;
         const quint64 session = s->id;
-        s->post([client, session, mid] { client->onPublished(session, mid); });
+        s->post([session, mid](KVMqttClient* client) { client->onPublished(session, mid); });
     }
 
     static void onSubscribe(mosquitto*, void* obj, int mid, int, const int*)
     {
         auto* s = static_cast<Session*>(obj);
-        KVMqttClient* client = s->owner;
         const quint64 session = s->id;
-        s->post([client, session, mid] { client->onSubscribed(session, mid); });
+        s->post([session, mid](KVMqttClient* client) { client->onSubscribed(session, mid); });
     }
 
     static void onMessage(mosquitto*, void* obj, const mosquitto_message* message)
     {
         auto* s = static_cast<Session*>(obj);
-        KVMqttClient* client = s->owner;
         const quint64 session = s->id;
         const QString topic = QString::fromUtf8(message->topic);
         const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-        s->post([client, session, topic, payload] { client->onMessage(session, topic, payload); });
+        s->post([session, topic, payload](KVMqttClient* client) { client->onMessage(session, topic, payload); });
     }
 };
 
@@ -299,12 +419,16 @@ void KVMqttClient::startSession(void* sslContext, const QString& peerName)
     s->owner = this;
     s->id = ++m_sessionCounter;
     s->ssl = static_cast<SSL_CTX*>(sslContext);
+    s->host = m_hostname.toUtf8();
+    s->port = m_port;
+    s->keepAlive = m_keepAlive;
 
     const QByteArray id = m_clientId.toUtf8();
     s->mosq = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, s);
     int rc = s->mosq ? MOSQ_ERR_SUCCESS : MOSQ_ERR_NOMEM;
     if (rc == MOSQ_ERR_SUCCESS) {
         mosquitto_int_option(s->mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+        // The network thread is ours, not mosquitto_loop_start's: the library must lock.
         mosquitto_threaded_set(s->mosq, true);
         mosquitto_connect_callback_set(s->mosq, &Session::onConnect);
         mosquitto_disconnect_callback_set(s->mosq, &Session::onDisconnect);
@@ -316,8 +440,6 @@ void KVMqttClient::startSession(void* sslContext, const QString& peerName)
             rc = mosquitto_void_option(s->mosq, MOSQ_OPT_SSL_CTX, s->ssl);
         }
     }
-    if (rc == MOSQ_ERR_SUCCESS)
-        rc = mosquitto_connect_async(s->mosq, m_hostname.toUtf8().constData(), m_port, m_keepAlive);
     if (rc != MOSQ_ERR_SUCCESS) {
         // Reported like a failure found later, so callers see Connecting first.
         qCDebug(lcKvCloud) << "MQTT connect to" << m_hostname << m_port << "failed:" << mosquitto_strerror(rc);
@@ -325,6 +447,7 @@ void KVMqttClient::startSession(void* sslContext, const QString& peerName)
         QMetaObject::invokeMethod(this, [this, session, rc] { onLost(session, rc); }, Qt::QueuedConnection);
         return;
     }
+    // The name look-up, the connect and the TLS handshake run in the network thread.
     s->thread = std::thread([s] { s->run(); });
 }
 
@@ -333,16 +456,18 @@ void KVMqttClient::endSession(bool graceful)
     std::unique_ptr<Session> s = std::move(m_session);
     if (!s)
         return;
+    // From here on the network thread reports nothing. It sees the stop within one turn of its
+    // loop, sends the DISCONNECT packet when the end is graceful, and ends; the closer waits for
+    // it and frees the session, so this thread never waits for the network.
+    s->release();
     if (s->thread.joinable()) {
-        // From here on the thread reports nothing; it ends once the socket is closed (after
-        // the DISCONNECT packet went out) or at the deadline.
-        s->quitDeadline = std::chrono::steady_clock::now();
-        if (graceful)
-            s->quitDeadline += kGracefulDisconnect;
+        s->graceful = graceful;
         s->quit = true;
-        if (graceful)
-            mosquitto_disconnect(s->mosq);
-        s->thread.join();
+        Session* session = s.release();
+        SessionCloser::instance().add([session] {
+            session->thread.join();
+            delete session;
+        });
     }
     m_pendingSubscribes.clear();
     m_awaitingAck.clear();

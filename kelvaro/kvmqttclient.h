@@ -73,8 +73,10 @@ private:
 // MQTT 3.1.1 client over libmosquitto with the surface of Qt's MQTT client: the same states,
 // error values, signals and call pattern, so the cloud connections read as written against it.
 //
-// The network work of one connection runs in a thread of its own; every signal is emitted in the
-// thread the client lives in. A connection loss is reported as disconnected() and then
+// The network work of one connection (name look-up, connect, TLS handshake and traffic) runs in
+// a thread of its own; every signal is emitted in the thread the client lives in. Ending a
+// connection never waits for the network: the DISCONNECT packet goes out and the network thread
+// ends in the background. A connection loss is reported as disconnected() and then
 // errorChanged(). The client never reconnects by itself. Publishing and subscribing need a
 // connected client; otherwise publish() returns -1 and subscribe() nullptr.
 //

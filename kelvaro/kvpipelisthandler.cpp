@@ -1,6 +1,9 @@
 #include "kvpipelisthandler.h"
 
+#include "kvserialportwatch.h"
+
 #include <algorithm>
+#include <atomic>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,23 +19,14 @@ const char* const kOrganisation = "Orvane";
 const char* const kApplication = "Orvane";
 
 KVPipeListHandler::tSerialPortSource serialPortSource = nullptr;
+QString serialPortFolder;                      // watched for a stand-in source, see setSerialPortSource
+std::atomic<int> serialPortSourceGeneration { 0 }; // counts the source changes
 
-QList<KVPipeListHandler::tSerialPortFound> systemSerialPorts()
-{
-    QList<KVPipeListHandler::tSerialPortFound> ports;
-    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : infos) {
-        KVPipeListHandler::tSerialPortFound port;
-        port.portName = info.portName();
-        port.manufacturer = info.manufacturer();
-        port.hasProductIdentifier = info.hasProductIdentifier();
-        port.productIdentifier = info.productIdentifier();
-        port.hasVendorIdentifier = info.hasVendorIdentifier();
-        port.vendorIdentifier = info.vendorIdentifier();
-        ports.append(port);
-    }
-    return ports;
-}
+// Without device notifications, the serial ports are enumerated again after this long.
+constexpr qint64 kUnwatchedSnapshotMs = 500;
+// After a device notification the serial ports are enumerated at every refresh for this long,
+// while the system finishes describing a new port.
+constexpr qint64 kSettleMs = 2000;
 
 // Which of the ports the system reports are offered, and under which name. Windows lists
 // its serial ports as COMn and compares their names without regard to case; elsewhere every
@@ -101,9 +95,28 @@ KVPipeListHandler::~KVPipeListHandler()
     collections.clear();
 }
 
-void KVPipeListHandler::setSerialPortSource(tSerialPortSource source)
+QList<KVPipeListHandler::tSerialPortFound> KVPipeListHandler::systemSerialPorts()
+{
+    QList<tSerialPortFound> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : infos) {
+        tSerialPortFound port;
+        port.portName = info.portName();
+        port.manufacturer = info.manufacturer();
+        port.hasProductIdentifier = info.hasProductIdentifier();
+        port.productIdentifier = info.productIdentifier();
+        port.hasVendorIdentifier = info.hasVendorIdentifier();
+        port.vendorIdentifier = info.vendorIdentifier();
+        ports.append(port);
+    }
+    return ports;
+}
+
+void KVPipeListHandler::setSerialPortSource(tSerialPortSource source, const QString& deviceFolder)
 {
     serialPortSource = source;
+    serialPortFolder = source ? deviceFolder : QString();
+    ++serialPortSourceGeneration;
 }
 
 // --- Settings accessors ---------------------------------------------------------------------
@@ -218,7 +231,56 @@ QString KVPipeListHandler::NetworkPipeErrMsg(NetworkPipeResults result)
 void KVPipeListHandler::refreshPipeList()
 {
     QMutexLocker locker(&lock);
+    updatePipeList(false);
+}
 
+QList<KVPipeListHandler::tSerialPortFound> KVPipeListHandler::serialPorts(bool rescan)
+{
+    const int generation = serialPortSourceGeneration.load();
+    if (generation != serialSourceGeneration) {
+        serialSourceGeneration = generation;
+        serialSnapshotValid = false;
+        serialWatch.reset();
+        if (!serialPortSource || !serialPortFolder.isEmpty())
+            serialWatch.reset(new KVSerialPortWatch(serialPortSource ? serialPortFolder : QString()));
+    }
+    // A stand-in without a folder is asked every time; it costs nothing.
+    bool stale = rescan || !serialSnapshotValid || !serialWatch;
+    // The pending notifications are taken before enumerating, so that a change during the
+    // enumeration is seen next time. A new device node can show before the system has
+    // described the port, so the ports are enumerated again for a while after a change.
+    if (serialWatch && serialWatch->isWatching()) {
+        if (serialWatch->takeChange())
+            serialLastChange.start();
+        if (serialLastChange.isValid() && serialLastChange.elapsed() < kSettleMs)
+            stale = true;
+    } else if (serialSnapshotValid && serialSnapshotAge.elapsed() >= kUnwatchedSnapshotMs) {
+        stale = true;
+    }
+    if (stale) {
+        if (!rescan)
+            serialMisses.clear();
+        serialSnapshot = (serialPortSource ? serialPortSource : systemSerialPorts)();
+        serialSnapshotValid = true;
+        serialSnapshotAge.start();
+    }
+    return serialSnapshot;
+}
+
+void KVPipeListHandler::refreshOnMiss(const QString& name)
+{
+    updatePipeList(false);
+    if (pipeList.contains(name) || extraPipeList.contains(name) || serialMisses.contains(name))
+        return;
+    // Enumerated once more for a name not seen yet; a name still missing costs no further
+    // enumeration until something else brings a new one.
+    updatePipeList(true);
+    if (!pipeList.contains(name) && !extraPipeList.contains(name))
+        serialMisses.insert(name);
+}
+
+void KVPipeListHandler::updatePipeList(bool rescan)
+{
     QSet<QString> found;
     auto offer = [&](const QString& name, const QString& extendedName) {
         if (found.contains(name))
@@ -240,7 +302,7 @@ void KVPipeListHandler::refreshPipeList()
         pipeList.insert(name, entry);
     };
 
-    const QList<tSerialPortFound> ports = (serialPortSource ? serialPortSource : systemSerialPorts)();
+    const QList<tSerialPortFound> ports = serialPorts(rescan);
     for (const tSerialPortFound& port : ports) {
         QString name = port.portName;
         if (platformKeepsSerialPort(name))
@@ -273,7 +335,7 @@ void KVPipeListHandler::refreshPipeList()
 QStringList KVPipeListHandler::GetPipeNames(bool withExtra)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    updatePipeList(false);
     QStringList names = pipeList.keys();
     if (withExtra)
         names += extraPipeList.keys();
@@ -283,7 +345,7 @@ QStringList KVPipeListHandler::GetPipeNames(bool withExtra)
 KVPipeListEntry KVPipeListHandler::GetPipe(const QString& name)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    refreshOnMiss(name);
     auto it = pipeList.constFind(name);
     if (it != pipeList.constEnd())
         return *it;
@@ -296,7 +358,7 @@ KVPipeListEntry KVPipeListHandler::GetPipe(const QString& name)
 QString KVPipeListHandler::GetExtendedPipeName(const QString& name)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    refreshOnMiss(name);
     auto it = pipeList.constFind(name);
     if (it != pipeList.constEnd())
         return it->extendedName;
@@ -312,7 +374,7 @@ bool KVPipeListHandler::SerialPipeAdd(const QString& devicePath)
     if (devicePath.isEmpty() || !QDir::isAbsolutePath(devicePath) || !usableDevicePath(devicePath))
         return false;
     devicePaths.insert(devicePath);
-    refreshPipeList();
+    updatePipeList(false);
     const auto it = pipeList.constFind(devicePath);
     return it != pipeList.constEnd() && it->serial;
 }
@@ -325,7 +387,7 @@ NetworkPipeResults KVPipeListHandler::NetworkPipeAdd(const QString& name, const 
                                                      int timeout, bool extra)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    updatePipeList(false);
     if (!validPipeName(name, true))
         return PipeInvalidName;
     // A network port must never hide a serial port of the same name.
@@ -357,7 +419,7 @@ NetworkPipeResults KVPipeListHandler::NetworkPipeAdd(const QString& name, const 
 NetworkPipeResults KVPipeListHandler::NetworkPipeRename(const QString& oldName, const QString& newName)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    updatePipeList(false);
     if (!pipeList.contains(oldName))
         return PipeNotFound;
     if (!validPipeName(newName, true))
@@ -384,7 +446,7 @@ NetworkPipeResults KVPipeListHandler::NetworkPipeRename(const QString& oldName, 
 NetworkPipeResults KVPipeListHandler::NetworkPipeDel(const QString& name)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    updatePipeList(false);
     if (!pipeList.contains(name) && !extraPipeList.contains(name))
         return PipeNotFound;
     if (!validPipeName(name, true))
@@ -452,7 +514,7 @@ QString KVPipeListHandler::CollectionDel(const QString& name)
 
 QString KVPipeListHandler::collectionAddPipe(const QString& collection, const QString& port)
 {
-    refreshPipeList();
+    refreshOnMiss(port);
     auto it = collections.find(collection);
     if (it == collections.end())
         return tr("Collection name not found");
@@ -471,7 +533,7 @@ QString KVPipeListHandler::collectionAddPipe(const QString& collection, const QS
 
 QString KVPipeListHandler::collectionDelPipe(const QString& collection, const QString& port)
 {
-    refreshPipeList();
+    updatePipeList(false);
     auto it = collections.find(collection);
     if (it == collections.end())
         return tr("Collection name not found");
@@ -516,7 +578,7 @@ QString KVPipeListHandler::CollectionDelPipes(const QString& collection, const Q
 QStringList KVPipeListHandler::GetCollectionPipeNames(const QString& collection)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    updatePipeList(false);
     QStringList names;
     const auto it = collections.constFind(collection);
     if (it != collections.constEnd()) {
@@ -529,7 +591,7 @@ QStringList KVPipeListHandler::GetCollectionPipeNames(const QString& collection)
 bool KVPipeListHandler::CollectionPipeAvailable(const QString& collection, const QString& port)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    refreshOnMiss(port);
     const auto it = collections.constFind(collection);
     if (it == collections.constEnd())
         return false;
@@ -543,7 +605,7 @@ bool KVPipeListHandler::CollectionPipeAvailable(const QString& collection, const
 bool KVPipeListHandler::CollectionEmpty(const QString& collection)
 {
     QMutexLocker locker(&lock);
-    refreshPipeList();
+    updatePipeList(false);
     const auto it = collections.constFind(collection);
     if (it == collections.constEnd())
         return true;

@@ -4,6 +4,7 @@
 #include "kvpipelistentry.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QMetaType>
@@ -12,6 +13,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class KVSerialPortWatch;
 
 // Result of the network-port operations of the port list.
 enum NetworkPipeResults {
@@ -55,8 +60,12 @@ public:
     ~KVPipeListHandler() override;
 
     // Replaces where the serial ports come from (QSerialPortInfo by default; nullptr restores it).
-    // Lets tests stand in for USB-serial adapters being plugged in and out.
-    static void setSerialPortSource(tSerialPortSource source);
+    // Lets tests stand in for USB-serial adapters being plugged in and out. A stand-in is asked at
+    // every refresh, unless a device folder is given: then, like the system's enumeration, its
+    // answer is kept until an entry of that folder is created or removed, or a lookup misses.
+    static void setSerialPortSource(tSerialPortSource source, const QString& deviceFolder = QString());
+    // The serial ports the system reports now (QSerialPortInfo), enumerated on every call.
+    static QList<tSerialPortFound> systemSerialPorts();
 
     // Communication settings: stored and returned without checks.
     bool GetAdvancedSettingsEnabled() const;
@@ -76,7 +85,10 @@ public:
     static bool validIPEntry(const QString& text);
     static QString NetworkPipeErrMsg(NetworkPipeResults result);
 
-    // Port list; each of these brings the serial ports up to date first.
+    // Port list; each of these brings the serial ports up to date first. The system's serial
+    // ports are enumerated again only when its device notifications report a change (where there
+    // are none, when the last enumeration is older than half a second) or when a lookup by name
+    // finds nothing, so that an adapter plugged in or pulled out is seen at the next call.
     void refreshPipeList();
     QStringList GetPipeNames(bool withExtra);
     KVPipeListEntry GetPipe(const QString& name);
@@ -114,6 +126,13 @@ public:
 private:
     using tPipeMap = QMap<QString, KVPipeListEntry>;
 
+    // Brings the serial part of the list up to date; rescan enumerates the serial ports even when
+    // nothing reported a change.
+    void updatePipeList(bool rescan);
+    // The serial ports as last enumerated, enumerated again when they may have changed.
+    QList<tSerialPortFound> serialPorts(bool rescan);
+    // Refreshes again, enumerating, when name is in neither list: a port that just appeared.
+    void refreshOnMiss(const QString& name);
     QString collectionAddPipe(const QString& collection, const QString& port);
     QString collectionDelPipe(const QString& collection, const QString& port);
 
@@ -128,5 +147,12 @@ private:
     quint8 specificScanEndAddr = 160;
 
     QSet<QString> devicePaths; // serial ports given by device path, see SerialPipeAdd
+    std::unique_ptr<KVSerialPortWatch> serialWatch;
+    QList<tSerialPortFound> serialSnapshot;
+    bool serialSnapshotValid = false;
+    QElapsedTimer serialSnapshotAge;
+    QElapsedTimer serialLastChange;  // since the last device notification
+    QSet<QString> serialMisses;      // names looked up in vain since the last enumeration for a change
+    int serialSourceGeneration = -1; // of the source the snapshot came from
     mutable QRecursiveMutex lock;
 };

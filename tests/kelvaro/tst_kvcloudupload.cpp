@@ -14,6 +14,7 @@
 #include "simbus.h"
 #include "simlogdevice.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -21,12 +22,12 @@
 
 namespace {
 constexpr quint8 kAddress = 1;
-constexpr int kRecords = 60;
 
 struct StoredRecord
 {
     qint64 cloudIndex;
     QByteArray data;
+    qint64 logIndex;
 };
 
 // The records of one log that carry a cloud index, in ascending index, read on a connection of
@@ -39,7 +40,7 @@ QList<StoredRecord> numberedRecords(const QString& path, const QString& uniqueId
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery query(db);
-            query.prepare("SELECT CloudIndex, LogData FROM kvdevicelog WHERE UniqueId=? AND LogType=? ORDER BY CloudIndex");
+            query.prepare("SELECT CloudIndex, LogData, LogIndex FROM kvdevicelog WHERE UniqueId=? AND LogType=? ORDER BY CloudIndex");
             query.addBindValue(uniqueId);
             query.addBindValue(logType);
             query.exec();
@@ -47,7 +48,8 @@ QList<StoredRecord> numberedRecords(const QString& path, const QString& uniqueId
             while (query.next()) {
                 ++count;
                 if (query.value(0).toLongLong() >= 0)
-                    records.append({ query.value(0).toLongLong(), query.value(1).toByteArray() });
+                    records.append({ query.value(0).toLongLong(), query.value(1).toByteArray(),
+                                     query.value(2).toLongLong() });
             }
             if (all)
                 *all = count;
@@ -65,6 +67,8 @@ class TstKVCloudUpload : public QObject
 
 private slots:
     void initTestCase();
+    void init();
+    void downloadedRecordsReachTheBroker_data();
     void downloadedRecordsReachTheBroker();
 
 private:
@@ -78,8 +82,27 @@ void TstKVCloudUpload::initTestCase()
     qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toLocal8Bit());
 }
 
+void TstKVCloudUpload::init()
+{
+    // Each case downloads into a database of its own.
+    QDir(m_home.filePath("data")).removeRecursively();
+}
+
+void TstKVCloudUpload::downloadedRecordsReachTheBroker_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("perRuntime");
+    QTest::addColumn<int>("numbered"); // all but the newest run time's
+    QTest::newRow("7 per run time") << 60 << 7 << 56;
+    // Two run times of 150 records each, more than fit below the next run time's indexes.
+    QTest::newRow("150 with one run time") << 301 << 150 << 300;
+}
+
 void TstKVCloudUpload::downloadedRecordsReachTheBroker()
 {
+    QFETCH(int, records);
+    QFETCH(int, perRuntime);
+    QFETCH(int, numbered);
     if (MosquittoBroker::program().isEmpty())
         QSKIP("mosquitto is not installed");
     MosquittoBroker broker;
@@ -91,12 +114,12 @@ void TstKVCloudUpload::downloadedRecordsReachTheBroker()
     ControllerFixture fx;
     SimLogDevice::LogSettings fast;
     fast.kind = SimLogDevice::Fast;
-    fast.lastIndex = 200;
-    fast.recordsPerRuntime = 7;
+    fast.lastIndex = 400;
+    fast.recordsPerRuntime = perRuntime;
     auto simDevice = QSharedPointer<SimLogDevice>::create(kAddress, 0x0065);
     simDevice->setLog(true, fast);
     simDevice->setLog(false, SimLogDevice::LogSettings());
-    simDevice->appendRecords(true, kRecords);
+    simDevice->appendRecords(true, records);
     simDevice->addStandardRegisters();
     fx.bus()->addDevice(simDevice);
 
@@ -112,9 +135,12 @@ void TstKVCloudUpload::downloadedRecordsReachTheBroker()
     const QString id = device->uniqueId();
     device->setDeviceOptimizedFastLogDownload(true);
     int stored = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((numberedRecords(path, id, LogTypeFast, &stored), stored == kRecords), 30000);
-    const QList<StoredRecord> numbered = numberedRecords(path, id, LogTypeFast);
-    QVERIFY(numbered.size() >= kRecords - fast.recordsPerRuntime); // the newest run time waits for its number
+    QTRY_VERIFY_WITH_TIMEOUT((numberedRecords(path, id, LogTypeFast, &stored), stored == records), 30000);
+    QTRY_COMPARE(numberedRecords(path, id, LogTypeFast).size(), numbered); // the newest run time waits
+    const QList<StoredRecord> numberedList = numberedRecords(path, id, LogTypeFast);
+    // Cloud indexes follow the order in which the records were logged.
+    for (int i = 1; i < numberedList.size(); ++i)
+        QVERIFY(numberedList.at(i).logIndex > numberedList.at(i - 1).logIndex);
 
     KVController* controller = fx.handler()->ControllerGet(port);
     QVERIFY(controller);
@@ -135,21 +161,25 @@ void TstKVCloudUpload::downloadedRecordsReachTheBroker()
     handler.slotMainLoop();
     handler.slotCloudConnectionEnable(true);
 
-    QTRY_COMPARE_WITH_TIMEOUT(received.size(), numbered.size(), 30000);
-    for (int i = 0; i < numbered.size(); ++i) {
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), numberedList.size(), 30000);
+    for (int i = 0; i < numberedList.size(); ++i) {
         CloudLogDataItem expected;
         expected.uniqueId = id;
         expected.logType = LogTypeFast;
-        expected.logIndex = quint64(numbered.at(i).cloudIndex);
-        expected.logData = numbered.at(i).data;
+        expected.logIndex = quint64(numberedList.at(i).cloudIndex);
+        expected.logData = numberedList.at(i).data;
         QCOMPARE(received.at(i), KVCloudMqttConnection::createLogDataMessage(&expected));
     }
     // The position after the last numbered record is stored, and the device heard of it.
     quint64 pos = 0, size = 0;
     double percent = 0;
     QTRY_VERIFY(handler.readCloudStatus(LogTypeFast, id, pos, size, percent)
-                && pos == quint64(numbered.last().cloudIndex) + 1);
+                && pos == quint64(numberedList.last().cloudIndex) + 1);
     QTRY_VERIFY(!progress.isEmpty() && progress.last().at(2).toULongLong() == pos);
+
+    // Nothing more arrives: every record went once.
+    QTest::qWait(200);
+    QCOMPARE(received.size(), numberedList.size());
 
     handler.slotCloudConnectionEnable(false);
     QTRY_VERIFY(progress.last().at(4).toBool() == false);

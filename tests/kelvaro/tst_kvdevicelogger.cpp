@@ -169,6 +169,8 @@ private slots:
 
     void runtimeStampAndCloudIndex();
     void cloudIndexIn64Bits();
+    void cloudIndexesNeverOverlapOrFallBack_data();
+    void cloudIndexesNeverOverlapOrFallBack();
     void mainAndTextTakeTheirIndex();
     void restartClearsOnlyItsOwnLog();
     void failedSaveLeavesNothingHalfWritten();
@@ -381,6 +383,51 @@ void TestKVDeviceLogger::cloudIndexIn64Bits()
     QCOMPARE(raw.stamp("A", 0, 1), (QList<qint64>{qint64(runtime), 0, qint64(runtime) * 100 + 99}));
     QVERIFY(store.logger->updateCloudIndex(LogTypeFast, "A", runtime + 2));
     QCOMPARE(raw.stamp("A", 0, 2).value(2), qint64(runtime + 1) * 100 + 99);
+}
+
+void TestKVDeviceLogger::cloudIndexesNeverOverlapOrFallBack_data()
+{
+    QTest::addColumn<QList<int>>("perRuntime");   // records of run times 7, 8, ... in turn
+    QTest::addColumn<qint64>("uploadPosition");    // stored before the records, -1 for none
+    QTest::addColumn<QList<qint64>>("firstIndex"); // of each run time but the last (unnumbered)
+
+    QTest::newRow("up to 100 keep runtime x 100 + 99 downwards") << QList<int>{ 3, 100, 1 } << qint64(-1)
+                                                                 << QList<qint64>{ 797, 800 };
+    QTest::newRow("150 of one run time go on upwards") << QList<int>{ 150, 1 } << qint64(-1)
+                                                       << QList<qint64>{ 700 };
+    QTest::newRow("the next run time follows an overflow") << QList<int>{ 150, 60, 1 } << qint64(-1)
+                                                           << QList<qint64>{ 700, 850 };
+    QTest::newRow("a run time that fits after an overflow keeps its form") << QList<int>{ 150, 20, 1 } << qint64(-1)
+                                                                           << QList<qint64>{ 700, 880 };
+    QTest::newRow("never below the upload position") << QList<int>{ 3, 1 } << qint64(1000) << QList<qint64>{ 1000 };
+}
+
+void TestKVDeviceLogger::cloudIndexesNeverOverlapOrFallBack()
+{
+    QFETCH(QList<int>, perRuntime);
+    QFETCH(qint64, uploadPosition);
+    QFETCH(QList<qint64>, firstIndex);
+    Store store;
+    RawDb raw(store.path);
+    if (uploadPosition >= 0)
+        QVERIFY(raw.exec(QStringLiteral("INSERT OR REPLACE INTO kvclouddevice (UniqueId, LogType, CloudIndex) "
+                                        "VALUES ('A', 1, %1)").arg(uploadPosition)));
+    uint index = 1;
+    QList<QList<uint>> groups;
+    for (int g = 0; g < perRuntime.size(); ++g) {
+        groups.append(QList<uint>());
+        for (int i = 0; i < perRuntime.at(g); ++i, ++index) {
+            QVERIFY(store.logger->saveLogRecord(LogTypeSlow, "A", index, index, 1, 5000, fastRecord(7 + g)));
+            groups.last().append(index);
+        }
+    }
+    // Each numbered run time holds consecutive indexes in sequence order from its first one.
+    for (int g = 0; g < firstIndex.size(); ++g) {
+        for (int i = 0; i < groups.at(g).size(); ++i)
+            QCOMPARE(raw.stamp("A", 1, groups.at(g).at(i)).value(2), firstIndex.at(g) + i);
+    }
+    for (uint last : groups.last())
+        QCOMPARE(raw.stamp("A", 1, last).value(2), qint64(-1));
 }
 
 void TestKVDeviceLogger::mainAndTextTakeTheirIndex()

@@ -36,6 +36,22 @@ Port serialPort(const QString& name, const QString& manufacturer = QString(), in
     return port;
 }
 
+// A stand-in device folder: every file in it is a serial port, plus the names in
+// undescribedPorts, which the folder does not show. Counts how often it is enumerated.
+QString deviceFolder;
+QStringList undescribedPorts;
+int folderEnumerations = 0;
+
+QList<Port> folderPorts()
+{
+    ++folderEnumerations;
+    QList<Port> ports;
+    const QStringList names = QDir(deviceFolder).entryList(QDir::Files | QDir::System) + undescribedPorts;
+    for (const QString& name : names)
+        ports.append(serialPort(name));
+    return ports;
+}
+
 NetworkPipeResults addUdp(KVPipeListHandler& list, const QString& name, bool extra = false)
 {
     return list.NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 10001, QStringLiteral("192.168.1.100"),
@@ -89,6 +105,8 @@ private slots:
     void collectionEmpty();
 
     void devicePathSerialPort();
+    void serialPortsEnumeratedOnlyOnChange();
+    void pseudoTerminalFollowsAtNextLookup();
     void devicePathRefused_data();
     void devicePathRefused();
 
@@ -724,6 +742,71 @@ void TestKVPipeListHandler::devicePathSerialPort()
         others.push_back(std::make_unique<SimPty>());
     if (QFileInfo::exists(path))
         QVERIFY(!list.GetPipe(path).isValid());
+}
+
+void TestKVPipeListHandler::serialPortsEnumeratedOnlyOnChange()
+{
+    QTemporaryDir dev;
+    QVERIFY(dev.isValid());
+    deviceFolder = dev.path();
+    undescribedPorts.clear();
+    folderEnumerations = 0;
+    KVPipeListHandler::setSerialPortSource(folderPorts, deviceFolder);
+    const auto restore = qScopeGuard([] { KVPipeListHandler::setSerialPortSource(fakeSystemPorts); });
+    auto plug = [&](const QString& name) {
+        QFile file(dev.filePath(name));
+        return file.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(plug("ttyS0"));
+
+    KVPipeListHandler list;
+    QVERIFY(list.CollectionAdd("Lab").isEmpty());
+    QVERIFY(list.CollectionAddPipe("Lab", "ttyS0").isEmpty());
+    // Lookups while nothing changes ask the system once.
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(list.GetPipeNames(false), QStringList{"ttyS0"});
+        QVERIFY(list.GetPipe("ttyS0").isValid());
+        QVERIFY(list.CollectionPipeAvailable("Lab", "ttyS0"));
+    }
+    QCOMPARE(folderEnumerations, 1);
+
+    // A port the notifications did not announce is found when a lookup misses it; a name that
+    // is missing costs one enumeration, not one per lookup.
+    undescribedPorts = QStringList{"ttyACM5"};
+    QVERIFY(list.GetPipe("ttyACM5").isValid());
+    QCOMPARE(folderEnumerations, 2);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(!list.GetPipe("ttyUSB7").isValid());
+    QCOMPARE(folderEnumerations, 3);
+    undescribedPorts.clear();
+
+    // An adapter plugged in and pulled out is in and out of the list at the next lookup.
+    QVERIFY(plug("ttyUSB0"));
+    QCOMPARE(list.GetPipeNames(false), QStringList({"ttyS0", "ttyUSB0"}));
+    QVERIFY(QFile::remove(dev.filePath("ttyUSB0")));
+    QCOMPARE(list.GetPipeNames(false), QStringList{"ttyS0"});
+    QVERIFY(QFile::remove(dev.filePath("ttyS0")));
+    QVERIFY(!list.CollectionPipeAvailable("Lab", "ttyS0"));
+}
+
+void TestKVPipeListHandler::pseudoTerminalFollowsAtNextLookup()
+{
+    // The system's own enumeration, with a pseudo-terminal given by its path beside it.
+    KVPipeListHandler::setSerialPortSource(nullptr);
+    const auto restore = qScopeGuard([] { KVPipeListHandler::setSerialPortSource(fakeSystemPorts); });
+    KVPipeListHandler list;
+    const QStringList before = list.GetPipeNames(false);
+    auto pty = std::make_unique<SimPty>();
+    QVERIFY2(pty->isValid(), qPrintable(pty->errorString()));
+    const QString path = pty->slavePath();
+    QVERIFY(!before.contains(path));
+    QVERIFY(list.SerialPipeAdd(path));
+    QVERIFY(list.GetPipeNames(false).contains(path));
+    QVERIFY(list.GetPipe(path).pipeSerial());
+    pty.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 5000);
+    QVERIFY(!list.GetPipe(path).isValid());
+    QVERIFY(!list.GetPipeNames(false).contains(path));
 }
 
 void TestKVPipeListHandler::devicePathRefused_data()

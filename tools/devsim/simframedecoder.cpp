@@ -27,6 +27,7 @@ QList<SimFrame> SimFrameDecoder::feed(const QByteArray& bytes, qint64 nowNs)
                 m_raw.append(c);
                 SimFrame f = SimFrame::fromPayload(m_payload);
                 f.raw = m_raw;
+                f.raw.squeeze(); // grown a byte at a time; a kept record holds only its bytes
                 f.receivedNs = m_startNs;
                 frames.append(f);
             }

@@ -1,0 +1,427 @@
+// What the port list and opening ports cost the GUI thread, each figure beside a reference
+// measured in the same run.
+//
+// "window": the time from starting the program to its main window being shown, in a fresh
+// process each time (this program started again with --window), with a user's port list of
+// network ports and collections, three ways: the library as it is (the system's serial-port
+// enumeration kept and refreshed from the device folder's notifications; Linux), the reference
+// where every lookup is answered from one enumeration made at the first lookup, and the former
+// way, one enumeration per lookup; each with the count of enumerations. Runs alternate between
+// the three.
+//
+// "open 4 ports": the longest time the GUI thread does not get to run while the main window
+// opens four pseudo-terminal ports of the simulator, from the request until every port has found
+// its module: a 1 ms timer in the GUI thread notes its longest gap. Beside it the same with the
+// lookups answered from one enumeration and with one enumeration per lookup.
+//
+// "open/close cycles": the resident memory of the process over 300 open/close cycles of one
+// port against the simulator in this process (the bus library alone, no window): its size after
+// the first 20 cycles and how much it grows after them, beside the growth over the first 20.
+// Beside it the same with the simulator keeping its default record of the newest 10000 frames,
+// which the program's --simulator session no longer keeps: that record is what grew.
+//
+// Usage: halvio-bench-portlist [runs, default 5] [case name filter] [open/close cycles, default 300]
+
+#include "benchsupport.h"
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvpipelisthandler.h"
+#include "mainwindow.h"
+#include "simbus.h"
+#include "simdevice.h"
+#include "simrunner.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
+namespace {
+
+using BenchSupport::median;
+using BenchSupport::waitFor;
+
+constexpr quint8 kAddress = 1;
+constexpr quint16 kModuleType = 0x0065;
+
+// --- Where the serial ports come from -----------------------------------------------------------
+
+int enumerations = 0;
+
+QList<KVPipeListHandler::tSerialPortFound> enumerate()
+{
+    ++enumerations;
+    return KVPipeListHandler::systemSerialPorts();
+}
+
+// Reference: one enumeration, at the first lookup, answers every lookup.
+QList<KVPipeListHandler::tSerialPortFound> enumerateOnce()
+{
+    static const QList<KVPipeListHandler::tSerialPortFound> ports = enumerate();
+    return ports;
+}
+
+enum class Source { Library, Once, PerLookup };
+const char* const kSourceNames[] = { "library", "once", "per-lookup" };
+
+void useSource(Source source)
+{
+    enumerations = 0;
+    if (source == Source::Once)
+        KVPipeListHandler::setSerialPortSource(enumerateOnce);
+    else if (source == Source::PerLookup)
+        KVPipeListHandler::setSerialPortSource(enumerate);
+    else // the library's own rule (kept, refreshed from /dev's notifications), counted here
+        KVPipeListHandler::setSerialPortSource(enumerate, QStringLiteral("/dev"));
+}
+
+// --- Window ------------------------------------------------------------------------------------
+
+// The child: starts like the program and reports when the window is shown.
+int runWindowChild(int argc, char* argv[], Source source, const QElapsedTimer& sinceMain)
+{
+    QApplication app(argc, argv);
+    startupApplication(app, __FILE__, __LINE__, Q_FUNC_INFO);
+    useSource(source);
+    MainWindow window;
+    window.show();
+    waitFor(5000, [&] { return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed(); });
+    QCoreApplication::processEvents();
+    std::printf("shown %.1f %d\n", sinceMain.nsecsElapsed() / 1e6, enumerations);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct tWindowRun {
+    double startToShownMs = -1; // from starting the process
+    double inProcessMs = -1;    // from main()
+    int enumerations = -1;
+};
+
+tWindowRun runWindow(Source source)
+{
+    tWindowRun run;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--window"),
+                                                           QString::fromLatin1(kSourceNames[int(source)]) });
+    while (child.waitForReadyRead(10000)) {
+        if (!child.canReadLine())
+            continue;
+        const QList<QByteArray> parts = child.readLine().trimmed().split(' ');
+        if (parts.value(0) == "shown") {
+            run.startToShownMs = t.nsecsElapsed() / 1e6;
+            run.inProcessMs = parts.value(1).toDouble();
+            run.enumerations = parts.value(2).toInt();
+        }
+        break;
+    }
+    child.waitForFinished(10000);
+    return run;
+}
+
+// A user's port list: network ports and collections whose members the Connect menu looks up
+// one by one, two of them adapters that are not plugged in.
+void writeUserPortList()
+{
+    KVPipeListHandler list;
+    QStringList members;
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = QStringLiteral("Lab%1").arg(i);
+        list.NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), 10000 + i,
+                            QAbstractSocket::TcpSocket, 100, false);
+        members << name;
+    }
+    for (int c = 0; c < 3; ++c) {
+        const QString collection = QStringLiteral("Bench %1").arg(QChar('A' + c));
+        list.CollectionAdd(collection);
+        list.CollectionAddPipes(collection, members.mid(c * 2, 4));
+    }
+    list.SaveSettings();
+    // Members that name adapters which are not plugged in, as the settings file keeps them.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvane"), QStringLiteral("Orvane"));
+    settings.setValue(QStringLiteral("Communication/Groups/Bench A/ttyUSB0"), false);
+    settings.setValue(QStringLiteral("Communication/Groups/Bench B/ttyUSB1"), false);
+}
+
+bool windowCase(int runs)
+{
+    writeUserPortList();
+    QElapsedTimer once;
+    once.start();
+    enumerate();
+    const double enumerationMs = once.nsecsElapsed() / 1e6;
+    std::vector<double> total[3], inProcess[3];
+    int counted[3] = { -1, -1, -1 };
+    runWindow(Source::Library); // the first start writes the settings files; not counted
+    for (int i = 0; i < runs; ++i) {
+        for (Source source : { Source::Once, Source::Library, Source::PerLookup }) {
+            const tWindowRun run = runWindow(source);
+            if (run.startToShownMs < 0) {
+                std::printf("window: the %s run did not show its window\n", kSourceNames[int(source)]);
+                return false;
+            }
+            total[int(source)].push_back(run.startToShownMs);
+            inProcess[int(source)].push_back(run.inProcessMs);
+            counted[int(source)] = run.enumerations;
+        }
+    }
+    std::printf("\nwindow shown after start, median of %d runs (ms); one enumeration of the serial ports "
+                "takes %.1f ms here\n", runs, enumerationMs);
+    std::printf("  %-34s %10s %10s %12s\n", "", "start", "main()", "enumerations");
+    const char* const labels[] = { "library", "reference: enumerated once", "former: one per lookup" };
+    for (Source source : { Source::Library, Source::Once, Source::PerLookup }) {
+        const int s = int(source);
+        std::printf("  %-34s %10.1f %10.1f %12s\n", labels[s], median(total[s]), median(inProcess[s]),
+                    counted[s] < 0 ? "-" : qPrintable(QString::number(counted[s])));
+    }
+    return true;
+}
+
+// --- Opening four ports ------------------------------------------------------------------------
+
+struct tOpenRun {
+    bool ok = false;
+    double longestGapMs = 0;
+    double openMs = 0;
+    int enumerations = 0; // while the ports opened
+};
+
+tOpenRun runOpen(Source source)
+{
+    tOpenRun run;
+    SimRunner sim;
+    QStringList ports;
+    for (int i = 0; i < 4; ++i) {
+        sim.bus()->addDevice(quint8(kAddress + i), kModuleType)->addStandardRegisters();
+        ports << sim.bus()->openPty();
+    }
+    useSource(source);
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    KVHandler* handler = window->busHandler();
+    handler->SetAdvancedSettingsEnabled(true);
+    handler->SetSpecificScanRangeStatus(true);
+    handler->SetSpecificScanRange(kAddress, kAddress + 3);
+    for (const QString& port : qAsConst(ports)) {
+        if (port.isEmpty() || !handler->SerialPipeAdd(port))
+            return run;
+    }
+    waitFor(300, [] { return false; }); // the window settles
+
+    QElapsedTimer gap;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.start();
+    });
+    auto allFound = [&] {
+        for (const QString& port : qAsConst(ports)) {
+            KVController* c = handler->ControllerGet(port);
+            if (!c || handler->deviceGetAll(c).isEmpty())
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer open;
+    enumerations = 0;
+    gap.start();
+    ticker.start();
+    open.start();
+    QMetaObject::invokeMethod(window.get(), "sigOpenPorts", Q_ARG(QStringList, ports));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (allFound() || open.elapsed() > 15000)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    run.openMs = open.nsecsElapsed() / 1e6;
+    ticker.stop();
+    run.ok = allFound();
+    run.longestGapMs = longest;
+    run.enumerations = enumerations;
+    QMetaObject::invokeMethod(window.get(), "sigClosePorts");
+    handler->ControllerCloseAll();
+    window.reset();
+    return run;
+}
+
+bool openCase(int runs)
+{
+    std::vector<double> gaps[3], opens[3];
+    int counted[3] = { 0, 0, 0 };
+    for (int i = 0; i < runs; ++i) {
+        for (Source source : { Source::Once, Source::Library, Source::PerLookup }) {
+            const tOpenRun run = runOpen(source);
+            if (!run.ok) {
+                std::printf("open 4 ports: the %s run did not find its modules\n", kSourceNames[int(source)]);
+                return false;
+            }
+            gaps[int(source)].push_back(run.longestGapMs);
+            opens[int(source)].push_back(run.openMs);
+            counted[int(source)] = run.enumerations;
+        }
+    }
+    std::printf("\nopen 4 ports: longest GUI-thread gap of a 1 ms timer, %d runs (ms; goal: under 16)\n", runs);
+    std::printf("  %-34s %10s %10s %12s %12s\n", "", "median", "worst", "all found", "enumerations");
+    const char* const labels[] = { "library", "reference: enumerated once", "former: one per lookup" };
+    for (Source source : { Source::Library, Source::Once, Source::PerLookup }) {
+        const int s = int(source);
+        std::printf("  %-34s %10.1f %10.1f %12.0f %12d\n", labels[s], median(gaps[s]),
+                    *std::max_element(gaps[s].begin(), gaps[s].end()), median(opens[s]), counted[s]);
+    }
+    return true;
+}
+
+// --- Open/close cycles -------------------------------------------------------------------------
+
+// Resident memory in kB, -1 where the system does not tell.
+long residentKb()
+{
+#ifdef Q_OS_LINUX
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+#else
+    return -1;
+#endif
+}
+
+bool cycleCase(int cycles, int frameRecord, const char* label)
+{
+    useSource(Source::Library);
+    SimRunner sim;
+    if (frameRecord >= 0)
+        sim.bus()->setFrameRecordCapacity(frameRecord);
+    sim.bus()->addDevice(kAddress, kModuleType)->addStandardRegisters();
+    const QString port = sim.bus()->openPty();
+    KVHandler handler;
+    handler.SetAdvancedSettingsEnabled(true);
+    handler.SetSpecificScanRangeStatus(true);
+    handler.SetSpecificScanRange(kAddress, kAddress);
+    if (port.isEmpty() || !handler.SerialPipeAdd(port)) {
+        std::printf("open/close cycles: no pseudo-terminal\n");
+        return false;
+    }
+    std::vector<long> rss;
+    rss.push_back(residentKb());
+    for (int i = 0; i < cycles; ++i) {
+        handler.ControllerOpenAll({ port }, true, true);
+        KVDevice* device = nullptr;
+        waitFor(5000, [&] {
+            KVController* c = handler.ControllerGet(port);
+            device = c ? handler.deviceGet(c, kAddress) : nullptr;
+            return device && device->deviceMode() == DevModeNormal;
+        });
+        if (!device) {
+            std::printf("open/close cycles: module not found in cycle %d\n", i + 1);
+            handler.ControllerCloseAll();
+            return false;
+        }
+        handler.ControllerCloseAll();
+        // Deferred deletions of the closed port run before measuring.
+        for (int k = 0; k < 5; ++k) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        rss.push_back(residentKb());
+    }
+    if (rss.front() < 0) {
+        std::printf("open/close cycles: resident memory not known on this system\n");
+        return true;
+    }
+    const int settle = std::min(20, cycles);
+    std::printf("\nopen/close cycles of one port, %s: resident memory (kB)\n", label);
+    std::printf("  before %ld, after %d cycles %ld (+%ld), after %d cycles %ld\n", rss.front(), settle,
+                rss[size_t(settle)], rss[size_t(settle)] - rss.front(), cycles, rss.back());
+    for (int at : { 50, 100, 150, 200, 250 }) {
+        if (at < cycles)
+            std::printf("  after %d cycles %ld\n", at, rss[size_t(at)]);
+    }
+    const long growth = rss.back() - rss[size_t(settle)];
+    std::printf("  growth after cycle %d: %ld kB over %d cycles = %.2f kB per cycle (first %d: %.2f kB per cycle)\n",
+                settle, growth, cycles - settle, double(growth) / std::max(1, cycles - settle), settle,
+                double(rss[size_t(settle)] - rss.front()) / std::max(1, settle));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    // Settings and data go to a throw-away folder (the parent's, for a window child), never to
+    // the user's own; windows go to the offscreen platform.
+    std::unique_ptr<QTemporaryDir> home;
+    if (qEnvironmentVariableIsEmpty("HALVIO_BENCH_HOME")) {
+        home.reset(new QTemporaryDir);
+        if (home->isValid()) {
+            qputenv("HALVIO_BENCH_HOME", home->path().toLocal8Bit());
+            qputenv("XDG_CONFIG_HOME", home->filePath(QStringLiteral("config")).toLocal8Bit());
+            qputenv("XDG_DATA_HOME", home->filePath(QStringLiteral("data")).toLocal8Bit());
+            qputenv("XDG_CACHE_HOME", home->filePath(QStringLiteral("cache")).toLocal8Bit());
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false");
+
+    if (argc == 3 && qstrcmp(argv[1], "--window") == 0) {
+        Source source = Source::Library;
+        if (qstrcmp(argv[2], "once") == 0)
+            source = Source::Once;
+        else if (qstrcmp(argv[2], "per-lookup") == 0)
+            source = Source::PerLookup;
+        return runWindowChild(argc, argv, source, sinceMain);
+    }
+
+    QApplication app(argc, argv);
+    int runs = 5;
+    if (argc > 1)
+        runs = qBound(1, QString::fromLocal8Bit(argv[1]).toInt(), 50);
+    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    int failures = 0;
+    if (QStringLiteral("window").contains(filter) && !windowCase(runs))
+        ++failures;
+    if (QStringLiteral("open 4 ports").contains(filter) && !openCase(runs))
+        ++failures;
+    const int cycles = argc > 3 ? qBound(21, QString::fromLocal8Bit(argv[3]).toInt(), 5000) : 300;
+    if (QStringLiteral("open/close cycles").contains(filter)) {
+        // The simulator runs in this process, as in the program's --simulator session, which
+        // keeps no record of the frames; the reference keeps the simulator's default record.
+        if (!cycleCase(cycles, 1, "simulator as in the program's session"))
+            ++failures;
+        if (!cycleCase(cycles, -1, "reference: simulator keeping its default frame record"))
+            ++failures;
+    }
+    KVPipeListHandler::setSerialPortSource(nullptr);
+    return failures ? 1 : 0;
+}

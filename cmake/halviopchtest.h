@@ -1,0 +1,6 @@
+// The Qt headers every test includes, precompiled once for all test programs
+// (cmake/HalvioPrecompiledHeaders.cmake). Keep it to what nearly every test includes anyway:
+// each file that uses it also pays for the templates its headers instantiate.
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+#include <QtWidgets/QWidget>
