@@ -2,6 +2,7 @@
 
 #include "devicedata.h"
 #include "guiwidget.h"
+#include "hostpanellink.h"
 #include "kvdevice.h"
 #include "maincontrolpanel.h"
 #include "talvexextkit.h"
@@ -122,9 +123,7 @@ void DeviceExtensionBase::setViewEnabled(bool enabled)
 
 QWidget* DeviceExtensionBase::hostPanel() const
 {
-    DHDataItem* parentItem = m_item ? m_item->dhParent(SelectorChain) : nullptr;
-    DHExtension* parentExt = parentItem ? parentItem->extensionGetPri() : nullptr;
-    return parentExt ? parentExt->extRemoteControl() : nullptr;
+    return HostPanelLink::parentPanel(m_item);
 }
 
 void DeviceExtensionBase::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)

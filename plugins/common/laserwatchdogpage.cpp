@@ -58,11 +58,15 @@ LaserWatchdogPage::LaserWatchdogPage(QWidget* parent)
 
 LaserWatchdogPage::~LaserWatchdogPage() = default;
 
-int LaserWatchdogPage::timeoutFromNumber(double value)
+bool LaserWatchdogPage::timeoutFromNumber(double value, int* timeout)
 {
-    if (std::isnan(value))
-        return 0;
-    return int(qBound(0.0, std::trunc(value), double(MaxTimeout)));
+    if (!std::isfinite(value))
+        return false;
+    const double truncated = std::trunc(value);
+    if (truncated < 0.0 || truncated > double(MaxTimeout))
+        return false;
+    *timeout = int(truncated);
+    return true;
 }
 
 void LaserWatchdogPage::setWatchdog(int index)
@@ -78,11 +82,13 @@ void LaserWatchdogPage::setWatchdogTimeout(int timeout)
 
 void LaserWatchdogPage::newTimeout(double value)
 {
-    // A number beyond the register's range is refused: nothing is sent, the field says why.
-    if (std::isnan(value) || std::trunc(value) < 0.0 || std::trunc(value) > double(MaxTimeout)) {
+    // A number the register cannot hold is refused: nothing is sent, and the field keeps what
+    // was typed, marked with the allowed range, until the next edit or the device's value.
+    int timeout = 0;
+    if (!timeoutFromNumber(value, &timeout)) {
         FieldMark::markOutOfRange(m_timeout, 0, MaxTimeout, 0, tr("s"));
         return;
     }
     FieldMark::clear(m_timeout);
-    emit watchdogTimeoutChanged(timeoutFromNumber(value));
+    emit watchdogTimeoutChanged(timeout);
 }

@@ -22,8 +22,9 @@ public:
     ComboBoxNG* watchdogCombo() const { return m_watchdog; }
     LineEditNumber* timeoutEdit() const { return m_timeout; }
 
-    // A confirmed time-out truncated toward zero and limited to 0..MaxTimeout (not a number: 0).
-    static int timeoutFromNumber(double value);
+    // A confirmed time-out truncated toward zero; false (nothing to send) when it lies outside
+    // 0..MaxTimeout or is not a number.
+    static bool timeoutFromNumber(double value, int* timeout);
 
 signals:
     // 0 "OFF", 1 "ON".

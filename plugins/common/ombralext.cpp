@@ -11,6 +11,7 @@
 #include "maincontrolpanel.h"
 #include "ombralview.h"
 #include "remotecontrol.h"
+#include "submodulemover.h"
 #include "talvexextkit.h"
 #include "talvexregistercodec.h"
 
@@ -183,11 +184,7 @@ void OmbralExt::createView()
     view->setSerialNumber(m_moduleSerial);
     view->setFirmwareVersion(m_firmware);
     view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
-    QList<double> steps;
-    steps.reserve(1024);
-    for (int mask = 0; mask < 1024; ++mask)
-        steps.append(TalvexRegisterCodec::nimDelayFromBits(quint16(mask)));
-    view->setNimDelaySteps(steps);
+    view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
     view->setNimDelaySliderVisibility(false);
     view->setSystemInfoView(m_viewSystemInfo);
     view->setResetButtonVisible(false);
@@ -228,13 +225,10 @@ bool OmbralExt::readReg79()
     if (!startupRead(this, busAddress(), 0x79, QStringLiteral("Error reading reg. 0x79 - "), false, &data))
         return false;
     // Only the length of the map counts: it covers the bus addresses 0 to n.
-    if (m_handlerData && extKVController) {
-        for (int address = 0; address <= data.size() && address <= 255; ++address) {
-            DeviceData* item = findDeviceData(this, m_handlerData, quint8(address));
-            if (item && item != m_item)
-                m_handlerData->moveDeviceData(extKVController->pipeName, item, m_item);
-        }
-    }
+    QList<quint8> addresses;
+    for (int address = 0; address <= data.size() && address <= 255; ++address)
+        addresses.append(quint8(address));
+    SubModuleMover::move(this, m_handlerData, m_item, addresses);
     return true;
 }
 
@@ -488,7 +482,10 @@ void OmbralExt::watchdogChanged(int index)
 
 void OmbralExt::watchdogTimeoutChanged(int value)
 {
-    queueWrite(m_regs[RegWatchdog], u8Bytes(TalvexRegisterCodec::clampToU8(value)));
+    // A time-out the register cannot hold is not written (never cut to 255 or 0, which
+    // would switch the watchdog off).
+    if (TalvexRegisterCodec::fitsU8(value))
+        queueWrite(m_regs[RegWatchdog], u8Bytes(quint8(value)));
 }
 
 void OmbralExt::systemInfoViewChanged(bool view)

@@ -9,7 +9,9 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "maincontrolpanel.h"
+#include "modulelistdecoder.h"
 #include "remotecontrol.h"
+#include "submodulemover.h"
 #include "talvexextkit.h"
 #include "talvexextsynchronizer.h"
 #include "talvexregistercodec.h"
@@ -278,11 +280,7 @@ void TalvexExt::createView()
 
         view->setAddress(m_device ? m_device->deviceId() : m_item->deviceId());
         view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
-        QList<double> steps;
-        steps.reserve(1024);
-        for (int mask = 0; mask < 1024; ++mask)
-            steps.append(nimDelayFromBits(quint16(mask)));
-        view->setNimDelaySteps(steps);
+        view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
 
         for (const char* signature : kViewSignals)
             connect(this, signalText(signature).constData(), view, slotText(signature).constData());
@@ -359,11 +357,6 @@ bool TalvexExt::startupRead(quint8 address, quint8 id, const QString& prefix, bo
     return TalvexExtKit::startupRead(this, address, id, prefix, needBytes, data);
 }
 
-DeviceData* TalvexExt::findDeviceData(quint8 address) const
-{
-    return TalvexExtKit::findDeviceData(const_cast<TalvexExt*>(this), m_handlerData, address);
-}
-
 KVDevice* TalvexExt::boosterDevice() const
 {
     return m_booster.data();
@@ -400,14 +393,9 @@ bool TalvexExt::findBooster()
         m_moduleList[ownAddress] = '\0';
 
     // Every device at an address for which the board reports a module hangs under this laser.
-    if (m_handlerData && extKVController && m_item) {
-        for (int address = 1; address < m_moduleList.size(); ++address) {
-            if (m_moduleList.at(address) == '\0')
-                continue;
-            if (DeviceData* item = findDeviceData(quint8(address)))
-                m_handlerData->moveDeviceData(extKVController->pipeName, item, m_item);
-        }
-    }
+    ModuleListDecoder::Layout bytesOnly;
+    bytesOnly.byteEntriesUpTo = -1;
+    SubModuleMover::move(this, m_handlerData, m_item, ModuleListDecoder::decode(data, ownAddress, bytesOnly).keys());
 
     const int address = boosterAddress();
     if (address < 0) {
@@ -1012,7 +1000,10 @@ void TalvexExt::watchdogChanged(int index)
 
 void TalvexExt::watchdogTimeoutChanged(int value)
 {
-    queueWrite(m_mainRegs[RegWatchdog], u8Bytes(TalvexRegisterCodec::clampToU8(value)));
+    // A time-out the register cannot hold is not written (never cut to 255 or 0, which
+    // would switch the watchdog off).
+    if (TalvexRegisterCodec::fitsU8(value))
+        queueWrite(m_mainRegs[RegWatchdog], u8Bytes(quint8(value)));
 }
 
 void TalvexExt::clockButtonClicked()

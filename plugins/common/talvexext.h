@@ -51,7 +51,6 @@ public:
 
     void updateOutputPowerMw(quint16 powerSetRaw);
     void updatePowerlockIndicator();
-    DeviceData* findDeviceData(quint8 address) const;
 
     void createView();
     void showView(bool show);

@@ -13,7 +13,8 @@ quint16 TalvexRegisterCodec::roundToU16(double value)
 {
     if (std::isnan(value))
         return 0;
-    const double rounded = std::floor(value + 0.5);
+    // A decimal half (12.35 x 10 is 123.4999... in binary) still goes up.
+    const double rounded = std::floor(value + 0.5 + 1e-9);
     if (rounded <= 0)
         return 0;
     if (rounded >= 65535.0)
@@ -35,9 +36,9 @@ quint16 TalvexRegisterCodec::truncateToU16(double value)
     return quint16(std::trunc(value));
 }
 
-quint8 TalvexRegisterCodec::clampToU8(int value)
+bool TalvexRegisterCodec::fitsU8(int value)
 {
-    return quint8(qBound(0, value, 255));
+    return value >= 0 && value <= 255;
 }
 
 int TalvexRegisterCodec::nimDelayFromBits(quint16 mask)
@@ -49,6 +50,15 @@ int TalvexRegisterCodec::nimDelayFromBits(quint16 mask)
             sum += steps.at(bit);
     }
     return sum;
+}
+
+QList<double> TalvexRegisterCodec::nimDelayList()
+{
+    QList<double> delays;
+    delays.reserve(1024);
+    for (int mask = 0; mask < 1024; ++mask)
+        delays.append(nimDelayFromBits(quint16(mask)));
+    return delays;
 }
 
 quint16 TalvexRegisterCodec::nimDelayToBits(double value)

@@ -22,11 +22,14 @@ public:
     static quint16 tenths(double value);
     // Toward zero, limited to 0..65535.
     static quint16 truncateToU16(double value);
-    // Limited to 0..255, so 300 never becomes 44 and -1 never 255.
-    static quint8 clampToU8(int value);
+    // Whether a byte register holds the value as it stands (0..255); what does not fit is
+    // refused, never cut or limited.
+    static bool fitsU8(int value);
 
     // The delay a bit mask selects: the sum of the steps of bits 0-9 (bits 10-15 ignored).
     static int nimDelayFromBits(quint16 mask);
+    // The delay of every mask 0..1023, by mask: the step list of a NIM delay slider.
+    static QList<double> nimDelayList();
     // The bit mask whose steps come nearest to the delay, from the largest step down.
     static quint16 nimDelayToBits(double value);
 

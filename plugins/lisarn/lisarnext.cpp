@@ -4,6 +4,7 @@
 #include "controllerdata.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
+#include "hostpanellink.h"
 #include "indicatorbutton.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -471,11 +472,7 @@ QWidget* LisarnExt::buildRemoteControl()
         column->addWidget(rc);
     } else {
         m_laserEmission = false;
-        DHDataItem* parentItem = extDataItem ? extDataItem->dhParent(SelectorChain) : nullptr;
-        DHExtension* parentExt = parentItem ? parentItem->extensionGetPri() : nullptr;
-        QWidget* parentPanel = parentExt ? parentExt->extRemoteControl() : nullptr;
-        auto* rc = qobject_cast<RemoteControl*>(parentPanel);
-        if (rc) {
+        if (RemoteControl* rc = HostPanelLink::parentRemoteControl(extDataItem)) {
             m_laserEmission = rc->getEmission();
             const int level = int(rc->getPowerLevel());
             m_laserPowerLevel = quint16(KVHandler::IntToDouble(level, 0.1, 1));
@@ -483,8 +480,6 @@ QWidget* LisarnExt::buildRemoteControl()
             connect(rc, &RemoteControl::powerChangedByLS, this, &LisarnExt::priPowerChangedByLS);
             connect(this, &LisarnExt::sigSetEmissionRC, rc, &RemoteControl::setEmissionRC);
             column->addWidget(rc);
-        } else {
-            delete parentPanel; // the caller owns what extRemoteControl returns
         }
     }
 

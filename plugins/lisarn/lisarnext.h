@@ -486,7 +486,6 @@ private:
     quint16 m_laserErrorCode = 0;
     quint16 m_laserInterlockStatus = 0;
     bool m_viewPowerlock = false;
-    QList<int> m_nimDelaySteps;
     quint8 m_boosterPowerlockSetup = 0;
     quint8 m_boosterPowerlockStatus = 0;
     double m_laserPowerMin = 0.0, m_laserPowerMax = 0.0, m_laserBaseRate = 0.0;

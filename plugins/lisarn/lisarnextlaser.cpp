@@ -10,6 +10,9 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "modulelistdecoder.h"
+#include "submodulemover.h"
+#include "talvexregistercodec.h"
 
 #include <QDateTime>
 
@@ -23,10 +26,8 @@ constexpr Indicator::Color Green = 0xFF95D400u;
 constexpr Indicator::Color Orange = 0xFFF58B2Eu;
 constexpr Indicator::Color Red = 0xFFFF0000u;
 
-constexpr int NimDelaySteps[10] = {10, 15, 35, 70, 145, 290, 575, 1150, 2300, 4610};
 constexpr quint8 MaxModuleAddress = 160;
 constexpr int ModuleListBytesPerAddress = 32;  // replies up to this size hold one byte per address
-constexpr int ModuleListFullReply = 240;       // addresses 1 to 120 as words; 0x7A holds the rest
 
 bool usable(RegGetStatusTypes status, const QByteArray& data, int minBytes = 1)
 {
@@ -45,11 +46,7 @@ int LisarnExt::moduleAddress(quint16 moduleType) const
 
 double LisarnExt::nimDelayFromBits(uint bits) const
 {
-    double delay = 0.0;
-    for (int i = 0; i < 10 && i < m_nimDelaySteps.size(); ++i)
-        if (bits & (1u << i))
-            delay += m_nimDelaySteps.at(i);
-    return delay;
+    return TalvexRegisterCodec::nimDelayFromBits(quint16(bits));
 }
 
 bool LisarnExt::networkWritesAllowed() const
@@ -88,8 +85,7 @@ void LisarnExt::createLaserRegisters()
 
         m_laserKVDevice = laserDevice;
         m_laserDeviceData = laser;
-        laser->extensionsBlocked = true;
-        laser->extensionClrPri();
+        SubModuleMover::takeOver(laser);
 
         connect(laserDevice, &KVDevice::sigDeviceEnableChanged, this, &LisarnExt::onLaserDeviceEnableChanged);
         connect(laserDevice, &KVDevice::sigDeviceModeChanged, this, &LisarnExt::onLaserDeviceModeChanged);
@@ -110,8 +106,6 @@ void LisarnExt::createLaserRegisters()
         };
         for (const tRegDef& def : laserRegisters)
             createRegister(laserDevice, def);
-        for (int step : NimDelaySteps)
-            m_nimDelaySteps.append(step);
         return;
     }
 }
@@ -125,27 +119,17 @@ bool LisarnExt::attachLaserModules()
     if (!startupRead(m_laserKVDevice, 0x79, QStringLiteral("Error reading reg. 0x79 in Mainboard - "), &data))
         return false;
 
-    m_moduleMap.clear();
-    for (int address = 0; address <= MaxModuleAddress; ++address)
-        m_moduleMap.insert(quint8(address), 0);
-    auto store = [&](int address, quint16 type) {
-        if (type != 0 && address != laserAddress && address <= MaxModuleAddress)
-            m_moduleMap[quint8(address)] = type;
-    };
-    if (data.size() <= ModuleListBytesPerAddress) {
-        for (int i = 0; i < data.size(); ++i)
-            store(i + 1, KVHandler::GetInt8(data, i));
-    } else {
-        for (int i = 0; i < (data.size() + 1) / 2; ++i)
-            store(i + 1, KVHandler::GetInt16(data, 2 * i));
-        if (data.size() == ModuleListFullReply) {
-            QByteArray more;
-            const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, laserAddress, 0x7A, &more);
-            if (status == RegGetSuccessful && !more.isEmpty())
-                for (int i = 0; i < (more.size() + 1) / 2; ++i)
-                    store(121 + i, KVHandler::GetInt16(more, 2 * i));
-        }
-    }
+    ModuleListDecoder::Layout layout;
+    layout.byteEntriesUpTo = ModuleListBytesPerAddress;
+    layout.pagesToContinuation = true;
+    layout.lastAddress = MaxModuleAddress;
+    const QMap<quint8, quint16> modules =
+        ModuleListDecoder::decode(data, laserAddress, layout, [this, laserAddress](QByteArray* more) {
+            return extKVHandler->registerRead(extKVController, laserAddress, ModuleListDecoder::ContinuationRegister,
+                                              more)
+                   == RegGetSuccessful;
+        });
+    m_moduleMap = ModuleListDecoder::withEmptyAddresses(modules, MaxModuleAddress);
     return createNimDelayRegisters() && attachBooster() && attachEthernetModule() && readLaserLimits();
 }
 
@@ -425,23 +409,10 @@ void LisarnExt::priLaserRepRateDividerChanged(double value)
 
 void LisarnExt::priLaserNimDelayChanged(double value)
 {
-    if (m_nimDelaySteps.size() < 10)
+    if (!m_laserKVDevice)
         return;
-    double rest = value;
-    quint16 word = 0;
-    for (int i = 9; i >= 1; --i) {
-        double below = 0.0;
-        for (int j = 0; j < i; ++j)
-            below += m_nimDelaySteps.at(j);
-        if (std::fabs(rest - below) >= std::fabs(rest - m_nimDelaySteps.at(i))) {
-            word |= quint16(1u << i);
-            rest -= m_nimDelaySteps.at(i);
-        }
-    }
-    if (rest >= std::fabs(rest - m_nimDelaySteps.at(0)))
-        word |= 1u;
     QByteArray data;
-    KVHandler::SetInt16(data, word, 0);
+    KVHandler::SetInt16(data, TalvexRegisterCodec::nimDelayToBits(value), 0);
     writeRegister(m_regLaserNimDelay, data);
 }
 

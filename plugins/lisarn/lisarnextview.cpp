@@ -10,6 +10,7 @@
 #include "lisarnview.h"
 #include "maincontrolpanel.h"
 #include "sequencelistwidget.h"
+#include "talvexregistercodec.h"
 
 #include <QHBoxLayout>
 
@@ -30,18 +31,12 @@ void toExtension(LisarnView* view, void (LisarnView::*signal)(Args...), LisarnEx
     QObject::connect(view, signal, ext, slot);
 }
 
-constexpr int NimDelayWords = 1024;
-constexpr double NimDelayMax = 9200.0;
 
 } // namespace
 
 QList<double> LisarnExt::nimDelayStepList() const
 {
-    QList<double> steps;
-    steps.reserve(NimDelayWords);
-    for (uint word = 0; word < uint(NimDelayWords); ++word)
-        steps.append(nimDelayFromBits(word));
-    return steps;
+    return TalvexRegisterCodec::nimDelayList();
 }
 
 void LisarnExt::createControlView()
@@ -69,7 +64,7 @@ void LisarnExt::createControlView()
         view->slotLaserSetPowerlockView(m_viewPowerlock);
         view->slotLaserSetVisibilityState(laserAttached);
         if (laserAttached) {
-            view->slotLaserSetNimDelayRange(0, NimDelayMax);
+            view->slotLaserSetNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
             view->slotLaserSetNimDelaySteps(nimDelayStepList());
         }
         view->setAddress(m_lisarnKVDevice->deviceId());

@@ -393,7 +393,6 @@ private:
     void setupEnvironmentalMonitorModule();
     void setupPulsePickerModule();
     bool readLimit(quint8 id, const QString& what, quint32* value);
-    DeviceData* deviceDataForAddress(quint8 address) const;
     void removeHarmonicsExtension();
     void connectHarmonicsExtension();
 

@@ -7,6 +7,8 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "modulelistdecoder.h"
+#include "submodulemover.h"
 #include "talvexvu50harmonicsext.h"
 
 #include "vu50logging.h"
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr quint8 ModuleMapRegister = 0x79;
-constexpr quint8 ModuleMapContinuationRegister = 0x7A;
 constexpr int ModuleMapLastAddress = 160;
 constexpr int ModuleMapByteLayoutMax = 40;
 
@@ -39,52 +40,23 @@ bool TalvexVU50Ext::readModuleMap()
         extAddMessage(QStringLiteral("Error reading reg. 0x79 - ") + KVHandler::GetStatusMessage(status));
         return false;
     }
-    QMap<quint8, quint16> map;
-    for (int address = 0; address <= ModuleMapLastAddress; ++address)
-        map.insert(quint8(address), 0);
-    qCDebug(lcTalvexVU50) << "Module map addresses:" << map.keys();
-
-    auto enter = [&map, own](int address, quint16 type) {
-        if (type != 0 && address != own && address <= ModuleMapLastAddress)
-            map[quint8(address)] = type;
-    };
-    if (data.size() <= ModuleMapByteLayoutMax) {
-        for (int k = 1; k <= data.size(); ++k)
-            enter(k, KVHandler::GetInt8(data, k - 1));
-    } else {
-        for (int k = 1; k <= data.size() / 2; ++k)
-            enter(k, KVHandler::GetInt16(data, 2 * (k - 1)));
-        if (data.size() == 240) {
-            QByteArray more;
-            const RegGetStatusTypes moreStatus =
-                extKVHandler->registerRead(extKVController, own, ModuleMapContinuationRegister, &more);
-            if (moreStatus == RegGetSuccessful && more.size() > 243) {
-                for (int a = 121; a < more.size() / 2; ++a)
-                    enter(a, KVHandler::GetInt16(more, 2 * (a - 121)));
-            }
-        }
-    }
-    moduleMap = map;
-
-    for (auto it = moduleMap.constBegin(); it != moduleMap.constEnd(); ++it) {
-        if (it.value() == 0 || !handlerData)
-            continue;
-        if (DeviceData* item = deviceDataForAddress(it.key()))
-            handlerData->moveDeviceData(extKVController->pipeName, item, deviceData);
-    }
+    // Register 0x7A of this board holds the seed frequency, not a module list: a continuation
+    // counts only when it is longer than 243 bytes, address a at offset 2 (a - 121).
+    ModuleListDecoder::Layout layout;
+    layout.byteEntriesUpTo = ModuleMapByteLayoutMax;
+    layout.pagesToContinuation = true;
+    layout.continuationMinBytes = 244;
+    layout.continuationEndsAtHalfLength = true;
+    layout.lastAddress = ModuleMapLastAddress;
+    const QMap<quint8, quint16> modules =
+        ModuleListDecoder::decode(data, own, layout, [this, own](QByteArray* more) {
+            return extKVHandler->registerRead(extKVController, own, ModuleListDecoder::ContinuationRegister, more)
+                   == RegGetSuccessful;
+        });
+    moduleMap = ModuleListDecoder::withEmptyAddresses(modules, ModuleMapLastAddress);
+    qCDebug(lcTalvexVU50) << "Module map addresses:" << moduleMap.keys();
+    SubModuleMover::move(this, handlerData, deviceData, modules.keys());
     return true;
-}
-
-DeviceData* TalvexVU50Ext::deviceDataForAddress(quint8 address) const
-{
-    if (!handlerData || !extKVController)
-        return nullptr;
-    const QList<DeviceData*> items = handlerData->dataGetAllDeviceData(extKVController->pipeName);
-    for (DeviceData* item : items) {
-        if (item->deviceId() == address)
-            return item;
-    }
-    return nullptr;
 }
 
 bool TalvexVU50Ext::detectModule(quint16 moduleType, const QString& name, QPointer<KVDevice>& kept,

@@ -281,14 +281,17 @@ void TestLaserPages::watchdogShowsDeviceValuesSilently()
 void TestLaserPages::watchdogTimeoutEntry_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("sent"); // -1: nothing
     QTest::addColumn<QString>("shown");
     QTest::newRow("fraction truncated") << "12.9" << 12 << "12.9";
     QTest::newRow("small negative") << "-0.5" << 0 << "-0.5";
     // Beyond the register's byte: refused, marked with the range, nothing sent (-1).
-    QTest::newRow("above the byte") << "300" << -1 << "300";
-    QTest::newRow("negative") << "-5" << -1 << "-5";
+    QTest::newRow("300 refused") << "300" << -1 << "300";
+    QTest::newRow("256 refused") << "256" << -1 << "256";
+    QTest::newRow("-2 refused, the watchdog stays on") << "-2" << -1 << "-2";
+    QTest::newRow("-5 refused") << "-5" << -1 << "-5";
     QTest::newRow("largest") << "255" << 255 << "255";
+    QTest::newRow("zero") << "0" << 0 << "0";
 }
 
 void TestLaserPages::watchdogTimeoutEntry()

@@ -214,8 +214,9 @@ void TestTalvexBooster::controlsBecomeExactWrites_data()
     QTest::newRow("NIM 9200 ps") << 1 << "nimDelaySlider" << 9200.0 << 0x3B << hexBytes("ff03");
     QTest::newRow("watchdog on") << 1 << "watchdogChooser" << 1.0 << 0x36 << hexBytes("05");
     QTest::newRow("watchdog timeout 12") << 1 << "watchdogTimeout" << 12.9 << 0x36 << hexBytes("0c");
-    QTest::newRow("watchdog timeout 300 is 255") << 1 << "watchdogTimeout" << 300.0 << 0x36 << hexBytes("ff");
-    QTest::newRow("watchdog timeout -1 is 0") << 1 << "watchdogTimeout" << -1.0 << 0x36 << hexBytes("00");
+    // A time-out the byte cannot hold writes nothing (no bytes in the row).
+    QTest::newRow("watchdog timeout 256 refused") << 1 << "watchdogTimeout" << 256.0 << 0x36 << QByteArray();
+    QTest::newRow("watchdog timeout -1 refused") << 1 << "watchdogTimeout" << -1.0 << 0x36 << QByteArray();
 }
 
 void TestTalvexBooster::controlsBecomeExactWrites()
@@ -246,6 +247,13 @@ void TestTalvexBooster::controlsBecomeExactWrites()
         field->clear();
         QTest::keyClicks(field, QString::number(value));
         QTest::keyClick(field, Qt::Key_Return);
+        if (bytes.isEmpty()) {
+            // Refused: the next entry that fits is the only write.
+            bytes = hexBytes("0c");
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("12"));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
     } else {
         QFAIL("unknown widget kind");
     }

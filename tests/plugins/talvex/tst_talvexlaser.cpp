@@ -209,6 +209,8 @@ void TestTalvexLaser::viewActionsBecomeExactWrites_data()
     // Slider entries (number field confirmed with Return) and chooser picks (value = index).
     QTest::newRow("power 12.34 %") << "powerSlider" << 12.34 << 1 << 0x37 << hexBytes("7b00");
     QTest::newRow("power 100 %") << "powerSlider" << 100.0 << 1 << 0x37 << hexBytes("e803");
+    QTest::newRow("power 12.35 %") << "powerSlider" << 12.35 << 1 << 0x37 << hexBytes("7c00");
+    QTest::newRow("power 0.05 %") << "powerSlider" << 0.05 << 1 << 0x37 << hexBytes("0100");
     QTest::newRow("current 7.25 %") << "currentSlider" << 7.25 << 1 << 0x38 << hexBytes("4900");
     QTest::newRow("NIM 100 ps") << "nimDelaySlider" << 100.0 << 1 << 0x39 << hexBytes("0c00");
     QTest::newRow("NIM 9200 ps") << "nimDelaySlider" << 9200.0 << 1 << 0x39 << hexBytes("ff03");
@@ -218,8 +220,9 @@ void TestTalvexLaser::viewActionsBecomeExactWrites_data()
     QTest::newRow("mode external powerlock") << "operatingModeChooser" << 4.0 << 1 << 0x31 << hexBytes("0400");
     QTest::newRow("watchdog on") << "watchdogChooser" << 1.0 << 1 << 0x36 << hexBytes("05");
     QTest::newRow("watchdog timeout 12") << "watchdogTimeout" << 12.9 << 1 << 0x36 << hexBytes("0c");
-    QTest::newRow("watchdog timeout 300 is 255") << "watchdogTimeout" << 300.0 << 1 << 0x36 << hexBytes("ff");
-    QTest::newRow("watchdog timeout -1 is 0") << "watchdogTimeout" << -1.0 << 1 << 0x36 << hexBytes("00");
+    // A time-out the byte cannot hold writes nothing (no bytes in the row).
+    QTest::newRow("watchdog timeout 300 refused") << "watchdogTimeout" << 300.0 << 1 << 0x36 << QByteArray();
+    QTest::newRow("watchdog timeout -2 refused") << "watchdogTimeout" << -2.0 << 1 << 0x36 << QByteArray();
     QTest::newRow("extern modulation on") << "externModulationChooser" << 1.0 << 2 << 0x31 << hexBytes("02");
     QTest::newRow("extern trigger on") << "externTriggerChooser" << 1.0 << 2 << 0x31 << hexBytes("04");
     QTest::newRow("powerlock interval") << "powerlockIntervalSlider" << 250.0 << 2 << 0xBF << hexBytes("fa00");
@@ -248,6 +251,13 @@ void TestTalvexLaser::viewActionsBecomeExactWrites()
         field->clear();
         QTest::keyClicks(field, QString::number(value));
         QTest::keyClick(field, Qt::Key_Return);
+        if (bytes.isEmpty()) {
+            // Refused: the next entry that fits is the only write.
+            bytes = hexBytes("0c");
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("12"));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
     } else {
         QFAIL("unknown widget kind");
     }

@@ -182,7 +182,7 @@ void TstTalvexVU50Ext::becomesReadyWithItsSubModules()
     QCOMPARE(range.count(), 1);
     QCOMPARE(range.at(0).at(0).toDouble(), 1.0);
     QCOMPARE(range.at(0).at(1).toDouble(), 1000.0);
-    QCOMPARE(seedFrequency.at(0).at(0).toDouble(), 40000.0);
+    QCOMPARE(seedFrequency.at(0).at(0).toDouble(), 40500.0); // 0x7A of the device set: 40.5 MHz
     // The sub-modules hang under the laser in the device selector.
     QVERIFY(rig->tree->dataGetAllDeviceData(static_cast<DHDataItem*>(rig->items.value(Rig::MainBoard)))
                 .contains(rig->items.value(Rig::Seed)));
