@@ -78,7 +78,7 @@ private slots:
     void firstStartOpensAtASensibleSize();
     void connectMenuHandlerDecodes_data();
     void connectMenuHandlerDecodes();
-    void toolsMenuWithoutToolsHoldsOnlyTheOverview();
+    void toolsMenuEndsWithTheOverview();
     void connectCollectionThenCloseAll();
     void closingWhileConnectedEndsCleanly();
     void simulatorSessionShowsItsDevices();
@@ -278,11 +278,17 @@ void TestMainWindow::connectMenuHandlerDecodes()
     QCOMPARE(close.count(), closes);
 }
 
-void TestMainWindow::toolsMenuWithoutToolsHoldsOnlyTheOverview()
+void TestMainWindow::toolsMenuEndsWithTheOverview()
 {
     MainWindow window;
     window.updateToolMenu();
-    QCOMPARE(entryTexts(window.toolsMenuObject()), QStringList{QStringLiteral("&Extensions Overview")});
+    // The tool extensions' actions (the tools plug-in's "Log Download") come first, a separator
+    // parts them from the overview, which is always the last entry.
+    const QStringList tools = entryTexts(window.toolsMenuObject());
+    QCOMPARE(tools.last(), QStringLiteral("&Extensions Overview"));
+    QVERIFY2(tools.size() >= 3, qPrintable(tools.join(QLatin1Char('|'))));
+    QCOMPARE(tools.at(tools.size() - 2), QStringLiteral("-"));
+    QVERIFY2(tools.contains(QStringLiteral("Log Download")), qPrintable(tools.join(QLatin1Char('|'))));
     window.updateWindowMenu();
     const QStringList windows = entryTexts(window.windowMenuObject());
     QCOMPARE(windows.mid(0, 4), (QStringList{QStringLiteral("Application Log"), QStringLiteral("Quick Connect"),
@@ -299,10 +305,12 @@ void TestMainWindow::connectCollectionThenCloseAll()
     QAction* open = findAction(menu, QStringLiteral("Open Simulator"));
     QVERIFY(open);
 
+    // A short scan may show and hide the dialog between two looks; the look right after the
+    // dialog took the scan report (it was connected first, in the GUI thread) cannot miss it.
     bool dialogSeen = false;
     QMetaObject::Connection watch = connect(window.busHandler(), &KVHandler::sigControllerBusScanStarted, this,
                                             [&] { dialogSeen = dialogSeen || window.connectDialog()->isVisible(); },
-                                            Qt::QueuedConnection);
+                                            Qt::DirectConnection);
     open->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(window.connectDialog()->isVisible() || dialogSeen, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Connected, 30000);
