@@ -312,6 +312,9 @@ void TestTalvexLaser::externPageOpensOnceShown()
     fixture->clearFrames();
     PluginFixture::pick(modulation, 1);
     QTRY_COMPARE(fixture->writes(kPort, 2, 0x31), QList<QByteArray>{hexBytes("02")});
+    // Both controls share the booster's setup byte, which the extension takes from its last
+    // read: a person picks the second control long after the first write was read back.
+    QTest::qWait(500);
     PluginFixture::pick(trigger, 1);
     QTRY_COMPARE(fixture->writes(kPort, 2, 0x31), (QList<QByteArray>{hexBytes("02"), hexBytes("06")}));
     PluginFixture::enterValue(interval, 250);
