@@ -30,11 +30,7 @@ DeviceSelector::DeviceSelector(DeviceHandler* handler, QWidget* parent)
     layout->addWidget(view);
 
     model = new DeviceSelectorModel(deviceTree, 0, 0, this);
-    view->setModel(model);
-    QItemSelectionModel* own = view->selectionModel();
-    view->setSelectionModel(model->itemSelectionModel);
-    if (own && own != model->itemSelectionModel)
-        own->deleteLater();
+    view->setTreeModel(model);
 }
 
 QSize DeviceSelector::sizeHint() const

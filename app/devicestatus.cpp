@@ -4,7 +4,6 @@
 #include "devicestatusmodel.h"
 #include "devicestreeview.h"
 
-#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 DeviceStatus::DeviceStatus(DeviceHandler* handler, QWidget* parent)
@@ -26,11 +25,7 @@ DeviceStatus::DeviceStatus(DeviceHandler* handler, QWidget* parent)
     // Device rows leave the first three columns empty, so their values start to the right of
     // the port columns.
     model->setColumnIds(QList<int>(), controllerColumnIds(), deviceColumnIds());
-    view->setModel(model);
-    QItemSelectionModel* own = view->selectionModel();
-    view->setSelectionModel(model->itemSelectionModel);
-    if (own && own != model->itemSelectionModel)
-        own->deleteLater();
+    view->setTreeModel(model);
 }
 
 QList<int> DeviceStatus::controllerColumnIds()

@@ -6,6 +6,7 @@
 #include "devicestatusmodel.h"
 #include "dhstyleditemdelegate.h"
 #include "dhtreemodel.h"
+#include "dhtreeproxymodel.h"
 #include "columnselectormenu.h"
 #include "maindata.h"
 
@@ -360,4 +361,13 @@ void DevicesTreeView::refreshRowSettings(const QModelIndex& parent, int first, i
                 openPersistentEditor(cell);
         }
     }
+}
+
+void DevicesTreeView::setTreeModel(DHTreeProxyModel* model)
+{
+    setModel(model);
+    QItemSelectionModel* own = selectionModel();
+    setSelectionModel(model->itemSelectionModel);
+    if (own && own != model->itemSelectionModel)
+        own->deleteLater();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAction;
+class DHTreeProxyModel;
 
 // The tree view of every device list. Besides QTreeView it offers a header menu with one check
 // action per column (show/hide) and optionally "Autoresize columns", automatic resizing of
@@ -33,6 +34,9 @@ public:
     ~DevicesTreeView() override;
 
     void setModel(QAbstractItemModel* model) override;
+    // Shows a tree proxy and takes the selection model the proxy shares with its other views;
+    // the view's own selection model is deleted.
+    void setTreeModel(DHTreeProxyModel* model);
 
     bool isAutoResize() const { return autoResize; }
     QAction* autoResizeMenuAction() const { return autoResizeAction; }

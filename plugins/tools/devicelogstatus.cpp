@@ -4,7 +4,6 @@
 #include "devicelogmodel.h"
 #include "devicestreeview.h"
 
-#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 DeviceLogStatus::DeviceLogStatus(DeviceHandler* deviceHandler, QWidget* parent)
@@ -26,11 +25,7 @@ DeviceLogStatus::DeviceLogStatus(DeviceHandler* deviceHandler, QWidget* parent)
 
     model = new DeviceLogModel(deviceTree, this);
     model->setColumnIds(QList<int>(), controllerColumnIds(), deviceColumnIds());
-    view->setModel(model);
-    QItemSelectionModel* own = view->selectionModel();
-    view->setSelectionModel(model->itemSelectionModel);
-    if (own && own != model->itemSelectionModel)
-        own->deleteLater();
+    view->setTreeModel(model);
     view->expandAll();
 }
 
