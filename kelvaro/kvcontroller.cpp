@@ -209,7 +209,7 @@ void KVController::openCommunicationPipe()
     // Nobody outside may listen to the relayed trace; then the service need not build it.
     QPointer<KVController> relay(this);
     msgService->setTraceRelayWanted(
-        [relay] { return relay && relay->traceListened.load(std::memory_order_relaxed); });
+        [relay] { return relay && relay->traceListened(); });
     connect(pipe, &KVPipe::sigFatalError, this, &KVController::errorClose, Qt::DirectConnection);
 
     opened = pipe->open();
@@ -581,17 +581,17 @@ void KVController::slotDeviceLogOptimizedChanged(KVDevice* device, bool optimize
 void KVController::connectNotify(const QMetaMethod& signal)
 {
     if (signal == QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData))
-        updateTraceListened();
+        traceListeners.markStale();
 }
 
 void KVController::disconnectNotify(const QMetaMethod& signal)
 {
     if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData))
-        updateTraceListened();
+        traceListeners.markStale();
 }
 
-void KVController::updateTraceListened()
+bool KVController::traceListened() const
 {
-    traceListened.store(isSignalConnected(QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData)),
-                        std::memory_order_relaxed);
+    return traceListeners.listened(
+        [this] { return isSignalConnected(QMetaMethod::fromSignal(&KVController::sigKelvaroMessageData)); });
 }

@@ -2,6 +2,7 @@
 
 #include "kelvaro_global.h"
 #include "kvregister.h"
+#include "kvlistenedsignal.h"
 #include "kvtypes.h"
 
 #include <QByteArray>
@@ -273,8 +274,9 @@ private:
     QPointer<KVPipe> pipe;
     QPointer<KVMsgService> msgService;
     QPointer<KVRegister> serviceRegister;
-    void updateTraceListened();
-    std::atomic<bool> traceListened { false }; // sigKelvaroMessageData has a receiver
+    // Whether sigKelvaroMessageData has a receiver; asked in the port thread.
+    bool traceListened() const;
+    KVListenedSignal traceListeners;
     tReadHandler serviceReadHandler = nullptr;
     tWriteHandler serviceWriteHandler = nullptr;
     tWriteQueueEntry writeInFlight;

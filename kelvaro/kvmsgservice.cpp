@@ -287,7 +287,9 @@ bool KVMsgService::traceWanted() const
 {
     // Asked twice per request: the connection state is kept up to date as connections come and
     // go rather than looked up each time.
-    if (!m_traceConnected.load(std::memory_order_relaxed))
+    const bool connected = m_traceConnected.listened(
+        [this] { return isSignalConnected(QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData)); });
+    if (!connected)
         return false;
     return !m_traceRelayWanted || m_traceRelayWanted();
 }
@@ -295,21 +297,16 @@ bool KVMsgService::traceWanted() const
 void KVMsgService::connectNotify(const QMetaMethod& signal)
 {
     if (signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
-        updateTraceConnected();
+        m_traceConnected.markStale();
 }
 
 void KVMsgService::disconnectNotify(const QMetaMethod& signal)
 {
     // An invalid method: every connection of the object went at once.
     if (!signal.isValid() || signal == QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData))
-        updateTraceConnected();
+        m_traceConnected.markStale();
 }
 
-void KVMsgService::updateTraceConnected()
-{
-    m_traceConnected.store(isSignalConnected(QMetaMethod::fromSignal(&KVMsgService::sigKelvaroMessageData)),
-                           std::memory_order_relaxed);
-}
 
 void KVMsgService::showMessage(QString text, QByteArray* bytes)
 {

@@ -2,6 +2,7 @@
 
 #include "kelvaro_global.h"
 #include "kvframe.h"
+#include "kvlistenedsignal.h"
 #include "kvtypes.h"
 
 #include <QByteArray>
@@ -69,7 +70,6 @@ private:
     void txMsgAppend(QByteArray* bytes, bool escape, bool addToCrc);
     void showMessage(QString text, QByteArray* bytes);
     bool traceWanted() const;
-    void updateTraceConnected();
     void reportOutcome();
 
     QPointer<KVPipe> m_pipe;
@@ -102,7 +102,7 @@ private:
     QByteArray m_noData;
     std::function<bool()> m_traceRelayWanted;
     // Whether sigKelvaroMessageData has a receiver; connections may be made in any thread.
-    std::atomic<bool> m_traceConnected { false };
+    KVListenedSignal m_traceConnected;
 
     // Counts the frames sent, so that a request sent from inside sigReceiverStatus is not fed
     // the rest of a chunk taken before it was sent.

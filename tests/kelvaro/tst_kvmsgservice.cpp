@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,6 +126,7 @@ private slots:
     void accessCodeWritesTraceNoData_data();
     void accessCodeWritesTraceNoData();
     void traceOnlyWhileRelayWanted();
+    void listenerLeavingNeverBlocks();
     void requestFromInsideStatusIgnoresRestOfChunk();
     void replyWithinWrite();
     void perSecondReport();
@@ -560,6 +564,53 @@ void TestKVMsgService::traceOnlyWhileRelayWanted()
     for (const Trace& t : rig.traces)
         texts << t.text;
     QCOMPARE(texts, QStringList({ QStringLiteral("TX:"), QStringLiteral("ERROR: timeout") }));
+}
+
+void TestKVMsgService::listenerLeavingNeverBlocks()
+{
+    // Qt reports a connection that goes while it holds one of its connection locks, picked by
+    // the address of the objects (a pool of 131). A listener that shares its lock with the
+    // service must still be able to go, and then no trace line is built any more.
+    FakePipe pipe(QStringLiteral("FAKE1"));
+    pipe.open();
+    auto* service = new KVMsgService(&pipe, &pipe);
+    int relayAsked = 0;
+    service->setTraceRelayWanted([&] {
+        ++relayAsked;
+        return true;
+    });
+    std::vector<std::unique_ptr<QObject>> candidates;
+    QObject* sharing = nullptr;
+    for (int i = 0; i < 8192 && !sharing; ++i) {
+        candidates.emplace_back(new QObject);
+        if (quintptr(candidates.back().get()) % 131 == quintptr(service) % 131)
+            sharing = candidates.back().get();
+    }
+    QVERIFY(sharing);
+    int lines = 0;
+    connect(service, &KVMsgService::sigKelvaroMessageData, sharing, [&] { ++lines; });
+    service->slotSendMessage(false, 5000, 1, 0x61, MsgRead, QByteArray(), 0);
+    QCOMPARE(lines, 1);
+
+    // A hang here would otherwise show only as the whole test timing out.
+    std::atomic<bool> gone { false };
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !gone.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!gone.load())
+            qFatal("the listener could not go");
+    });
+    for (auto& candidate : candidates) {
+        if (candidate.get() == sharing)
+            candidate.reset();
+    }
+    gone.store(true);
+    watchdog.join();
+
+    const int asked = relayAsked;
+    service->slotSendMessage(false, 5000, 1, 0x62, MsgRead, QByteArray(), 0);
+    QCOMPARE(lines, 1);
+    QCOMPARE(relayAsked, asked);
 }
 
 void TestKVMsgService::requestFromInsideStatusIgnoresRestOfChunk()
