@@ -60,6 +60,9 @@ public:
     // A simulated bus loaded from a configuration file (a name, or a path), reached through the
     // network port portName. Returns the bus, null on failure (the error goes to the test log).
     SimBus* addSimulatedBus(const QString& portName, const QString& configFile);
+    // The same bus reached through a serial port on a pseudo-terminal; the port's name (the
+    // terminal's path) goes to *portName. Null on failure.
+    SimBus* addSimulatedBusOnPty(const QString& configFile, QString* portName);
 
     // Opens every added port and waits until the connection is up (start-up sequence done).
     bool connectAll(int timeoutMs = 30000);

@@ -60,6 +60,8 @@ private slots:
     void readyWithoutAHarmonicModule();
     void boosterMeasurementsAndEstimatedPower();
     void noneWavelengthAsksBeforeEmissionOn();
+    void harmonicModuleByTypeOrder_data();
+    void harmonicModuleByTypeOrder();
     void dynamicWavelengthSetpoints();
     void interlockResetWritesOnlyTheInterlock();
     void measurementOptionsSurviveARestart();
@@ -202,6 +204,51 @@ void TestTalvexG3::noneWavelengthAsksBeforeEmissionOn()
     panel()->slotWriteEmissionState(true);
     QTRY_COMPARE(fixture->writes(kPort, kBoard, 0x30),
                  (QList<QByteArray>{hexBytes("04"), hexBytes("00"), hexBytes("04")}));
+}
+
+void TestTalvexG3::harmonicModuleByTypeOrder_data()
+{
+    QTest::addColumn<bool>("thgiListed");
+    QTest::addColumn<int>("moduleType");
+    QTest::addColumn<int>("registerId");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+
+    // A module of the type given at 4; the set's THGi moves to 6 and reports 2 ("Green").
+    QTest::newRow("THG at 4, THGi at 6: the THGi") << true << 0x8D << 0x30 << hexBytes("00") << "Green";
+    QTest::newRow("THG reporting 0") << false << 0x8D << 0x30 << hexBytes("00") << "IR";
+    QTest::newRow("SHG reporting 1") << false << 0x86 << 0x19 << hexBytes("01") << "Green";
+    QTest::newRow("SHG reporting 2") << false << 0x86 << 0x19 << hexBytes("02") << "";
+    QTest::newRow("SHG-Zephra reporting 4") << false << 0x90 << 0x32 << hexBytes("04") << "DUV";
+}
+
+void TestTalvexG3::harmonicModuleByTypeOrder()
+{
+    QFETCH(bool, thgiListed);
+    QFETCH(int, moduleType);
+    QFETCH(int, registerId);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+
+    QVERIFY(start([&](SimBus* bus) {
+        QByteArray list = hexBytes("9D626A008100");
+        list[3] = char(moduleType);
+        list[5] = char(thgiListed ? 0x93 : 0x00);
+        bus->device(kBoard)->setRegister(0x79, list);
+        auto thgi = bus->device(4);
+        thgi->setRegister(0x32, hexBytes("02"));
+        thgi->setAddress(6);
+        auto module = bus->addDevice(4, quint16(moduleType));
+        module->addStandardRegisters();
+        module->setRegister(quint8(registerId), value);
+    }));
+    if (text.isEmpty()) {
+        QTest::qWait(500);
+        QVERIFY(widgetNamed<QWidget>(view(), "wavelengthRow")->isHidden());
+    } else {
+        QTRY_COMPARE(labelText(view(), "wavelengthValue"), text);
+        QVERIFY(!widgetNamed<QWidget>(view(), "wavelengthRow")->isHidden());
+    }
 }
 
 void TestTalvexG3::dynamicWavelengthSetpoints()
