@@ -20,6 +20,7 @@
 #include "simdevice.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QtTest>
@@ -74,6 +75,7 @@ private slots:
     void viewActionsBecomeExactWrites();
     void panelSetsEmissionAndNeverToggles();
     void interlockResetClearsTheErrorCodeFirst();
+    void clockIsSetToTheComputerClock();
     void operatingModeKeepsTheOtherSetupBits();
     void pulsePickerMovesTheNimDelay();
     void viewOptionsSurviveARestart();
@@ -368,6 +370,30 @@ void TestGorvik::interlockResetClearsTheErrorCodeFirst()
     QTRY_COMPARE(fixture->allWrites(kPort), (QStringList{QStringLiteral("1:67=0000"), QStringLiteral("1:32=01")}));
     // The board closes the interlock: the lamp turns green.
     QTRY_COMPARE(widgetNamed<Indicator>(view(), "interlockIndicator")->color(), Indicator::Color(0xFF95D400u));
+}
+
+void TestGorvik::clockIsSetToTheComputerClock()
+{
+    QVERIFY(start());
+    // The board's clock (bytes: s, min, h, day, month, year - 2000) on the Clock page.
+    QTRY_COMPARE(widgetNamed<QWidget>(view(), "dateField")->property("text").toString(),
+                 QStringLiteral("13/07/2026"));
+    fixture->clearFrames();
+    const QDateTime before = QDateTime::currentDateTime();
+    QTest::mouseClick(widgetNamed<Button>(view(), "clockSetButton"), Qt::LeftButton);
+    const QDateTime after = QDateTime::currentDateTime();
+    QTRY_COMPARE(fixture->writes(kPort, kBoard, 0x33).size(), 1);
+    // No access word around it: the clock is the only write.
+    QCOMPARE(fixture->allWrites(kPort).size(), 1);
+    const QByteArray written = fixture->writes(kPort, kBoard, 0x33).first();
+    const auto encode = [](const QDateTime& t) {
+        return QByteArray() + char(t.time().second()) + char(t.time().minute()) + char(t.time().hour())
+               + char(t.date().day()) + char(t.date().month()) + char(t.date().year() - 2000);
+    };
+    QVERIFY2(written == encode(before) || written == encode(after), written.toHex().constData());
+    // The board's clock runs on from there.
+    QTRY_COMPARE(widgetNamed<QWidget>(view(), "dateField")->property("text").toString(),
+                 after.date().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void TestGorvik::operatingModeKeepsTheOtherSetupBits()
