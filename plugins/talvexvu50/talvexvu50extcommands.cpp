@@ -1,6 +1,7 @@
 // User actions of the control panel and the strip: register writes, queued or blocking, and the
 // guarded sequences bracketed by the access-code words.
 #include "talvexvu50ext.h"
+#include "talvexregistercodec.h"
 
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr quint16 BoosterModule = 0x6A;
 
-QDateTime (*clockSource)() = &QDateTime::currentDateTime;
 constexpr double StretcherLimit = 100.0;
 
 // Marks a guarded sequence as running for its lifetime.
@@ -36,7 +36,7 @@ private:
 
 void TalvexVU50Ext::setClockSource(QDateTime (*now)())
 {
-    clockSource = now ? now : &QDateTime::currentDateTime;
+    TalvexRegisterCodec::setClockSource(now);
 }
 
 bool TalvexVU50Ext::queueWrite(KVRegister* reg, const QByteArray& bytes)
@@ -419,18 +419,9 @@ void TalvexVU50Ext::userAreaChanged(QString text)
 
 void TalvexVU50Ext::clockButtonClicked()
 {
-    const QDateTime now = clockSource();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    QByteArray bytes;
-    bytes.append(char(time.second()));
-    bytes.append(char(time.minute()));
-    bytes.append(char(time.hour()));
-    bytes.append(char(date.day()));
-    bytes.append(char(date.month()));
-    bytes.append(char((date.year() + 48) % 256));
+    const QDateTime now = TalvexRegisterCodec::clockNow();
     qCDebug(lcTalvexVU50) << "New clock:" << now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    queueWrite(regClock, bytes);
+    queueWrite(regClock, TalvexRegisterCodec::clockBytes(now));
 }
 
 // Ethernet settings (written over a serial port only, by the block).
