@@ -62,6 +62,13 @@ const char* const kViewSignals[] = {
     "setPowerlockInterval(double)",
     "setPowerlockIndicator(Indicator::Color,bool)",
     "setPowerlockFeedback(double)",
+    "setEthernetIPAssignment(GorvikViewBase::DHCPState)",
+    "setEthernetHostname(QString)",
+    "setEthernetSystemIp(uchar,uchar,uchar,uchar)",
+    "setEthernetSystemPort(ushort)",
+    "setEthernetSubnetIp(uchar,uchar,uchar,uchar)",
+    "setEthernetGatewayIp(uchar,uchar,uchar,uchar)",
+    "setEthernetMacAddress(uchar,uchar,uchar,uchar,uchar,uchar)",
 };
 
 // View signals wired to the extension's slots of the same names.
@@ -80,6 +87,12 @@ const char* const kViewActions[] = {
     "repRateDividerChanged(double)",
     "nimDelayChanged(double)",
     "resetClicked()",
+    "ethernetSystemIPAssignmentChanged(GorvikViewBase::DHCPState)",
+    "ethernetSystemHostnameChanged(QString)",
+    "ethernetSystemIpChanged(uchar,uchar,uchar,uchar)",
+    "ethernetSystemPortChanged(ushort)",
+    "ethernetSubnetIpChanged(uchar,uchar,uchar,uchar)",
+    "ethernetGatewayIpChanged(uchar,uchar,uchar,uchar)",
 };
 
 const char kViewPowerlockKey[] = "viewPowerlock";
@@ -94,7 +107,17 @@ GorvikExtBase::GorvikExtBase(MarvoMainWindow* mainWindow, MainControlPanel* cont
     , m_product(product)
     , m_handlerData(item ? item->handler : nullptr)
     , m_status(product.translationContext)
+    , m_ethernet(new EthernetBlock(this))
 {
+    m_ethernet->setController(controller);
+    connect(m_ethernet, &EthernetBlock::ipAssignmentRead, this,
+            [this](bool staticAddress) { emit setEthernetIPAssignment(staticAddress ? GorvikViewBase::Static : GorvikViewBase::DHCP); });
+    connect(m_ethernet, &EthernetBlock::hostnameRead, this, &GorvikExtBase::setEthernetHostname);
+    connect(m_ethernet, &EthernetBlock::systemIpRead, this, &GorvikExtBase::setEthernetSystemIp);
+    connect(m_ethernet, &EthernetBlock::systemPortRead, this, &GorvikExtBase::setEthernetSystemPort);
+    connect(m_ethernet, &EthernetBlock::subnetIpRead, this, &GorvikExtBase::setEthernetSubnetIp);
+    connect(m_ethernet, &EthernetBlock::gatewayIpRead, this, &GorvikExtBase::setEthernetGatewayIp);
+    connect(m_ethernet, &EthernetBlock::macAddressRead, this, &GorvikExtBase::setEthernetMacAddress);
     readSettings();
     attachDevice();
     setItemIcons(product.icon16, product.icon32);
@@ -295,12 +318,8 @@ bool GorvikExtBase::attachEthernetModule()
                                                   "Unable to detect the \"EthernetToSerial\" module 0x0081"));
         return false;
     }
-    KVDevice* module = extKVHandler->deviceGet(extKVController, address);
-    if (module == m_ethernetDevice)
-        return true;
-    if (m_ethernetDevice)
-        disconnect(m_ethernetDevice, nullptr, this, nullptr);
-    m_ethernetDevice = module;
+    // The block keeps the registers of the module it holds and drops those of a former one.
+    m_ethernet->attach(extKVHandler->deviceGet(extKVController, address));
     return true;
 }
 
@@ -694,4 +713,36 @@ void GorvikExtBase::resetClicked()
         return;
     write(m_boosterMaxLevelReduction, u8Bytes(0));
     emit setResetButtonVisible(false);
+}
+
+// ---- Network settings -------------------------------------------------------------------------
+
+void GorvikExtBase::ethernetSystemIPAssignmentChanged(GorvikViewBase::DHCPState state)
+{
+    m_ethernet->writeIpAssignment(state == GorvikViewBase::Static);
+}
+
+void GorvikExtBase::ethernetSystemHostnameChanged(QString hostname)
+{
+    m_ethernet->writeHostname(hostname);
+}
+
+void GorvikExtBase::ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    m_ethernet->writeSystemIp(val1, val2, val3, val4);
+}
+
+void GorvikExtBase::ethernetSystemPortChanged(ushort value)
+{
+    m_ethernet->writeSystemPort(value);
+}
+
+void GorvikExtBase::ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    m_ethernet->writeSubnetIp(val1, val2, val3, val4);
+}
+
+void GorvikExtBase::ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    m_ethernet->writeGatewayIp(val1, val2, val3, val4);
 }

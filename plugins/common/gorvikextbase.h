@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceextensionbase.h"
+#include "ethernetblock.h"
 #include "gorvikviewbase.h"
 #include "indicator.h"
 #include "kvdevice.h"
@@ -65,7 +66,7 @@ public:
     quint16 repRateMaxRatio() const { return m_repRateMaxRatio; }
     KVDevice* boosterDevice() const { return m_boosterDevice; }
     KVDevice* seedDevice() const { return m_seedDevice; }
-    KVDevice* ethernetDevice() const { return m_ethernetDevice; }
+    KVDevice* ethernetDevice() const { return m_ethernet->module(); }
     bool viewOption(const QString& key) const { return m_viewOptions.value(key); }
 
 signals:
@@ -95,6 +96,13 @@ signals:
     void setPowerlockInterval(double interval);
     void setPowerlockIndicator(Indicator::Color color, bool blink);
     void setPowerlockFeedback(double value);
+    void setEthernetIPAssignment(GorvikViewBase::DHCPState state);
+    void setEthernetHostname(QString hostname);
+    void setEthernetSystemIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setEthernetSystemPort(ushort value);
+    void setEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
 
 public slots:
     void extMainLoop() override;
@@ -115,6 +123,13 @@ public slots:
     void repRateDividerChanged(double value);
     void nimDelayChanged(double value);
     void resetClicked();
+    // Network settings of the Ethernet-to-serial module: written only over a serial port.
+    void ethernetSystemIPAssignmentChanged(GorvikViewBase::DHCPState state);
+    void ethernetSystemHostnameChanged(QString hostname);
+    void ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void ethernetSystemPortChanged(ushort value);
+    void ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
 
 protected slots:
     void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
@@ -206,7 +221,7 @@ private:
     TalvexStatusTexts m_status;
     QPointer<KVDevice> m_seedDevice;
     QPointer<KVDevice> m_boosterDevice;
-    QPointer<KVDevice> m_ethernetDevice;
+    EthernetBlock* m_ethernet = nullptr;
     QPointer<KVRegister> m_regs[MainRegCount];
     QVector<QPointer<KVRegister>> m_boosterRegs;
     QPointer<KVRegister> m_boosterMaxLevelReduction;

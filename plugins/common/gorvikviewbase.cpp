@@ -482,9 +482,9 @@ void GorvikViewBase::setEthernetHostname(QString hostname)
     m_ethernetPage->setHostname(hostname);
 }
 
-void GorvikViewBase::setEthernetSystemIp(uchar* values)
+void GorvikViewBase::setEthernetSystemIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    m_ethernetPage->setSystemIp(values[0], values[1], values[2], values[3]);
+    m_ethernetPage->setSystemIp(val1, val2, val3, val4);
 }
 
 void GorvikViewBase::setEthernetSystemPort(ushort value)
@@ -492,19 +492,20 @@ void GorvikViewBase::setEthernetSystemPort(ushort value)
     m_ethernetPage->setSystemPort(value);
 }
 
-void GorvikViewBase::setEthernetSubnetIp(uchar* values)
+void GorvikViewBase::setEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    m_ethernetPage->setSubnetIp(values[0], values[1], values[2], values[3]);
+    m_ethernetPage->setSubnetIp(val1, val2, val3, val4);
 }
 
-void GorvikViewBase::setEthernetGatewayIp(uchar* values)
+void GorvikViewBase::setEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    m_ethernetPage->setGatewayIp(values[0], values[1], values[2], values[3]);
+    m_ethernetPage->setGatewayIp(val1, val2, val3, val4);
 }
 
-void GorvikViewBase::setEthernetMacAddress(uchar* values)
+void GorvikViewBase::setEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5,
+                                           uchar val6)
 {
-    m_ethernetPage->setMacAddress(values[0], values[1], values[2], values[3], values[4], values[5]);
+    m_ethernetPage->setMacAddress(val1, val2, val3, val4, val5, val6);
 }
 
 void GorvikViewBase::setEthernetSettingsReadOnly(bool readOnly)

@@ -92,11 +92,11 @@ public slots:
 
     void setEthernetIPAssignment(GorvikViewBase::DHCPState state);
     void setEthernetHostname(QString hostname);
-    void setEthernetSystemIp(uchar* values);
+    void setEthernetSystemIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void setEthernetSystemPort(ushort value);
-    void setEthernetSubnetIp(uchar* values);
-    void setEthernetGatewayIp(uchar* values);
-    void setEthernetMacAddress(uchar* values);
+    void setEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
+    void setEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
     void setEthernetSettingsReadOnly(bool readOnly);
 
     void newOperationMode(int index);

@@ -18,10 +18,13 @@
 #include "remotecontrol.h"
 #include "simbus.h"
 #include "simdevice.h"
+#include "simframerecord.h"
+#include "viewdriver.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QtTest>
 
@@ -66,6 +69,8 @@ private slots:
     void factoryCreatesByExactIdentifier();
     void readyWithTheModulesUnderTheBoard();
     void withoutTheEthernetModuleItNeverBecomesReady();
+    void moduleListLayouts_data();
+    void moduleListLayouts();
     void reducedBoosterMaximumIsSafeMode();
     void errorCodeTexts_data();
     void errorCodeTexts();
@@ -78,6 +83,8 @@ private slots:
     void clockIsSetToTheComputerClock();
     void operatingModeKeepsTheOtherSetupBits();
     void pulsePickerMovesTheNimDelay();
+    void networkSettingsWriteOnlyOverASerialPort_data();
+    void networkSettingsWriteOnlyOverASerialPort();
     void viewOptionsSurviveARestart();
 
 private:
@@ -207,6 +214,47 @@ void TestGorvik::withoutTheEthernetModuleItNeverBecomesReady()
 
     fixture->simDevice(kPort, kBoard)->setRegister(0x79, hexBytes("88626A81"));
     QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), 5000);
+}
+
+void TestGorvik::moduleListLayouts_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("continuation");
+    QTest::addColumn<bool>("ready");
+
+    const QByteArray words = hexBytes("880062006A008100");
+    QTest::newRow("16-bit entries above 32 bytes") << words.leftJustified(40, '\0') << QByteArray() << true;
+    QTest::newRow("33 bytes are words too") << words.leftJustified(33, '\0') << QByteArray() << true;
+    // A full list of 120 words continues in 0x7A at 121: the Ethernet module is listed there.
+    const QByteArray full = hexBytes("880062006A00").leftJustified(240, '\0');
+    QTest::newRow("240 bytes continued in 0x7A") << full << hexBytes("8100") << true;
+    QTest::newRow("238 bytes are not continued") << full.left(238) << hexBytes("8100") << false;
+}
+
+void TestGorvik::moduleListLayouts()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, continuation);
+    QFETCH(bool, ready);
+
+    QVERIFY(start([&](SimBus* bus) {
+        bus->device(kBoard)->setRegister(0x79, list);
+        if (!continuation.isEmpty())
+            bus->device(kBoard)->setRegister(0x7A, continuation);
+    }, false));
+    if (ready) {
+        QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extIsReady(), 10000);
+        QCOMPARE(fixture->deviceItem(kPort, kBooster)->dhParent(SelectorChain),
+                 static_cast<DHDataItem*>(fixture->deviceItem(kPort, kBoard)));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extGetMessages().size() >= 2, 5000);
+        QVERIFY(!ext()->extIsReady());
+    }
+    // 0x7A is asked for only after a full list.
+    bool continued = false;
+    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames())
+        continued = continued || (frame.handledBy == kBoard && frame.registerId == 0x7A);
+    QCOMPARE(continued, list.size() == 240);
 }
 
 void TestGorvik::reducedBoosterMaximumIsSafeMode()
@@ -422,6 +470,47 @@ void TestGorvik::pulsePickerMovesTheNimDelay()
     PluginFixture::enterValue(widgetNamed<ComboSlider>(view(), "nimDelaySlider"), 100);
     QTRY_COMPARE(fixture->writes(kPort, kBoard, 0x39), QList<QByteArray>{hexBytes("0c00")});
     QVERIFY(fixture->writes(kPort, kBoard, 0x3A).isEmpty());
+}
+
+void TestGorvik::networkSettingsWriteOnlyOverASerialPort_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("pseudo-terminal") << true;
+    QTest::newRow("TCP") << false;
+}
+
+void TestGorvik::networkSettingsWriteOnlyOverASerialPort()
+{
+    QFETCH(bool, serial);
+
+    QString port = kPort;
+    if (serial) {
+        fixture = std::make_unique<PluginFixture>(QStringLiteral(GORVIK_PLUGIN_FILE));
+        QVERIFY(fixture->addSimulatedBusOnPty(QStringLiteral("gorvik.json"), &port));
+        QVERIFY(fixture->connectAll());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return fixture->extension(port, kBoard) && fixture->extension(port, kBoard)->extIsReady(); },
+            10000));
+    } else {
+        QVERIFY(start());
+    }
+    MainView* v = fixture->view(port, kBoard);
+    // The module's settings as read.
+    QTRY_COMPARE(labelText(v, "macAddressLabel"), QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QTRY_COMPARE(widgetNamed<QLineEdit>(v, "systemIpEdit")->text(), QStringLiteral("192.168.001.010"));
+    QTRY_COMPARE(widgetNamed<QLineEdit>(v, "hostnameEdit")->text(), QStringLiteral("gorvik"));
+
+    fixture->clearFrames();
+    typeAndConfirm(widgetNamed<QLineEdit>(v, "hostnameEdit"), QStringLiteral("gorvik-lab"));
+    if (serial) {
+        // 20 characters and the closing zero.
+        QByteArray expected = QByteArray("gorvik-lab").leftJustified(21, '\0');
+        QTRY_COMPARE(fixture->writes(port, 4, 0xB6), QList<QByteArray>{expected});
+    } else {
+        // Over the network the module keeps the settings that carry the connection.
+        QTest::qWait(500);
+        QVERIFY(fixture->writes(port, 4, 0xB6).isEmpty());
+    }
 }
 
 void TestGorvik::viewOptionsSurviveARestart()
