@@ -2,7 +2,10 @@
 
 #include "devicehandler.h"
 
+#include "dhextensionid.h"
+
 #include <QByteArray>
+#include <QLabel>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -129,6 +132,25 @@ template <typename T>
 T* widgetNamed(QWidget* parent, const char* name)
 {
     return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+// The text of a view's label of that object name, or a note naming the missing label.
+inline QString labelNamedText(QWidget* parent, const char* name)
+{
+    QLabel* label = widgetNamed<QLabel>(parent, name);
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+// The identifier a plug-in factory expects for a descriptor of that type, name (also the
+// title) and library file.
+inline QString descriptorIdentifier(int type, const QString& name, const QString& library)
+{
+    DHExtensionId id;
+    id.type = type;
+    id.name = name;
+    id.title = name;
+    id.libraryFile = library;
+    return id.extensionId(1);
 }
 
 // Turns Qt's warnings about connections by signature text that name no existing signal or

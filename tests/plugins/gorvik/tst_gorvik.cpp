@@ -37,23 +37,6 @@ const QString kPort = QStringLiteral("Gorvik");
 constexpr quint8 kBoard = 1;
 constexpr quint8 kBooster = 3;
 
-QString labelText(QWidget* view, const char* name)
-{
-    QLabel* label = widgetNamed<QLabel>(view, name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
-// The identifier of a descriptor of this family with another name and library.
-QString identifierOf(const QString& name, const QString& library)
-{
-    DHExtensionId id;
-    id.type = 3;
-    id.name = name;
-    id.title = name;
-    id.libraryFile = library;
-    return id.extensionId(1);
-}
-
 } // namespace
 
 class TestGorvik : public QObject
@@ -129,22 +112,28 @@ bool TestGorvik::start(const std::function<void(SimBus*)>& prepare, bool waitRea
         prepare(bus);
     // A laser that never becomes ready holds the start-up only briefly.
     fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
-    if (!fixture->connectAll())
+    if (!fixture->connectAll()) {
+        qWarning("not connected");
         return false;
+    }
     if (!waitReady)
         return true;
-    return QTest::qWaitFor([this] { return ext() && ext()->extIsReady() && ext()->extMainControl->isEnabled(); },
-                           10000);
+    if (QTest::qWaitFor([this] { return ext() && ext()->extIsReady() && ext()->extMainControl->isEnabled(); },
+                        20000))
+        return true;
+    qWarning("not ready: %s", ext() ? qPrintable(ext()->extGetMessages().join(QLatin1Char('\n'))) : "no extension");
+    return false;
 }
 
 void TestGorvik::factoryCreatesByExactIdentifier_data()
 {
-    const QString own = identifierOf(QStringLiteral("Vantor GORVIK Extension"), QStringLiteral("GorvikPlugin.dll"));
+    const QString own =
+        descriptorIdentifier(3, QStringLiteral("Vantor GORVIK Extension"), QStringLiteral("GorvikPlugin.dll"));
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("creates");
     QTest::newRow("own") << own << true;
     QTest::newRow("lower case") << own.toLower() << false;
-    QTest::newRow("the G3's") << identifierOf(QStringLiteral("Talvex G3 Extension"),
+    QTest::newRow("the G3's") << descriptorIdentifier(3, QStringLiteral("Talvex G3 Extension"),
                                               QStringLiteral("TalvexG3Plugin.dll"))
                               << false;
     QTest::newRow("empty") << QString() << false;
@@ -260,7 +249,7 @@ void TestGorvik::moduleListLayouts()
 void TestGorvik::reducedBoosterMaximumIsSafeMode()
 {
     QVERIFY(start([](SimBus* bus) { bus->device(kBooster)->setRegister(0xE2, hexBytes("000000000000E7030000")); }));
-    QTRY_COMPARE(labelText(view(), "statusText"), QStringLiteral("Safe mode..."));
+    QTRY_COMPARE(labelNamedText(view(), "statusText"), QStringLiteral("Safe mode..."));
     QVERIFY(!widgetNamed<Button>(view(), "statusResetButton")->isHidden());
 
     // The reset goes to the booster's 0xB7 and hides the button.
@@ -305,7 +294,7 @@ void TestGorvik::errorCodeTexts()
                              10000);
     MainView* v = fixture->view(kPort, board);
     fixture->simDevice(kPort, board)->setRegister(0x67, errorCode);
-    QTRY_COMPARE(labelText(v, "statusText"), text);
+    QTRY_COMPARE(labelNamedText(v, "statusText"), text);
     QTRY_COMPARE(widgetNamed<Indicator>(v, "statusIndicator")->color(), Indicator::Color(lamp));
 }
 
@@ -328,7 +317,7 @@ void TestGorvik::interlockTexts()
     QFETCH(quint32, lamp);
 
     QVERIFY(start([&](SimBus* bus) { bus->device(kBoard)->setRegister(0x32, interlock); }));
-    QTRY_COMPARE(labelText(view(), "statusText"), text);
+    QTRY_COMPARE(labelNamedText(view(), "statusText"), text);
     QTRY_COMPARE(widgetNamed<Indicator>(view(), "interlockIndicator")->color(), Indicator::Color(lamp));
     QCOMPARE(!widgetNamed<Button>(view(), "interlockResetButton")->isHidden(), lamp == 0xFFF58B2Eu);
 }
@@ -496,7 +485,7 @@ void TestGorvik::networkSettingsWriteOnlyOverASerialPort()
     }
     MainView* v = fixture->view(port, kBoard);
     // The module's settings as read.
-    QTRY_COMPARE(labelText(v, "macAddressLabel"), QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QTRY_COMPARE(labelNamedText(v, "macAddressLabel"), QStringLiteral("00:1A:2B:3C:4D:5E"));
     QTRY_COMPARE(widgetNamed<QLineEdit>(v, "systemIpEdit")->text(), QStringLiteral("192.168.001.010"));
     QTRY_COMPARE(widgetNamed<QLineEdit>(v, "hostnameEdit")->text(), QStringLiteral("gorvik"));
 

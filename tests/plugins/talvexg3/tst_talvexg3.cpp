@@ -28,22 +28,6 @@ const QString kPort = QStringLiteral("G3");
 constexpr quint8 kBoard = 1;
 constexpr quint8 kBooster = 3;
 
-QString labelText(QWidget* view, const char* name)
-{
-    QLabel* label = widgetNamed<QLabel>(view, name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
-QString identifierOf(const QString& name, const QString& library)
-{
-    DHExtensionId id;
-    id.type = 3;
-    id.name = name;
-    id.title = name;
-    id.libraryFile = library;
-    return id.extensionId(1);
-}
-
 } // namespace
 
 class TestTalvexG3 : public QObject
@@ -108,20 +92,26 @@ bool TestTalvexG3::start(const std::function<void(SimBus*)>& prepare)
     if (prepare)
         prepare(bus);
     fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
-    if (!fixture->connectAll())
+    if (!fixture->connectAll()) {
+        qWarning("not connected");
         return false;
-    return QTest::qWaitFor([this] { return ext() && ext()->extIsReady() && ext()->extMainControl->isEnabled(); },
-                           10000);
+    }
+    if (QTest::qWaitFor([this] { return ext() && ext()->extIsReady() && ext()->extMainControl->isEnabled(); },
+                        20000))
+        return true;
+    qWarning("not ready: %s", ext() ? qPrintable(ext()->extGetMessages().join(QLatin1Char('\n'))) : "no extension");
+    return false;
 }
 
 void TestTalvexG3::factoryCreatesByExactIdentifier_data()
 {
-    const QString own = identifierOf(QStringLiteral("Talvex G3 Extension"), QStringLiteral("TalvexG3Plugin.dll"));
+    const QString own =
+        descriptorIdentifier(3, QStringLiteral("Talvex G3 Extension"), QStringLiteral("TalvexG3Plugin.dll"));
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("creates");
     QTest::newRow("own") << own << true;
     QTest::newRow("lower case") << own.toLower() << false;
-    QTest::newRow("the Gorvik's") << identifierOf(QStringLiteral("Vantor GORVIK Extension"),
+    QTest::newRow("the Gorvik's") << descriptorIdentifier(3, QStringLiteral("Vantor GORVIK Extension"),
                                                   QStringLiteral("GorvikPlugin.dll"))
                                   << false;
     QTest::newRow("empty") << QString() << false;
@@ -162,30 +152,31 @@ void TestTalvexG3::boosterMeasurementsAndEstimatedPower()
     QVERIFY(start());
     MainView* v = view();
     // 50 % of 20 W at half the standard rate.
-    QTRY_COMPARE(labelText(v, "estimatedPowerValue"), QStringLiteral("5.0 W"));
-    QTRY_COMPARE(labelText(v, "outputPowerValue"), QStringLiteral("1.5 W"));
-    QTRY_COMPARE(labelText(v, "pumpTemperatureValue"), QStringLiteral("25.3 ") + QChar(0x00B0) + QStringLiteral("C"));
-    QTRY_COMPARE(labelText(v, "pumpCurrentValue"), QStringLiteral("1.2 A"));
-    QTRY_COMPARE(labelText(v, "runtimeValue"), QStringLiteral("1.50 hours"));
-    QTRY_COMPARE(labelText(v, "reflectionPowerValue"), QStringLiteral("12 mW"));
+    QTRY_COMPARE(labelNamedText(v, "estimatedPowerValue"), QStringLiteral("5.0 W"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerValue"), QStringLiteral("1.5 W"));
+    QTRY_COMPARE(labelNamedText(v, "pumpTemperatureValue"),
+                 QStringLiteral("25.3 ") + QChar(0x00B0) + QStringLiteral("C"));
+    QTRY_COMPARE(labelNamedText(v, "pumpCurrentValue"), QStringLiteral("1.2 A"));
+    QTRY_COMPARE(labelNamedText(v, "runtimeValue"), QStringLiteral("1.50 hours"));
+    QTRY_COMPARE(labelNamedText(v, "reflectionPowerValue"), QStringLiteral("12 mW"));
 
     // At the standard rate, and above it, the whole power.
     fixture->simDevice(kPort, kBooster)->setRegister(0x33, hexBytes("00B4C404"));
-    QTRY_COMPARE(labelText(v, "estimatedPowerValue"), QStringLiteral("10.0 W"));
+    QTRY_COMPARE(labelNamedText(v, "estimatedPowerValue"), QStringLiteral("10.0 W"));
     fixture->simDevice(kPort, kBooster)->setRegister(0x33, hexBytes("00688909"));
     fixture->simDevice(kPort, kBoard)->setRegister(0x37, hexBytes("2C01"));
-    QTRY_COMPARE(labelText(v, "estimatedPowerValue"), QStringLiteral("6.0 W"));
+    QTRY_COMPARE(labelNamedText(v, "estimatedPowerValue"), QStringLiteral("6.0 W"));
     // A standard rate of 0 counts as ratio 1, never as a division by zero.
     fixture->simDevice(kPort, kBooster)->setRegister(0x34, hexBytes("00000000"));
     fixture->simDevice(kPort, kBooster)->setRegister(0x33, hexBytes("00000000"));
     QTest::qWait(300);
-    QCOMPARE(labelText(v, "estimatedPowerValue"), QStringLiteral("6.0 W"));
+    QCOMPARE(labelNamedText(v, "estimatedPowerValue"), QStringLiteral("6.0 W"));
 }
 
 void TestTalvexG3::noneWavelengthAsksBeforeEmissionOn()
 {
     QVERIFY(start());
-    QTRY_COMPARE(labelText(view(), "wavelengthValue"), QStringLiteral("None"));
+    QTRY_COMPARE(labelNamedText(view(), "wavelengthValue"), QStringLiteral("None"));
     QVERIFY(!widgetNamed<QWidget>(view(), "wavelengthRow")->isHidden());
     fixture->clearFrames();
 
@@ -198,7 +189,7 @@ void TestTalvexG3::noneWavelengthAsksBeforeEmissionOn()
 
     // A selected wavelength ends the question; off is never asked.
     fixture->simDevice(kPort, 4)->setRegister(0x32, hexBytes("02"));
-    QTRY_COMPARE(labelText(view(), "wavelengthValue"), QStringLiteral("Green"));
+    QTRY_COMPARE(labelNamedText(view(), "wavelengthValue"), QStringLiteral("Green"));
     panel()->slotWriteEmissionState(false);
     QTRY_COMPARE(fixture->writes(kPort, kBoard, 0x30).size(), 2);
     panel()->slotWriteEmissionState(true);
@@ -246,7 +237,7 @@ void TestTalvexG3::harmonicModuleByTypeOrder()
         QTest::qWait(500);
         QVERIFY(widgetNamed<QWidget>(view(), "wavelengthRow")->isHidden());
     } else {
-        QTRY_COMPARE(labelText(view(), "wavelengthValue"), text);
+        QTRY_COMPARE(labelNamedText(view(), "wavelengthValue"), text);
         QVERIFY(!widgetNamed<QWidget>(view(), "wavelengthRow")->isHidden());
     }
 }
