@@ -110,8 +110,9 @@ GorvikExtBase::GorvikExtBase(MarvoMainWindow* mainWindow, MainControlPanel* cont
     , m_ethernet(new EthernetBlock(this))
 {
     m_ethernet->setController(controller);
-    connect(m_ethernet, &EthernetBlock::ipAssignmentRead, this,
-            [this](bool staticAddress) { emit setEthernetIPAssignment(staticAddress ? GorvikViewBase::Static : GorvikViewBase::DHCP); });
+    connect(m_ethernet, &EthernetBlock::ipAssignmentRead, this, [this](bool staticAddress) {
+        emit setEthernetIPAssignment(staticAddress ? GorvikViewBase::Static : GorvikViewBase::DHCP);
+    });
     connect(m_ethernet, &EthernetBlock::hostnameRead, this, &GorvikExtBase::setEthernetHostname);
     connect(m_ethernet, &EthernetBlock::systemIpRead, this, &GorvikExtBase::setEthernetSystemIp);
     connect(m_ethernet, &EthernetBlock::systemPortRead, this, &GorvikExtBase::setEthernetSystemPort);

@@ -48,9 +48,9 @@ GorvikViewBase::GorvikViewBase(const QString& tinyHeader, const QStringList& ext
 
     m_ethernetPage = new LaserEthernetPage;
     QList<QCheckBox*> boxes;
-    QWidget* viewPage =
-        createViewPage(QStringList{QStringLiteral("External powerlock"), QStringLiteral("System info")} + extraViewBoxes,
-                       &boxes);
+    const QStringList viewBoxes =
+        QStringList{QStringLiteral("External powerlock"), QStringLiteral("System info")} + extraViewBoxes;
+    QWidget* viewPage = createViewPage(viewBoxes, &boxes);
     m_powerlockBox = boxes.takeFirst();
     m_powerlockBox->setObjectName(QStringLiteral("powerlockViewBox"));
     m_systemInfoBox = boxes.takeFirst();
