@@ -4,6 +4,7 @@
 
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "paramsetreader.h"
 #include "talvexextkit.h"
 #include "talvexfs10scaling.h"
 
@@ -103,9 +104,9 @@ void TalvexFS10Ext::onRegAmpPowerMeasRead(KVRegister*, RegGetStatusTypes status,
 void TalvexFS10Ext::onRegAmpPowerParamsetRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
                                               QByteArray readData, quint32, bool)
 {
-    if (!usable(status, readData))
+    tParamset set;
+    if (!usable(status, readData) || !ParamsetReader::decode(readData, &set, ParamsetReader::ShortReadsZero))
         return;
-    const tParamset set = KVHandler::GetParamset(readData, 0);
     m_ampPowerMax = set.value3;
     m_ampPowerMin = set.value4;
     emit sigNewAmpPowerRange_W(m_ampPowerMin / 1000.0, m_ampPowerMax / 1000.0);
@@ -115,9 +116,9 @@ void TalvexFS10Ext::onRegAmpPowerParamsetRead(KVRegister*, RegGetStatusTypes sta
 void TalvexFS10Ext::onRegAom1PrrParamsetRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
                                              QByteArray readData, quint32, bool)
 {
-    if (!usable(status, readData))
+    tParamset set;
+    if (!usable(status, readData) || !ParamsetReader::decode(readData, &set, ParamsetReader::ShortReadsZero))
         return;
-    const tParamset set = KVHandler::GetParamset(readData, 0);
     emit sigNewAom1PrrSteps_MHz(prrSteps(set.value3, set.value4));
 }
 

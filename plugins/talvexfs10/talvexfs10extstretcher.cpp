@@ -5,6 +5,7 @@
 #include "dhsettings.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "paramsetreader.h"
 #include "talvexextkit.h"
 #include "talvexfs10scaling.h"
 
@@ -19,7 +20,6 @@ constexpr float SetPointLimit = 100.0f;
 constexpr quint8 FactorySetA = 0x52; // D2, D3, D4, WL of set A; set B follows at 0x56
 constexpr quint8 FactorySetB = 0x56;
 constexpr quint16 FactorySetBFromKHz = 1000;
-constexpr int ParamsetSize = 16;
 const char kConfigsKey[] = "tpsrConfigs";
 
 } // namespace
@@ -86,10 +86,11 @@ void TalvexFS10Ext::onRegTPSR_CurrentValuesRead(KVRegister*, RegGetStatusTypes s
 void TalvexFS10Ext::onRegTPSR_ParamSet_Read(KVRegister* reg, RegGetStatusTypes status, RegDataTypes,
                                             QByteArray readData, quint32, bool)
 {
-    if (!reg || status != RegGetSuccessful || readData.size() != ParamsetSize)
+    tParamset set;
+    if (!reg || status != RegGetSuccessful || !ParamsetReader::decode(readData, &set))
         return;
     const quint8 id = reg->registerId();
-    const double value = qint16(KVHandler::GetParamset(readData, 0).value2) / 10.0;
+    const double value = qint16(set.value2) / 10.0;
     if (id >= FactorySetA && id < FactorySetB)
         m_factorySetA[id - FactorySetA] = value;
     else if (id >= FactorySetB && id < FactorySetB + TermCount)

@@ -4,18 +4,26 @@
 
 #include "kvdevice.h"
 #include "kvhandler.h"
+#include "accesswords.h"
 #include "kvregister.h"
 #include "talvexextkit.h"
+#include "talvexregistercodec.h"
 
+#include <QDateTime>
 #include <QDebug>
-#include <QTextCodec>
 
 using namespace TalvexExtKit;
 
 namespace {
 
+constexpr quint8 ClockRegister = 0x83;
 constexpr int ClockBytes = 6;
 const char kSystemName[] = "FS-10";
+
+// Our words of the FS-10's access-code register: the unlock word opens the clock for writing,
+// the relock word closes it again.
+const AccessWord kUnlockWord{"TalvexFS10/AccessUnlockWord", "Tq5w"};
+const AccessWord kRelockWord{"TalvexFS10/AccessRelockWord", "Rn8c"};
 
 } // namespace
 
@@ -125,4 +133,14 @@ void TalvexFS10Ext::onRegControllerInputPowerRead(KVRegister*, RegGetStatusTypes
 
 void TalvexFS10Ext::clockButtonClicked()
 {
+    QByteArray time = TalvexRegisterCodec::clockBytes(QDateTime::currentDateTime());
+    const quint8 address = busAddress();
+    const AccessWords::Result result =
+        AccessWords::guardedWrite(extKVHandler, extKVController, address, kUnlockWord, kRelockWord, [&] {
+            return int(extKVHandler->registerWrite(extKVController, address, ClockRegister, time));
+        });
+    if (!result.succeeded())
+        qDebug() << "TalvexFS10Ext: the clock was not set (access" << (result.granted ? "granted" : "refused")
+                 << ")";
+    readIfPresent(m_regClock);
 }

@@ -83,6 +83,8 @@ private slots:
     void stretcher();
     void factoryRestore_data();
     void factoryRestore();
+    void clockBetweenTheAccessWords_data();
+    void clockBetweenTheAccessWords();
     void storedConfigurationFormat();
     void twoLasersKeepBothConfigurations();
 
@@ -536,6 +538,50 @@ void TestTalvexFS10Ext::factoryRestore()
     QVERIFY(QMetaObject::invokeMethod(ext(), "slotTPSR_restoreFactoryConfig"));
     for (int i = 0; i < 4; ++i)
         QTRY_COMPARE(fixture->writes(kPort, kMain, quint8(0x22 + i)), QList<QByteArray>{written.at(i)});
+}
+
+// ---- Clock ------------------------------------------------------------------------------------
+
+void TestTalvexFS10Ext::clockBetweenTheAccessWords_data()
+{
+    QTest::addColumn<QString>("storedUnlockWord"); // empty: the built-in word
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("our words") << QString() << true;
+    QTest::newRow("a word the laser refuses") << QStringLiteral("Abcd") << false;
+}
+
+void TestTalvexFS10Ext::clockBetweenTheAccessWords()
+{
+    QFETCH(QString, storedUnlockWord);
+    QFETCH(bool, granted);
+    if (!storedUnlockWord.isEmpty())
+        DHSettings().setValue(QStringLiteral("TalvexFS10/AccessUnlockWord"), storedUnlockWord);
+    QVERIFY(start());
+    fixture->clearFrames();
+    const QDateTime before = QDateTime::currentDateTime();
+    QVERIFY(QMetaObject::invokeMethod(ext(), "clockButtonClicked"));
+
+    QStringList frames;
+    for (const QString& line : fixture->allWrites(kPort)) {
+        if (line.startsWith(QLatin1String("1:63=")) || line.startsWith(QLatin1String("1:83=")))
+            frames.append(line);
+    }
+    QCOMPARE(frames.size(), granted ? 3 : 2);
+    QVERIFY(frames.first().startsWith(QLatin1String("1:63=")) && frames.first().size() == 13);
+    QVERIFY(frames.last().startsWith(QLatin1String("1:63=")) && frames.last().size() == 13);
+    if (granted) {
+        // Second, minute, hour, day, month, year - 2000 of the computer's clock.
+        const QByteArray time = QByteArray::fromHex(frames.at(1).mid(5).toLatin1());
+        QCOMPARE(time.size(), 6);
+        const QDateTime written(QDate(2000 + quint8(time[5]), quint8(time[4]), quint8(time[3])),
+                                QTime(quint8(time[2]), quint8(time[1]), quint8(time[0])));
+        QVERIFY2(qAbs(written.secsTo(before)) <= 5, qPrintable(written.toString()));
+    }
+    // The words stay out of every log line.
+    for (const QString& line : fixture->appLogLines()) {
+        QVERIFY(!line.contains(QLatin1String("Tq5w")) && !line.contains(QLatin1String("Rn8c")));
+        QVERIFY(!line.contains(QLatin1String("54713577"), Qt::CaseInsensitive));
+    }
 }
 
 // ---- Stored configurations --------------------------------------------------------------------
