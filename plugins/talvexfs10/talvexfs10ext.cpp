@@ -3,6 +3,7 @@
 #include "talvexfs10ext.h"
 
 #include "devicedata.h"
+#include "ethernetblock.h"
 #include "devicehandlerdata.h"
 #include "dhsettings.h"
 #include "guiwidget.h"
@@ -15,8 +16,11 @@
 #include "submodulemover.h"
 #include "talvexextkit.h"
 #include "talvexfs10remotecontrol.h"
+#include "talvexfs10extsynchronizer.h"
+#include "talvexfs10view.h"
 
 #include <QDataStream>
+#include <QLayout>
 #include <QDebug>
 #include <QSet>
 #include <QTimer>
@@ -81,6 +85,156 @@ const MainRegister kMainRegisters[] = {
 };
 constexpr quint8 FirstFactoryRegister = 0x52;
 constexpr quint8 LastFactoryRegister = 0x59;
+
+// Connections between the extension and its view, by signature: extension signal to view slot,
+// then view signal to extension slot.
+struct ViewLink
+{
+    const char* from;
+    const char* to;
+};
+const ViewLink kExtensionToView[] = {
+    {"sigSubModuleError(uchar,uchar)", "slotSubModuleError(uchar,uchar)"},
+    {"sigClearSubModuleErrors()", "slotClearSubModuleErrors()"},
+    {"setAddress(int)", "setAddress(int)"},
+    {"sigNewOutPowerMeas_W(double)", "setLaserOutputPower_W(double)"},
+    {"sigNewOutPowerSet_Percent(double)", "setLaserOutputSetpoint_Percent(double)"},
+    {"sigNewExternalModulation(bool)", "slotNewExternalModulation(bool)"},
+    {"sigNewAmpPowerMeas_W(double)", "setAmplifierPower_W(double)"},
+    {"sigNewAmpPowerSet_W(double)", "setAmplifierPowerSetpoint_W(double)"},
+    {"sigNewAmpPowerRange_W(double,double)", "setAmplifierPowerRange(double,double)"},
+    {"sigNewAom1PrrRead_MHz(double)", "setAmpPrr_MHz(double)"},
+    {"sigNewAom1PrrSet_MHz(double)", "setAmpPrrSetpoint_MHz(double)"},
+    {"sigNewAom1PrrSteps_MHz(QList<double>)", "setAmpPrrSteps(QList<double>)"},
+    {"sigTimBoardAom2PrrRead_kHz(double)", "setOutputPrr_kHz(double)"},
+    {"sigTimBoardAom2PrrSet_kHz(double)", "setOutputPrrSetpoint_kHz(double)"},
+    {"sigTimBoardAom2PrrRangeUpdate_kHz(double,double)", "setOutputPrrRangeUpdate_kHz(double,double)"},
+    {"sigTimBoardPrr2Threshold_kHz(double)", "setOutputPrrThreshold_kHz(double)"},
+    {"sigNewAom2BurstPulseEnable(bool)", "setOutputPulsePickerEnable(bool)"},
+    {"sigSeedClockStable(bool)", "setPrrReadingsValid(bool)"},
+    {"sigTPSR_addConfig(TalvexTPSRConfig*)", "slotTPSR_addConfig(TalvexTPSRConfig*)"},
+    {"setTPSR_D2_SetPointValue(double)", "setTPSR_D2_SetPointValue(double)"},
+    {"setTPSR_D3_SetPointValue(double)", "setTPSR_D3_SetPointValue(double)"},
+    {"setTPSR_D4_SetPointValue(double)", "setTPSR_D4_SetPointValue(double)"},
+    {"setTPSR_WL_SetPointValue(double)", "setTPSR_WL_SetPointValue(double)"},
+    {"setTPSR_D2_DeltaValue(double)", "setTPSR_D2_DeltaValue(double)"},
+    {"setTPSR_D3_DeltaValue(double)", "setTPSR_D3_DeltaValue(double)"},
+    {"setTPSR_D4_DeltaValue(double)", "setTPSR_D4_DeltaValue(double)"},
+    {"setTPSR_WL_DeltaValue(double)", "setTPSR_WL_DeltaValue(double)"},
+    {"setTPSR_D2_CurrentValue(double)", "setTPSR_D2_CurrentValue(double)"},
+    {"setTPSR_D3_CurrentValue(double)", "setTPSR_D3_CurrentValue(double)"},
+    {"setTPSR_D4_CurrentValue(double)", "setTPSR_D4_CurrentValue(double)"},
+    {"setTPSR_WL_CurrentValue(double)", "setTPSR_WL_CurrentValue(double)"},
+    {"setInterlockIndicator(Indicator::Color,bool)", "setInterlockIndicator(Indicator::Color,bool)"},
+    {"setInterlockResetButtonVisible(bool)", "setInterlockResetButtonVisible(bool)"},
+    {"setStatusIndicator(Indicator::Color,bool)", "setStatusIndicator(Indicator::Color,bool)"},
+    {"setStatusText(QString)", "setStatusText(QString)"},
+    {"setSafeModeResetButtonVisible(bool)", "setSafeModeResetButtonVisible(bool)"},
+    {"setPulseStretcherReadyIndicator(Indicator::Color,bool)", "setPulseStretcherReadyIndicator(Indicator::Color,bool)"},
+    {"setPulseStretcherText(QString)", "setPulseStretcherText(QString)"},
+    {"sigShowAutoCalibrationWarning()", "slotShowAutoCalibrationPrompt()"},
+    {"setSerialNumber(QString)", "setSerialNumber(QString)"},
+    {"setFirmwareVersion(QString)", "setFirmwareVersion(QString)"},
+    {"setUserAreaText(QString)", "setUserAreaText(QString)"},
+    {"setWatchdog(int)", "setWatchdog(int)"},
+    {"setWatchdogTimeout(int)", "setWatchdogTimeout(int)"},
+    {"setDate(uchar,uchar,uchar)", "setDate(uchar,uchar,uchar)"},
+    {"setTime(uchar,uchar,uchar)", "setTime(uchar,uchar,uchar)"},
+    {"sigNewAmpPowerMeas_W(double)", "setAmplifierOutputPower(double)"},
+    {"sigNewOutPowerMeas_W(double)", "setSystemOutputPower(double)"},
+    {"sigNewPeakOutputPower(double)", "slotSetPeakOutputPower(double)"},
+    {"sigNewLaserRuntime_h(double)", "slotSetLaserRuntime_h(double)"},
+    {"sigNewAirInletTemp_degC(double)", "slotSetAirInletTemp_degC(double)"},
+    {"sigNewControllerInputVoltage_V(double)", "slotSetControllerInputVoltage_V(double)"},
+    {"sigNewControllerInputPower_W(double)", "slotSetControllerInputPower_W(double)"},
+    {"setEthernetIPAssignment(TalvexFS10View::DHCPState)", "setEthernetIPAssignment(TalvexFS10View::DHCPState)"},
+    {"setEthernetHostname(QString)", "setEthernetHostname(QString)"},
+    {"setEthernetSystemIp(uchar*)", "setEthernetSystemIp(uchar*)"},
+    {"setEthernetSystemPort(ushort)", "setEthernetSystemPort(ushort)"},
+    {"setEthernetSubnetIp(uchar*)", "setEthernetSubnetIp(uchar*)"},
+    {"setEthernetGatewayIp(uchar*)", "setEthernetGatewayIp(uchar*)"},
+    {"setEthernetMacAddress(uchar*)", "setEthernetMacAddress(uchar*)"},
+    {"setEthernetSettingsReadOnly(bool)", "setEthernetSettingsReadOnly(bool)"},
+};
+const ViewLink kViewToExtension[] = {
+    {"sigOutPowerSetChanged_Percent(double)", "slotOutPowerSetChanged_Percent(double)"},
+    {"sigExtModulationChanged(bool)", "slotSetExtModulation(bool)"},
+    {"sigAmpPowerSetChanged_W(double)", "slotAmpPowerSetChanged_W(double)"},
+    {"sigAmpPrrSetChanged_MHz(double)", "slotAmpPrrSetChanged_MHz(double)"},
+    {"sigOutPrrSetChanged_kHz(double)", "slotOutPrrSetChanged_kHz(double)"},
+    {"sigOutputPulsePickerEnable(bool)", "slotOutputPulsePickerEnable(bool)"},
+    {"sigTPSR_newConfig(TalvexTPSRConfig*)", "slotTPSR_newConfig(TalvexTPSRConfig*)"},
+    {"sigTPSR_loadConfig(TalvexTPSRConfig*)", "slotTPSR_loadConfig(TalvexTPSRConfig*)"},
+    {"sigTPSR_delConfig(TalvexTPSRConfig*)", "slotTPSR_delConfig(TalvexTPSRConfig*)"},
+    {"sigTPSR_restoreFactoryConfig()", "slotTPSR_restoreFactoryConfig()"},
+    {"stretcher_D2_ValueChanged(double)", "stretcher_D2_ValueChanged(double)"},
+    {"stretcher_D2_DeltaChanged(double)", "stretcher_D2_DeltaChanged(double)"},
+    {"stretcher_D2_AddClicked()", "stretcher_D2_AddClicked()"},
+    {"stretcher_D2_SubClicked()", "stretcher_D2_SubClicked()"},
+    {"stretcher_D3_ValueChanged(double)", "stretcher_D3_ValueChanged(double)"},
+    {"stretcher_D3_DeltaChanged(double)", "stretcher_D3_DeltaChanged(double)"},
+    {"stretcher_D3_AddClicked()", "stretcher_D3_AddClicked()"},
+    {"stretcher_D3_SubClicked()", "stretcher_D3_SubClicked()"},
+    {"stretcher_D4_ValueChanged(double)", "stretcher_D4_ValueChanged(double)"},
+    {"stretcher_D4_DeltaChanged(double)", "stretcher_D4_DeltaChanged(double)"},
+    {"stretcher_D4_AddClicked()", "stretcher_D4_AddClicked()"},
+    {"stretcher_D4_SubClicked()", "stretcher_D4_SubClicked()"},
+    {"stretcher_WL_ValueChanged(double)", "stretcher_WL_ValueChanged(double)"},
+    {"stretcher_WL_DeltaChanged(double)", "stretcher_WL_DeltaChanged(double)"},
+    {"stretcher_WL_AddClicked()", "stretcher_WL_AddClicked()"},
+    {"stretcher_WL_SubClicked()", "stretcher_WL_SubClicked()"},
+    {"sigAutoCalibrationConfirmed()", "slotAutoCalibrationConfirmed()"},
+    {"interlockResetClicked()", "interlockResetClicked()"},
+    {"userAreaChanged(QString)", "userAreaChanged(QString)"},
+    {"watchdogChanged(int)", "watchdogChanged(int)"},
+    {"watchdogTimeoutChanged(int)", "watchdogTimeoutChanged(int)"},
+    {"ethernetSystemIPAssignmentChanged(TalvexFS10View::DHCPState)",
+     "ethernetSystemIPAssignmentChanged(TalvexFS10View::DHCPState)"},
+    {"ethernetSystemHostnameChanged(QString)", "ethernetSystemHostnameChanged(QString)"},
+    {"ethernetSystemIpChanged(uchar,uchar,uchar,uchar)", "ethernetSystemIpChanged(uchar,uchar,uchar,uchar)"},
+    {"ethernetSystemPortChanged(ushort)", "ethernetSystemPortChanged(ushort)"},
+    {"ethernetSubnetIpChanged(uchar,uchar,uchar,uchar)", "ethernetSubnetIpChanged(uchar,uchar,uchar,uchar)"},
+    {"ethernetGatewayIpChanged(uchar,uchar,uchar,uchar)", "ethernetGatewayIpChanged(uchar,uchar,uchar,uchar)"},
+    {"clockButtonClicked()", "clockButtonClicked()"},
+    {"safeModeResetClicked()", "safeModeResetClicked()"},
+};
+
+// A view option: the view's report to the synchroniser and the synchroniser's word to every view.
+struct SyncLink
+{
+    const char* viewSignal;
+    const char* synchronizerSlot;
+    const char* synchronizerSignal;
+    const char* viewSlot;
+};
+const SyncLink kViewOptions[] = {
+    {"systemInfoViewChanged(bool)", "systemInfoViewChanged(bool)", "setSystemInfoView(bool)",
+     "setSystemInfoView(bool)"},
+    {"amplifierOutputPowerViewChanged(bool)", "amplifierOutputPowerViewChanged(bool)",
+     "setAmplifierOutputPowerView(bool)", "setAmplifierOutputPowerView(bool)"},
+    {"systemOutputPowerViewChanged(bool)", "systemOutputPowerViewChanged(bool)", "setSystemOutputPowerView(bool)",
+     "setSystemOutputPowerView(bool)"},
+    {"peakOutputPowerViewChanged(bool)", "peakOutputPowerViewChanged(bool)", "setPeakOutputPowerView(bool)",
+     "setPeakOutputPowerView(bool)"},
+    {"sigAmpRepRateMonitorViewChanged(bool)", "slotAmpRepRateMonitorViewChanged(bool)",
+     "sigAmpRepRateMonitorView(bool)", "setAmpRepRateMonitorView(bool)"},
+    {"sigOutRepRateMonitorViewChanged(bool)", "slotOutRepRateMonitorViewChanged(bool)",
+     "sigOutRepRateMonitorView(bool)", "setOutRepRateMonitorView(bool)"},
+    {"sigLaserRuntimeViewChanged(bool)", "slotLaserRuntimeViewChanged(bool)", "sigLaserRuntimeView(bool)",
+     "setLaserRuntimeView(bool)"},
+    {"sigAirInletTempViewChanged(bool)", "slotAirInletTempViewChanged(bool)", "sigAirInletTempView(bool)",
+     "setAirInletTempView(bool)"},
+    {"sigControllerInputVoltageViewChanged(bool)", "slotControllerInputVoltageViewChanged(bool)",
+     "sigControllerInputVoltageView(bool)", "setControllerInputVoltageView(bool)"},
+    {"sigControllerInputPowerViewChanged(bool)", "slotControllerInputPowerViewChanged(bool)",
+     "sigControllerInputPowerView(bool)", "setControllerInputPowerView(bool)"},
+    {"sigPulseStrecherInfoViewChanged(bool)", "slotPulseStrecherInfoViewChanged(bool)",
+     "sigPulseStrecherInfoView(bool)", "setPulseStrecherInfoView(bool)"},
+    {"sigAmpPowerEnableViewChanged(bool)", "slotAmpPowerEnableViewChanged(bool)", "sigAmpPowerEnableView(bool)",
+     "setAmpPowerEnableView(bool)"},
+    {"sigAdvTimingControlEnableViewChanged(bool)", "slotAdvTimingControlEnableViewChanged(bool)",
+     "sigAdvTimingEnableView(bool)", "setAdvTimingControlEnableView(bool)"},
+};
 
 const MainRegister kTimingBoardRegisters[] = {
     {0xBA, PriorityHigh, "onRegTimBoardAom2PrrRead"},
@@ -150,6 +304,19 @@ TalvexFS10Ext::TalvexFS10Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
         for (int t = 0; t < TermCount; ++t)
             m_regSetPoint[t] = reg(quint8(0x22 + t));
     }
+
+    m_ethernetBlock = new EthernetBlock(this);
+    m_ethernetBlock->setController(extKVController);
+    EthernetBlock* e = m_ethernetBlock;
+    connect(e, &EthernetBlock::ipAssignmentRead, this,
+            [this](bool staticAddress) { emit setEthernetIPAssignment(staticAddress ? TalvexFS10View::Static
+                                                                                     : TalvexFS10View::DHCP); });
+    connect(e, &EthernetBlock::hostnameRead, this, &TalvexFS10Ext::setEthernetHostname);
+    connect(e, &EthernetBlock::systemIpRead, this, [this, e] { emit setEthernetSystemIp(e->systemIp()); });
+    connect(e, &EthernetBlock::systemPortRead, this, &TalvexFS10Ext::setEthernetSystemPort);
+    connect(e, &EthernetBlock::subnetIpRead, this, [this, e] { emit setEthernetSubnetIp(e->subnetIp()); });
+    connect(e, &EthernetBlock::gatewayIpRead, this, [this, e] { emit setEthernetGatewayIp(e->gatewayIp()); });
+    connect(e, &EthernetBlock::macAddressRead, this, [this, e] { emit setEthernetMacAddress(e->macAddress()); });
 
     // The settle time counts from the start; the base queues the first turn on the same signal.
     connect(this, &DHExtension::sigExtStarted, this, [this] { m_startTime.start(); }, Qt::DirectConnection);
@@ -335,6 +502,7 @@ void TalvexFS10Ext::attachTimingBoard()
 
 void TalvexFS10Ext::attachEthernetModule()
 {
+    m_ethernetBlock->attach(m_ethernet.device);
 }
 
 // ---- View and operating panel -----------------------------------------------------------------
@@ -344,7 +512,39 @@ void TalvexFS10Ext::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
+    auto* view = new TalvexFS10View(nullptr);
+    view->setRemoteControlWidget(extRemoteControl());
+    container->layout()->addWidget(view);
+
+    // First values, before any connection: what the view emits while taking them stays here.
+    view->setAddress(busAddress());
+    view->setTPSR_D2_DeltaValue(m_delta[D2]);
+    view->setTPSR_D3_DeltaValue(m_delta[D3]);
+    view->setTPSR_D4_DeltaValue(m_delta[D4]);
+    view->setTPSR_WL_DeltaValue(m_delta[WL]);
+
+    for (const ViewLink& link : kExtensionToView)
+        connect(this, signalText(link.from).constData(), view, slotText(link.to).constData());
+    for (const ViewLink& link : kViewToExtension)
+        connect(view, signalText(link.from).constData(), this, slotText(link.to).constData());
+    // The view's request to show the panel's tuning button goes on to the panel.
+    connect(view, SIGNAL(sigTPSRbuttonView(bool)), this, SIGNAL(sigTPSRbuttonView(bool)));
+
+    auto* synchronizer = obtainSynchronizer<TalvexFS10ExtSynchronizer>(
+        m_tree, buildExtensionId().extensionId(1), [] { return new TalvexFS10ExtSynchronizer(nullptr); });
+    if (synchronizer) {
+        connect(view, SIGNAL(controlPageChanged(int)), synchronizer, SLOT(setControlPage(int)));
+        for (const SyncLink& link : kViewOptions) {
+            connect(view, signalText(link.viewSignal).constData(), synchronizer,
+                    slotText(link.synchronizerSlot).constData());
+            connect(synchronizer, signalText(link.synchronizerSignal).constData(), view,
+                    slotText(link.viewSlot).constData());
+        }
+        synchronizer->applySettings();
+    }
+
     connect(this, &DHExtension::sigExtReadyChanged, this, &TalvexFS10Ext::enableMainControlWidget);
+    slotPublishTPSRConfigs();
     placeView();
 }
 

@@ -2,6 +2,7 @@
 
 #include "deviceextensionbase.h"
 #include "indicator.h"
+#include "talvexfs10view.h"
 #include "talvexstatustexts.h"
 #include "talvextpsrconfig.h"
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+class EthernetBlock;
 class KVRegister;
 
 // Device logic of one FS-10 laser (main board 0x0085): a state machine on 0x30/0x9D in place of
@@ -113,6 +115,14 @@ signals:
     void sigNewAirInletTemp_degC(double value);
     void sigNewControllerInputVoltage_V(double value);
     void sigNewControllerInputPower_W(double value);
+    void setEthernetIPAssignment(TalvexFS10View::DHCPState state);
+    void setEthernetHostname(QString hostname);
+    void setEthernetSystemIp(uchar* values);
+    void setEthernetSystemPort(ushort port);
+    void setEthernetSubnetIp(uchar* values);
+    void setEthernetGatewayIp(uchar* values);
+    void setEthernetMacAddress(uchar* values);
+    void setEthernetSettingsReadOnly(bool readOnly);
 
 public slots:
     void extMainLoop() override;
@@ -172,6 +182,13 @@ public slots:
     void watchdogTimeoutChanged(int value);
     void userAreaChanged(QString text);
     void clockButtonClicked();
+    // Network settings of the Ethernet module: written only over a serial port.
+    void ethernetSystemIPAssignmentChanged(TalvexFS10View::DHCPState state);
+    void ethernetSystemHostnameChanged(QString hostname);
+    void ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void ethernetSystemPortChanged(ushort value);
+    void ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
+    void ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
 
 protected slots:
     void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error) override;
@@ -294,6 +311,7 @@ private:
     bool m_ethernetModulePresent = false;
     SubModule m_timingBoard;
     SubModule m_ethernet;
+    EthernetBlock* m_ethernetBlock = nullptr;
 
     // Main-board registers in creation order, and those the slots write or ask.
     QList<QPointer<KVRegister>> m_mainRegisters;

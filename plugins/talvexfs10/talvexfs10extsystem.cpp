@@ -5,6 +5,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "accesswords.h"
+#include "ethernetblock.h"
 #include "kvregister.h"
 #include "talvexextkit.h"
 #include "talvexregistercodec.h"
@@ -131,9 +132,39 @@ void TalvexFS10Ext::onRegControllerInputPowerRead(KVRegister*, RegGetStatusTypes
     emit sigNewControllerInputPower_W(m_controllerInputPower / 1000.0);
 }
 
+void TalvexFS10Ext::ethernetSystemIPAssignmentChanged(TalvexFS10View::DHCPState state)
+{
+    m_ethernetBlock->writeIpAssignment(state == TalvexFS10View::Static);
+}
+
+void TalvexFS10Ext::ethernetSystemHostnameChanged(QString hostname)
+{
+    m_ethernetBlock->writeHostname(hostname);
+}
+
+void TalvexFS10Ext::ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    m_ethernetBlock->writeSystemIp(val1, val2, val3, val4);
+}
+
+void TalvexFS10Ext::ethernetSystemPortChanged(ushort value)
+{
+    m_ethernetBlock->writeSystemPort(value);
+}
+
+void TalvexFS10Ext::ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    m_ethernetBlock->writeSubnetIp(val1, val2, val3, val4);
+}
+
+void TalvexFS10Ext::ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
+{
+    m_ethernetBlock->writeGatewayIp(val1, val2, val3, val4);
+}
+
 void TalvexFS10Ext::clockButtonClicked()
 {
-    QByteArray time = TalvexRegisterCodec::clockBytes(QDateTime::currentDateTime());
+    QByteArray time = TalvexRegisterCodec::clockBytes(TalvexRegisterCodec::clockNow());
     const quint8 address = busAddress();
     const AccessWords::Result result =
         AccessWords::guardedWrite(extKVHandler, extKVController, address, kUnlockWord, kRelockWord, [&] {
