@@ -12,6 +12,7 @@
 #include "pagewidgets.h"
 #include "scaleslider.h"
 #include "talvextpsrconfig.h"
+#include "timingboardconfig.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -593,7 +594,10 @@ void TalvexFS10View::createTimingConfigTab(int index, QTabWidget* tabs)
     container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(container);
     column->addWidget(header);
-    column->addStretch();
+    auto* editor = new TimingBoardConfig(this);
+    editor->setObjectName(QStringLiteral("timingBoardConfig"));
+    editor->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(editor);
 
     m_timingTab = new QWidget;
     m_timingTab->setObjectName(QStringLiteral("timingTab"));

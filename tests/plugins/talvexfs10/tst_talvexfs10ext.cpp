@@ -14,6 +14,7 @@
 #include "talvexfs10ext.h"
 #include "talvexfs10remotecontrol.h"
 #include "talvextpsrconfig.h"
+#include "viewdriver.h"
 
 #include <QAbstractButton>
 #include <QDataStream>
@@ -296,6 +297,9 @@ void TestTalvexFS10Ext::stateMachineFrames()
     QVERIFY(reportState(quint8(state)));
     QSignalSpy warning(ext(), SIGNAL(sigShowAutoCalibrationWarning()));
     fixture->clearFrames();
+    // The view asks the user; the answer here is Cancel.
+    if (prompt)
+        answerNextModal(QStringLiteral("Cancel"));
     if (argument < 0)
         QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData()));
     else

@@ -19,6 +19,7 @@
 #include "talvexfs10remotecontrol.h"
 #include "talvexfs10view.h"
 #include "talvextpsrconfig.h"
+#include "timingboardconfig.h"
 #include "viewdriver.h"
 
 #include <QCheckBox>
@@ -75,6 +76,7 @@ private slots:
     void factoryPromptText_data();
     void factoryPromptText();
     void settingsPages();
+    void timingEditor();
     void viewOptionsSharedByTwoLasers();
     void panelAndStretcherOnTheSimulator();
 
@@ -325,6 +327,42 @@ void TestTalvexFS10View::settingsPages()
 
     view.setDate(31, 12, 99);
     QCOMPARE(view.findChild<LaserClockPage*>()->dateEdit()->text(), QStringLiteral("31/12/2099"));
+}
+
+void TestTalvexFS10View::timingEditor()
+{
+    TalvexFS10View view;
+    auto* editor = view.findChild<TimingBoardConfig*>();
+    QVERIFY(editor);
+    auto* drawing = editor->findChild<TimingBoardSvgView*>();
+    QVERIFY(drawing);
+    QCOMPARE(drawing->sceneRect(), QRectF(-10, -10, 1423, 523));
+
+    auto* amplitude = part<TimingBoardLineEdit>(*editor, "timingField2");
+    QSignalSpy intValues(amplitude, &TimingBoardLineEdit::sigNewIntValue);
+    // A value above the range is not taken: leaving the field shows 4095 again.
+    amplitude->field()->setText(QStringLiteral("5000"));
+    amplitude->slotEditingFinished();
+    QCOMPARE(amplitude->field()->text(), QStringLiteral("4095"));
+    QVERIFY(intValues.isEmpty());
+    amplitude->field()->setText(QStringLiteral("1000"));
+    QTest::keyClick(amplitude->field(), Qt::Key_Return);
+    QCOMPARE(intValues.size(), 1);
+    QCOMPARE(intValues.last().at(0).toInt(), 1000);
+    amplitude->slotEditingFinished();
+    QCOMPARE(intValues.size(), 1);
+
+    auto* burst = part<TimingBoardLineEdit>(*editor, "timingField5");
+    burst->slotTextChanged(QStringLiteral("7"));
+    QCOMPARE(burst->field()->toolTip(), QStringLiteral("Valid range: 0 - 60"));
+
+    auto* prr = part<TimingBoardLineEdit>(*editor, "timingField4");
+    QSignalSpy doubles(prr, &TimingBoardLineEdit::sigNewDoubleValue);
+    prr->field()->setText(QStringLiteral("1.234"));
+    prr->slotEditingFinished();
+    QCOMPARE(doubles.size(), 1);
+    QCOMPARE(doubles.last().at(0).toDouble(), 1.234);
+    QCOMPARE(prr->field()->text(), QStringLiteral("1.23"));
 }
 
 // ---- Wired to the extension -------------------------------------------------------------------
