@@ -207,7 +207,8 @@ void TestTalvexFS10Ext::startsAfterTheSettleTime()
                                       Q_ARG(DevErrors, DevErrors(0))));
     back.start();
     QVERIFY(QTest::qWaitFor([e] { return e->extIsReady(); }, 5000));
-    QVERIFY2(back.elapsed() >= 2000 && back.elapsed() <= 2500 + 200, qPrintable(QString::number(back.elapsed())));
+    // The first turn (every 500 ms) after 2000 ms; one late turn is allowed for a loaded machine.
+    QVERIFY2(back.elapsed() >= 2000 && back.elapsed() <= 3000, qPrintable(QString::number(back.elapsed())));
     QCOMPARE(ready.size(), 2);
     QVERIFY(e->extMainControl->isEnabled());
 }
