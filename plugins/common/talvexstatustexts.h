@@ -24,7 +24,16 @@ public:
         bool resetVisible = false;               // interlock reset button (interlock reads only)
     };
 
+    // How error codes read. Talvex: the main-laser texts. ReportingModule: lasers whose error
+    // register holds the code in its low byte and the reporting module's bus address in its high
+    // byte: "Error code n." for the laser's own codes (2 and 5 keep their texts), "Error on
+    // address a." for another module's; only the code byte decides whether an error holds the
+    // status line, and a cleared error shows the held interlock text again.
+    enum class ErrorScheme { Talvex, ReportingModule };
+
     explicit TalvexStatusTexts(const char* translationContext);
+
+    void setErrorScheme(ErrorScheme scheme) { m_scheme = scheme; }
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
     Update interlockRead(quint16 value);
@@ -45,8 +54,10 @@ public:
 
 private:
     QString tr(const char* text) const;
+    bool errorHoldsStatusLine() const;
 
     const char* m_context;
+    ErrorScheme m_scheme = ErrorScheme::Talvex;
     quint16 m_errorCode = 0;
     QString m_interlockText;
 };
