@@ -8,6 +8,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "paramsetreader.h"
 #include "pluginoffers.h"
 #include "remotecontrol.h"
 #include "submodulemover.h"
@@ -70,8 +71,6 @@ constexpr int kTriggerModeValues[] = {0, 1, 3, 4, 5};
 
 // The external-module list covers the bus addresses 1 to 40.
 constexpr int kModuleListEntries = 40;
-// The trigger-level limits are one parameter set.
-constexpr int kParameterSetSize = 16;
 // Firmware up to this version lacks the power read-out.
 constexpr quint16 kLastOldFirmware = 103;
 
@@ -230,15 +229,12 @@ bool BRANNICExt::readRepRateMax()
 
 bool BRANNICExt::readTriggerLevelLimits()
 {
-    QByteArray data;
-    if (!startupReadRegister(0x54, &data, "readTriggerLevelLimits - Timeout"))
-        return false;
-    if (data.size() != kParameterSetSize) {
-        extAddMessage(QStringLiteral("Error reading reg. 0x54 - ") + KVHandler::GetStatusMessage(RegGetSuccessful));
+    tParamset limits;
+    if (!ParamsetReader::read(this, busAddress(), 0x54, &limits)) {
         qDebug() << "readTriggerLevelLimits - Timeout" << QTime::currentTime();
         return false;
     }
-    const tParamset limits = KVHandler::GetParamset(data, 0);
+    // Maximum and minimum in mV.
     emit setTriggerLevelRange(limits.value4 * 0.001, limits.value3 * 0.001);
     return true;
 }
