@@ -6,6 +6,8 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "laserwatchdogpage.h"
+#include "pagewidgets.h"
+#include "statuscolumn.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,19 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void showLamp(Indicator* lamp, Indicator::Color color, bool blink)
-{
-    lamp->setColor(color);
-    lamp->setBlink(blink, 500, Indicator::Grey);
-}
-
-Indicator* newLamp(const char* name)
-{
-    auto* lamp = new Indicator;
-    lamp->setObjectName(QLatin1String(name));
-    return lamp;
-}
 
 // A heading at the left, a stretch and a right-aligned value label.
 QHBoxLayout* headingRow(QLabel* heading, QLabel* value)
@@ -66,14 +55,12 @@ BrannicG4View::BrannicG4View(QWidget* parent)
 
 BrannicG4View::~BrannicG4View() = default;
 
-ComboSlider* BrannicG4View::newSlider(const QString& scale, ComboSliderUnit* unit, const char* name)
+ComboSlider* BrannicG4View::newSlider(const QString& scale, const QString& unit, double min, double max,
+                                      int precision, const char* name, ComboSliderUnit** unitOut)
 {
-    auto* slider = new ComboSlider(25);
+    ComboSlider* slider = PageWidgets::settingSlider(nullptr, scale, unit, min, max, precision, unitOut);
     slider->setObjectName(QLatin1String(name));
     slider->setProperty("widget-color", QStringLiteral("light-grey"));
-    auto* sliderScale = new ComboSliderScale(scale, slider);
-    sliderScale->addUnit(unit);
-    slider->addScale(sliderScale);
     return slider;
 }
 
@@ -97,8 +84,8 @@ QWidget* BrannicG4View::createControlPage()
     trigger->addWidget(m_triggerMode, 1, 1, Qt::AlignRight);
     layout->addLayout(trigger);
 
-    m_triggerLevelUnit = new ComboSliderUnit(QStringLiteral("V"), 0, 5, 3);
-    m_triggerLevel = newSlider(QStringLiteral("Trigger level"), m_triggerLevelUnit, "triggerLevelSlider");
+    m_triggerLevel = newSlider(QStringLiteral("Trigger level"), QStringLiteral("V"), 0, 5, 3, "triggerLevelSlider",
+                               &m_triggerLevelUnit);
     layout->addWidget(m_triggerLevel);
 
     m_placeholder = new QWidget;
@@ -106,8 +93,8 @@ QWidget* BrannicG4View::createControlPage()
     m_placeholder->hide();
     layout->addWidget(m_placeholder);
 
-    m_burstCountUnit = new ComboSliderUnit(QString(), 0, 100, 0);
-    m_burstCount = newSlider(QStringLiteral("Burst count"), m_burstCountUnit, "burstCountSlider");
+    m_burstCount = newSlider(QStringLiteral("Burst count"), QString(), 0, 100, 0, "burstCountSlider",
+                             &m_burstCountUnit);
     layout->addWidget(m_burstCount);
 
     m_outputPanel = new QWidget;
@@ -131,8 +118,8 @@ QWidget* BrannicG4View::createControlPage()
     measured->addLayout(headingRow(styledLabel(tr("Measured rep. rate"), "heading"), m_measuredRepRate));
     layout->addWidget(m_measuredPanel);
 
-    m_powerUnit = new ComboSliderUnit(QStringLiteral("%"), 0, 100, 0);
-    m_powerRepRate = newSlider(QStringLiteral("Set power"), m_powerUnit, "powerRepRateSlider");
+    m_powerRepRate = newSlider(QStringLiteral("Set power"), QStringLiteral("%"), 0, 100, 0, "powerRepRateSlider",
+                               &m_powerUnit);
     auto* repRateScale = new ComboSliderScale(QStringLiteral("Rep. rate"), m_powerRepRate);
     m_repRateUnit = new ComboSliderUnit(QStringLiteral("kHz"), 0, 1000, 3);
     repRateScale->addUnit(m_repRateUnit);
@@ -161,10 +148,12 @@ void BrannicG4View::createStatusArea()
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
 
-    m_triggerUp = newLamp("triggerUpLamp");
+    m_triggerUp = new Indicator;
+    m_triggerUp->setObjectName(QStringLiteral("triggerUpLamp"));
     m_triggerUp->setSize(20, 15);
     m_triggerUp->setForm(Indicator::TriangleUp);
-    m_triggerDown = newLamp("triggerDownLamp");
+    m_triggerDown = new Indicator;
+    m_triggerDown->setObjectName(QStringLiteral("triggerDownLamp"));
     m_triggerDown->setSize(20, 15);
     m_triggerDown->setForm(Indicator::TriangleDown);
     auto* triggerLamps = new QVBoxLayout;
@@ -175,42 +164,23 @@ void BrannicG4View::createStatusArea()
     grid->addWidget(styledLabel(tr("Trigger"), "panel-label"), 0, 0);
     grid->addLayout(triggerLamps, 0, 1, 1, 2, Qt::AlignRight);
 
-    m_pulseOverrun = newLamp("pulseOverrunLamp");
-    grid->addWidget(styledLabel(tr("Pulse overrun"), "panel-label"), 1, 0);
-    grid->addWidget(m_pulseOverrun, 1, 1, 1, 2, Qt::AlignRight);
+    m_pulseOverrun = StatusColumn::addLampRow(grid, 1, tr("Pulse overrun"), "pulseOverrunLamp", 1, 2);
 
+    m_interlock = StatusColumn::addLampRow(grid, 2, tr("Interlock"), "interlockLamp", 2);
     m_resetButton = new Button(tr("RESET"));
     m_resetButton->setObjectName(QStringLiteral("interlockResetButton"));
     m_resetButton->setSize(Button::Small);
     m_resetButton->setColor(Button::DarkGrey);
-    m_interlock = newLamp("interlockLamp");
-    grid->addWidget(styledLabel(tr("Interlock"), "panel-label"), 2, 0);
     grid->addWidget(m_resetButton, 2, 1, Qt::AlignRight);
-    grid->addWidget(m_interlock, 2, 2, Qt::AlignRight);
     grid->setRowMinimumHeight(2, m_resetButton->height());
 
-    m_status = newLamp("statusLamp");
-    grid->addWidget(styledLabel(tr("Status"), "panel-label"), 3, 0);
-    grid->addWidget(m_status, 3, 1, 1, 2, Qt::AlignRight);
-
-    m_statusText = styledLabel(QString(), "panel-text");
-    m_statusText->setObjectName(QStringLiteral("statusText"));
-    m_statusText->setWordWrap(true);
-    m_statusText->setFixedHeight(50);
-    m_statusText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_status = StatusColumn::addLampRow(grid, 3, tr("Status"), "statusLamp", 1, 2);
+    m_statusText = StatusColumn::statusTextLabel();
     grid->addWidget(m_statusText, 4, 0, 1, 3);
     column->addLayout(grid);
 
-    m_systemInfo = new QWidget;
-    m_systemInfo->setObjectName(QStringLiteral("systemInfo"));
-    auto* info = new QVBoxLayout(m_systemInfo);
-    info->setContentsMargins(25, 0, 25, 25);
-    info->setSpacing(5);
-    info->addWidget(styledLabel(QStringLiteral("System info"), "panel-label"));
-    info->addWidget(valueRow(tr("Serial number:"), &m_serialNumber));
-    m_serialNumber->setObjectName(QStringLiteral("serialNumber"));
-    info->addWidget(valueRow(tr("Firmware version:"), &m_firmwareVersion));
-    m_firmwareVersion->setObjectName(QStringLiteral("firmwareVersion"));
+    m_systemInfo = StatusColumn::systemInfoBlock(QMargins(25, 0, 25, 25), 5, tr("Serial number:"),
+                                                 tr("Firmware version:"), &m_serialNumber, &m_firmwareVersion);
     column->addWidget(m_systemInfo);
     column->addStretch();
     statusAreaWidget()->setLayout(column);
@@ -227,27 +197,27 @@ void BrannicG4View::setAddress(int address)
 
 void BrannicG4View::setInterlockIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_interlock, color, blink);
+    StatusColumn::showLamp(m_interlock, color, blink);
 }
 
 void BrannicG4View::setPulseOverrunIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_pulseOverrun, color, blink);
+    StatusColumn::showLamp(m_pulseOverrun, color, blink);
 }
 
 void BrannicG4View::setTriggerUpIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_triggerUp, color, blink);
+    StatusColumn::showLamp(m_triggerUp, color, blink);
 }
 
 void BrannicG4View::setTriggerDownIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_triggerDown, color, blink);
+    StatusColumn::showLamp(m_triggerDown, color, blink);
 }
 
 void BrannicG4View::setStatusIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_status, color, blink);
+    StatusColumn::showLamp(m_status, color, blink);
 }
 
 void BrannicG4View::setInterlockResetButtonVisible(bool visible)

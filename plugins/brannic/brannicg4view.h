@@ -85,7 +85,8 @@ private:
     QWidget* createControlPage();
     void createStatusArea();
     // A slider with one scale of one unit.
-    static ComboSlider* newSlider(const QString& scale, ComboSliderUnit* unit, const char* name);
+    static ComboSlider* newSlider(const QString& scale, const QString& unit, double min, double max, int precision,
+                                  const char* name, ComboSliderUnit** unitOut);
     // Sets a unit's range; when its scale is the selected one, redraws and shows value again.
     void setUnitRange(ComboSlider* slider, int scale, ComboSliderUnit* unit, double min, double max, double value);
 

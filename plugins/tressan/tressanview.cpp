@@ -3,10 +3,11 @@
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
-#include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "indicatorbutton.h"
+#include "pagewidgets.h"
 #include "rangedinputslider.h"
+#include "statuscolumn.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,32 +18,19 @@
 
 namespace {
 
-QLabel* styledLabel(const QString& text, const char* type)
-{
-    auto* label = new QLabel(text);
-    label->setProperty("type", QLatin1String(type));
-    return label;
-}
-
 // A widget holding one label in a vertical layout with side margins of 25.
 QWidget* titleRow(const QString& text)
 {
     auto* row = new QWidget;
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(25, 0, 25, 0);
-    layout->addWidget(styledLabel(text, "title"));
+    layout->addWidget(PageWidgets::typedLabel(text, "title"));
     return row;
-}
-
-void showLamp(Indicator* lamp, Indicator::Color color, bool blink)
-{
-    lamp->setColor(color);
-    lamp->setBlink(blink, 500, Indicator::Grey);
 }
 
 QLabel* namedLabel(const char* type, const char* name)
 {
-    QLabel* label = styledLabel(QString(), type);
+    QLabel* label = PageWidgets::typedLabel(QString(), type);
     label->setObjectName(QLatin1String(name));
     return label;
 }
@@ -108,13 +96,9 @@ TressanView::Slider TressanView::newSlider(const QString& scale, const QString& 
                                           const char* name)
 {
     Slider made;
-    made.slider = new ComboSlider(25, this);
+    made.slider = PageWidgets::settingSlider(this, scale, unit, min, max, 1, &made.unit);
     made.slider->setObjectName(QLatin1String(name));
     made.slider->setDarkBackground(false);
-    auto* sliderScale = new ComboSliderScale(scale, made.slider);
-    made.unit = new ComboSliderUnit(unit, min, max, 1);
-    sliderScale->addUnit(made.unit);
-    made.slider->addScale(sliderScale);
     return made;
 }
 
@@ -162,7 +146,7 @@ QWidget* TressanView::createSweepGroup()
 
     auto* typeGrid = new QGridLayout;
     typeGrid->setContentsMargins(25, 0, 25, 0);
-    typeGrid->addWidget(styledLabel(tr("Sweep type"), "label"), 0, 0);
+    typeGrid->addWidget(PageWidgets::typedLabel(tr("Sweep type"), "label"), 0, 0);
     m_sweepType = new ComboBox;
     m_sweepType->setObjectName(QStringLiteral("sweepTypeChooser"));
     m_sweepType->setProperty("type", QStringLiteral("label"));
@@ -206,60 +190,27 @@ void TressanView::createStatusArea()
 
     auto* lamps = new QGridLayout;
     lamps->setContentsMargins(25, 0, 25, 0);
-    const struct
-    {
-        const char* text;
-        Indicator** lamp;
-        const char* name;
-    } rows[] = {
-        {QT_TR_NOOP("Main output shutter"), &m_outputShutter, "outputShutterLamp"},
-        {QT_TR_NOOP("AUX output shutter"), &m_irShutter, "irShutterLamp"},
-        {QT_TR_NOOP("Interlock"), &m_interlock, "interlockLamp"},
-        {QT_TR_NOOP("Status"), &m_status, "statusLamp"},
-    };
-    int row = 0;
-    for (const auto& r : rows) {
-        lamps->addWidget(styledLabel(tr(r.text), "panel-label"), row, 0);
-        *r.lamp = new Indicator;
-        (*r.lamp)->setObjectName(QLatin1String(r.name));
-        lamps->addWidget(*r.lamp, row, 1, Qt::AlignRight);
-        ++row;
-    }
-    m_statusText = namedLabel("panel-text", "statusText");
-    m_statusText->setWordWrap(true);
-    m_statusText->setFixedHeight(50);
-    m_statusText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    lamps->addWidget(m_statusText, row, 0, 1, 2);
+    m_outputShutter = StatusColumn::addLampRow(lamps, 0, tr("Main output shutter"), "outputShutterLamp");
+    m_irShutter = StatusColumn::addLampRow(lamps, 1, tr("AUX output shutter"), "irShutterLamp");
+    m_interlock = StatusColumn::addLampRow(lamps, 2, tr("Interlock"), "interlockLamp");
+    m_status = StatusColumn::addLampRow(lamps, 3, tr("Status"), "statusLamp");
+    m_statusText = StatusColumn::statusTextLabel();
+    lamps->addWidget(m_statusText, 4, 0, 1, 2);
     column->addLayout(lamps);
 
-    m_systemInfo = new QWidget;
-    m_systemInfo->setObjectName(QStringLiteral("systemInfo"));
-    auto* info = new QVBoxLayout(m_systemInfo);
-    info->setContentsMargins(25, 25, 25, 0);
-    info->addWidget(styledLabel(tr("System info"), "panel-label"));
-    const auto infoRow = [info](const QString& name, QLabel* value) {
-        auto* rowLayout = new QHBoxLayout;
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(styledLabel(name, "panel-text"));
-        rowLayout->addStretch();
-        rowLayout->addWidget(value);
-        info->addLayout(rowLayout);
-    };
-    m_serialNumber = namedLabel("panel-text", "serialNumber");
-    m_firmwareVersion = namedLabel("panel-text", "firmwareVersion");
-    infoRow(tr("Serial number"), m_serialNumber);
-    infoRow(tr("Firmware version"), m_firmwareVersion);
+    m_systemInfo = StatusColumn::systemInfoBlock(QMargins(25, 25, 25, 0), -1, tr("Serial number"),
+                                                 tr("Firmware version"), &m_serialNumber, &m_firmwareVersion);
     column->addWidget(m_systemInfo);
 
     m_monitor = new QWidget;
     m_monitor->setObjectName(QStringLiteral("outputPowerMonitor"));
     auto* monitor = new QGridLayout(m_monitor);
     monitor->setContentsMargins(25, 25, 25, 0);
-    monitor->addWidget(styledLabel(tr("Output power monitor"), "panel-label"), 0, 0, 1, 2);
-    monitor->addWidget(styledLabel(tr("Monitor gain"), "panel-text"), 1, 0);
+    monitor->addWidget(PageWidgets::typedLabel(tr("Output power monitor"), "panel-label"), 0, 0, 1, 2);
+    monitor->addWidget(PageWidgets::typedLabel(tr("Monitor gain"), "panel-text"), 1, 0);
     m_monitorGain = namedLabel("panel-text", "monitorGain");
     monitor->addWidget(m_monitorGain, 1, 1, Qt::AlignRight);
-    monitor->addWidget(styledLabel(tr("Monitor signal"), "panel-text"), 2, 0);
+    monitor->addWidget(PageWidgets::typedLabel(tr("Monitor signal"), "panel-text"), 2, 0);
     m_monitorSignal = namedLabel("panel-text", "monitorSignal");
     monitor->addWidget(m_monitorSignal, 2, 1, Qt::AlignRight);
     column->addWidget(m_monitor);
@@ -272,8 +223,8 @@ QWidget* TressanView::createResetPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(25, 0, 25, 0);
-    grid->addWidget(styledLabel(tr("Reset"), "heading"), 0, 0, 1, 2);
-    grid->addWidget(styledLabel(tr("Move filters to home switch"), "label"), 1, 0);
+    grid->addWidget(PageWidgets::typedLabel(tr("Reset"), "heading"), 0, 0, 1, 2);
+    grid->addWidget(PageWidgets::typedLabel(tr("Move filters to home switch"), "label"), 1, 0);
     auto* home = new Button(tr("Home\nfilter"));
     home->setObjectName(QStringLiteral("homeFilterButton"));
     home->setSize(Button::Small);
@@ -289,7 +240,7 @@ QWidget* TressanView::createCheckBoxPage(const QString& heading, const QStringLi
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(25, 0, 25, 0);
     layout->setSpacing(15);
-    layout->addWidget(styledLabel(heading, "heading"));
+    layout->addWidget(PageWidgets::typedLabel(heading, "heading"));
     for (const QString& text : texts) {
         auto* box = new QCheckBox(text);
         box->setProperty("flat", true);
@@ -309,22 +260,22 @@ void TressanView::setAddress(int address)
 
 void TressanView::setInterlockIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_interlock, color, blink);
+    StatusColumn::showLamp(m_interlock, color, blink);
 }
 
 void TressanView::setOutputShutterIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_outputShutter, color, blink);
+    StatusColumn::showLamp(m_outputShutter, color, blink);
 }
 
 void TressanView::setIrShutterIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_irShutter, color, blink);
+    StatusColumn::showLamp(m_irShutter, color, blink);
 }
 
 void TressanView::setStatusIndicator(Indicator::Color color, bool blink)
 {
-    showLamp(m_status, color, blink);
+    StatusColumn::showLamp(m_status, color, blink);
 }
 
 void TressanView::setStatusText(QString text)

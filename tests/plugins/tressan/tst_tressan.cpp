@@ -483,8 +483,9 @@ void TestTressan::viewMonitorMessagesAndHoming()
     PluginFixture::enterValue(widgetNamed<ComboSlider>(v, "bandwidthSlider"), 120);
     QTRY_COMPARE(messages, 1);
     QCOMPARE(text, QStringLiteral("Values larger than 100 nm can be allowed in the settings."));
-    onNextModal(answer);
+    // No second message follows.
     QTest::qWait(500);
+    QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(messages, 1);
 
     // Homing: the setup bits with bit 0.
