@@ -7,7 +7,9 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "pluginoffers.h"
+#include "settingskeypart.h"
 #include "talvexextkit.h"
+#include "talvexstatustexts.h"
 #include "tressanview.h"
 
 #include <QDebug>
@@ -172,7 +174,7 @@ quint16 TressanExt::setPointValue(double value, double lower, double upper)
 
 QString TressanExt::sweepKey(const char* key)
 {
-    return settingsKey(m_uniqueId /* SETTINGS-KEY-PART */ + QLatin1Char('/') + QLatin1String(key));
+    return settingsKey(settingsKeyPart(m_uniqueId) + QLatin1Char('/') + QLatin1String(key));
 }
 
 void TressanExt::readSettings()
@@ -586,31 +588,27 @@ void TressanExt::outputPowerMonitorViewChanged(bool view)
 void TressanExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
 {
     DeviceExtensionBase::onDeviceStatusBitsChanged(device, statusBits);
-    // STATUS-BITS-PLACEHOLDER (kit)
-    const auto bit = [statusBits](int n) { return (statusBits & (1u << n)) != 0; };
-    emit setInterlockIndicator(bit(1) ? Indicator::Red : Indicator::Green, false);
-    emit setOutputShutterIndicator(bit(8) ? Indicator::Green : Indicator::Grey, false);
-    emit setIrShutterIndicator(bit(9) ? Indicator::Green : Indicator::Grey, false);
-    emit setStatusIndicator((statusBits & 0x7000) ? Indicator::Orange : Indicator::Green, false);
-    if (bit(15))
+    // Bits 12 to 14: a filter is moving.
+    const TalvexStatusTexts::StatusBits status = TalvexStatusTexts::statusBitsOf(statusBits, 0x7000);
+    emit setInterlockIndicator(status.interlockLamp, false);
+    emit setOutputShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 8), false);
+    emit setIrShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 9), false);
+    emit setStatusIndicator(status.statusLamp, false);
+    if (status.fault)
         emit setStatusIndicator(Indicator::Red, false);
-    m_statusText = bit(2) != bit(3) ? QStringLiteral("Interlock: Off in module") : QString();
-    if (!bit(15))
+    m_statusText = status.statusText;
+    if (!status.fault)
         emit setStatusText(m_statusText);
 }
 
 void TressanExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
     DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
-    // ERROR-CODE-PLACEHOLDER (kit)
-    if (errorCode != 0) {
-        emit setStatusText(QStringLiteral("Error code %1.").arg(errorCode));
-        emit setStatusIndicator(Indicator::Red, false);
-        return;
-    }
-    // The line goes back to what the status bits say, rather than keep the cleared error.
-    emit setStatusText(m_statusText);
-    emit setStatusIndicator(Indicator::Green, false);
+    const TalvexStatusTexts::Update update = TalvexStatusTexts::accessoryErrorCode(errorCode, m_statusText);
+    // A cleared error gives the line back to the status bits' text rather than keep the error
+    // on it.
+    emit setStatusText(errorCode != 0 ? update.statusText : m_statusText);
+    emit setStatusIndicator(update.lamp, false);
 }
 
 // ---- View -------------------------------------------------------------------------------------

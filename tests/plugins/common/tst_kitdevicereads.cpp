@@ -1,10 +1,18 @@
 // The kit's blocking register work on a live bus: a loaded plug-in's extension (the Talvex
 // Main-Booster at address 1) reads and writes its simulated module through the kit.
+#include "accesswords.h"
 #include "dhextension.h"
+#include "dhsettings.h"
+#include "kvhandler.h"
 #include "kvtypes.h"
 #include "paramsetreader.h"
 #include "pluginfixture.h"
+#include "simbehaviour.h"
+#include "simbus.h"
 #include "simdevice.h"
+#include "simreaction.h"
+
+#include <QJsonDocument>
 
 #include <QtTest>
 
@@ -13,6 +21,8 @@
 namespace {
 
 const QString kPort = QStringLiteral("Booster");
+const AccessWord kUnlock{"KitTest/UnlockWord", "Op3n"};
+const AccessWord kRelock{"KitTest/RelockWord", "Cl0s"};
 
 } // namespace
 
@@ -28,6 +38,8 @@ private slots:
     void paramsetLength();
     void paramsetRead_data();
     void paramsetRead();
+    void guardedWrite_data();
+    void guardedWrite();
 
 private:
     DHExtension* connect();
@@ -124,6 +136,55 @@ void TestKitDeviceReads::paramsetRead()
         // The time, the register and the bus status's own text.
         QVERIFY2(messages.first().contains(message) && !messages.first().endsWith(message), qPrintable(messages.first()));
     }
+}
+
+void TestKitDeviceReads::guardedWrite_data()
+{
+    QTest::addColumn<QByteArray>("readBack");
+    QTest::addColumn<bool>("nackUnlock");
+    QTest::addColumn<bool>("granted");
+
+    QTest::newRow("granted") << hexBytes("01") << false << true;
+    QTest::newRow("read back 0") << hexBytes("00") << false << false;
+    QTest::newRow("read back 2") << hexBytes("02") << false << false;
+    QTest::newRow("unlock nacked") << hexBytes("01") << true << false;
+}
+
+void TestKitDeviceReads::guardedWrite()
+{
+    QFETCH(QByteArray, readBack);
+    QFETCH(bool, nackUnlock);
+    QFETCH(bool, granted);
+    DHExtension* ext = connect();
+    QVERIFY(ext);
+    SimDevice* module = fixture->simDevice(kPort, 1);
+    // The module's status byte after a word is written: what the unlock reads back.
+    SimReaction reaction;
+    QString error;
+    const QByteArray json = R"({ "onWrite": "0x63", "value": ")" + readBack.toHex() + R"(" })";
+    QVERIFY2(SimReaction::parse(QJsonDocument::fromJson(json).object(), &reaction, &error), qPrintable(error));
+    reaction.install(module, fixture->bus(kPort));
+    if (nackUnlock)
+        module->setBehaviour(AccessWords::AccessCodeRegister, SimBehaviour::nack(1));
+    // A stored word that is not four printable characters is not ours: the default is written.
+    DHSettings().setValue(QLatin1String(kRelock.settingsKey), QStringLiteral("toolong"));
+    fixture->clearFrames();
+    int calls = 0;
+    const AccessWords::Result result = AccessWords::guardedWrite(
+        ext->extKVHandler, ext->extKVController, 1, kUnlock, kRelock, [&] {
+            ++calls;
+            QByteArray value = hexBytes("2A");
+            return int(ext->extKVHandler->registerWrite(ext->extKVController, 1, 0x5F, value));
+        });
+    QCOMPARE(result.granted, granted);
+    QCOMPARE(calls, granted ? 1 : 0);
+    QCOMPARE(result.succeeded(), granted);
+    QCOMPARE(result.relockStatus, RegSetSuccessful);
+    QStringList expected{QStringLiteral("1:63=") + QLatin1String(QByteArray("Op3n").toHex())};
+    if (granted)
+        expected << QStringLiteral("1:5f=2a");
+    expected << QStringLiteral("1:63=") + QLatin1String(QByteArray("Cl0s").toHex());
+    QCOMPARE(fixture->allWrites(kPort).filter(QRegularExpression(QStringLiteral("^1:(63|5f)="))), expected);
 }
 
 QTEST_MAIN(TestKitDeviceReads)

@@ -27,6 +27,7 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QtTest>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -498,9 +499,11 @@ void TestTressan::viewMonitorMessagesAndHoming()
 
 void TestTressan::settingsPerExtensionAndPerDevice()
 {
-    QVERIFY(start());
+    // A serial number with a slash must not open a settings group of its own.
+    QVERIFY(start([](PluginFixture& f) { f.simDevice(kPort, kTressan)->setRegister(0x65, QByteArray("AB/CD", 6)); }));
     MainView* v = view();
     const QString uniqueId = fixture->deviceItem(kPort, kTressan)->deviceKVDevice()->uniqueId();
+    QVERIFY(uniqueId.contains(QLatin1Char('/')));
     widgetNamed<QCheckBox>(v, "systemInfoBox")->click();
     widgetNamed<QCheckBox>(v, "smallBandwidthBox")->click();
     QVERIFY(call(ext(), "sweepStartWavelengthChanged", 500.04));
@@ -516,7 +519,7 @@ void TestTressan::settingsPerExtensionAndPerDevice()
     QCOMPARE(settings.value(group + "viewOutputPowerMonitor").toBool(), false);
     QCOMPARE(settings.value(group + "bandwidthLargeRestriction").toBool(), false);
     QCOMPARE(settings.value(group + "bandwidthSmallRestriction").toBool(), true);
-    const QString device = group + uniqueId + QLatin1Char('/');
+    const QString device = group + QString::fromLatin1(QUrl::toPercentEncoding(uniqueId)) + QLatin1Char('/');
     QCOMPARE(settings.value(device + "sweepType").toInt(), 1);
     QCOMPARE(settings.value(device + "sweepStartWavelength").toUInt(), 500000u);
     QCOMPARE(settings.value(device + "sweepStopWavelength").toUInt(), 600100u);
