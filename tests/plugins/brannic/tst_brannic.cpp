@@ -17,6 +17,7 @@
 #include "lineeditnumber.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
+#include "offercheck.h"
 #include "pluginfixture.h"
 #include "remotecontrol.h"
 #include "simdevice.h"
@@ -91,8 +92,7 @@ private slots:
     void init();
     void cleanup();
 
-    void factoryCreatesByExactIdentifier_data();
-    void factoryCreatesByExactIdentifier();
+    void factoryAndReleaseNotes();
     void moduleListHangsModulesUnderTheLaser_data();
     void moduleListHangsModulesUnderTheLaser();
     void triggerLimitsOfAnotherSizeNeverGetReady_data();
@@ -170,36 +170,9 @@ bool TestBrannic::start(quint8 address, bool waitForReady)
 
 // ---- Plug-in ----------------------------------------------------------------------------------
 
-void TestBrannic::factoryCreatesByExactIdentifier_data()
+void TestBrannic::factoryAndReleaseNotes()
 {
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<bool>("creates");
-    QTest::newRow("own") << QString::fromLatin1(kIdentifier) << true;
-    QTest::newRow("lower case") << QString::fromLatin1(kIdentifier).toLower() << false;
-    QTest::newRow("empty") << QString() << false;
-}
-
-void TestBrannic::factoryCreatesByExactIdentifier()
-{
-    QFETCH(QString, id);
-    QFETCH(bool, creates);
-    const QList<DHExtensionId> ids = plugin->extensionIds();
-    QCOMPARE(ids.size(), 1);
-    const DHExtensionId& descriptor = ids.first();
-    QCOMPARE(descriptor.extensionId(1), QString::fromLatin1(kIdentifier));
-    QCOMPARE(descriptor.type, 6);
-    QCOMPARE(descriptor.deviceTypes.size(), 1);
-    QCOMPARE(descriptor.deviceTypes.first().deviceType, quint16(0x74));
-    QCOMPARE(descriptor.deviceTypes.first().sysType, quint8(0));
-    QCOMPARE(descriptor.version, QStringLiteral("1.3.3.1700"));
-
-    std::unique_ptr<DHExtension> created(
-        plugin->createExtension(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-    QCOMPARE(bool(created), creates);
-    if (created)
-        QCOMPARE(created->metaObject()->className(), "BRANNICExt");
-
-    const QStringList expected = {
+    const QStringList notes = {
         QString(),
         QStringLiteral("BRANNIC plugin release notes"),
         QStringLiteral("    1.3.3   Modified to suit the new emission functionality in Halvio."),
@@ -214,8 +187,7 @@ void TestBrannic::factoryCreatesByExactIdentifier()
         QString(79, QLatin1Char('-')),
         QString(),
     };
-    QCOMPARE(plugin->releaseNotes().split(QStringLiteral("\r\n")), expected);
-    QCOMPARE(plugin->releaseNotes(), plugin->releaseNotes());
+    verifySingleOffer(plugin, {kIdentifier, 6, 0x74, 0, "1.3.3.1700", "BRANNICExt", notes});
 }
 
 // ---- Start-up ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "kvdevice.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
+#include "offercheck.h"
 #include "pluginfixture.h"
 #include "rangedinputslider.h"
 #include "remotecontrol.h"
@@ -78,8 +79,7 @@ private slots:
     void init();
     void cleanup();
 
-    void factoryCreatesByExactIdentifier_data();
-    void factoryCreatesByExactIdentifier();
+    void factoryAndReleaseNotes();
     void slotSetupGivesTheRoles_data();
     void slotSetupGivesTheRoles();
     void failingRangeReadKeepsItNotReady();
@@ -150,35 +150,9 @@ bool TestTressan::start(const Setup& setup, bool waitForReady)
 
 // ---- Plug-in ----------------------------------------------------------------------------------
 
-void TestTressan::factoryCreatesByExactIdentifier_data()
+void TestTressan::factoryAndReleaseNotes()
 {
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<bool>("creates");
-    QTest::newRow("own") << QString::fromLatin1(kIdentifier) << true;
-    QTest::newRow("lower case") << QString::fromLatin1(kIdentifier).toLower() << false;
-    QTest::newRow("empty") << QString() << false;
-}
-
-void TestTressan::factoryCreatesByExactIdentifier()
-{
-    QFETCH(QString, id);
-    QFETCH(bool, creates);
-    const QList<DHExtensionId> ids = plugin->extensionIds();
-    QCOMPARE(ids.size(), 1);
-    QCOMPARE(ids.first().extensionId(1), QString::fromLatin1(kIdentifier));
-    QCOMPARE(ids.first().type, 8);
-    QCOMPARE(ids.first().deviceTypes.size(), 1);
-    QCOMPARE(ids.first().deviceTypes.first().deviceType, quint16(0x68));
-    QCOMPARE(ids.first().deviceTypes.first().sysType, quint8(0));
-    QCOMPARE(ids.first().version, QStringLiteral("1.3.1.1700"));
-
-    std::unique_ptr<DHExtension> created(
-        plugin->createExtension(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-    QCOMPARE(bool(created), creates);
-    if (created)
-        QCOMPARE(created->metaObject()->className(), "TressanExt");
-
-    const QStringList expected = {
+    const QStringList notes = {
         QString(),
         QStringLiteral("TRESSAN plugin release notes"),
         QStringLiteral("    1.3.1   Added support for 16bit moduletypes."),
@@ -190,7 +164,7 @@ void TestTressan::factoryCreatesByExactIdentifier()
         QString(79, QLatin1Char('-')),
         QString(),
     };
-    QCOMPARE(plugin->releaseNotes().split(QStringLiteral("\r\n")), expected);
+    verifySingleOffer(plugin, {kIdentifier, 8, 0x68, 0, "1.3.1.1700", "TressanExt", notes});
 }
 
 // ---- Start-up ---------------------------------------------------------------------------------
