@@ -193,14 +193,14 @@ void TressanExt::readSettings()
 
 void TressanExt::writeSettings()
 {
+    // Settings that were never read (the device never reached mode Normal) stay as stored.
+    if (!m_settingsLoaded)
+        return;
     DHSettings settings;
     settings.setValue(settingsKey(QLatin1String(kViewSystemInfoKey)), m_viewSystemInfo);
     settings.setValue(settingsKey(QLatin1String(kViewMonitorKey)), m_viewOutputPowerMonitor);
     settings.setValue(settingsKey(QLatin1String(kLargeRestrictionKey)), m_largeRestriction);
     settings.setValue(settingsKey(QLatin1String(kSmallRestrictionKey)), m_smallRestriction);
-    // Without the device's id the sweep values were never read: nothing to keep.
-    if (!m_settingsLoaded)
-        return;
     settings.setValue(sweepKey(kSweepTypeKey), m_sweepType);
     settings.setValue(sweepKey(kSweepStartKey), m_sweepStart);
     settings.setValue(sweepKey(kSweepStopKey), m_sweepStop);
