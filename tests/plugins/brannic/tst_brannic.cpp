@@ -43,12 +43,6 @@ const char kIdentifier[] = "012D1D3B75CBE769EA16F0BF3732FF7A";
 
 const Indicator::Color kRed = 0xFFFF0000u, kGreen = 0xFF95D400u, kGrey = 0xFF555555u, kOrange = 0xFFF58B2Eu;
 
-QString labelText(QWidget* view, const char* name)
-{
-    QLabel* label = widgetNamed<QLabel>(view, name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
 Indicator::Color lamp(QWidget* view, const char* name)
 {
     Indicator* indicator = widgetNamed<Indicator>(view, name);
@@ -384,7 +378,7 @@ void TestBrannic::statusTexts()
     QVERIFY(start());
     QTRY_COMPARE(lamp(view(), "statusLamp"), kGreen);
     sim()->setRegister(quint8(reg), bytes);
-    QTRY_COMPARE(labelText(view(), "statusText"), text);
+    QTRY_COMPARE(labelNamedText(view(), "statusText"), text);
     QTRY_COMPARE(lamp(view(), qPrintable(lampName)), colour);
 }
 
@@ -399,21 +393,21 @@ void TestBrannic::errorLeavesAPendingInterlockTextAndResetCloses()
 
     // An error holds the line; interlock reads change only their lamp and button meanwhile.
     sim()->setRegister(0x67, hexBytes("0701"));
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error code 7."));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("Error code 7."));
     sim()->setRegister(0x32, hexBytes("0100"));
     QTRY_VERIFY(!reset->isHidden());
     QCOMPARE(lamp(v, "interlockLamp"), kOrange);
     QTest::qWait(1000);
-    QCOMPARE(labelText(v, "statusText"), QStringLiteral("Error code 7."));
+    QCOMPARE(labelNamedText(v, "statusText"), QStringLiteral("Error code 7."));
     // Cleared, the line goes back to the interlock text, the status lamp green.
     const QString waiting = QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)");
     sim()->setRegister(0x67, hexBytes("0001"));
     QTRY_COMPARE(lamp(v, "statusLamp"), kGreen);
-    QCOMPARE(labelText(v, "statusText"), waiting);
+    QCOMPARE(labelNamedText(v, "statusText"), waiting);
     // A cleared report of another module leaves the line as it is.
     sim()->setRegister(0x67, hexBytes("0005"));
     QTest::qWait(1000);
-    QCOMPARE(labelText(v, "statusText"), waiting);
+    QCOMPARE(labelNamedText(v, "statusText"), waiting);
 
     // RESET writes 1; the laser closes the interlock.
     fixture->clearFrames();
@@ -421,7 +415,7 @@ void TestBrannic::errorLeavesAPendingInterlockTextAndResetCloses()
     QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x32), QList<QByteArray>{hexBytes("01")});
     QTRY_COMPARE(lamp(v, "interlockLamp"), kGreen);
     QTRY_VERIFY(reset->isHidden());
-    QCOMPARE(labelText(v, "statusText"), QString());
+    QCOMPARE(labelNamedText(v, "statusText"), QString());
 }
 
 void TestBrannic::statusBitLamps_data()
@@ -550,9 +544,9 @@ void TestBrannic::oldFirmwareHidesThePowerReadOut()
     QCOMPARE(v->warningButton()->toolTip(),
              old ? QStringLiteral("Some features are hidden. Update\nfirmware to access all features.") : QString());
     // Internal trigger shows the read-out unless the firmware is old; it is polled all the same.
-    QTRY_COMPARE(labelText(v, "powerPercentage"), QStringLiteral("50 %"));
+    QTRY_COMPARE(labelNamedText(v, "powerPercentage"), QStringLiteral("50 %"));
     QCOMPARE(widgetNamed<QWidget>(v, "outputPanel")->isHidden(), old);
-    QCOMPARE(labelText(v, "measuredRepRate"), QStringLiteral("40.000 kHz"));
+    QCOMPARE(labelNamedText(v, "measuredRepRate"), QStringLiteral("40.000 kHz"));
 }
 
 // ---- Settings ---------------------------------------------------------------------------------

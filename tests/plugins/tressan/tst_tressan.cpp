@@ -42,12 +42,6 @@ const char kIdentifier[] = "AEB7942B36F05A2844E6B990F4620AB2";
 
 const Indicator::Color kRed = 0xFFFF0000u, kGreen = 0xFF95D400u, kGrey = 0xFF555555u;
 
-QString labelText(QWidget* view, const char* name)
-{
-    QLabel* label = widgetNamed<QLabel>(view, name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
 Indicator::Color lamp(QWidget* view, const char* name)
 {
     Indicator* indicator = widgetNamed<Indicator>(view, name);
@@ -393,7 +387,7 @@ void TestTressan::sweep()
     }
     for (quint8 address : sweeping)
         QCOMPARE(written(address).mid(0, starts.size()), starts);
-    QCOMPARE(labelText(view(), "sweepWavelength").isEmpty(), false);
+    QCOMPARE(labelNamedText(view(), "sweepWavelength").isEmpty(), false);
 }
 
 // ---- Status -----------------------------------------------------------------------------------
@@ -403,28 +397,28 @@ void TestTressan::statusBitsAndErrorCode()
     QVERIFY(start());
     MainView* v = view();
     sim()->setRegister(0x66, hexBytes("04010000")); // one interlock bit, main output shutter
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Interlock: Off in module"));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("Interlock: Off in module"));
     QTRY_COMPARE(lamp(v, "outputShutterLamp"), kGreen);
     QCOMPARE(lamp(v, "irShutterLamp"), kGrey);
     QCOMPARE(lamp(v, "interlockLamp"), kGreen);
 
     sim()->setRegister(0x67, hexBytes("D204"));
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error code 1234."));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("Error code 1234."));
     QCOMPARE(lamp(v, "statusLamp"), kRed);
     // Cleared, the interlock text the bits still give is back.
     sim()->setRegister(0x67, hexBytes("0000"));
     QTRY_COMPARE(lamp(v, "statusLamp"), kGreen);
-    QCOMPARE(labelText(v, "statusText"), QStringLiteral("Interlock: Off in module"));
+    QCOMPARE(labelNamedText(v, "statusText"), QStringLiteral("Interlock: Off in module"));
 
     sim()->setRegister(0x66, hexBytes("0C020000")); // both interlock bits: no text; AUX shutter
-    QTRY_COMPARE(labelText(v, "statusText"), QString());
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QString());
     QTRY_COMPARE(lamp(v, "irShutterLamp"), kGreen);
     QCOMPARE(lamp(v, "outputShutterLamp"), kGrey);
 
     sim()->setRegister(0x66, hexBytes("04800000")); // bit 15: red, the text is not sent
     QTRY_COMPARE(lamp(v, "statusLamp"), kRed);
     QTest::qWait(1000);
-    QCOMPARE(labelText(v, "statusText"), QString());
+    QCOMPARE(labelNamedText(v, "statusText"), QString());
     sim()->setRegister(0x66, hexBytes("02100000")); // interlock open, busy
     QTRY_COMPARE(lamp(v, "interlockLamp"), kRed);
     QTRY_COMPARE(lamp(v, "statusLamp"), 0xFFF58B2Eu);
@@ -437,8 +431,8 @@ void TestTressan::viewMonitorMessagesAndHoming()
     QVERIFY(start());
     MainView* v = view();
     // The set's monitor count 523.
-    QTRY_COMPARE(labelText(v, "monitorSignal"), QStringLiteral("52.3 %"));
-    QTRY_COMPARE(labelText(v, "monitorGain"), QStringLiteral("5"));
+    QTRY_COMPARE(labelNamedText(v, "monitorSignal"), QStringLiteral("52.3 %"));
+    QTRY_COMPARE(labelNamedText(v, "monitorGain"), QStringLiteral("5"));
     // Under the laser, with the laser's emission panel; the user text stays on the module.
     QCOMPARE(fixture->deviceItem(kPort, kTressan)->dhParent(SelectorChain),
              static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
