@@ -79,6 +79,17 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
             return tr("Error code %1: %2").arg(code).arg(tr(m_tables->errors.at(code - 1)));
         return tr("Error code %1").arg(code);
     }
+    if (m_scheme == ErrorScheme::ReportingModule) {
+        if (code == 0)
+            return QString();
+        if (address != ownAddress)
+            return QStringLiteral("Error on address %1.").arg(address);
+        if (code == 2)
+            return tr("Interlock opened while emission on.");
+        if (code == 5)
+            return tr("Watchdog timeout.");
+        return QStringLiteral("Error code %1.").arg(code);
+    }
     if (address != 0 && address != ownAddress && code != 0)
         return tr("Error on address %1\nError code %2").arg(address).arg(code);
     if (code == 2)
@@ -94,11 +105,18 @@ TalvexStatusTexts::Update TalvexStatusTexts::interlockRead(quint16 value)
 {
     Update update;
     m_interlockText = interlockTextOf(value, &update.lamp, &update.resetVisible);
-    if (m_errorCode == 0) {
+    if (!errorHoldsStatusLine()) {
         update.statusTextChanged = true;
         update.statusText = m_interlockText;
     }
     return update;
+}
+
+bool TalvexStatusTexts::errorHoldsStatusLine() const
+{
+    if (m_scheme == ErrorScheme::ReportingModule)
+        return (m_errorCode & 0xFF) != 0;
+    return m_errorCode != 0;
 }
 
 TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode, quint8 ownAddress)
@@ -106,6 +124,10 @@ TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode,
     Update update;
     m_errorCode = errorCode;
     update.statusText = errorTextOf(errorCode, ownAddress);
+    // A cleared error gives the line back to a held interlock text rather than leaving the old
+    // error on it.
+    if (m_scheme == ErrorScheme::ReportingModule && update.statusText.isEmpty())
+        update.statusText = m_interlockText;
     update.statusTextChanged =
         (m_tables && m_tables->errorAlwaysShown) || m_interlockText.isEmpty() || !update.statusText.isEmpty();
     update.lamp = (errorCode & 0xFF) != 0 ? Indicator::Red : Indicator::Green;
