@@ -24,7 +24,19 @@ public:
         bool resetVisible = false;               // interlock reset button (interlock reads only)
     };
 
+    // A product whose module has an error table of its own: texts by code (the low byte),
+    // where "%1" stands for "Error code <code>:", and a text for codes outside the table. Its
+    // interlock codes outside the interlock table join their parts ("Relay contact failure"
+    // for high byte 0xFF, then "Off" for low byte 2), and it offers no interlock reset.
+    struct ErrorTable
+    {
+        const char* const* texts = nullptr; // by code; null entries count as not in the table
+        int count = 0;
+        const char* unknown = nullptr;
+    };
+
     explicit TalvexStatusTexts(const char* translationContext);
+    TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable);
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
     Update interlockRead(quint16 value);
@@ -47,6 +59,7 @@ private:
     QString tr(const char* text) const;
 
     const char* m_context;
+    ErrorTable m_errorTable; // texts null: the main lasers' texts
     quint16 m_errorCode = 0;
     QString m_interlockText;
 };

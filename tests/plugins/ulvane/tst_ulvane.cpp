@@ -1,0 +1,498 @@
+// The Ulvane XP pulsed laser end to end: the built plug-in against its simulated set (laser at
+// 1, THG module at 3). Factory, start-up reads and the sub-module list, repetition-rate list and
+// index, set-point writes and their limits, laser-state requests through the operating panel,
+// error and interlock texts, and the kept settings.
+#include "devicedata.h"
+#include "dhextension.h"
+#include "dhsettings.h"
+#include "indicator.h"
+#include "kvdevice.h"
+#include "kvtypes.h"
+#include "mainview.h"
+#include "marvoplugininterface.h"
+#include "pluginfixture.h"
+#include "simbehaviour.h"
+#include "simbus.h"
+#include "simdevice.h"
+#include "simframe.h"
+#include "ulvaneremotecontrol.h"
+
+#include <QLabel>
+#include <QPluginLoader>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kPort = QStringLiteral("Ulvane");
+constexpr quint8 kLaser = 1;
+constexpr quint8 kThg = 3;
+const char kIdentifier[] = "AF4F674A1872F37CDE9D301DDF259F42";
+const Indicator::Color kRed = 0xFFFF0000u, kGreen = 0xFF95D400u;
+
+QString labelText(QWidget* view, const char* name)
+{
+    QLabel* label = widgetNamed<QLabel>(view, name);
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+Indicator::Color lamp(QWidget* view, const char* name)
+{
+    Indicator* indicator = widgetNamed<Indicator>(view, name);
+    return indicator ? indicator->color() : 0;
+}
+
+// The registers' scales are single-precision: 2000 x 0.001 is 2.0000000949.
+bool near(double actual, double expected)
+{
+    return qAbs(actual - expected) < 1e-6;
+}
+
+QByteArray le32List(std::initializer_list<quint32> values)
+{
+    QByteArray data;
+    for (quint32 v : values) {
+        for (int i = 0; i < 4; ++i)
+            data.append(char((v >> (8 * i)) & 0xFF));
+    }
+    return data;
+}
+
+} // namespace
+
+class TestUlvane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void factoryCreatesByExactIdentifier_data();
+    void factoryCreatesByExactIdentifier();
+    void startUpHangsTheSubModulesUnderTheLaser();
+    void fullModuleListPagesOn_data();
+    void fullModuleListPagesOn();
+    void emptyParameterSetFailsTheStartUp();
+    void stateZeroNeverAsksForTheRates();
+    void rateListsAndIndex();
+    void setPointWrites_data();
+    void setPointWrites();
+    void outputEnableFollowsTheRequest_data();
+    void outputEnableFollowsTheRequest();
+    void secondPanelStartsUpToDate();
+    void errorAndInterlockTexts();
+    void settingsAreKept();
+
+private:
+    // A fresh fixture on the set; prepare changes the simulated laser before the ports open.
+    bool start(const std::function<void(SimDevice*)>& prepare = {}, bool waitForReady = true);
+    DHExtension* ext() const { return fixture->extension(kPort, kLaser); }
+    MainView* view() const { return fixture->view(kPort, kLaser); }
+    SimDevice* laser() const { return fixture->simDevice(kPort, kLaser); }
+    int readsOf(quint8 reg) const;
+    // Waits until the last state the extension reported is this one (a state it reports after
+    // start() returned).
+    bool waitForState(quint8 state);
+    void invokeRead(const char* slot, const QByteArray& data);
+
+    QPluginLoader loader;
+    MarvoPluginInterface* plugin = nullptr;
+    std::unique_ptr<PluginFixture> fixture;
+    std::unique_ptr<QSignalSpy> stateSpy;
+};
+
+void TestUlvane::initTestCase()
+{
+    PluginFixture::isolateSettings();
+    loader.setFileName(QStringLiteral(ULVANE_PLUGIN_FILE));
+    QObject* instance = loader.instance();
+    QVERIFY2(instance, qPrintable(loader.errorString()));
+    plugin = qobject_cast<MarvoPluginInterface*>(instance);
+    QVERIFY(plugin);
+}
+
+void TestUlvane::init()
+{
+    PluginFixture::clearSettings();
+}
+
+void TestUlvane::cleanup()
+{
+    stateSpy.reset();
+    const QStringList warnings = fixture ? fixture->connectionWarnings() : QStringList();
+    fixture.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+bool TestUlvane::start(const std::function<void(SimDevice*)>& prepare, bool waitForReady)
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(ULVANE_PLUGIN_FILE));
+    if (!fixture->addSimulatedBus(kPort, QStringLiteral("ulvane.json")))
+        return false;
+    if (prepare)
+        prepare(laser());
+    if (!fixture->connectAll())
+        return false;
+    if (!QTest::qWaitFor([this] { return ext() != nullptr; }, 15000))
+        return false;
+    stateSpy = std::make_unique<QSignalSpy>(ext(), SIGNAL(setCurrentFSMState(uchar)));
+    return !waitForReady || QTest::qWaitFor([this] {
+        DHExtension* e = ext();
+        return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
+    }, 15000);
+}
+
+int TestUlvane::readsOf(quint8 reg) const
+{
+    int count = 0;
+    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames()) {
+        if (frame.crcOk && frame.type == SimMsg::Read && frame.handledBy == kLaser && frame.registerId == reg)
+            ++count;
+    }
+    return count;
+}
+
+bool TestUlvane::waitForState(quint8 state)
+{
+    return QTest::qWaitFor([this, state] {
+        return !stateSpy->isEmpty() && stateSpy->last().at(0).toUInt() == state;
+    }, 5000);
+}
+
+void TestUlvane::invokeRead(const char* slot, const QByteArray& data)
+{
+    QVERIFY(QMetaObject::invokeMethod(ext(), slot, Q_ARG(KVRegister*, nullptr),
+                                      Q_ARG(RegGetStatusTypes, RegGetSuccessful), Q_ARG(RegDataTypes, RegDataRaw),
+                                      Q_ARG(QByteArray, data), Q_ARG(quint32, 0), Q_ARG(bool, true)));
+}
+
+// ---- Factory ----------------------------------------------------------------------------------
+
+void TestUlvane::factoryCreatesByExactIdentifier_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("creates");
+    QTest::newRow("own") << QString::fromLatin1(kIdentifier) << true;
+    QTest::newRow("lower case") << QString::fromLatin1(kIdentifier).toLower() << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestUlvane::factoryCreatesByExactIdentifier()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, creates);
+    const QList<DHExtensionId> ids = plugin->extensionIds();
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(ids.first().extensionId(1), QString::fromLatin1(kIdentifier));
+    QCOMPARE(ids.first().type, 3);
+    QCOMPARE(ids.first().deviceTypes.size(), 1);
+    QCOMPARE(ids.first().deviceTypes.first().deviceType, quint16(0x95));
+    QCOMPARE(ids.first().version, QStringLiteral("1.0.16.1700"));
+
+    if (creates) {
+        // A real device item is needed: the extension asserts it.
+        QVERIFY(start({}, false));
+        std::unique_ptr<DHExtension> created(plugin->createExtension(id, nullptr, nullptr, fixture->kvHandler(),
+                                                                     nullptr, nullptr,
+                                                                     fixture->deviceItem(kPort, kLaser), nullptr));
+        QVERIFY(created);
+        QCOMPARE(created->metaObject()->className(), "UlvaneXPExt");
+    } else {
+        QVERIFY(!plugin->createExtension(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    }
+    // The notes are Latin-1.
+    const QString notes = plugin->releaseNotes();
+    QVERIFY(notes.startsWith(QStringLiteral("Ulvane XP plug-in release notes")));
+    QVERIFY2(notes.contains(QStringLiteral("\u00B0C")), qPrintable(notes));
+}
+
+// ---- Start-up ---------------------------------------------------------------------------------
+
+void TestUlvane::startUpHangsTheSubModulesUnderTheLaser()
+{
+    QVERIFY(start());
+    DeviceData* laserItem = fixture->deviceItem(kPort, kLaser);
+    DeviceData* thgItem = fixture->deviceItem(kPort, kThg);
+    QVERIFY(laserItem && thgItem);
+    // The list names the laser itself at its own address: it never moves under itself.
+    QCOMPARE(thgItem->dhParent(SelectorChain), static_cast<DHDataItem*>(laserItem));
+    QVERIFY(laserItem->dhParent(SelectorChain) != static_cast<DHDataItem*>(laserItem));
+    QVERIFY(ext()->extGetMessages().isEmpty());
+
+    // The row names the system; the module's user area is neither used nor written.
+    QTRY_COMPARE(laserItem->deviceKVDevice()->deviceUserArea(), QStringLiteral("UXP/UXPS System"));
+    QVERIFY(fixture->writes(kPort, kLaser, 0x8D).isEmpty());
+
+    // The laser left state 0: the rate list was read and reached the view.
+    QTRY_VERIFY(readsOf(0x04) >= 1);
+    QTRY_COMPARE(labelText(view(), "outputRepRateValue"), QStringLiteral("200.000 kHz"));
+    // Every register the extension uses is in the set: nothing was refused.
+    QTest::qWait(1000);
+    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames())
+        QVERIFY2(frame.replyType != SimMsg::Nack, qPrintable(QString::number(frame.registerId, 16)));
+}
+
+void TestUlvane::fullModuleListPagesOn_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("pages");
+    QTest::newRow("240 bytes") << 240 << true;
+    QTest::newRow("238 bytes") << 238 << false;
+    QTest::newRow("242 bytes") << 242 << false;
+}
+
+void TestUlvane::fullModuleListPagesOn()
+{
+    QFETCH(int, size);
+    QFETCH(bool, pages);
+    QVERIFY(start([size](SimDevice* sim) {
+        QByteArray list(size, '\0');
+        list[4] = char(0x8D);
+        sim->setRegister(0x79, list);
+        sim->setRegister(0x7A, QByteArray(20, '\0'));
+    }));
+    QCOMPARE(readsOf(0x7A) > 0, pages);
+    QCOMPARE(fixture->deviceItem(kPort, kThg)->dhParent(SelectorChain),
+             static_cast<DHDataItem*>(fixture->deviceItem(kPort, kLaser)));
+}
+
+void TestUlvane::emptyParameterSetFailsTheStartUp()
+{
+    QVERIFY(start([](SimDevice* sim) { sim->setRegister(0x50, QByteArray()); }, false));
+    QTRY_VERIFY_WITH_TIMEOUT(ext()->extGetMessages().size() >= 2, 15000);
+    for (const QString& line : ext()->extGetMessages())
+        QCOMPARE(line.mid(9), QStringLiteral("Error reading reg. 0x50 - Register read was successfull"));
+    QVERIFY(!ext()->extIsReady());
+    QVERIFY(ext()->extMainControl && !ext()->extMainControl->isEnabled());
+}
+
+void TestUlvane::stateZeroNeverAsksForTheRates()
+{
+    QVERIFY(start([](SimDevice* sim) { sim->setRegister(0x01, QByteArray(1, '\0')); }));
+    QTest::qWait(1500);
+    QCOMPARE(readsOf(0x04), 0);
+    // The first state other than 0 asks for them.
+    laser()->setRegister(0x01, hexBytes("03"));
+    QTRY_VERIFY(readsOf(0x04) >= 1);
+}
+
+// ---- Repetition rate --------------------------------------------------------------------------
+
+void TestUlvane::rateListsAndIndex()
+{
+    // In state 0 the laser's own list is never read: only the lists given here count.
+    QVERIFY(start([](SimDevice* sim) { sim->setRegister(0x01, QByteArray(1, '\0')); }));
+    QSignalSpy steps(ext(), SIGNAL(setRepRateSteps(QList<double>)));
+    QSignalSpy dividers(ext(), SIGNAL(setRepRateDividerSteps(QList<double>)));
+    QSignalSpy rate(ext(), SIGNAL(setRepRate(double)));
+    QSignalSpy divider(ext(), SIGNAL(setRepRateDivider(double)));
+
+    // Zeros are dropped, each with a line; an index without a rate shows nothing.
+    QTest::ignoreMessage(QtDebugMsg, "Skipped invalid value 0");
+    QTest::ignoreMessage(QtDebugMsg, "Skipped invalid value 0");
+    invokeRead("onRegPulseRepRatesRead", le32List({100000, 200000, 0, 0}));
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(steps.last().at(0).value<QList<double>>(), (QList<double>{100, 200}));
+    QCOMPARE(dividers.last().at(0).value<QList<double>>(), (QList<double>{0, 1}));
+    rate.clear();
+    divider.clear();
+    invokeRead("onRegSetpointRepRateRead", hexBytes("02"));
+    QVERIFY(rate.isEmpty() && divider.isEmpty());
+    invokeRead("onRegSetpointRepRateRead", hexBytes("01"));
+    QCOMPARE(rate.size(), 1);
+    QCOMPARE(rate.last().at(0).toDouble(), 200.0);
+    QCOMPARE(divider.last().at(0).toDouble(), 1.0);
+
+    // A rate not above the last accepted one is dropped: indexes 0 and 2 remain.
+    QTest::ignoreMessage(QtDebugMsg, "Skipped invalid value 100000");
+    invokeRead("onRegPulseRepRatesRead", le32List({200000, 100000, 300000}));
+    QCOMPARE(dividers.last().at(0).value<QList<double>>(), (QList<double>{0, 2}));
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(ext(), "repRateDividerChanged", Q_ARG(double, 1.0)));
+    QVERIFY(QMetaObject::invokeMethod(ext(), "repRateChanged", Q_ARG(double, 250.0)));
+    QVERIFY(QMetaObject::invokeMethod(ext(), "repRateDividerChanged", Q_ARG(double, 2.0)));
+    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x35), QList<QByteArray>{hexBytes("02")});
+    QVERIFY(QMetaObject::invokeMethod(ext(), "repRateChanged", Q_ARG(double, 200.0)));
+    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x35), (QList<QByteArray>{hexBytes("02"), hexBytes("00")}));
+}
+
+// ---- Set points -------------------------------------------------------------------------------
+
+void TestUlvane::setPointWrites_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<QByteArray>("written"); // empty: nothing
+    QTest::newRow("power 1.234 W") << QByteArray("power_W_Changed") << 1.234 << 0x20 << hexBytes("d204");
+    QTest::newRow("power at the maximum") << QByteArray("power_W_Changed") << 10.0 << 0x20 << hexBytes("1027");
+    QTest::newRow("power above the maximum, not wrapped")
+        << QByteArray("power_W_Changed") << 65.637 << 0x20 << QByteArray();
+    QTest::newRow("power below the minimum") << QByteArray("power_W_Changed") << 0.05 << 0x20 << QByteArray();
+    QTest::newRow("panel power above the maximum")
+        << QByteArray("laserPowerSetpointChanged") << 10.5 << 0x20 << QByteArray();
+    QTest::newRow("division") << QByteArray("divisionChanged") << 1000.7 << 0x36 << hexBytes("e8030000");
+    QTest::newRow("negative division") << QByteArray("divisionChanged") << -5.0 << 0x36 << QByteArray();
+}
+
+void TestUlvane::setPointWrites()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(double, value);
+    QFETCH(int, reg);
+    QFETCH(QByteArray, written);
+    if (!fixture)
+        QVERIFY(start());
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData(), Q_ARG(double, value)));
+    if (written.isEmpty()) {
+        QTest::qWait(800);
+        QVERIFY(fixture->writes(kPort, kLaser, quint8(reg)).isEmpty());
+    } else {
+        QTRY_COMPARE(fixture->writes(kPort, kLaser, quint8(reg)), QList<QByteArray>{written});
+    }
+}
+
+// ---- Operating panel --------------------------------------------------------------------------
+
+void TestUlvane::outputEnableFollowsTheRequest_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QByteArray>("written"); // empty: nothing
+    QTest::newRow("off at 3") << hexBytes("03") << false << QByteArray();
+    QTest::newRow("off at 1") << hexBytes("01") << false << QByteArray();
+    QTest::newRow("off at 5") << hexBytes("05") << false << hexBytes("05");
+    QTest::newRow("off at 6") << hexBytes("06") << false << hexBytes("05");
+    QTest::newRow("on at 3") << hexBytes("03") << true << hexBytes("06");
+}
+
+void TestUlvane::outputEnableFollowsTheRequest()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(bool, on);
+    QFETCH(QByteArray, written);
+    QVERIFY(start([](SimDevice* sim) { sim->setRegister(0x01, QByteArray(1, '\0')); }));
+    laser()->setRegister(0x01, state);
+    QVERIFY(waitForState(quint8(state.at(0))));
+    fixture->clearFrames();
+    // What a click on the view's panel asks for.
+    auto* panel = qobject_cast<UlvaneRemoteControl*>(view()->remoteControlWidget());
+    QVERIFY(panel);
+    emit panel->outEnableChanged(on);
+    if (written.isEmpty()) {
+        QTest::qWait(800);
+        QVERIFY(fixture->writes(kPort, kLaser, 0x30).isEmpty());
+    } else {
+        QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x30), QList<QByteArray>{written});
+        // The simulated laser gets there a little later.
+        QVERIFY(waitForState(quint8(written.at(0))));
+    }
+}
+
+void TestUlvane::secondPanelStartsUpToDate()
+{
+    QVERIFY(start([](SimDevice* sim) {
+        sim->setRegister(0x01, QByteArray(1, '\0'));
+        sim->setRegister(0x0E, hexBytes("01"));
+        sim->setRegister(0x05, hexBytes("d007")); // relative power 2000 (50 %)
+        sim->setRegister(0x0F, hexBytes("1027000000000000"));
+    }));
+    laser()->setRegister(0x01, hexBytes("06"));
+    QVERIFY(waitForState(6));
+    QTRY_VERIFY(qobject_cast<UlvaneRemoteControl*>(view()->remoteControlWidget())->getSetpointLaserPower() > 0);
+    std::unique_ptr<UlvaneRemoteControl> panel(qobject_cast<UlvaneRemoteControl*>(ext()->extRemoteControl()));
+    QVERIFY(panel);
+    QVERIFY(panel.get() != view()->remoteControlWidget());
+    QVERIFY(!panel->parent());
+    QVERIFY(panel->getEmission());
+    QVERIFY(panel->getDWLSFeature());
+    QCOMPARE(panel->getDynamicWavelength(), uchar(1));
+    QCOMPARE(panel->getSetpointDWLS_IR(), 100.0);
+    QVERIFY(near(panel->getSetpointLaserPower(), 2.0));
+    QVERIFY(near(panel->getSetpointLaserPowerMin(), 0.1));
+    QVERIFY(near(panel->getSetpointLaserPowerMax(), 10.0));
+    QCOMPARE(panel->getSetpointLaserPowerDec(), 2);
+    QCOMPARE(panel->getSetpointLaserPowerUnit(), QStringLiteral("W"));
+    QVERIFY(near(panel->getMeasuredLaserPowerMaximum(), 10.0));
+
+    // Wired both ways: its requests reach the laser, the laser's reports reach it.
+    fixture->clearFrames();
+    panel->slotWriteDWLSSetpoints();
+    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x0F), QList<QByteArray>{hexBytes("1027881300000000")});
+    panel->slotWriteDynamicWavelength(4);
+    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x0E), QList<QByteArray>{hexBytes("04")});
+    QTRY_COMPARE(panel->getDynamicWavelength(), uchar(4));
+    // No set point for a wavelength above 3.
+    fixture->clearFrames();
+    panel->slotWriteDWLSSetpoints();
+    panel->slotWriteLaserPowerSetpoint(1.5);
+    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x20), QList<QByteArray>{hexBytes("dc05")});
+    QVERIFY(fixture->writes(kPort, kLaser, 0x0F).isEmpty());
+    laser()->setRegister(0x01, hexBytes("05"));
+    QTRY_VERIFY(!panel->getEmission());
+}
+
+// ---- Texts ------------------------------------------------------------------------------------
+
+void TestUlvane::errorAndInterlockTexts()
+{
+    QVERIFY(start());
+    MainView* v = view();
+    SimDevice* sim = laser();
+    // An error of the laser itself, then one another module reports.
+    sim->setRegister(0x67, hexBytes("0301"));
+    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error code 3: Low voltage"));
+    QCOMPARE(lamp(v, "statusIndicator"), kRed);
+    sim->setRegister(0x67, hexBytes("0305"));
+    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error on address 5\nError code 3"));
+    sim->setRegister(0x67, hexBytes("0701"));
+    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error code 7: Unknown error"));
+    // With an error pending an interlock reading changes only the lamp.
+    sim->setRegister(0x32, hexBytes("0007"));
+    QTRY_COMPARE(lamp(v, "interlockIndicator"), kRed);
+    QTest::qWait(500);
+    QCOMPARE(labelText(v, "statusText"), QStringLiteral("Error code 7: Unknown error"));
+
+    sim->setRegister(0x67, hexBytes("0000"));
+    QTRY_COMPARE(lamp(v, "statusIndicator"), kGreen);
+    sim->setRegister(0x32, hexBytes("02ff"));
+    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Interlock: Relay contact failureInterlock: Off"));
+    sim->setRegister(0x32, hexBytes("0007"));
+    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("iLockStatus: 0x0700"));
+    QCOMPARE(lamp(v, "interlockIndicator"), kRed);
+    sim->setRegister(0x32, hexBytes("0200"));
+    QTRY_COMPARE(labelText(v, "statusText"), QString());
+    QTRY_COMPARE(lamp(v, "interlockIndicator"), kGreen);
+    QVERIFY(widgetNamed<QWidget>(v, "interlockResetButton")->isHidden());
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+void TestUlvane::settingsAreKept()
+{
+    {
+        DHSettings settings;
+        const QString group = QStringLiteral("Extensions/%1/").arg(QLatin1String(kIdentifier));
+        settings.setValue(group + QStringLiteral("viewModuleInfo"), true);
+        settings.setValue(group + QStringLiteral("viewMeasurements"), true);
+    }
+    QVERIFY(start());
+    QVERIFY(QMetaObject::invokeMethod(view(), "repRateScaleIndexChanged", Q_ARG(int, 1)));
+    fixture.reset();
+    {
+        DHSettings settings;
+        const QString group = QStringLiteral("Extensions/%1/").arg(QLatin1String(kIdentifier));
+        QCOMPARE(settings.value(group + QStringLiteral("reprateSetpointUnitIndex")).toInt(), 1);
+        QCOMPARE(settings.value(group + QStringLiteral("viewModuleInfo")).toBool(), true);
+        QCOMPARE(settings.value(group + QStringLiteral("viewMeasurements")).toBool(), true);
+    }
+}
+
+QTEST_MAIN(TestUlvane)
+#include "tst_ulvane.moc"
