@@ -10,6 +10,7 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "modulelistdecoder.h"
+#include "paramsetreader.h"
 #include "pluginoffers.h"
 #include "submodulemover.h"
 #include "talvexextkit.h"
@@ -342,11 +343,11 @@ bool UlvaneXPExt::readReg79()
 
 bool UlvaneXPExt::readReg50()
 {
-    QByteArray data;
-    if (!startupReadRegister(0x50, &data, "readReg50 - Timeout"))
+    tParamset set;
+    if (!ParamsetReader::read(this, busAddress(), 0x50, &set))
         return false;
-    m_powerRawMin = quint16(KVHandler::GetInt16(data, 8));
-    m_powerRawMax = quint16(KVHandler::GetInt16(data, 6));
+    m_powerRawMin = set.value4;
+    m_powerRawMax = set.value3;
     const double min = m_powerRawMin * kMilli;
     const double max = m_powerRawMax * kMilli;
     m_measuredPowerMax = max;
@@ -357,11 +358,11 @@ bool UlvaneXPExt::readReg50()
 
 bool UlvaneXPExt::readRegD3()
 {
-    QByteArray data;
-    if (!startupReadRegister(0xD3, &data, "readRegD3 - Timeout"))
+    tParamset set;
+    if (!ParamsetReader::read(this, busAddress(), 0xD3, &set))
         return false;
-    m_stageMin = s16(data, 8);
-    m_stageMax = s16(data, 6);
+    m_stageMin = qint16(set.value4);
+    m_stageMax = qint16(set.value3);
     emit setLinearStageRange_um(m_stageMin, m_stageMax);
     return true;
 }

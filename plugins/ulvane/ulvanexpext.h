@@ -200,6 +200,8 @@ private:
     void showStatus(const TalvexStatusTexts::Update& update);
     void requestState(quint8 state);
     bool networkWritable() const;
+    // Blocking write to the laser; the write's status.
+    int blockingWrite(quint8 id, QByteArray data);
     KVRegister* reg(quint8 id) const { return m_registers.value(id); }
     void queue(quint8 id, const QByteArray& bytes);
 

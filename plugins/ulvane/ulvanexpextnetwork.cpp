@@ -2,15 +2,28 @@
 // access on register 0x63.
 #include "ulvanexpext.h"
 
+#include "accesswords.h"
 #include "kvcontroller.h"
 #include "kvhandler.h"
 #include "talvexextkit.h"
+#include "talvexregistercodec.h"
 
+#include <QDateTime>
 #include <QDebug>
+
+#include <cmath>
 
 using namespace TalvexExtKit;
 
 namespace {
+
+// The words of the access-code register: one unlock word, and a relock word for the DWLS
+// feature and another for the linear stage and the clock.
+const AccessWord kUnlock{"Ulvane/AccessUnlockWord", "ULV1"};
+const AccessWord kDwlsRelock{"Ulvane/AccessDwlsRelockWord", "ULD0"};
+const AccessWord kStageRelock{"Ulvane/AccessStageRelockWord", "ULS0"};
+
+constexpr quint32 kDwlsFeatureBit = 0x10000;
 
 void copyBytes(const QByteArray& data, uchar* out, int count)
 {
@@ -148,16 +161,45 @@ void UlvaneXPExt::ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, u
 
 // ---- Writes that need access ------------------------------------------------------------------
 
+int UlvaneXPExt::blockingWrite(quint8 id, QByteArray data)
+{
+    return extKVHandler ? extKVHandler->registerWrite(extKVController, busAddress(), id, data) : RegSetPortNotFound;
+}
+
 void UlvaneXPExt::dynamicWavelengthFeatureChanged(bool enabled)
 {
     qDebug() << "UlvaneXPExt::dynamicWavelengthFeatureChanged" << (enabled ? "true" : "false");
+    // The new state reaches the panels with the next reading of the setup bits.
+    AccessWords::guardedWrite(extKVHandler, extKVController, busAddress(), kUnlock, kDwlsRelock, [this, enabled] {
+        const quint32 bits = enabled ? (m_setupBits | kDwlsFeatureBit) : (m_setupBits & ~kDwlsFeatureBit);
+        m_setupBits = bits;
+        QByteArray data;
+        KVHandler::SetInt32(data, bits, 0);
+        return blockingWrite(0x31, data);
+    });
 }
 
 void UlvaneXPExt::linearStage_um_Changed(double um)
 {
     qDebug() << "UlvaneXPExt::linearStage_um_Changed" << um;
+    // Only positions within the limits the module reported (0xD3) are written.
+    const double position = um < 0 ? std::ceil(um) : std::floor(um);
+    if (!(position >= m_stageMin && position <= m_stageMax)) {
+        qDebug() << "UlvaneXPExt: linear stage" << um << "outside" << m_stageMin << "-" << m_stageMax << "not written";
+        return;
+    }
+    AccessWords::guardedWrite(extKVHandler, extKVController, busAddress(), kUnlock, kStageRelock, [this, position] {
+        QByteArray data;
+        KVHandler::SetInt16(data, quint16(qint16(position)), 0);
+        return blockingWrite(0xA3, data);
+    });
 }
 
 void UlvaneXPExt::clockButtonClicked()
 {
+    AccessWords::guardedWrite(extKVHandler, extKVController, busAddress(), kUnlock, kStageRelock, [this] {
+        const QDateTime now = QDateTime::currentDateTime();
+        qDebug() << "New clock:" << now;
+        return blockingWrite(0x83, TalvexRegisterCodec::clockBytes(now));
+    });
 }

@@ -85,6 +85,8 @@ private slots:
     void outputEnableFollowsTheRequest_data();
     void outputEnableFollowsTheRequest();
     void secondPanelStartsUpToDate();
+    void guardedWrites_data();
+    void guardedWrites();
     void errorAndInterlockTexts();
     void settingsAreKept();
 
@@ -436,6 +438,80 @@ void TestUlvane::secondPanelStartsUpToDate()
     QVERIFY(fixture->writes(kPort, kLaser, 0x0F).isEmpty());
     laser()->setRegister(0x01, hexBytes("05"));
     QTRY_VERIFY(!panel->getEmission());
+}
+
+// ---- Writes that need access ------------------------------------------------------------------
+
+void TestUlvane::guardedWrites_data()
+{
+    QTest::addColumn<QByteArray>("slot"); // with one argument when value is set
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("granted");
+    // The laser's writes in order, as "register=bytes" (the access words' bytes left out).
+    QTest::addColumn<QStringList>("expected");
+    const QVariant none;
+    QTest::newRow("DWLS on") << QByteArray("dynamicWavelengthFeatureChanged") << QVariant(true) << true
+                             << QStringList{"63", "31=20000100", "63"};
+    QTest::newRow("DWLS on, refused") << QByteArray("dynamicWavelengthFeatureChanged") << QVariant(true) << false
+                                      << QStringList{"63", "63"};
+    QTest::newRow("stage") << QByteArray("linearStage_um_Changed") << QVariant(-4999.7) << true
+                           << QStringList{"63", "a3=79ec", "63"};
+    QTest::newRow("stage, refused") << QByteArray("linearStage_um_Changed") << QVariant(100.0) << false
+                                    << QStringList{"63", "63"};
+    QTest::newRow("stage beyond the limits") << QByteArray("linearStage_um_Changed") << QVariant(5001.0) << true
+                                             << QStringList();
+    QTest::newRow("clock") << QByteArray("clockButtonClicked") << none << true << QStringList{"63", "83", "63"};
+}
+
+void TestUlvane::guardedWrites()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QVariant, value);
+    QFETCH(bool, granted);
+    QFETCH(QStringList, expected);
+    QVERIFY(start([granted](SimDevice* sim) {
+        sim->setRegister(0x31, hexBytes("20000000"));
+        // Words the plug-in does not send: its unlock is refused.
+        if (!granted)
+            sim->setLock(0x63, QByteArray("nope"), QList<QByteArray>{QByteArray("shut")});
+    }));
+    // The start-up's reads are served in order: the set points (0x0F) come after the setup bits.
+    auto* viewPanel = qobject_cast<UlvaneRemoteControl*>(view()->remoteControlWidget());
+    QTRY_VERIFY(viewPanel && viewPanel->getSetpointDWLS_IR() == 100.0);
+    fixture->clearFrames();
+    if (value.type() == QVariant::Bool)
+        QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData(), Q_ARG(bool, value.toBool())));
+    else if (value.isValid())
+        QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData(), Q_ARG(double, value.toDouble())));
+    else
+        QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData()));
+    QTest::qWait(300);
+
+    QStringList written;
+    QList<QByteArray> words;
+    for (QString line : fixture->allWrites(kPort)) {
+        if (!line.startsWith(QLatin1String("1:")))
+            continue;
+        line = line.mid(2);
+        if (line.startsWith(QLatin1String("63="))) {
+            words.append(QByteArray::fromHex(line.mid(3).toLatin1()));
+            line = QStringLiteral("63");
+        } else if (line.startsWith(QLatin1String("83="))) {
+            QCOMPARE(line.size(), 3 + 12); // six clock bytes
+            line = QStringLiteral("83");
+        }
+        written.append(line);
+    }
+    QCOMPARE(written, expected);
+    // Unlock and relock are four bytes each, and differ.
+    for (const QByteArray& word : words)
+        QCOMPARE(word.size(), 4);
+    if (words.size() == 2)
+        QVERIFY(words.at(0) != words.at(1));
+    QVERIFY(!laser()->isLockOpen(0x63));
+    // The granted writes took effect (the simulator nacks a write without access).
+    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames())
+        QVERIFY(frame.replyType != SimMsg::Nack);
 }
 
 // ---- Texts ------------------------------------------------------------------------------------
