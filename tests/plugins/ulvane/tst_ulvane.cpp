@@ -17,7 +17,12 @@
 #include "simframe.h"
 #include "ulvaneremotecontrol.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPluginLoader>
 #include <QSignalSpy>
 #include <QtTest>
@@ -89,6 +94,11 @@ private slots:
     void guardedWrites();
     void errorAndInterlockTexts();
     void settingsAreKept();
+
+    void viewValuesBeforeAndAfterReports_data();
+    void viewValuesBeforeAndAfterReports();
+    void viewNetworkAndClockPages();
+    void viewDigitalGateAndCommandLine();
 
 private:
     // A fresh fixture on the set; prepare changes the simulated laser before the ports open.
@@ -568,6 +578,108 @@ void TestUlvane::settingsAreKept()
         QCOMPARE(settings.value(group + QStringLiteral("viewModuleInfo")).toBool(), true);
         QCOMPARE(settings.value(group + QStringLiteral("viewMeasurements")).toBool(), true);
     }
+}
+
+// ---- View -------------------------------------------------------------------------------------
+
+void TestUlvane::viewValuesBeforeAndAfterReports_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("stage") << QByteArray("setLinearStageActual_um") << 12.6 << "linearStageValue" << "13 um";
+    QTest::newRow("power") << QByteArray("setPowerMeasuredIR_W") << 1.234 << "measuredPowerValue" << "1.23 W";
+    QTest::newRow("rate") << QByteArray("setOutputRepRate") << 80.0 << "outputRepRateValue" << "80.000 kHz";
+    QTest::newRow("temperature") << QByteArray("setTemperaturePump") << 25.04 << "pumpTemperature" << "25.0\u00B0C";
+}
+
+void TestUlvane::viewValuesBeforeAndAfterReports()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(double, value);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    // Readings without bytes show nothing: the values stay unknown.
+    QVERIFY(start([](SimDevice* sim) {
+        for (quint8 reg : {0x10, 0x03, 0x92, 0x13})
+            sim->setRegister(reg, QByteArray());
+    }));
+    QTest::qWait(500);
+    const QByteArray name = label.toLatin1();
+    QCOMPARE(labelText(view(), name.constData()), QStringLiteral("???"));
+    QVERIFY(QMetaObject::invokeMethod(view(), slot.constData(), Q_ARG(double, value)));
+    QCOMPARE(labelText(view(), name.constData()), shown);
+}
+
+void TestUlvane::viewNetworkAndClockPages()
+{
+    QVERIFY(start());
+    MainView* v = view();
+    QTRY_COMPARE(labelText(v, "macAddressLabel"), QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QVERIFY(QMetaObject::invokeMethod(v, "setDate", Q_ARG(uchar, 5), Q_ARG(uchar, 3), Q_ARG(uchar, 24)));
+    QCOMPARE(widgetNamed<QLineEdit>(v, "dateEdit")->text(), QStringLiteral("05/03/2024"));
+
+    // An address part above 255 is refused; a port keeps its whole part.
+    QSignalSpy ip(v, SIGNAL(ethernetSystemIpChanged(uchar,uchar,uchar,uchar)));
+    QSignalSpy port(v, SIGNAL(ethernetSystemPortChanged(ushort)));
+    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemIpEdit"), "textSaved",
+                                      Q_ARG(QString, QStringLiteral("300.001.001.001"))));
+    QVERIFY(ip.isEmpty());
+    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemIpEdit"), "textSaved",
+                                      Q_ARG(QString, QStringLiteral("010.000.000.001"))));
+    QCOMPARE(ip.size(), 1);
+    QCOMPARE(ip.last().at(0).toUInt(), 10u);
+    QCOMPARE(ip.last().at(3).toUInt(), 1u);
+    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemPortEdit"), "numberSaved",
+                                      Q_ARG(double, 80.9)));
+    QCOMPARE(port.size(), 1);
+    QCOMPARE(port.last().at(0).toUInt(), 80u);
+
+    // Over a network port the module's interface is not changed.
+    QTest::qWait(300);
+    QVERIFY(QMetaObject::invokeMethod(v, "ethernetSystemHostnameChanged", Q_ARG(QString, QStringLiteral("lab-1"))));
+    QTest::qWait(800);
+    for (quint8 reg : {0xB0, 0xB4, 0xB6})
+        QVERIFY(fixture->writes(kPort, kLaser, reg).isEmpty());
+
+    // DHCP makes the three address fields read-only, not the host name.
+    laser()->setRegister(0xB5, hexBytes("02"));
+    QTRY_VERIFY(widgetNamed<QLineEdit>(v, "systemIpEdit")->isReadOnly());
+    QVERIFY(widgetNamed<QLineEdit>(v, "subnetIpEdit")->isReadOnly());
+    QVERIFY(widgetNamed<QLineEdit>(v, "gatewayIpEdit")->isReadOnly());
+    QVERIFY(!widgetNamed<QLineEdit>(v, "hostnameEdit")->isReadOnly());
+}
+
+void TestUlvane::viewDigitalGateAndCommandLine()
+{
+    QVERIFY(start());
+    MainView* v = view();
+    QTRY_COMPARE(labelText(v, "gateAom1"), QStringLiteral("AOM open")); // the laser reports 0
+    laser()->setRegister(0x38, hexBytes("01"));
+    QTRY_COMPARE(labelText(v, "gateAom1"), QStringLiteral("AOM Closed"));
+    QCOMPARE(labelText(v, "gateAom2"), QStringLiteral("AOM Open"));
+    QCOMPARE(labelText(v, "gateCaption1"), QStringLiteral("0V:"));
+    fixture->clearFrames();
+    widgetNamed<QAbstractButton>(v, "gateOpenAt0V")->click();
+    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x38), QList<QByteArray>{hexBytes("00")});
+
+    // The switch to the command line asks first: Cancel sends nothing, OK sends 1.
+    auto answer = [](QMessageBox::StandardButton button) {
+        QTimer::singleShot(200, [button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box)
+                box->button(button)->click();
+        });
+    };
+    auto* cli = widgetNamed<QAbstractButton>(v, "cliButton");
+    answer(QMessageBox::Cancel);
+    cli->click();
+    QTest::qWait(500);
+    QVERIFY(fixture->writes(kPort, kLaser, 0x39).isEmpty());
+    answer(QMessageBox::Ok);
+    cli->click();
+    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x39), QList<QByteArray>{hexBytes("01")});
 }
 
 QTEST_MAIN(TestUlvane)
