@@ -417,7 +417,11 @@ void TestUlvane::secondPanelStartsUpToDate()
     }));
     laser()->setRegister(0x01, hexBytes("06"));
     QVERIFY(waitForState(6));
-    QTRY_VERIFY(qobject_cast<UlvaneRemoteControl*>(view()->remoteControlWidget())->getSetpointLaserPower() > 0);
+    // The view's own panel has every value (the relative power, polled fast, is there by then).
+    auto* viewPanel = qobject_cast<UlvaneRemoteControl*>(view()->remoteControlWidget());
+    QTRY_VERIFY(viewPanel->getDWLSFeature() && viewPanel->getDynamicWavelength() == 1
+                && viewPanel->getSetpointDWLS_IR() == 100.0 && near(viewPanel->getSetpointLaserPower(), 2.0));
+    QTest::qWait(300);
     std::unique_ptr<UlvaneRemoteControl> panel(qobject_cast<UlvaneRemoteControl*>(ext()->extRemoteControl()));
     QVERIFY(panel);
     QVERIFY(panel.get() != view()->remoteControlWidget());
@@ -461,7 +465,7 @@ void TestUlvane::guardedWrites_data()
     QTest::addColumn<QStringList>("expected");
     const QVariant none;
     QTest::newRow("DWLS on") << QByteArray("dynamicWavelengthFeatureChanged") << QVariant(true) << true
-                             << QStringList{"63", "31=20000100", "63"};
+                             << QStringList{"63", "31=00000100", "63"};
     QTest::newRow("DWLS on, refused") << QByteArray("dynamicWavelengthFeatureChanged") << QVariant(true) << false
                                       << QStringList{"63", "63"};
     QTest::newRow("stage") << QByteArray("linearStage_um_Changed") << QVariant(-4999.7) << true
@@ -480,14 +484,13 @@ void TestUlvane::guardedWrites()
     QFETCH(bool, granted);
     QFETCH(QStringList, expected);
     QVERIFY(start([granted](SimDevice* sim) {
-        sim->setRegister(0x31, hexBytes("20000000"));
+        sim->setRegister(0x31, hexBytes("00000000"));
         // Words the plug-in does not send: its unlock is refused.
         if (!granted)
             sim->setLock(0x63, QByteArray("nope"), QList<QByteArray>{QByteArray("shut")});
     }));
-    // The start-up's reads are served in order: the set points (0x0F) come after the setup bits.
-    auto* viewPanel = qobject_cast<UlvaneRemoteControl*>(view()->remoteControlWidget());
-    QTRY_VERIFY(viewPanel && viewPanel->getSetpointDWLS_IR() == 100.0);
+    // The setup bits have been read once the stage's controls are hidden (bit 5 clear).
+    QTRY_VERIFY(widgetNamed<QWidget>(view(), "linearStageSlider")->isHidden());
     fixture->clearFrames();
     if (value.type() == QVariant::Bool)
         QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData(), Q_ARG(bool, value.toBool())));
