@@ -4,6 +4,7 @@
 
 #include "devicedata.h"
 #include "dhsettings.h"
+#include "ethernetblock.h"
 #include "guiwidget.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -29,7 +30,7 @@ struct RegisterRow
 {
     quint8 id;
     PriorityTypes priority;
-    const char* slot; // null: written only
+    const char* slot; // null: no read slot of the extension's own
 };
 
 const RegisterRow kRegisters[] = {
@@ -52,13 +53,14 @@ const RegisterRow kRegisters[] = {
     {0x0E, PriorityLow, "onRegDynamicWavelengthRead"},
     {0x38, PriorityLow, "onRegDigitalGateLogicRead"},
     {0x39, PriorityLow, nullptr},
-    {0xB0, PriorityLow, "onRegEthernetSystemIpRead"},
-    {0xB1, PriorityLow, "onRegEthernetGatewayIpRead"},
-    {0xB2, PriorityLow, "onRegEthernetSubnetIpRead"},
-    {0xB3, PriorityLow, "onRegEthernetMacAddressRead"},
-    {0xB4, PriorityLow, "onRegEthernetSystemPortRead"},
-    {0xB5, PriorityLow, "onRegEthernetIPAssignmentRead"},
-    {0xB6, PriorityLow, "onRegEthernetHostnameRead"},
+    // The network interface's registers go to the Ethernet block (connectEthernet).
+    {0xB0, PriorityLow, nullptr},
+    {0xB1, PriorityLow, nullptr},
+    {0xB2, PriorityLow, nullptr},
+    {0xB3, PriorityLow, nullptr},
+    {0xB4, PriorityLow, nullptr},
+    {0xB5, PriorityLow, nullptr},
+    {0xB6, PriorityLow, nullptr},
     {0x83, PriorityLow, "onRegClockRead"},
     {0x13, PriorityLow, "onRegTemperatureRead"},
     {0x14, PriorityLow, "onRegTemperatureRead"},
@@ -230,6 +232,7 @@ UlvaneXPExt::UlvaneXPExt(MarvoMainWindow* mainWindow, MainControlPanel* controlP
     attachDevice();
     m_subModules = ModuleListDecoder::withEmptyAddresses({}, kLastSubModuleAddress);
     createRegisters();
+    connectEthernet();
 }
 
 UlvaneXPExt::~UlvaneXPExt()

@@ -12,6 +12,7 @@
 #include <QString>
 
 class DeviceHandlerData;
+class EthernetBlock;
 class KVRegister;
 class UlvaneRemoteControl;
 
@@ -170,20 +171,6 @@ protected slots:
                                     quint32 index, bool requested);
     void onRegDigitalGateLogicRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
                                    quint32 index, bool requested);
-    void onRegEthernetSystemIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
-                                   quint32 index, bool requested);
-    void onRegEthernetGatewayIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
-                                    quint32 index, bool requested);
-    void onRegEthernetSubnetIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
-                                   quint32 index, bool requested);
-    void onRegEthernetMacAddressRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
-                                     quint32 index, bool requested);
-    void onRegEthernetSystemPortRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
-                                     quint32 index, bool requested);
-    void onRegEthernetIPAssignmentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type,
-                                       QByteArray data, quint32 index, bool requested);
-    void onRegEthernetHostnameRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
-                                   quint32 index, bool requested);
     void onRegClockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
                         quint32 index, bool requested);
     void onRegTemperatureRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data,
@@ -199,7 +186,7 @@ private:
     bool readRegD3();
     void showStatus(const TalvexStatusTexts::Update& update);
     void requestState(quint8 state);
-    bool networkWritable() const;
+    void connectEthernet();
     // Blocking write to the laser; the write's status.
     int blockingWrite(quint8 id, QByteArray data);
     KVRegister* reg(quint8 id) const { return m_registers.value(id); }
@@ -231,13 +218,8 @@ private:
     int m_repRateScaleIndex = 0;
     quint32 m_division = 0;
     int m_digitalGate = 0;
-    UlvaneXPView::DHCPState m_ipAssignment = UlvaneXPView::DHCP;
-    QString m_hostname;
-    ushort m_port = 0;
-    uchar m_systemIp[4] = {0, 0, 0, 0};
-    uchar m_subnetIp[4] = {0, 0, 0, 0};
-    uchar m_gatewayIp[4] = {0, 0, 0, 0};
-    uchar m_macAddress[6] = {0, 0, 0, 0, 0, 0};
+    // The network interface's registers (0xB0-0xB6) and their last values.
+    EthernetBlock* m_ethernet = nullptr;
     bool m_viewModuleInfo = false;
     bool m_viewMeasurements = false;
     QMap<quint8, quint16> m_subModules;

@@ -1,8 +1,9 @@
-// UlvaneXPExt: the network interface (0xB0-0xB6), the clock (0x83) and the writes that need
-// access on register 0x63.
+// UlvaneXPExt: the network interface (0xB0-0xB6) and the writes that need access on register
+// 0x63 (DWLS feature, linear stage, clock).
 #include "ulvanexpext.h"
 
 #include "accesswords.h"
+#include "ethernetblock.h"
 #include "kvcontroller.h"
 #include "kvhandler.h"
 #include "talvexextkit.h"
@@ -25,138 +26,62 @@ const AccessWord kStageRelock{"Ulvane/AccessStageRelockWord", "ULS0"};
 
 constexpr quint32 kDwlsFeatureBit = 0x10000;
 
-void copyBytes(const QByteArray& data, uchar* out, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out[i] = uchar(KVHandler::GetInt8(data, i));
-}
-
-QByteArray addressBytes(uchar val1, uchar val2, uchar val3, uchar val4)
-{
-    QByteArray data;
-    for (uchar b : {val1, val2, val3, val4})
-        data.append(char(b));
-    return data;
-}
-
 } // namespace
 
-// ---- Reads ------------------------------------------------------------------------------------
+// ---- Network interface ------------------------------------------------------------------------
 
-void UlvaneXPExt::onRegEthernetSystemIpRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data,
-                                            quint32, bool)
+void UlvaneXPExt::connectEthernet()
 {
-    if (!usable(status, data))
-        return;
-    copyBytes(data, m_systemIp, 4);
-    emit setEthernetSystemIp(m_systemIp);
-}
-
-void UlvaneXPExt::onRegEthernetGatewayIpRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data,
-                                             quint32, bool)
-{
-    if (!usable(status, data))
-        return;
-    copyBytes(data, m_gatewayIp, 4);
-    emit setEthernetGatewayIp(m_gatewayIp);
-}
-
-void UlvaneXPExt::onRegEthernetSubnetIpRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data,
-                                            quint32, bool)
-{
-    if (!usable(status, data))
-        return;
-    copyBytes(data, m_subnetIp, 4);
-    emit setEthernetSubnetIp(m_subnetIp);
-}
-
-void UlvaneXPExt::onRegEthernetMacAddressRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data,
-                                              quint32, bool)
-{
-    if (!usable(status, data))
-        return;
-    copyBytes(data, m_macAddress, 6);
-    emit setEthernetMacAddress(m_macAddress);
-}
-
-void UlvaneXPExt::onRegEthernetSystemPortRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data,
-                                              quint32, bool)
-{
-    if (!usable(status, data))
-        return;
-    m_port = ushort(KVHandler::GetInt16(data, 0));
-    emit setEthernetSystemPort(m_port);
-}
-
-void UlvaneXPExt::onRegEthernetIPAssignmentRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
-                                                QByteArray data, quint32, bool)
-{
-    if (!usable(status, data))
-        return;
-    m_ipAssignment = KVHandler::GetInt8(data, 0) == 1 ? UlvaneXPView::Static : UlvaneXPView::DHCP;
-    emit setEthernetIPAssignment(m_ipAssignment);
-}
-
-void UlvaneXPExt::onRegEthernetHostnameRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data,
-                                            quint32, bool)
-{
-    if (!usable(status, data))
-        return;
-    m_hostname = uchar(data.at(0)) == 0xFF ? QString() : KVHandler::GetAsciiString(data, 0, -1);
-    emit setEthernetHostname(m_hostname);
-}
-
-// ---- Writes (over a serial port only) ---------------------------------------------------------
-
-bool UlvaneXPExt::networkWritable() const
-{
-    // Over the network the module's own interface carries the bus: changing it would cut the
-    // connection, so new values are kept but not written.
-    return extKVController && extKVController->isSerialPort();
+    // The laser carries the interface's registers itself. Writes go out over a serial port
+    // only: over the network the interface carries the bus, and changing it would cut it.
+    m_ethernet = new EthernetBlock(this);
+    m_ethernet->setController(extKVController);
+    m_ethernet->attach(m_device);
+    EthernetBlock* block = m_ethernet;
+    connect(block, &EthernetBlock::ipAssignmentRead, this, [this](bool staticAddress) {
+        emit setEthernetIPAssignment(staticAddress ? UlvaneXPView::Static : UlvaneXPView::DHCP);
+    });
+    connect(block, &EthernetBlock::hostnameRead, this, [this](const QString& hostname) {
+        // An erased register (first byte 0xFF) holds no name.
+        emit setEthernetHostname(hostname.startsWith(QChar(0xFF)) ? QString() : hostname);
+    });
+    connect(block, &EthernetBlock::systemIpRead, this, [this, block] { emit setEthernetSystemIp(block->systemIp()); });
+    connect(block, &EthernetBlock::subnetIpRead, this, [this, block] { emit setEthernetSubnetIp(block->subnetIp()); });
+    connect(block, &EthernetBlock::gatewayIpRead, this,
+            [this, block] { emit setEthernetGatewayIp(block->gatewayIp()); });
+    connect(block, &EthernetBlock::macAddressRead, this,
+            [this, block] { emit setEthernetMacAddress(block->macAddress()); });
+    connect(block, &EthernetBlock::systemPortRead, this, &UlvaneXPExt::setEthernetSystemPort);
 }
 
 void UlvaneXPExt::ethernetSystemIPAssignmentChanged(UlvaneXPView::DHCPState state)
 {
-    m_ipAssignment = state;
-    if (networkWritable())
-        queue(0xB5, u8Bytes(state == UlvaneXPView::DHCP ? 2 : 1));
+    m_ethernet->writeIpAssignment(state == UlvaneXPView::Static);
 }
 
 void UlvaneXPExt::ethernetSystemHostnameChanged(QString hostname)
 {
-    m_hostname = hostname;
-    QByteArray data;
-    KVHandler::SetAsciiString(data, hostname, true, 0, 20);
-    if (networkWritable())
-        queue(0xB6, data);
+    m_ethernet->writeHostname(hostname);
 }
 
 void UlvaneXPExt::ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    copyBytes(addressBytes(val1, val2, val3, val4), m_systemIp, 4);
-    if (networkWritable())
-        queue(0xB0, addressBytes(val1, val2, val3, val4));
+    m_ethernet->writeSystemIp(val1, val2, val3, val4);
 }
 
 void UlvaneXPExt::ethernetSystemPortChanged(ushort port)
 {
-    m_port = port;
-    if (networkWritable())
-        queue(0xB4, u16Bytes(port));
+    m_ethernet->writeSystemPort(port);
 }
 
 void UlvaneXPExt::ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    copyBytes(addressBytes(val1, val2, val3, val4), m_subnetIp, 4);
-    if (networkWritable())
-        queue(0xB2, addressBytes(val1, val2, val3, val4));
+    m_ethernet->writeSubnetIp(val1, val2, val3, val4);
 }
 
 void UlvaneXPExt::ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    copyBytes(addressBytes(val1, val2, val3, val4), m_gatewayIp, 4);
-    if (networkWritable())
-        queue(0xB1, addressBytes(val1, val2, val3, val4));
+    m_ethernet->writeGatewayIp(val1, val2, val3, val4);
 }
 
 // ---- Writes that need access ------------------------------------------------------------------
@@ -198,7 +123,7 @@ void UlvaneXPExt::linearStage_um_Changed(double um)
 void UlvaneXPExt::clockButtonClicked()
 {
     AccessWords::guardedWrite(extKVHandler, extKVController, busAddress(), kUnlock, kStageRelock, [this] {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = TalvexRegisterCodec::clockNow();
         qDebug() << "New clock:" << now;
         return blockingWrite(0x83, TalvexRegisterCodec::clockBytes(now));
     });

@@ -646,6 +646,11 @@ void TestUlvane::viewNetworkAndClockPages()
     for (quint8 reg : {0xB0, 0xB4, 0xB6})
         QVERIFY(fixture->writes(kPort, kLaser, reg).isEmpty());
 
+    // An erased host-name register holds no name.
+    QTRY_COMPARE(widgetNamed<QLineEdit>(v, "hostnameEdit")->text(), QStringLiteral("ulvane-xp"));
+    laser()->setRegister(0xB6, hexBytes("ffffffff"));
+    QTRY_COMPARE(widgetNamed<QLineEdit>(v, "hostnameEdit")->text(), QString());
+
     // DHCP makes the three address fields read-only, not the host name.
     laser()->setRegister(0xB5, hexBytes("02"));
     QTRY_VERIFY(widgetNamed<QLineEdit>(v, "systemIpEdit")->isReadOnly());
