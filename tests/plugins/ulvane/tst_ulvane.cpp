@@ -559,6 +559,17 @@ void TestUlvane::errorAndInterlockTexts()
     QTRY_COMPARE(labelText(v, "statusText"), QString());
     QTRY_COMPARE(lamp(v, "interlockIndicator"), kGreen);
     QVERIFY(widgetNamed<QWidget>(v, "interlockResetButton")->isHidden());
+
+    // Status bit 1 sets the lamp alone.
+    sim->setRegister(0x32, hexBytes("0100"));
+    const QString waiting = QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)");
+    QTRY_COMPARE(labelText(v, "statusText"), waiting);
+    QCOMPARE(lamp(v, "interlockIndicator"), Indicator::Color(0xFFF58B2Eu));
+    sim->setRegister(0x66, hexBytes("02000000"));
+    QTRY_COMPARE(lamp(v, "interlockIndicator"), kRed);
+    sim->setRegister(0x66, hexBytes("00000000"));
+    QTRY_COMPARE(lamp(v, "interlockIndicator"), kGreen);
+    QCOMPARE(labelText(v, "statusText"), waiting);
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
