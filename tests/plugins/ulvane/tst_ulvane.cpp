@@ -32,17 +32,11 @@
 
 namespace {
 
-const QString kPort = QStringLiteral("Ulvane");
+const QString kNetworkPort = QStringLiteral("Ulvane");
 constexpr quint8 kLaser = 1;
 constexpr quint8 kThg = 3;
 const char kIdentifier[] = "AF4F674A1872F37CDE9D301DDF259F42";
 const Indicator::Color kRed = 0xFFFF0000u, kGreen = 0xFF95D400u;
-
-QString labelText(QWidget* view, const char* name)
-{
-    QLabel* label = widgetNamed<QLabel>(view, name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
 
 Indicator::Color lamp(QWidget* view, const char* name)
 {
@@ -98,14 +92,16 @@ private slots:
     void viewValuesBeforeAndAfterReports_data();
     void viewValuesBeforeAndAfterReports();
     void viewNetworkAndClockPages();
+    void networkWritesOverASerialPort();
     void viewDigitalGateAndCommandLine();
 
 private:
-    // A fresh fixture on the set; prepare changes the simulated laser before the ports open.
-    bool start(const std::function<void(SimDevice*)>& prepare = {}, bool waitForReady = true);
-    DHExtension* ext() const { return fixture->extension(kPort, kLaser); }
-    MainView* view() const { return fixture->view(kPort, kLaser); }
-    SimDevice* laser() const { return fixture->simDevice(kPort, kLaser); }
+    // A fresh fixture on the set, over a network port (or a serial port on a pseudo-terminal);
+    // prepare changes the simulated laser before the port opens.
+    bool start(const std::function<void(SimDevice*)>& prepare = {}, bool waitForReady = true, bool serial = false);
+    DHExtension* ext() const { return fixture->extension(portName, kLaser); }
+    MainView* view() const { return fixture->view(portName, kLaser); }
+    SimDevice* laser() const { return fixture->simDevice(portName, kLaser); }
     int readsOf(quint8 reg) const;
     // Waits until the last state the extension reported is this one (a state it reports after
     // start() returned).
@@ -116,6 +112,7 @@ private:
     MarvoPluginInterface* plugin = nullptr;
     std::unique_ptr<PluginFixture> fixture;
     std::unique_ptr<QSignalSpy> stateSpy;
+    QString portName; // the port of the last start
 };
 
 void TestUlvane::initTestCase()
@@ -141,10 +138,12 @@ void TestUlvane::cleanup()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
-bool TestUlvane::start(const std::function<void(SimDevice*)>& prepare, bool waitForReady)
+bool TestUlvane::start(const std::function<void(SimDevice*)>& prepare, bool waitForReady, bool serial)
 {
     fixture = std::make_unique<PluginFixture>(QStringLiteral(ULVANE_PLUGIN_FILE));
-    if (!fixture->addSimulatedBus(kPort, QStringLiteral("ulvane.json")))
+    portName = kNetworkPort;
+    if (serial ? !fixture->addSimulatedBusOnPty(QStringLiteral("ulvane.json"), &portName)
+               : !fixture->addSimulatedBus(portName, QStringLiteral("ulvane.json")))
         return false;
     if (prepare)
         prepare(laser());
@@ -162,7 +161,7 @@ bool TestUlvane::start(const std::function<void(SimDevice*)>& prepare, bool wait
 int TestUlvane::readsOf(quint8 reg) const
 {
     int count = 0;
-    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames()) {
+    for (const SimFrameRecord& frame : fixture->bus(portName)->frames()) {
         if (frame.crcOk && frame.type == SimMsg::Read && frame.handledBy == kLaser && frame.registerId == reg)
             ++count;
     }
@@ -211,7 +210,7 @@ void TestUlvane::factoryCreatesByExactIdentifier()
         QVERIFY(start({}, false));
         std::unique_ptr<DHExtension> created(plugin->createExtension(id, nullptr, nullptr, fixture->kvHandler(),
                                                                      nullptr, nullptr,
-                                                                     fixture->deviceItem(kPort, kLaser), nullptr));
+                                                                     fixture->deviceItem(portName, kLaser), nullptr));
         QVERIFY(created);
         QCOMPARE(created->metaObject()->className(), "UlvaneXPExt");
     } else {
@@ -228,8 +227,8 @@ void TestUlvane::factoryCreatesByExactIdentifier()
 void TestUlvane::startUpHangsTheSubModulesUnderTheLaser()
 {
     QVERIFY(start());
-    DeviceData* laserItem = fixture->deviceItem(kPort, kLaser);
-    DeviceData* thgItem = fixture->deviceItem(kPort, kThg);
+    DeviceData* laserItem = fixture->deviceItem(portName, kLaser);
+    DeviceData* thgItem = fixture->deviceItem(portName, kThg);
     QVERIFY(laserItem && thgItem);
     // The list names the laser itself at its own address: it never moves under itself.
     QCOMPARE(thgItem->dhParent(SelectorChain), static_cast<DHDataItem*>(laserItem));
@@ -238,14 +237,14 @@ void TestUlvane::startUpHangsTheSubModulesUnderTheLaser()
 
     // The row names the system; the module's user area is neither used nor written.
     QTRY_COMPARE(laserItem->deviceKVDevice()->deviceUserArea(), QStringLiteral("UXP/UXPS System"));
-    QVERIFY(fixture->writes(kPort, kLaser, 0x8D).isEmpty());
+    QVERIFY(fixture->writes(portName, kLaser, 0x8D).isEmpty());
 
     // The laser left state 0: the rate list was read and reached the view.
     QTRY_VERIFY(readsOf(0x04) >= 1);
-    QTRY_COMPARE(labelText(view(), "outputRepRateValue"), QStringLiteral("200.000 kHz"));
+    QTRY_COMPARE(labelNamedText(view(), "outputRepRateValue"), QStringLiteral("200.000 kHz"));
     // Every register the extension uses is in the set: nothing was refused.
     QTest::qWait(1000);
-    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames())
+    for (const SimFrameRecord& frame : fixture->bus(portName)->frames())
         QVERIFY2(frame.replyType != SimMsg::Nack, qPrintable(QString::number(frame.registerId, 16)));
 }
 
@@ -269,8 +268,8 @@ void TestUlvane::fullModuleListPagesOn()
         sim->setRegister(0x7A, QByteArray(20, '\0'));
     }));
     QCOMPARE(readsOf(0x7A) > 0, pages);
-    QCOMPARE(fixture->deviceItem(kPort, kThg)->dhParent(SelectorChain),
-             static_cast<DHDataItem*>(fixture->deviceItem(kPort, kLaser)));
+    QCOMPARE(fixture->deviceItem(portName, kThg)->dhParent(SelectorChain),
+             static_cast<DHDataItem*>(fixture->deviceItem(portName, kLaser)));
 }
 
 void TestUlvane::emptyParameterSetFailsTheStartUp()
@@ -328,9 +327,9 @@ void TestUlvane::rateListsAndIndex()
     QVERIFY(QMetaObject::invokeMethod(ext(), "repRateDividerChanged", Q_ARG(double, 1.0)));
     QVERIFY(QMetaObject::invokeMethod(ext(), "repRateChanged", Q_ARG(double, 250.0)));
     QVERIFY(QMetaObject::invokeMethod(ext(), "repRateDividerChanged", Q_ARG(double, 2.0)));
-    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x35), QList<QByteArray>{hexBytes("02")});
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0x35), QList<QByteArray>{hexBytes("02")});
     QVERIFY(QMetaObject::invokeMethod(ext(), "repRateChanged", Q_ARG(double, 200.0)));
-    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x35), (QList<QByteArray>{hexBytes("02"), hexBytes("00")}));
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0x35), (QList<QByteArray>{hexBytes("02"), hexBytes("00")}));
 }
 
 // ---- Set points -------------------------------------------------------------------------------
@@ -364,9 +363,9 @@ void TestUlvane::setPointWrites()
     QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData(), Q_ARG(double, value)));
     if (written.isEmpty()) {
         QTest::qWait(800);
-        QVERIFY(fixture->writes(kPort, kLaser, quint8(reg)).isEmpty());
+        QVERIFY(fixture->writes(portName, kLaser, quint8(reg)).isEmpty());
     } else {
-        QTRY_COMPARE(fixture->writes(kPort, kLaser, quint8(reg)), QList<QByteArray>{written});
+        QTRY_COMPARE(fixture->writes(portName, kLaser, quint8(reg)), QList<QByteArray>{written});
     }
 }
 
@@ -399,9 +398,9 @@ void TestUlvane::outputEnableFollowsTheRequest()
     emit panel->outEnableChanged(on);
     if (written.isEmpty()) {
         QTest::qWait(800);
-        QVERIFY(fixture->writes(kPort, kLaser, 0x30).isEmpty());
+        QVERIFY(fixture->writes(portName, kLaser, 0x30).isEmpty());
     } else {
-        QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x30), QList<QByteArray>{written});
+        QTRY_COMPARE(fixture->writes(portName, kLaser, 0x30), QList<QByteArray>{written});
         // The simulated laser gets there a little later.
         QVERIFY(waitForState(quint8(written.at(0))));
     }
@@ -440,16 +439,16 @@ void TestUlvane::secondPanelStartsUpToDate()
     // Wired both ways: its requests reach the laser, the laser's reports reach it.
     fixture->clearFrames();
     panel->slotWriteDWLSSetpoints();
-    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x0F), QList<QByteArray>{hexBytes("1027881300000000")});
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0x0F), QList<QByteArray>{hexBytes("1027881300000000")});
     panel->slotWriteDynamicWavelength(4);
-    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x0E), QList<QByteArray>{hexBytes("04")});
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0x0E), QList<QByteArray>{hexBytes("04")});
     QTRY_COMPARE(panel->getDynamicWavelength(), uchar(4));
     // No set point for a wavelength above 3.
     fixture->clearFrames();
     panel->slotWriteDWLSSetpoints();
     panel->slotWriteLaserPowerSetpoint(1.5);
-    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x20), QList<QByteArray>{hexBytes("dc05")});
-    QVERIFY(fixture->writes(kPort, kLaser, 0x0F).isEmpty());
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0x20), QList<QByteArray>{hexBytes("dc05")});
+    QVERIFY(fixture->writes(portName, kLaser, 0x0F).isEmpty());
     laser()->setRegister(0x01, hexBytes("05"));
     QTRY_VERIFY(!panel->getEmission());
 }
@@ -502,7 +501,7 @@ void TestUlvane::guardedWrites()
 
     QStringList written;
     QList<QByteArray> words;
-    for (QString line : fixture->allWrites(kPort)) {
+    for (QString line : fixture->allWrites(portName)) {
         if (!line.startsWith(QLatin1String("1:")))
             continue;
         line = line.mid(2);
@@ -523,7 +522,7 @@ void TestUlvane::guardedWrites()
         QVERIFY(words.at(0) != words.at(1));
     QVERIFY(!laser()->isLockOpen(0x63));
     // The granted writes took effect (the simulator nacks a write without access).
-    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames())
+    for (const SimFrameRecord& frame : fixture->bus(portName)->frames())
         QVERIFY(frame.replyType != SimMsg::Nack);
 }
 
@@ -536,40 +535,40 @@ void TestUlvane::errorAndInterlockTexts()
     SimDevice* sim = laser();
     // An error of the laser itself, then one another module reports.
     sim->setRegister(0x67, hexBytes("0301"));
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error code 3: Low voltage"));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("Error code 3: Low voltage"));
     QCOMPARE(lamp(v, "statusIndicator"), kRed);
     sim->setRegister(0x67, hexBytes("0305"));
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error on address 5\nError code 3"));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("Error on address 5\nError code 3"));
     sim->setRegister(0x67, hexBytes("0701"));
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Error code 7: Unknown error"));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("Error code 7: Unknown error"));
     // With an error pending an interlock reading changes only the lamp.
     sim->setRegister(0x32, hexBytes("0007"));
     QTRY_COMPARE(lamp(v, "interlockIndicator"), kRed);
     QTest::qWait(500);
-    QCOMPARE(labelText(v, "statusText"), QStringLiteral("Error code 7: Unknown error"));
+    QCOMPARE(labelNamedText(v, "statusText"), QStringLiteral("Error code 7: Unknown error"));
 
     sim->setRegister(0x67, hexBytes("0000"));
     QTRY_COMPARE(lamp(v, "statusIndicator"), kGreen);
     sim->setRegister(0x32, hexBytes("02ff"));
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("Interlock: Relay contact failureInterlock: Off"));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("Interlock: Relay contact failureInterlock: Off"));
     sim->setRegister(0x32, hexBytes("0007"));
-    QTRY_COMPARE(labelText(v, "statusText"), QStringLiteral("iLockStatus: 0x0700"));
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QStringLiteral("iLockStatus: 0x0700"));
     QCOMPARE(lamp(v, "interlockIndicator"), kRed);
     sim->setRegister(0x32, hexBytes("0200"));
-    QTRY_COMPARE(labelText(v, "statusText"), QString());
+    QTRY_COMPARE(labelNamedText(v, "statusText"), QString());
     QTRY_COMPARE(lamp(v, "interlockIndicator"), kGreen);
     QVERIFY(widgetNamed<QWidget>(v, "interlockResetButton")->isHidden());
 
     // Status bit 1 sets the lamp alone.
     sim->setRegister(0x32, hexBytes("0100"));
     const QString waiting = QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)");
-    QTRY_COMPARE(labelText(v, "statusText"), waiting);
+    QTRY_COMPARE(labelNamedText(v, "statusText"), waiting);
     QCOMPARE(lamp(v, "interlockIndicator"), Indicator::Color(0xFFF58B2Eu));
     sim->setRegister(0x66, hexBytes("02000000"));
     QTRY_COMPARE(lamp(v, "interlockIndicator"), kRed);
     sim->setRegister(0x66, hexBytes("00000000"));
     QTRY_COMPARE(lamp(v, "interlockIndicator"), kGreen);
-    QCOMPARE(labelText(v, "statusText"), waiting);
+    QCOMPARE(labelNamedText(v, "statusText"), waiting);
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
@@ -621,16 +620,16 @@ void TestUlvane::viewValuesBeforeAndAfterReports()
     }));
     QTest::qWait(500);
     const QByteArray name = label.toLatin1();
-    QCOMPARE(labelText(view(), name.constData()), QStringLiteral("???"));
+    QCOMPARE(labelNamedText(view(), name.constData()), QStringLiteral("???"));
     QVERIFY(QMetaObject::invokeMethod(view(), slot.constData(), Q_ARG(double, value)));
-    QCOMPARE(labelText(view(), name.constData()), shown);
+    QCOMPARE(labelNamedText(view(), name.constData()), shown);
 }
 
 void TestUlvane::viewNetworkAndClockPages()
 {
     QVERIFY(start());
     MainView* v = view();
-    QTRY_COMPARE(labelText(v, "macAddressLabel"), QStringLiteral("00:1A:2B:3C:4D:5E"));
+    QTRY_COMPARE(labelNamedText(v, "macAddressLabel"), QStringLiteral("00:1A:2B:3C:4D:5E"));
     QVERIFY(QMetaObject::invokeMethod(v, "setDate", Q_ARG(uchar, 5), Q_ARG(uchar, 3), Q_ARG(uchar, 24)));
     QCOMPARE(widgetNamed<QLineEdit>(v, "dateEdit")->text(), QStringLiteral("05/03/2024"));
 
@@ -655,7 +654,7 @@ void TestUlvane::viewNetworkAndClockPages()
     QVERIFY(QMetaObject::invokeMethod(v, "ethernetSystemHostnameChanged", Q_ARG(QString, QStringLiteral("lab-1"))));
     QTest::qWait(800);
     for (quint8 reg : {0xB0, 0xB4, 0xB6})
-        QVERIFY(fixture->writes(kPort, kLaser, reg).isEmpty());
+        QVERIFY(fixture->writes(portName, kLaser, reg).isEmpty());
 
     // An erased host-name register holds no name.
     QTRY_COMPARE(widgetNamed<QLineEdit>(v, "hostnameEdit")->text(), QStringLiteral("ulvane-xp"));
@@ -670,18 +669,35 @@ void TestUlvane::viewNetworkAndClockPages()
     QVERIFY(!widgetNamed<QLineEdit>(v, "hostnameEdit")->isReadOnly());
 }
 
+void TestUlvane::networkWritesOverASerialPort()
+{
+    QVERIFY(start({}, true, true));
+    QTest::qWait(300);
+    fixture->clearFrames();
+    MainView* v = view();
+    QVERIFY(QMetaObject::invokeMethod(v, "ethernetSystemHostnameChanged", Q_ARG(QString, QStringLiteral("lab-1"))));
+    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemPortEdit"), "numberSaved",
+                                      Q_ARG(double, 8080.0)));
+    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "gatewayIpEdit"), "textSaved",
+                                      Q_ARG(QString, QStringLiteral("010.000.000.254"))));
+    // The host name fills a field of 20 characters (the rest zeros) and a terminating zero byte.
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0xB6), QList<QByteArray>{QByteArray("lab-1") + QByteArray(16, '\0')});
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0xB4), QList<QByteArray>{hexBytes("901f")});
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0xB1), QList<QByteArray>{hexBytes("0a0000fe")});
+}
+
 void TestUlvane::viewDigitalGateAndCommandLine()
 {
     QVERIFY(start());
     MainView* v = view();
-    QTRY_COMPARE(labelText(v, "gateAom1"), QStringLiteral("AOM open")); // the laser reports 0
+    QTRY_COMPARE(labelNamedText(v, "gateAom1"), QStringLiteral("AOM open")); // the laser reports 0
     laser()->setRegister(0x38, hexBytes("01"));
-    QTRY_COMPARE(labelText(v, "gateAom1"), QStringLiteral("AOM Closed"));
-    QCOMPARE(labelText(v, "gateAom2"), QStringLiteral("AOM Open"));
-    QCOMPARE(labelText(v, "gateCaption1"), QStringLiteral("0V:"));
+    QTRY_COMPARE(labelNamedText(v, "gateAom1"), QStringLiteral("AOM Closed"));
+    QCOMPARE(labelNamedText(v, "gateAom2"), QStringLiteral("AOM Open"));
+    QCOMPARE(labelNamedText(v, "gateCaption1"), QStringLiteral("0V:"));
     fixture->clearFrames();
     widgetNamed<QAbstractButton>(v, "gateOpenAt0V")->click();
-    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x38), QList<QByteArray>{hexBytes("00")});
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0x38), QList<QByteArray>{hexBytes("00")});
 
     // The switch to the command line asks first: Cancel sends nothing, OK sends 1.
     auto answer = [](QMessageBox::StandardButton button) {
@@ -695,10 +711,10 @@ void TestUlvane::viewDigitalGateAndCommandLine()
     answer(QMessageBox::Cancel);
     cli->click();
     QTest::qWait(500);
-    QVERIFY(fixture->writes(kPort, kLaser, 0x39).isEmpty());
+    QVERIFY(fixture->writes(portName, kLaser, 0x39).isEmpty());
     answer(QMessageBox::Ok);
     cli->click();
-    QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x39), QList<QByteArray>{hexBytes("01")});
+    QTRY_COMPARE(fixture->writes(portName, kLaser, 0x39), QList<QByteArray>{hexBytes("01")});
 }
 
 QTEST_MAIN(TestUlvane)
