@@ -3,6 +3,7 @@
 #include "indicator.h"
 
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 // The status column's texts and lamps of the main-laser extensions, computed from the module's
@@ -24,6 +25,31 @@ public:
         bool resetVisible = false;               // interlock reset button (interlock reads only)
     };
 
+    // A product's own tables in place of the main laser's: interlock values with their texts,
+    // lamps and reset button; any other 0xFFxx value is a relay failure and every other value is
+    // shown by number. Error codes use the low byte only: "Error code %1: %2" from the list
+    // (code 1 is its first entry), "Error code %1" past its end. Texts are translated in the
+    // object's context.
+    struct InterlockEntry
+    {
+        quint16 value;
+        const char* text; // null: no text
+        Indicator::Color lamp;
+        bool resetVisible;
+    };
+    struct Tables
+    {
+        QVector<InterlockEntry> interlock;
+        const char* relayFailure = nullptr;
+        QVector<const char*> errors;
+        // The error text goes to the status line on every report, an empty one included.
+        bool errorAlwaysShown = false;
+    };
+
+    explicit TalvexStatusTexts(const char* translationContext);
+    // With the product's tables (kept by pointer: a static table of the product).
+    TalvexStatusTexts(const char* translationContext, const Tables* tables);
+
     // A product whose module has an error table of its own: texts by code (the low byte),
     // where "%1" stands for "Error code <code>:", and a text for codes outside the table. Its
     // interlock codes outside the interlock table join their parts ("Relay contact failure"
@@ -35,7 +61,6 @@ public:
         const char* unknown = nullptr;
     };
 
-    explicit TalvexStatusTexts(const char* translationContext);
     TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable);
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
@@ -79,6 +104,7 @@ private:
     QString tr(const char* text) const;
 
     const char* m_context;
+    const Tables* m_tables = nullptr;
     ErrorTable m_errorTable; // texts null: the main lasers' texts
     quint16 m_errorCode = 0;
     QString m_interlockText;
