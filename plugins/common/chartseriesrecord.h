@@ -7,7 +7,7 @@ namespace QtCharts {
 class QXYSeries;
 }
 
-// One plotted quantity of the panel's live charts: its last samples (x in seconds relative to
+// One plotted quantity of a control panel's live charts: its last samples (x in seconds relative to
 // the newest, at most 301 points), the chart line, the largest and smallest value after the
 // last append and whether the line is shown. The axis rules below are plain arithmetic.
 class ChartSeriesRecord
