@@ -1,6 +1,8 @@
 #include "sandrelgwview.h"
 
+#include "button.h"
 #include "combobox.h"
+#include "controlcomponentchartview.h"
 #include "controlcomponentcaptionandcombobox.h"
 #include "controlcomponentcaptionandvalue.h"
 #include "controlcomponentcaptionsandvalues.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kSideMargin = 25;
+const QColor kChartColor(135, 33, 46);
 
 QLabel* styledLabel(const QString& text, const char* type)
 {
@@ -55,9 +58,15 @@ void SandrelGWView::createPages()
     setControlPage(0);
 }
 
+ControlComponentCaptionsAndValues* SandrelGWView::newGrid(QWidget* parent, ControlComponentStyles* styles)
+{
+    return new ControlComponentCaptionsAndValues(parent, kSideMargin, styles,
+                                                 ControlComponentCaptionsAndValues::Variant::Gateway);
+}
+
 ControlComponentCaptionsAndValues* SandrelGWView::addGroup(QBoxLayout* layout, const char* title)
 {
-    auto* grid = new ControlComponentCaptionsAndValues(this, kSideMargin);
+    ControlComponentCaptionsAndValues* grid = newGrid(this);
     if (title)
         grid->addTitle(title);
     layout->addLayout(grid);
@@ -72,7 +81,7 @@ void SandrelGWView::createControlPage()
 
     auto* inputPower = new ControlComponentCaptionsAndValuesWidget;
     inputPower->setObjectName(QStringLiteral("inputPowerGroup"));
-    auto* grid = new ControlComponentCaptionsAndValues(this, kSideMargin);
+    ControlComponentCaptionsAndValues* grid = newGrid(this);
     grid->addTitle("Input power");
     auto* slider = new ControlComponentSlider(0, this, "Setpoint", "W", 30, 150, 2);
     slider->setObjectName(QStringLiteral("inputPowerSetpoint"));
@@ -99,6 +108,9 @@ void SandrelGWView::addTemperatureGroup(QBoxLayout* layout)
     auto* actual = grid->addCaptionAndValue("TEC 1 Actual", "?", "°C")->setDecimals(2);
     actual->valueLabel()->setObjectName(QStringLiteral("tec1Actual"));
     connect(this, &SandrelGWView::signalSetActualTec1Value, actual, &ControlComponentCaptionAndValue::slotSetFloatValue);
+    ControlComponentCharViewLineSerie* chart =
+        addValueChart(layout, tr("TEC 1 Temperature (°C)"), tr("TEC 1 Temperature"), kChartColor);
+    connect(this, &SandrelGWView::signalSetActualTec1Value, chart, &ControlComponentCharViewLineSerie::slotSetValue);
     auto* slider = new ControlComponentSlider(kSideMargin, this, "TEC 1 Setpoint", "°C", 30, 150, 2);
     slider->setObjectName(QStringLiteral("tec1Setpoint"));
     layout->addWidget(slider);
@@ -112,6 +124,8 @@ void SandrelGWView::addPumpInputGroup(QBoxLayout* layout)
     auto* actual = grid->addCaptionAndValue("Actual", "?", "W")->setDecimals(2);
     actual->valueLabel()->setObjectName(QStringLiteral("pumpInputActual"));
     connect(this, &SandrelGWView::signalSetActualPumpInput, actual, &ControlComponentCaptionAndValue::slotSetFloatValue);
+    ControlComponentCharViewLineSerie* chart = addValueChart(layout, tr("Pump input (W)"), tr("Pump input"), kChartColor);
+    connect(this, &SandrelGWView::signalSetActualPumpInput, chart, &ControlComponentCharViewLineSerie::slotSetValue);
 }
 
 void SandrelGWView::addSHGOutputGroup(QBoxLayout* layout)
@@ -120,6 +134,29 @@ void SandrelGWView::addSHGOutputGroup(QBoxLayout* layout)
     auto* actual = grid->addCaptionAndValue("Actual", "?", "W")->setDecimals(3);
     actual->valueLabel()->setObjectName(QStringLiteral("shgPowerActual"));
     connect(this, &SandrelGWView::signalSetActualSHGPower, actual, &ControlComponentCaptionAndValue::slotSetFloatValue);
+    ControlComponentCharViewLineSerie* chart = addValueChart(layout, tr("SHG Power (W)"), tr("SHG Power"), kChartColor);
+    connect(this, &SandrelGWView::signalSetActualSHGPower, chart, &ControlComponentCharViewLineSerie::slotSetValue);
+}
+
+ControlComponentCharViewLineSerie* SandrelGWView::addValueChart(QBoxLayout* layout, const QString& axisTitle,
+                                                                const QString& seriesName, const QColor& color)
+{
+    auto* grid = new QGridLayout;
+    auto* chart = new ControlComponentChartView(this);
+    chart->setMinimalStyle();
+    chart->setMinimumHeight(175);
+    ControlComponentCharViewLineSerie* series = chart->addSeries(chart->addYAxis(axisTitle), seriesName);
+    series->setColor(color);
+    grid->addWidget(chart, 0, 0, 2, 1);
+    auto* reset = new Button(tr("Reset graph"));
+    reset->setSize(Button::NormalFat);
+    reset->setProperty("style", QStringLiteral("fat"));
+    grid->addWidget(reset, 0, 1);
+    connect(reset, &QAbstractButton::pressed, series, &ControlComponentCharViewLineSerie::slotResetGraph);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    layout->addLayout(grid);
+    return series;
 }
 
 void SandrelGWView::addPowerGroup(QBoxLayout*)
@@ -137,7 +174,7 @@ void SandrelGWView::createStatusPanel()
 
     m_systemInfo = new QWidget;
     m_systemInfo->setObjectName(QStringLiteral("systemInfo"));
-    auto* info = new ControlComponentCaptionsAndValues(this, kSideMargin, new ControlComponentStylesPanel);
+    auto* info = newGrid(this, new ControlComponentStylesPanel);
     info->addTitle("System info");
     const struct
     {
@@ -156,7 +193,7 @@ void SandrelGWView::createStatusPanel()
     }
     m_systemInfo->setLayout(info);
 
-    auto* runtime = new ControlComponentCaptionsAndValues(this, kSideMargin, new ControlComponentStylesPanel);
+    auto* runtime = newGrid(this, new ControlComponentStylesPanel);
     runtime->addTitle("Runtime");
     const struct
     {
@@ -284,7 +321,7 @@ void SandrelGWH31View::createMonitorPage()
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = headedPage(tr("Monitor"), &layout);
-    auto* grid = new ControlComponentCaptionsAndValues(page, kSideMargin);
+    ControlComponentCaptionsAndValues* grid = newGrid(page);
     ControlComponentCaptionAndComboBox* monitor = grid->addCaptionAndComboBox("Monitor");
     monitor->combo()->setObjectName(QStringLiteral("monitor"));
     monitor->addItem("UV output power monitor (PH 1)", 1);

@@ -5,6 +5,8 @@
 
 class ControlComponentCaptionAndComboBox;
 class ControlComponentCaptionsAndValues;
+class ControlComponentCharViewLineSerie;
+class ControlComponentStyles;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
@@ -61,8 +63,13 @@ protected:
     virtual void addSHGOutputGroup(QBoxLayout* layout);
     virtual void addPowerGroup(QBoxLayout* layout);
 
-    // A caption-and-value grid of the Control page, added to layout, with its title row.
+    // A caption-and-value grid (gateway variant) of the Control page, added to layout, with its
+    // title row when there is a title.
     ControlComponentCaptionsAndValues* addGroup(QBoxLayout* layout, const char* title);
+    ControlComponentCaptionsAndValues* newGrid(QWidget* parent, ControlComponentStyles* styles = nullptr);
+    // A time chart of one value with its "Reset graph" button, added to layout.
+    ControlComponentCharViewLineSerie* addValueChart(QBoxLayout* layout, const QString& axisTitle,
+                                                     const QString& seriesName, const QColor& color);
 
 private:
     void createStatusPanel();

@@ -6,6 +6,7 @@
 #include "comboslider.h"
 #include "devicedata.h"
 #include "dhextension.h"
+#include "dhsettings.h"
 #include "indicator.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -16,6 +17,7 @@
 #include "remotecontrol.h"
 #include "simdevice.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QtTest>
@@ -70,6 +72,7 @@ private slots:
     void redSHGOnTheSimulator();
     void statusBitsAndErrorCode();
     void uvGatewayCreatedDirectly();
+    void systemInfoViewIsSharedAndKept();
 
 private:
     bool start();
@@ -188,6 +191,8 @@ void TestSandrelGW::redSHGOnTheSimulator()
     QVERIFY(fixture->writes(kPort, kRedSHG, 0x8D).isEmpty());
     QVERIFY(ext()->extGetMessages().isEmpty());
     QVERIFY(!ext(kUnserved));
+    // No input-power source is bound: the group is hidden from the first turn on.
+    QTRY_VERIFY(widgetNamed<QWidget>(v, "inputPowerGroup")->isHidden());
 
     // Registers reach the view and the tree columns; the firmware text gains the Kestrun version.
     QTRY_COMPARE(ext()->extColumnData(106, Qt::DisplayRole), QVariant(QStringLiteral("500.0000 mW")));
@@ -313,6 +318,30 @@ void TestSandrelGW::uvGatewayCreatedDirectly()
     QVERIFY(QMetaObject::invokeMethod(v, "signalSetPidMode", Q_ARG(int, 3)));
     QCOMPARE(pid->currentText(), QStringLiteral("Regulation"));
     QCOMPARE(monitorChanged.count() + pidChanged.count(), 0);
+}
+
+void TestSandrelGW::systemInfoViewIsSharedAndKept()
+{
+    QVERIFY(start());
+    auto* box = widgetNamed<QCheckBox>(view(), "systemInfoBox");
+    QVERIFY(box && box->isChecked());
+    box->click();
+    QVERIFY(widgetNamed<QWidget>(view(), "systemInfo")->isHidden());
+    QVERIFY(!widgetNamed<QWidget>(view(kGreenSHG), "systemInfo")->isHidden());
+    // Both gateways write the one key when they go; the last one written wins, so turn the
+    // second one off as well.
+    widgetNamed<QCheckBox>(view(kGreenSHG), "systemInfoBox")->click();
+    fixture.reset();
+    {
+        DHSettings settings;
+        QCOMPARE(settings.value(QStringLiteral("Extensions/%1/viewSystemInfo").arg(QLatin1String(kOwn))).toBool(),
+                 false);
+    }
+    QVERIFY(start());
+    for (quint8 address : {kRedSHG, kGreenSHG}) {
+        QVERIFY(!widgetNamed<QCheckBox>(view(address), "systemInfoBox")->isChecked());
+        QVERIFY(widgetNamed<QWidget>(view(address), "systemInfo")->isHidden());
+    }
 }
 
 QTEST_MAIN(TestSandrelGW)
