@@ -1,5 +1,6 @@
 #include "sandrelgwext.h"
 
+#include "accessorystatuslamps.h"
 #include "devicedata.h"
 #include "dhsettings.h"
 #include "guiwidget.h"
@@ -159,16 +160,10 @@ void SandrelGWExt::extMainLoop()
 void SandrelGWExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
 {
     DeviceExtensionBase::onDeviceStatusBitsChanged(device, statusBits);
-    const TalvexStatusTexts::StatusBits status = TalvexStatusTexts::statusBitsOf(statusBits, 0x3000);
-    emit setInterlockIndicator(status.interlockLamp, false);
-    emit setStatusIndicator(status.statusLamp, false);
-    if (status.fault)
-        emit setStatusIndicator(Indicator::Red, false);
-    m_statusText = status.statusText;
-    if (!status.fault) {
-        emit setStatusText(m_statusText);
+    // Bits 12 and 13: busy.
+    m_statusText = AccessoryStatusLamps::emitStatusBits(this, statusBits, 0x3000);
+    if (!(statusBits & 0x8000))
         qDebug() << "SandrelGWExt status:" << m_statusText;
-    }
 }
 
 void SandrelGWExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
