@@ -121,13 +121,12 @@ QStringList PluginFixture::connectionWarnings() const
     return m_guard->warnings();
 }
 
-SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
+std::unique_ptr<PluginFixture::Port> PluginFixture::loadBus(const QString& configFile)
 {
     const QString path = QFileInfo(configFile).isAbsolute() ? configFile
                                                             : simulatorConfigFolder() + QLatin1Char('/') + configFile;
     auto port = std::make_unique<Port>();
     port->runner = std::make_unique<SimRunner>();
-    port->name = portName;
     SimBus* simBus = port->runner->bus();
     // Every frame stays on record until the test clears it, so no write is missed.
     simBus->setFrameRecordCapacity(0);
@@ -136,6 +135,34 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
         qWarning("PluginFixture: %s", qPrintable(error));
         return nullptr;
     }
+    return port;
+}
+
+SimBus* PluginFixture::addSimulatedSerialBus(const QString& configFile, QString* portName, int timeoutMs)
+{
+    std::unique_ptr<Port> port = loadBus(configFile);
+    if (!port)
+        return nullptr;
+    SimBus* simBus = port->runner->bus();
+    port->name = simBus->openPty();
+    if (port->name.isEmpty())
+        return nullptr;
+    m_kv->SetSerialportTimeout(quint8(timeoutMs));
+    if (!m_kv->SerialPipeAdd(port->name))
+        return nullptr;
+    if (portName)
+        *portName = port->name;
+    m_ports.push_back(std::move(port));
+    return simBus;
+}
+
+SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
+{
+    std::unique_ptr<Port> port = loadBus(configFile);
+    if (!port)
+        return nullptr;
+    port->name = portName;
+    SimBus* simBus = port->runner->bus();
     const quint16 tcpPort = simBus->listenTcp(0);
     if (tcpPort == 0)
         return nullptr;

@@ -60,6 +60,10 @@ public:
     // A simulated bus loaded from a configuration file (a name, or a path), reached through the
     // network port portName. Returns the bus, null on failure (the error goes to the test log).
     SimBus* addSimulatedBus(const QString& portName, const QString& configFile);
+    // The same, reached through a serial port: a pseudo-terminal of the simulator, whose device
+    // path becomes the port name (*portName). The serial ports' reply time-out is set to
+    // timeoutMs.
+    SimBus* addSimulatedSerialBus(const QString& configFile, QString* portName, int timeoutMs = 50);
 
     // Opens every added port and waits until the connection is up (start-up sequence done).
     bool connectAll(int timeoutMs = 30000);
@@ -102,6 +106,7 @@ public:
 
 private:
     struct Port;
+    std::unique_ptr<Port> loadBus(const QString& configFile);
 
     std::unique_ptr<ConnectionWarningGuard> m_guard;
     QTemporaryDir m_pluginRoot;
