@@ -2,18 +2,23 @@
 #include "feyromoduleext.h"
 
 #include "devicedata.h"
-#include "feyroaccess.h"
+#include "accesswords.h"
 #include "devicehandlerdata.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "paramsetreader.h"
 #include "submodulemover.h"
 #include "talvexextkit.h"
 
 using namespace TalvexExtKit;
 
 namespace {
+
+// The access words of the module's mode register 0x6C: our own values, from the settings.
+const AccessWord kGuardWord{"Feyro/AccessGuardWord", "Fy6G"};
+const AccessWord kRelockWord{"Feyro/AccessRelockWord", "Fy0L"};
 
 QString idText(quint8 id)
 {
@@ -122,23 +127,19 @@ bool FEYROModuleExt::readParamSet(KVDevice* device, quint8 id, int unitCode, Par
     const RegGetStatusTypes status = device && extKVHandler
         ? extKVHandler->registerRead(extKVController, device->deviceId(), id, &data)
         : RegGetPortNotFound;
-    // The sub-modules' power sets are of no use without content.
-    const bool emptyFails = id == 0x52 && device != m_device.data();
-    if (status != RegGetSuccessful || (emptyFails && data.isEmpty())) {
+    tParamset raw;
+    if (status != RegGetSuccessful || !ParamsetReader::decode(data, &raw)) {
         const QString type = QString::number(device ? device->deviceType() : 0, 16).rightJustified(4, QLatin1Char('0'));
         extAddMessage(QStringLiteral("Error reading reg. 0x%1 from 0x%2 - ").arg(idText(id), type)
                       + KVHandler::GetStatusMessage(status));
         return false;
     }
-    const quint8 code = unitCode >= 0 ? quint8(unitCode) : KVHandler::GetInt8(data, 0);
-    KVHandler::GetParamsetUnitDetails(code, set->unit, set->scale, set->decimals);
-    const auto field = [&](int offset) {
-        const quint16 raw = KVHandler::GetInt16(data, offset);
-        return isSigned ? int(qint16(raw)) : int(raw);
-    };
-    set->value = field(2);
-    set->max = field(6);
-    set->min = field(8);
+    KVHandler::GetParamsetUnitDetails(unitCode >= 0 ? quint8(unitCode) : raw.unit, set->unit, set->scale,
+                                      set->decimals);
+    const auto field = [isSigned](quint16 value) { return isSigned ? int(qint16(value)) : int(value); };
+    set->value = field(raw.value1);
+    set->max = field(raw.value3);
+    set->min = field(raw.value4);
     return true;
 }
 
@@ -155,13 +156,13 @@ bool FEYROModuleExt::readUnit(quint8 id, Unit* unit)
 
 bool FEYROModuleExt::readWavelengthOffsetLimits()
 {
-    QByteArray data;
-    if (!startupRead(this, busAddress(), 0x5D, QStringLiteral("Error reading reg. 0x5D - "), false, &data))
+    tParamset raw;
+    if (!ParamsetReader::read(this, busAddress(), 0x5D, &raw))
         return false;
     ParamSet& set = m_wavelengthOffsetSet;
-    set.value = qint16(KVHandler::GetInt16(data, 2));
-    set.max = qint16(KVHandler::GetInt16(data, 6));
-    set.min = qint16(KVHandler::GetInt16(data, 8));
+    set.value = qint16(raw.value1);
+    set.max = qint16(raw.value3);
+    set.min = qint16(raw.value4);
     emit setWavelengthOffsetRange(set.min * 0.1, set.max * 0.1);
     clampValue(&set);
     emit setWavelengthOffset(set.value * 0.1);
@@ -287,7 +288,8 @@ bool FEYROModuleExt::ensureReg6CBits()
     }
     if ((KVHandler::GetInt8(data, 0) & 0x03) == 0x03)
         return true;
-    if (FeyroAccess::writeGuard(extKVHandler, extKVController, busAddress()) != RegSetSuccessful) {
+    // The module is open once it took the guard word.
+    if (AccessWords::write(extKVHandler, extKVController, busAddress(), kGuardWord) != RegSetSuccessful) {
         extAddMessage(failure);
         return false;
     }
@@ -295,7 +297,7 @@ bool FEYROModuleExt::ensureReg6CBits()
         data.append('\0');
     data[0] = char(quint8(data.at(0)) | 0x03);
     const RegSetStatusTypes written = extKVHandler->registerWrite(extKVController, busAddress(), 0x6C, data);
-    FeyroAccess::writeRelock(extKVHandler, extKVController, busAddress());
+    AccessWords::write(extKVHandler, extKVController, busAddress(), kRelockWord);
     if (written != RegSetSuccessful) {
         extAddMessage(failure);
         return false;
