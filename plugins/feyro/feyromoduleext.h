@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 class DeviceData;
 class DeviceHandlerData;
@@ -24,6 +25,8 @@ class KVRegister;
 class FEYROModuleExt : public DeviceExtensionBase
 {
     Q_OBJECT
+    // The pause after each verified block of a waveform upload (500 ms; tests shorten it).
+    Q_PROPERTY(int uploadPauseMs MEMBER m_uploadPauseMs)
 
 public:
     FEYROModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
@@ -136,6 +139,9 @@ signals:
     void setFrontpanelDisplayBrightness(double value);
     void setFrontpanelButtonLEDBrightness(double value);
 
+    // The end of a waveform upload: its outcome as a line for the user.
+    void uploadFinished(bool succeeded, QString text);
+
 public slots:
     void extMainLoop() override;
 
@@ -183,6 +189,7 @@ public slots:
     void frontpanelDisplayBrightnessChanged(double value);
     void frontpanelDisplaySleepTimerChanged(double value);
     void frontpanelButtonLEDBrightnessChanged(double value);
+    void wavelengthModulationCustomDataChanged(int size, short* data);
     void amplitudeModulationCustomDataChanged(int size, short* data);
     void dataLoggerChanged(bool on);
     void sampleIntervalChanged(int value);
@@ -292,6 +299,13 @@ private:
     void ethernetWrite(KVRegister* reg, const QByteArray& bytes);
     void writeTenths(Reg reg, double value, qint16* store);
 
+    // Waveform upload: 18 verified blocks of 120 samples through the index register 0x8F and
+    // the data register, then the size (half the sample count) to the size register.
+    bool uploadPattern(quint8 dataRegister, quint8 sizeRegister, int count, const qint16* samples);
+    bool writeReadInt32(quint8 id, int value);
+    bool writeReadInt16(quint8 id, quint16 value);
+    void reportUpload(bool succeeded, const QString& text);
+
     // Start-up steps of a main-loop turn, in order.
     bool readReg71();
     bool readSubModuleList();
@@ -383,4 +397,8 @@ private:
     qint16 m_actualPowerDBm = 0;
     quint8 m_buttonLedBrightness = 0;
     QString m_systemSerial;
+
+    QVector<qint16> m_wavelengthPattern = QVector<qint16>(2048, 0);
+    bool m_uploading = false;
+    int m_uploadPauseMs = 500;
 };

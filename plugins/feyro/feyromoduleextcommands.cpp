@@ -336,7 +336,6 @@ void FEYROModuleExt::amplitudeModulationSampleRateChanged(double value)
     queueWrite(m_regs[RegAmPatRate], u16Bytes(m_amplitudeSampleRate));
 }
 
-void FEYROModuleExt::amplitudeModulationCustomDataChanged(int, short*) {}
 void FEYROModuleExt::dataLoggerChanged(bool) {}
 void FEYROModuleExt::sampleIntervalChanged(int) {}
 
