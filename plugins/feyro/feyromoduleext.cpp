@@ -2,6 +2,7 @@
 
 #include "devicedata.h"
 #include "devicehandlerdata.h"
+#include "ethernetblock.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -219,7 +220,7 @@ void FEYROModuleExt::readyStep()
     }
     // Network settings are changed only over a serial line: over the network, the module's
     // bridge would drop the connection that carries the change.
-    emit setEthernetSettingsReadOnly(!(extKVController && extKVController->isSerialPort()));
+    emit setEthernetSettingsReadOnly(!EthernetBlock::writesAllowedOver(extKVController));
     applySetupBits();
     becomeReady();
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 class DeviceData;
@@ -35,6 +36,11 @@ public:
 
     static DHExtensionId buildExtensionId();
     DHExtensionId extGetExtensionId() override { return buildExtensionId(); }
+
+    // The modulation panel of the view's remote-control area, wired to this extension.
+    QWidget* extRemoteControl() override;
+    // The device-tree columns 100 to 118 of the module's row.
+    QVariant extColumnData(int columnId, int role) override;
 
     bool isFeyroModule() const { return m_feyroSysType; }
     quint16 moduleOptionBits() const { return m_moduleOptionBits; }

@@ -3,7 +3,7 @@
 // refused (nothing is written), never cut to the field's width.
 #include "feyromoduleext.h"
 
-#include "kvcontroller.h"
+#include "ethernetblock.h"
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "talvexextkit.h"
@@ -101,7 +101,7 @@ void FEYROModuleExt::watchdogTimeoutChanged(int value)
 
 void FEYROModuleExt::clockButtonClicked()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TalvexRegisterCodec::clockNow();
     qDebug() << "New clock:" << now;
     queueWrite(m_regs[RegClock], TalvexRegisterCodec::clockBytes(now));
 }
@@ -344,7 +344,7 @@ void FEYROModuleExt::sampleIntervalChanged(int) {}
 void FEYROModuleExt::ethernetWrite(KVRegister* reg, const QByteArray& bytes)
 {
     // Over the network the module's bridge would drop the connection that carries the change.
-    if (extKVController && extKVController->isSerialPort())
+    if (EthernetBlock::writesAllowedOver(extKVController))
         queueWrite(reg, bytes);
 }
 

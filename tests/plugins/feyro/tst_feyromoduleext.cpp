@@ -7,6 +7,8 @@
 #include "dhextension.h"
 #include "dhsettings.h"
 #include "indicator.h"
+#include "indicatorbutton.h"
+#include "button.h"
 #include "kvdevice.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
@@ -65,6 +67,8 @@ private slots:
     void commandsAsFrames();
     void networkSettingsOnlyOverSerial_data();
     void networkSettingsOnlyOverSerial();
+    void columnsOfTheModuleRow();
+    void modulationPanel();
 
 private:
     using Adjust = std::function<void(SimBus*)>;
@@ -516,6 +520,57 @@ void TestFeyroModuleExt::networkSettingsOnlyOverSerial()
         QVERIFY(writesOf(kModule, 0xB0).isEmpty());
         QVERIFY(writesOf(kModule, 0xB4).isEmpty());
     }
+}
+
+void TestFeyroModuleExt::columnsOfTheModuleRow()
+{
+    QVERIFY(start(QStringLiteral("feyro.json"), [](SimBus* bus) {
+        SimDevice* device = bus->device(kModule).data();
+        device->setRegister(0x8D, QByteArray("Feyro bench laser no. 7") + '\0');
+        device->setRegister(0x6A, QByteArray::fromHex("07"));
+    }));
+    DHExtension* e = ext();
+    const QString userText = QStringLiteral("Feyro bench laser no. 7");
+    QTRY_COMPARE(e->extColumnData(118, Qt::ToolTipRole).toString(), userText);
+    QCOMPARE(e->extColumnData(118, Qt::DisplayRole).toString(), userText.left(20));
+    QTRY_COMPARE(e->extColumnData(105, Qt::DecorationRole).value<QPixmap>().toImage(),
+                 QPixmap(QStringLiteral(":/Common/images/LEDOrange_16.png")).toImage());
+    QCOMPARE(e->extColumnData(102, Qt::DisplayRole).toString(), QStringLiteral("10.0 pm"));
+    QCOMPARE(e->extColumnData(107, Qt::DisplayRole).toString(), QStringLiteral("12.34 mW"));
+    QCOMPARE(e->extColumnData(115, Qt::DisplayRole).toString(), QStringLiteral("OFF"));
+    // The Wendal system's columns stay empty on a module of its own.
+    for (int column : {100, 101, 103, 108, 110})
+        QVERIFY(!e->extColumnData(column, Qt::DisplayRole).isValid());
+
+    fixture->simDevice(port, kModule)->setRegister(0x30, QByteArray::fromHex("01"));
+    QTRY_COMPARE(e->extColumnData(115, Qt::DisplayRole).toString(), QStringLiteral("ON"));
+    QCOMPARE(e->extColumnData(115, Qt::DecorationRole).value<QPixmap>().toImage(),
+             QPixmap(QStringLiteral(":/Common/images/LEDRed_16.png")).toImage());
+}
+
+void TestFeyroModuleExt::modulationPanel()
+{
+    QVERIFY(start(QStringLiteral("feyro.json")));
+    std::unique_ptr<QWidget> panel(ext()->extRemoteControl());
+    QVERIFY(panel);
+    QList<IndicatorButton*> buttons = panel->findChildren<IndicatorButton*>();
+    IndicatorButton* wavelength = nullptr;
+    for (IndicatorButton* b : buttons) {
+        if (b->button()->text() == QStringLiteral("WL mod"))
+            wavelength = b;
+    }
+    QVERIFY(wavelength);
+    QSignalSpy requests(panel.get(), SIGNAL(wavelengthModulationChanged(bool)));
+    fixture->clearFrames();
+    // Two clicks before the module reports: two requests, the lamp stays with the module.
+    QTest::mouseClick(wavelength->button(), Qt::LeftButton);
+    QTRY_COMPARE(writesOf(kModule, 0x3E), QStringList{"01"});
+    QTest::mouseClick(wavelength->button(), Qt::LeftButton);
+    QCOMPARE(requests.count(), 2);
+    QCOMPARE(requests.at(0).at(0).toBool(), true);
+    QCOMPARE(requests.at(1).at(0).toBool(), false);
+    QTRY_COMPARE(writesOf(kModule, 0x3E), (QStringList{"01", "00"}));
+    QVERIFY(!wavelength->isActive());
 }
 
 QTEST_MAIN(TestFeyroModuleExt)
