@@ -303,6 +303,7 @@ private:
     void sourceChanged(int index, int lowBit);
     void frequencyChanged(KVRegister* reg, qint32* store, int slot, double hz);
     void ethernetWrite(KVRegister* reg, const QByteArray& bytes);
+    void ethernetIpWrite(Reg reg, uchar* keep, const uchar (&ip)[4]);
     void writeTenths(Reg reg, double value, qint16* store);
 
     // Waveform upload: 18 verified blocks of 120 samples through the index register 0x8F and

@@ -360,18 +360,20 @@ void FEYROModuleExt::ethernetRemotePortChanged(ushort value)
     ethernetWrite(m_regs[RegComputerPort], u16Bytes(value));
 }
 
+void FEYROModuleExt::ethernetIpWrite(Reg reg, uchar* keep, const uchar (&ip)[4])
+{
+    std::copy(ip, ip + 4, keep);
+    ethernetWrite(m_regs[reg], QByteArray(reinterpret_cast<const char*>(ip), 4));
+}
+
 void FEYROModuleExt::ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    const uchar ip[4] = {val1, val2, val3, val4};
-    std::copy(ip, ip + 4, m_systemIp);
-    ethernetWrite(m_regs[RegSystemIp], QByteArray(reinterpret_cast<const char*>(ip), 4));
+    ethernetIpWrite(RegSystemIp, m_systemIp, {val1, val2, val3, val4});
 }
 
 void FEYROModuleExt::ethernetRemoteIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    const uchar ip[4] = {val1, val2, val3, val4};
-    std::copy(ip, ip + 4, m_computerIp);
-    ethernetWrite(m_regs[RegComputerIp], QByteArray(reinterpret_cast<const char*>(ip), 4));
+    ethernetIpWrite(RegComputerIp, m_computerIp, {val1, val2, val3, val4});
 }
 
 // ---- Front panel ------------------------------------------------------------------------------
