@@ -104,6 +104,10 @@ DHExtensionId FEYROModuleExt::buildExtensionId()
 
 void FEYROModuleExt::createView()
 {
+    // The container the control panel shows for the module's row; its view comes into it.
+    if (!newViewContainer())
+        return;
+    placeView();
     if (m_feyroSysType)
         setItemIcons(QStringLiteral(":/FEYRO/images/Melqui_FEYRO_16.png"),
                      QStringLiteral(":/FEYRO/images/Melqui_FEYRO_32.png"));
