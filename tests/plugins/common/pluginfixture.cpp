@@ -16,6 +16,7 @@
 #include "simconfig.h"
 #include "simdevice.h"
 #include "simframerecord.h"
+#include "simptytransport.h"
 #include "simrunner.h"
 
 #include <QCoreApplication>
@@ -121,12 +122,13 @@ QStringList PluginFixture::connectionWarnings() const
     return m_guard->warnings();
 }
 
-std::unique_ptr<PluginFixture::Port> PluginFixture::loadBus(const QString& configFile)
+SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
 {
     const QString path = QFileInfo(configFile).isAbsolute() ? configFile
                                                             : simulatorConfigFolder() + QLatin1Char('/') + configFile;
     auto port = std::make_unique<Port>();
     port->runner = std::make_unique<SimRunner>();
+    port->name = portName;
     SimBus* simBus = port->runner->bus();
     // Every frame stays on record until the test clears it, so no write is missed.
     simBus->setFrameRecordCapacity(0);
@@ -135,34 +137,6 @@ std::unique_ptr<PluginFixture::Port> PluginFixture::loadBus(const QString& confi
         qWarning("PluginFixture: %s", qPrintable(error));
         return nullptr;
     }
-    return port;
-}
-
-SimBus* PluginFixture::addSimulatedSerialBus(const QString& configFile, QString* portName, int timeoutMs)
-{
-    std::unique_ptr<Port> port = loadBus(configFile);
-    if (!port)
-        return nullptr;
-    SimBus* simBus = port->runner->bus();
-    port->name = simBus->openPty();
-    if (port->name.isEmpty())
-        return nullptr;
-    m_kv->SetSerialportTimeout(quint8(timeoutMs));
-    if (!m_kv->SerialPipeAdd(port->name))
-        return nullptr;
-    if (portName)
-        *portName = port->name;
-    m_ports.push_back(std::move(port));
-    return simBus;
-}
-
-SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
-{
-    std::unique_ptr<Port> port = loadBus(configFile);
-    if (!port)
-        return nullptr;
-    port->name = portName;
-    SimBus* simBus = port->runner->bus();
     const quint16 tcpPort = simBus->listenTcp(0);
     if (tcpPort == 0)
         return nullptr;
@@ -171,6 +145,34 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
                              QAbstractSocket::TcpSocket, 30, false)
         != PipeOk)
         return nullptr;
+    m_ports.push_back(std::move(port));
+    return simBus;
+}
+
+SimBus* PluginFixture::addSimulatedBusOnPty(const QString& configFile, QString* portName)
+{
+    const QString path = QFileInfo(configFile).isAbsolute() ? configFile
+                                                            : simulatorConfigFolder() + QLatin1Char('/') + configFile;
+    auto port = std::make_unique<Port>();
+    port->runner = std::make_unique<SimRunner>();
+    SimBus* simBus = port->runner->bus();
+    simBus->setFrameRecordCapacity(0);
+    QString error;
+    if (!SimConfig::loadFile(path, simBus, &error)) {
+        qWarning("PluginFixture: %s", qPrintable(error));
+        return nullptr;
+    }
+    // The transport lives in the bus's thread.
+    SimPtyTransport* transport = nullptr;
+    QMetaObject::invokeMethod(
+        simBus, [&] { transport = new SimPtyTransport(simBus); }, Qt::BlockingQueuedConnection);
+    if (!transport || !transport->isOpen())
+        return nullptr;
+    port->name = transport->slavePath();
+    if (!m_kv->SerialPipeAdd(port->name))
+        return nullptr;
+    if (portName)
+        *portName = port->name;
     m_ports.push_back(std::move(port));
     return simBus;
 }

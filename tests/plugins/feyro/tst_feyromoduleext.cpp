@@ -117,7 +117,7 @@ bool TestFeyroModuleExt::start(const QString& set, const Adjust& adjust, bool se
     fixture = std::make_unique<PluginFixture>(QStringLiteral(FEYRO_PLUGIN_FILE));
     SimBus* bus = nullptr;
     if (serial) {
-        bus = fixture->addSimulatedSerialBus(set, &port);
+        bus = fixture->addSimulatedBusOnPty(set, &port);
     } else {
         port = kTcpPort;
         bus = fixture->addSimulatedBus(port, set);
