@@ -7,9 +7,9 @@
 class Button;
 class IndicatorButton;
 
-// The VU-50 laser's operating strip: the emission button of the base, a software-trigger
-// button and a safety-shutter button. The two extra buttons stay hidden until the extension
-// reports that the device has them. Clicks become signals; device states arrive in slots, and
+// The operating strip of the pulsed lasers with a pulse picker (VU-50, RI-20 Alpha): the
+// emission button of the base, a software-trigger button and a safety-shutter button. The two
+// extra buttons stay hidden until the extension reports that the device has them. Clicks become signals; device states arrive in slots, and
 // the shutter lamp shows only what the device reports.
 class TriggerRemoteControl : public RemoteControl
 {

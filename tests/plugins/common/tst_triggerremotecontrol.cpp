@@ -1,4 +1,4 @@
-// The VU-50 operating strip: its buttons relay clicks, its lamps show only what is reported.
+// The pulsed lasers' operating strip: its buttons relay clicks, its lamps show only what is reported.
 #include "button.h"
 #include "indicator.h"
 #include "indicatorbutton.h"
