@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -73,6 +74,7 @@ private slots:
     void startsTwoSecondsAfterModeNormal();
     void missingEthernetModuleKeepsItNotReady();
     void boosterAtTheLowestListedAddress();
+    void errorTextOfABoardAtFive();
     void requestsReachTheWire();
     void syncDelayKeepsTheNimBits();
     void clockButtonWritesTheComputersTime();
@@ -86,18 +88,22 @@ private slots:
 
 private:
     bool start(const QString& config = kConfig);
-    DHExtension* ext() const { return fixture->extension(kPort, 1); }
+    DHExtension* ext() const { return fixture->extension(kPort, boardAddress); }
     SimDevice* sim(quint8 address) const { return fixture->simDevice(kPort, address); }
     KVDevice* device(quint8 address) const { return fixture->deviceItem(kPort, address)->deviceKVDevice(); }
     // The main board leaves mode Normal and comes back; returns when it is back.
     void reenterModeNormal();
     // Asks for the four set points as a recall does and waits until D<axis> shows value.
     bool showSetPoints(const char* signal, float value);
+    // The simulated set with its devices changed, written to the test's folder.
+    QString variant(const QString& name, const std::function<void(QJsonArray&)>& change);
 
     QPluginLoader loader;
     MarvoPluginInterface* plugin = nullptr;
     QString identifier;
     std::unique_ptr<PluginFixture> fixture;
+    QTemporaryDir configFolder;
+    quint8 boardAddress = 1;
 };
 
 void TstTalvexFS20Alpha::initTestCase()
@@ -115,6 +121,7 @@ void TstTalvexFS20Alpha::cleanup()
 {
     const QStringList warnings = fixture ? fixture->connectionWarnings() : QStringList();
     fixture.reset();
+    boardAddress = 1;
     PluginFixture::clearSettings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
@@ -129,7 +136,7 @@ bool TstTalvexFS20Alpha::start(const QString& config)
 
 void TstTalvexFS20Alpha::reenterModeNormal()
 {
-    KVDevice* board = device(1);
+    KVDevice* board = device(boardAddress);
     emit board->sigDeviceModeChanged(board, DevModeNormal, DevModeAnalyze, DevErrNone);
     QVERIFY(!ext()->extIsReady());
     emit board->sigDeviceModeChanged(board, DevModeAnalyze, DevModeNormal, DevErrNone);
@@ -246,32 +253,72 @@ void TstTalvexFS20Alpha::missingEthernetModuleKeepsItNotReady()
     QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), 5000);
 }
 
+QString TstTalvexFS20Alpha::variant(const QString& name, const std::function<void(QJsonArray&)>& change)
+{
+    QFile file(PluginFixture::simulatorConfigFolder() + QLatin1Char('/') + kConfig);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray devices = config.value(QStringLiteral("devices")).toArray();
+    change(devices);
+    config.insert(QStringLiteral("devices"), devices);
+    const QString path = configFolder.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(QJsonDocument(config).toJson());
+    return path;
+}
+
+namespace {
+
+void setModuleList(QJsonArray& devices, const char* list)
+{
+    QJsonObject board = devices.at(0).toObject();
+    QJsonObject registers = board.value(QStringLiteral("registers")).toObject();
+    registers.insert(QStringLiteral("0x79"), QLatin1String(list));
+    board.insert(QStringLiteral("registers"), registers);
+    devices.replace(0, board);
+}
+
+void moveDevice(QJsonArray& devices, int index, int address)
+{
+    QJsonObject device = devices.at(index).toObject();
+    device.insert(QStringLiteral("address"), address);
+    devices.replace(index, device);
+}
+
+} // namespace
+
 void TstTalvexFS20Alpha::boosterAtTheLowestListedAddress()
 {
     // A second booster at 9, listed last: the one at 5 is attached.
-    QFile file(PluginFixture::simulatorConfigFolder() + QLatin1Char('/') + kConfig);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
-    QJsonArray devices = config.value(QStringLiteral("devices")).toArray();
-    QJsonObject board = devices.at(0).toObject();
-    QJsonObject registers = board.value(QStringLiteral("registers")).toObject();
-    registers.insert(QStringLiteral("0x79"), QStringLiteral("8B818A796A0000006A"));
-    board.insert(QStringLiteral("registers"), registers);
-    devices.replace(0, board);
-    QJsonObject second = devices.at(4).toObject();
-    second.insert(QStringLiteral("address"), 9);
-    devices.append(second);
-    config.insert(QStringLiteral("devices"), devices);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("twoboosters.json"));
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QJsonDocument(config).toJson());
-    out.close();
-
+    const QString path = variant(QStringLiteral("twoboosters.json"), [](QJsonArray& devices) {
+        setModuleList(devices, "8B818A796A0000006A");
+        devices.append(devices.at(4));
+        moveDevice(devices, devices.size() - 1, 9);
+    });
     QVERIFY(start(path));
     QVERIFY(KVHandler::registerGetAllIds(device(5)).contains(0x1D));
     QVERIFY(!KVHandler::registerGetAllIds(device(9)).contains(0x1D));
+}
+
+void TstTalvexFS20Alpha::errorTextOfABoardAtFive()
+{
+    // The board at 5 and the booster at 1: the board's own error needs no address.
+    const QString path = variant(QStringLiteral("boardatfive.json"), [](QJsonArray& devices) {
+        setModuleList(devices, "6A818A798B");
+        moveDevice(devices, 0, 5);
+        moveDevice(devices, 4, 1);
+    });
+    boardAddress = 5;
+    QVERIFY(start(path));
+    QVERIFY(KVHandler::registerGetAllIds(device(1)).contains(0x1D));
+    std::unique_ptr<QSignalSpy> text(spy(ext(), "setStatusText(QString)"));
+    sim(5)->setRegister(0x67, hexBytes("02050000"));
+    QTRY_VERIFY_WITH_TIMEOUT(!text->isEmpty()
+                                 && text->last().at(0).toString() == QStringLiteral("Interlock opened while emission on."),
+                             5000);
 }
 
 // ---- Requests -------------------------------------------------------------------------------
