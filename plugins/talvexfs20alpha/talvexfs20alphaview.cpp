@@ -2,6 +2,9 @@
 
 #include "dropdownng.h"
 #include "gridlineng.h"
+#include "laserclockpage.h"
+#include "laserethernetpage.h"
+#include "laserwatchdogpage.h"
 #include "lineeditnumberng.h"
 #include "pulsesview.h"
 #include "scalesliderng.h"
@@ -70,18 +73,56 @@ TalvexFS20AlphaView::TalvexFS20AlphaView(QWidget* parent)
     : MainView(parent)
 {
     setTinyHeader(tr("Talvex RI-20AOM\n"));
+    createStatusColumn();
 
     controlTabs = new QTabWidget();
     controlTabs->setObjectName(QStringLiteral("controlTabs"));
     controlTabs->setProperty("flat", true);
     controlTabs->tabBar()->setProperty("flat", true);
     controlTabs->insertTab(0, createMainControlTab(), QStringLiteral("Main control"));
+    controlTabs->insertTab(1, createStretcherTab(), QStringLiteral("Pulse stretcher"));
+    controlTabs->insertTab(2, createSynchronisationTab(), QStringLiteral("Synchronisation"));
     addControlPage(QStringLiteral("Control"), controlTabs);
+
+    // The kit's settings pages; their checks refuse what does not fit a register.
+    ethernetPage = new LaserEthernetPage();
+    ethernetPage->setObjectName(QStringLiteral("ethernetPage"));
+    connect(ethernetPage, SIGNAL(ipAssignmentChanged(int)), this, SLOT(newIPAssignmentType(int)));
+    connect(ethernetPage, SIGNAL(hostnameChanged(QString)), this, SLOT(newHostnameValue(QString)));
+    connect(ethernetPage, SIGNAL(systemIpChanged(uchar,uchar,uchar,uchar)), this,
+            SIGNAL(ethernetSystemIpChanged(uchar,uchar,uchar,uchar)));
+    connect(ethernetPage, SIGNAL(systemPortChanged(ushort)), this, SIGNAL(ethernetSystemPortChanged(ushort)));
+    connect(ethernetPage, SIGNAL(subnetIpChanged(uchar,uchar,uchar,uchar)), this,
+            SIGNAL(ethernetSubnetIpChanged(uchar,uchar,uchar,uchar)));
+    connect(ethernetPage, SIGNAL(gatewayIpChanged(uchar,uchar,uchar,uchar)), this,
+            SIGNAL(ethernetGatewayIpChanged(uchar,uchar,uchar,uchar)));
+    addControlPage(tr("Ethernet"), ethernetPage);
+    watchdogPage = new LaserWatchdogPage();
+    watchdogPage->setObjectName(QStringLiteral("watchdogPage"));
+    connect(watchdogPage, SIGNAL(watchdogChanged(int)), this, SIGNAL(watchdogChanged(int)));
+    connect(watchdogPage, SIGNAL(watchdogTimeoutChanged(int)), this, SIGNAL(watchdogTimeoutChanged(int)));
+    addControlPage(tr("Watchdog"), watchdogPage);
+    clockPage = new LaserClockPage();
+    clockPage->setObjectName(QStringLiteral("clockPage"));
+    connect(clockPage, SIGNAL(clockButtonClicked()), this, SIGNAL(clockButtonClicked()));
+    addControlPage(tr("Clock"), clockPage);
+    addControlPage(QStringLiteral("View"), createViewPage());
 
     outPwrLevelPercent = 0;
     seedFrequency = 0;
     powerPercent = 0;
     repRate = 0;
+    setSystemInfoView(true);
+    setBooster1PumpCurrentView(true);
+    setBooster2PumpCurrentView(true);
+    setAmplifierOutputPowerView(false);
+    setSystemOutputPowerView(true);
+    setPeakOutputPowerView(true);
+    setPump1TemperatureView(true);
+    setPump2TemperatureView(true);
+    setModulatorTemperatureView(false);
+    setCageHumidityView(false);
+    setHousingHumidityView(false);
     setControlPage(0);
 }
 
