@@ -57,6 +57,18 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     m_lisarnDeviceData->setIconH32(QPixmap(QStringLiteral(":/Lisarn/images/LISARN_32.png")));
     Q_ASSERT_X(!m_lisarnDeviceData->getIconH32().isNull(), "lisarnext", "LISARN_32.png");
 
+    m_ethernet = new EthernetBlock(this);
+    connect(m_ethernet, &EthernetBlock::ipAssignmentRead, this, [this](bool staticAddress) {
+        emit sigLaserSetEthernetIPAssignment(staticAddress ? LisarnView::LaserStaticAddress
+                                                           : LisarnView::LaserDHCPAddress);
+    });
+    connect(m_ethernet, &EthernetBlock::hostnameRead, this, &LisarnExt::sigLaserSetEthernetHostname);
+    connect(m_ethernet, &EthernetBlock::systemIpRead, this, &LisarnExt::sigLaserSetEthernetSystemIp);
+    connect(m_ethernet, &EthernetBlock::systemPortRead, this, &LisarnExt::sigLaserSetEthernetSystemPort);
+    connect(m_ethernet, &EthernetBlock::subnetIpRead, this, &LisarnExt::sigLaserSetEthernetSubnetIp);
+    connect(m_ethernet, &EthernetBlock::gatewayIpRead, this, &LisarnExt::sigLaserSetEthernetGatewayIp);
+    connect(m_ethernet, &EthernetBlock::macAddressRead, this, &LisarnExt::sigLaserSetEthernetMacAddress);
+
     connect(m_lisarnKVDevice, &KVDevice::sigDeviceEnableChanged, this, &LisarnExt::onDeviceEnableChanged);
     connect(m_lisarnKVDevice, &KVDevice::sigDeviceModeChanged, this, &LisarnExt::onDeviceModeChanged);
     connect(m_lisarnKVDevice, &KVDevice::sigDeviceErrorCodeChanged, this, &LisarnExt::onDeviceErrorCodeChanged);
