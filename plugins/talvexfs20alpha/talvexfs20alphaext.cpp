@@ -3,7 +3,9 @@
 #include "devicedata.h"
 #include "devicehandlerdata.h"
 #include "dhsettings.h"
+#include "ethernetblock.h"
 #include "guiwidget.h"
+#include "nimsyncword.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
@@ -14,9 +16,12 @@
 #include "submoduleattach.h"
 #include "submodulemover.h"
 #include "talvexextkit.h"
+#include "talvexfs20alphaextsynchronizer.h"
+#include "talvexregistercodec.h"
 #include "triggerremotecontrol.h"
 
 #include <QDebug>
+#include <QLayout>
 #include <QTimer>
 
 using namespace TalvexExtKit;
@@ -52,6 +57,18 @@ TalvexFS20AlphaExt::TalvexFS20AlphaExt(MarvoMainWindow* mainWindow, MainControlP
     m_stretcher = new StretcherSetPoints(rules, this);
     connect(m_stretcher, &StretcherSetPoints::stepped, this,
             [this](int axis, double value) { emitSetPoint(axis, value); });
+
+    m_ethernetBlock = new EthernetBlock(this);
+    EthernetBlock* eth = m_ethernetBlock;
+    connect(eth, &EthernetBlock::ipAssignmentRead, this, [this](bool staticAddress) {
+        emit setEthernetIPAssignment(staticAddress ? TalvexFS20AlphaView::Static : TalvexFS20AlphaView::DHCP);
+    });
+    connect(eth, &EthernetBlock::hostnameRead, this, &TalvexFS20AlphaExt::setEthernetHostname);
+    connect(eth, &EthernetBlock::systemIpRead, this, [this, eth] { emit setEthernetSystemIp(eth->systemIp()); });
+    connect(eth, &EthernetBlock::systemPortRead, this, &TalvexFS20AlphaExt::setEthernetSystemPort);
+    connect(eth, &EthernetBlock::subnetIpRead, this, [this, eth] { emit setEthernetSubnetIp(eth->subnetIp()); });
+    connect(eth, &EthernetBlock::gatewayIpRead, this, [this, eth] { emit setEthernetGatewayIp(eth->gatewayIp()); });
+    connect(eth, &EthernetBlock::macAddressRead, this, [this, eth] { emit setEthernetMacAddress(eth->macAddress()); });
 
     m_tree = item ? item->handler : nullptr;
     setItemIcons(QStringLiteral(":/TalvexFS20Alpha/images/TalvexFS20Alpha_16.png"),
@@ -204,11 +221,115 @@ void TalvexFS20AlphaExt::enableMainControlWidget(bool enable)
     setViewEnabled(enable);
 }
 
+namespace {
+
+// Extension signals shown by the view's slots of the same names.
+const char* const kToView[] = {
+    "setControlMode(int)", "setTriggerMode(int)", "setBurstMode(int)", "setGateState(int)",
+    "setPowerPercent(double)", "setOutPwrLevelPercent(double)", "setSeedFrequency(double)", "setRepRate(double)",
+    "setRepRateRange(double,double,bool)", "setPulsesPerTrigger(double)", "setPulsesPerBurst(double)",
+    "setPulsesPerBurstRange(double,double,bool)", "setPulsePickerAOM1RepRateHz(double)",
+    "setBoosterStage2PwrLevel(double)", "setTPSR_D2_SetPointValue(double)", "setTPSR_D3_SetPointValue(double)",
+    "setTPSR_D4_SetPointValue(double)", "setTPSR_WL_SetPointValue(double)", "setTPSR_D2_CurrentValue(double)",
+    "setTPSR_D3_CurrentValue(double)", "setTPSR_D4_CurrentValue(double)", "setTPSR_WL_CurrentValue(double)",
+    "setTPSR_FirmwareVersion(QString)", "setNimDelay1(double)", "setNimDelay2(double)", "setSyncDelay(double)",
+    "setInterlockIndicator(Indicator::Color,bool)", "setInterlockResetButtonVisible(bool)",
+    "setStatusIndicator(Indicator::Color,bool)", "setStatusText(QString)", "setSafeModeResetButtonVisible(bool)",
+    "setPulseStretcherReadyIndicator(Indicator::Color,bool)", "setPulseStretcherLimitIndicator(Indicator::Color,bool)",
+    "setPulseStretcherErrorIndicator(Indicator::Color,bool)",
+    "setPulseStretcherInvalidProfileResetButtonVisible(bool)",
+    "setPulseStretcherSetpointUnreachableResetButtonVisible(bool)", "setTPSR_AutoCalibrationIndicator(bool,bool)",
+    "setTPSR_AutoCalibrationButtonVisible(bool)", "setSerialNumber(QString)", "setFirmwareVersion(QString)",
+    "setUserAreaText(QString)", "setWatchdog(int)", "setWatchdogTimeout(int)", "setDate(uchar,uchar,uchar)",
+    "setTime(uchar,uchar,uchar)", "setBooster1PumpCurrent(double)", "setBooster2PumpCurrent(double)",
+    "setAmplifierOutputPower(double)", "setSystemOutputPower(double)", "setPeakOutputPower(double)",
+    "setPump1Temperature(double)", "setPump2Temperature(double)", "setModulatorTemperature(double)",
+    "setCageHumidity(double)", "setHousingHumidity(double)",
+    "setEthernetIPAssignment(TalvexFS20AlphaView::DHCPState)", "setEthernetHostname(QString)",
+    "setEthernetSystemIp(uchar*)", "setEthernetSystemPort(ushort)", "setEthernetSubnetIp(uchar*)",
+    "setEthernetGatewayIp(uchar*)", "setEthernetMacAddress(uchar*)",
+};
+
+// View signals handled by the extension's slots of the same names.
+const char* const kFromView[] = {
+    "controlModeChanged(int)", "triggerModeChanged(int)", "burstModeChanged(int)", "gateStateChanged(int)",
+    "powerPercentChanged(double)", "outPwrPercentChanged(double)", "repRateChanged(double)",
+    "pulsesPerTriggerChanged(double)", "subPulsesPerBurstChanged(double)", "stretcher_D2_ValueChanged(double)",
+    "stretcher_D2_DeltaChanged(double)", "stretcher_D2_AddClicked()", "stretcher_D2_SubClicked()",
+    "stretcher_D3_ValueChanged(double)", "stretcher_D3_DeltaChanged(double)", "stretcher_D3_AddClicked()",
+    "stretcher_D3_SubClicked()", "stretcher_D4_ValueChanged(double)", "stretcher_D4_DeltaChanged(double)",
+    "stretcher_D4_AddClicked()", "stretcher_D4_SubClicked()", "stretcher_WL_ValueChanged(double)",
+    "stretcher_WL_DeltaChanged(double)", "stretcher_WL_AddClicked()", "stretcher_WL_SubClicked()",
+    "setAllValuesClicked()", "recallFactory1Clicked()", "recallFactory2Clicked()", "recallFactory3Clicked()",
+    "recallUser1Clicked()", "recallUser2Clicked()", "recallUser3Clicked()", "saveUser1Clicked()",
+    "saveUser2Clicked()", "saveUser3Clicked()", "saveStartupClicked()", "pulseStretcherResetClicked()",
+    "pulseStretcherInvalidProfileResetClicked()", "pulseStretcherSetpointUnreachableResetClicked()",
+    "pulseStretcherAutoCalibrationButtonClicked()", "nimDelay1Changed(double)", "nimDelay2Changed(double)",
+    "syncDelayChanged(double)", "interlockResetClicked()", "userAreaChanged(QString)", "watchdogChanged(int)",
+    "watchdogTimeoutChanged(int)", "ethernetSystemIPAssignmentChanged(TalvexFS20AlphaView::DHCPState)",
+    "ethernetSystemHostnameChanged(QString)", "ethernetSystemIpChanged(uchar,uchar,uchar,uchar)",
+    "ethernetSystemPortChanged(ushort)", "ethernetSubnetIpChanged(uchar,uchar,uchar,uchar)",
+    "ethernetGatewayIpChanged(uchar,uchar,uchar,uchar)", "clockButtonClicked()", "safeModeResetClicked()",
+};
+
+// The shared view options: each view reports to the synchroniser, which sets every view.
+const char* const kViewOptions[] = {
+    "systemInfoView", "booster1PumpCurrentView", "booster2PumpCurrentView", "amplifierOutputPowerView",
+    "systemOutputPowerView", "peakOutputPowerView", "pump1TemperatureView", "pump2TemperatureView",
+    "modulatorTemperatureView", "cageHumidityView", "housingHumidityView",
+};
+
+} // namespace
+
 void TalvexFS20AlphaExt::createView()
 {
-    // The view comes with the next slice; until then the container holds the place.
-    if (newViewContainer())
-        placeView();
+    GUIWidget* container = newViewContainer();
+    if (!container)
+        return;
+    auto* view = new TalvexFS20AlphaView(nullptr);
+    view->setRemoteControlWidget(extRemoteControl());
+    container->layout()->addWidget(view);
+
+    view->setAddress(busAddress());
+    view->setTPSR_D2_DeltaValue(m_stretcher->step(StretcherSetPoints::D2));
+    view->setTPSR_D3_DeltaValue(m_stretcher->step(StretcherSetPoints::D3));
+    view->setTPSR_D4_DeltaValue(m_stretcher->step(StretcherSetPoints::D4));
+    view->setTPSR_WL_DeltaValue(m_stretcher->step(StretcherSetPoints::WL));
+    view->setNimDelayRange1(0, TalvexRegisterCodec::NimDelayMax);
+    view->setNimDelayRange2(0, TalvexRegisterCodec::NimDelayMax);
+    view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
+    const QList<double> syncSteps = NimSyncWord::syncDelaySteps();
+    view->setSyncDelayRange(0, syncSteps.last());
+    view->setSyncDelaySteps(syncSteps);
+
+    for (const char* signature : kToView)
+        connect(this, signalText(signature).constData(), view, slotText(signature).constData());
+    for (const char* signature : kFromView)
+        connect(view, signalText(signature).constData(), this, slotText(signature).constData());
+
+    const QString identifier = buildExtensionId().extensionId(1);
+    auto* sync = m_tree ? qobject_cast<TalvexFS20AlphaExtSynchronizer*>(m_tree->extSynchronizerGet(identifier))
+                        : nullptr;
+    if (!sync) {
+        sync = new TalvexFS20AlphaExtSynchronizer(nullptr);
+        sync->name = identifier;
+        sync->readSettings();
+        if (m_tree)
+            m_tree->extSynchronizerAdd(sync);
+        else
+            sync->setParent(this);
+    }
+    connect(view, SIGNAL(controlPageChanged(int)), sync, SLOT(setControlPage(int)));
+    for (const char* option : kViewOptions) {
+        QByteArray name(option);
+        name[0] = char(QChar::toUpper(uint(name[0])));
+        connect(view, signalText(QByteArray(option) + "Changed(bool)").constData(), sync,
+                slotText(QByteArray(option) + "Changed(bool)").constData());
+        connect(sync, signalText("set" + name + "(bool)").constData(), view, slotText("set" + name + "(bool)").constData());
+    }
+    sync->applySettings();
+    connect(this, &DHExtension::sigExtReadyChanged, this, &TalvexFS20AlphaExt::enableMainControlWidget);
+    placeView();
 }
 
 bool TalvexFS20AlphaExt::readModuleList()
@@ -231,7 +352,10 @@ bool TalvexFS20AlphaExt::readModuleList()
 bool TalvexFS20AlphaExt::attachEthernetModule()
 {
     return SubModuleAttach::attach(this, m_moduleMap, EthernetModule, QStringLiteral("EthernetToSerial"), m_ethernet,
-                                   {});
+                                   [this] {
+                                       m_ethernetBlock->setController(extKVController);
+                                       m_ethernetBlock->attach(m_ethernet);
+                                   });
 }
 
 bool TalvexFS20AlphaExt::attachBooster()

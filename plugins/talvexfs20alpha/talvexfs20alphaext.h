@@ -3,6 +3,7 @@
 #include "deviceextensionbase.h"
 #include "indicator.h"
 #include "kvtypes.h"
+#include "talvexfs20alphaview.h"
 #include "talvexstatustexts.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QString>
 
 class DeviceHandlerData;
+class EthernetBlock;
 class KVRegister;
 class StretcherSetPoints;
 
@@ -25,7 +27,7 @@ class StretcherSetPoints;
 // seed frequency, and becomes ready. It turns the registers of the board and the modules into
 // setter signals for its view and the view's and the trigger panel's requests into writes:
 // emission, power, repetition rate, trigger, burst, NIM and sync delays, the pulse stretcher
-// with its profiles and auto-calibration, watchdog and clock.
+// with its profiles and auto-calibration, watchdog, clock and the Ethernet settings.
 class TalvexFS20AlphaExt : public DeviceExtensionBase
 {
     Q_OBJECT
@@ -113,6 +115,12 @@ public slots:
     void watchdogChanged(int on);
     void watchdogTimeoutChanged(int seconds);
     void clockButtonClicked();
+    void ethernetSystemIPAssignmentChanged(TalvexFS20AlphaView::DHCPState state);
+    void ethernetSystemHostnameChanged(QString name);
+    void ethernetSystemIpChanged(uchar a, uchar b, uchar c, uchar d);
+    void ethernetSystemPortChanged(ushort port);
+    void ethernetSubnetIpChanged(uchar a, uchar b, uchar c, uchar d);
+    void ethernetGatewayIpChanged(uchar a, uchar b, uchar c, uchar d);
     // Pulse stretcher.
     void stretcher_D2_ValueChanged(double value);
     void stretcher_D3_ValueChanged(double value);
@@ -217,6 +225,14 @@ signals:
     void setWatchdogTimeout(int seconds);
     void setDate(uchar day, uchar month, uchar year);
     void setTime(uchar hour, uchar minute, uchar second);
+    void setEthernetIPAssignment(TalvexFS20AlphaView::DHCPState state);
+    void setEthernetHostname(QString name);
+    void setEthernetSystemIp(uchar* bytes);
+    void setEthernetSystemPort(ushort port);
+    void setEthernetSubnetIp(uchar* bytes);
+    void setEthernetGatewayIp(uchar* bytes);
+    void setEthernetMacAddress(uchar* bytes);
+    void setEthernetSettingsReadOnly(bool readOnly);
 
 protected slots:
     void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error) override;
@@ -289,6 +305,7 @@ private:
     KVRegister* m_regPpOutPwrSetPercent = nullptr;
 
     StretcherSetPoints* m_stretcher = nullptr;
+    EthernetBlock* m_ethernetBlock = nullptr;
     QMap<quint8, quint16> m_moduleMap;
     int m_outputPowerIndex = 0;
     int m_powerIndex = 0;

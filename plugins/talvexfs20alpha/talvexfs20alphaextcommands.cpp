@@ -3,6 +3,7 @@
 // written.
 #include "talvexfs20alphaext.h"
 
+#include "ethernetblock.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
@@ -191,6 +192,31 @@ void TalvexFS20AlphaExt::watchdogTimeoutChanged(int seconds)
 void TalvexFS20AlphaExt::clockButtonClicked()
 {
     queueWrite(m_regClock, TalvexRegisterCodec::clockBytes(QDateTime::currentDateTime()));
+}
+
+// ---- Ethernet settings: the block writes only over a serial port -----------------------------
+
+void TalvexFS20AlphaExt::ethernetSystemIPAssignmentChanged(TalvexFS20AlphaView::DHCPState state)
+{
+    m_ethernetBlock->writeIpAssignment(state == TalvexFS20AlphaView::Static);
+}
+
+void TalvexFS20AlphaExt::ethernetSystemHostnameChanged(QString name) { m_ethernetBlock->writeHostname(name); }
+void TalvexFS20AlphaExt::ethernetSystemPortChanged(ushort port) { m_ethernetBlock->writeSystemPort(port); }
+
+void TalvexFS20AlphaExt::ethernetSystemIpChanged(uchar a, uchar b, uchar c, uchar d)
+{
+    m_ethernetBlock->writeSystemIp(a, b, c, d);
+}
+
+void TalvexFS20AlphaExt::ethernetSubnetIpChanged(uchar a, uchar b, uchar c, uchar d)
+{
+    m_ethernetBlock->writeSubnetIp(a, b, c, d);
+}
+
+void TalvexFS20AlphaExt::ethernetGatewayIpChanged(uchar a, uchar b, uchar c, uchar d)
+{
+    m_ethernetBlock->writeGatewayIp(a, b, c, d);
 }
 
 // ---- Pulse stretcher --------------------------------------------------------------------------
