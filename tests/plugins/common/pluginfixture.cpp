@@ -121,7 +121,7 @@ QStringList PluginFixture::connectionWarnings() const
     return m_guard->warnings();
 }
 
-SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
+SimBus* PluginFixture::loadBus(const QString& portName, const QString& configFile)
 {
     const QString path = QFileInfo(configFile).isAbsolute() ? configFile
                                                             : simulatorConfigFolder() + QLatin1Char('/') + configFile;
@@ -136,15 +136,37 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
         qWarning("PluginFixture: %s", qPrintable(error));
         return nullptr;
     }
-    const quint16 tcpPort = simBus->listenTcp(0);
-    if (tcpPort == 0)
-        return nullptr;
-    m_kv->NetworkPipeDel(portName);
-    if (m_kv->NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcpPort,
-                             QAbstractSocket::TcpSocket, 30, false)
-        != PipeOk)
-        return nullptr;
     m_ports.push_back(std::move(port));
+    return simBus;
+}
+
+SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
+{
+    SimBus* simBus = loadBus(portName, configFile);
+    const quint16 tcpPort = simBus ? simBus->listenTcp(0) : 0;
+    m_kv->NetworkPipeDel(portName);
+    if (tcpPort == 0
+        || m_kv->NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcpPort,
+                                QAbstractSocket::TcpSocket, 30, false)
+               != PipeOk) {
+        if (simBus)
+            m_ports.pop_back();
+        return nullptr;
+    }
+    return simBus;
+}
+
+SimBus* PluginFixture::addSimulatedSerialBus(const QString& configFile, QString* portName)
+{
+    SimBus* simBus = loadBus(QString(), configFile);
+    const QString path = simBus ? simBus->openPty() : QString();
+    if (path.isEmpty() || !m_kv->SerialPipeAdd(path)) {
+        if (simBus)
+            m_ports.pop_back();
+        return nullptr;
+    }
+    m_ports.back()->name = path;
+    *portName = path;
     return simBus;
 }
 

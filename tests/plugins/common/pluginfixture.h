@@ -60,6 +60,9 @@ public:
     // A simulated bus loaded from a configuration file (a name, or a path), reached through the
     // network port portName. Returns the bus, null on failure (the error goes to the test log).
     SimBus* addSimulatedBus(const QString& portName, const QString& configFile);
+    // The same on a pseudo-terminal of the simulator, entered as a serial port: the port's name
+    // is the terminal's path, handed back in portName. Null where the platform has none.
+    SimBus* addSimulatedSerialBus(const QString& configFile, QString* portName);
 
     // Opens every added port and waits until the connection is up (start-up sequence done).
     bool connectAll(int timeoutMs = 30000);
@@ -102,6 +105,9 @@ public:
 
 private:
     struct Port;
+
+    // A bus loaded from the configuration, kept as a port of the fixture; null on failure.
+    SimBus* loadBus(const QString& portName, const QString& configFile);
 
     std::unique_ptr<ConnectionWarningGuard> m_guard;
     QTemporaryDir m_pluginRoot;

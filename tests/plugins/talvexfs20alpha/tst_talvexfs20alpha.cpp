@@ -84,13 +84,14 @@ private slots:
     void stretcherStatusBitsAutoCalibrationAndFirmware();
     void statusTextsAndBoosterValues();
     void triggerPanelFollowsThePulsePicker();
+    void hostnameWrittenOnlyOverASerialPort();
     void stepSizesSurviveARestart();
 
 private:
     bool start(const QString& config = kConfig);
-    DHExtension* ext() const { return fixture->extension(kPort, boardAddress); }
-    SimDevice* sim(quint8 address) const { return fixture->simDevice(kPort, address); }
-    KVDevice* device(quint8 address) const { return fixture->deviceItem(kPort, address)->deviceKVDevice(); }
+    DHExtension* ext() const { return fixture->extension(port, boardAddress); }
+    SimDevice* sim(quint8 address) const { return fixture->simDevice(port, address); }
+    KVDevice* device(quint8 address) const { return fixture->deviceItem(port, address)->deviceKVDevice(); }
     // The main board leaves mode Normal and comes back; returns when it is back.
     void reenterModeNormal();
     // Asks for the four set points as a recall does and waits until D<axis> shows value.
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<PluginFixture> fixture;
     QTemporaryDir configFolder;
     quint8 boardAddress = 1;
+    QString port = kPort;
 };
 
 void TstTalvexFS20Alpha::initTestCase()
@@ -122,6 +124,7 @@ void TstTalvexFS20Alpha::cleanup()
     const QStringList warnings = fixture ? fixture->connectionWarnings() : QStringList();
     fixture.reset();
     boardAddress = 1;
+    port = kPort;
     PluginFixture::clearSettings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
@@ -560,6 +563,35 @@ void TstTalvexFS20Alpha::triggerPanelFollowsThePulsePicker()
     fixture->clearFrames();
     QVERIFY(QMetaObject::invokeMethod(panel.get(), "setEmissionRC", Q_ARG(bool, true)));
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("04")});
+}
+
+// ---- Ethernet -------------------------------------------------------------------------------
+
+void TstTalvexFS20Alpha::hostnameWrittenOnlyOverASerialPort()
+{
+    // Over the network the bridge carries the connection itself: nothing is written.
+    QVERIFY(start());
+    fixture->clearFrames();
+    QVERIFY(invoke(ext(), "ethernetSystemHostnameChanged(QString)", QStringLiteral("ri20-lab")));
+    QVERIFY(invoke(ext(), "interlockResetClicked()"));
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x32).size(), 1);
+    QTest::qWait(100);
+    QVERIFY(fixture->writes(kPort, 2, 0xB6).isEmpty());
+    QVERIFY(fixture->disconnectAll());
+    fixture.reset();
+
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
+    if (!fixture->addSimulatedSerialBus(kConfig, &port))
+        QSKIP("no pseudo-terminal on this platform");
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extIsReady(), 15000);
+    fixture->clearFrames();
+    QVERIFY(invoke(ext(), "ethernetSystemHostnameChanged(QString)", QStringLiteral("ri20-lab")));
+    QTRY_COMPARE(fixture->writes(port, 2, 0xB6).size(), 1);
+    const QByteArray written = fixture->writes(port, 2, 0xB6).first();
+    QCOMPARE(written.size(), 21);
+    QVERIFY(written.startsWith(QByteArrayLiteral("ri20-lab\0")));
+    QCOMPARE(written.at(20), '\0');
 }
 
 // ---- Settings -------------------------------------------------------------------------------
