@@ -5,6 +5,10 @@
 #include "pluginfixture.h"
 
 #include "button.h"
+#include "comboslider.h"
+#include "mainview.h"
+#include "verticalslider.h"
+#include "viewdriver.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
 #include "dhextension.h"
@@ -18,6 +22,8 @@
 #include "simdevice.h"
 #include "simframerecord.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,6 +91,8 @@ private slots:
     void statusTextsAndBoosterValues();
     void triggerPanelFollowsThePulsePicker();
     void hostnameWrittenOnlyOverASerialPort();
+    void panelDrivesTheSimulatedLaser();
+    void twoLasersShareTheViewOptions();
     void stepSizesSurviveARestart();
 
 private:
@@ -592,6 +600,74 @@ void TstTalvexFS20Alpha::hostnameWrittenOnlyOverASerialPort()
     QCOMPARE(written.size(), 21);
     QVERIFY(written.startsWith(QByteArrayLiteral("ri20-lab\0")));
     QCOMPARE(written.at(20), '\0');
+}
+
+// ---- Panel --------------------------------------------------------------------------------------
+
+void TstTalvexFS20Alpha::panelDrivesTheSimulatedLaser()
+{
+    QVERIFY(start());
+    fixture->selectItem(fixture->deviceItem(kPort, 1));
+    MainView* view = fixture->view(kPort, 1);
+    QVERIFY(view);
+    QCOMPARE(view->metaObject()->className(), "TalvexFS20AlphaView");
+    QTRY_VERIFY(ext()->extMainControl->isEnabled());
+
+    // The trigger panel in the view's remote-control area.
+    auto* panel = view->findChild<RemoteControl*>();
+    QVERIFY(panel);
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(panel, "setEmissionRC", Q_ARG(bool, true)));
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("04")});
+
+    fixture->clearFrames();
+    auto* power = part<VerticalSlider>(*view, "powerSlider");
+    typeAndConfirm(power->input, QStringLiteral("12.25"));
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x37), QList<QByteArray>{hexBytes("7b00")});
+
+    fixture->clearFrames();
+    PluginFixture::enterValue(part<ComboSlider>(*view, "nimDelay1Slider"), 1000);
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x3A), QList<QByteArray>{hexBytes("6f00")});
+
+    fixture->clearFrames();
+    static_cast<QComboBox*>(part<QComboBox>(*view, "gateDropDown"))->setCurrentIndex(1);
+    QTRY_COMPARE(fixture->writes(kPort, 4, 0x79), QList<QByteArray>{hexBytes("01")});
+
+    fixture->clearFrames();
+    part<Button>(*view, "recallFactory1Button")->click();
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0xB8), QList<QByteArray>{hexBytes("01")});
+
+    // An interlock waiting for its reset offers RESET; the click resets it.
+    auto* reset = part<Button>(*view, "interlockResetButton");
+    sim(1)->setRegister(0x32, hexBytes("0100"));
+    QTRY_VERIFY(!reset->isHidden());
+    fixture->clearFrames();
+    reset->click();
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x32), QList<QByteArray>{hexBytes("01")});
+    QTRY_VERIFY(reset->isHidden());
+}
+
+void TstTalvexFS20Alpha::twoLasersShareTheViewOptions()
+{
+    const QString second = QStringLiteral("RI20 second");
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
+    QVERIFY(fixture->addSimulatedBus(kPort, kConfig));
+    QVERIFY(fixture->addSimulatedBus(second, kConfig));
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->view(kPort, 1) && fixture->view(second, 1), 15000);
+    MainView* one = fixture->view(kPort, 1);
+    MainView* two = fixture->view(second, 1);
+    QVERIFY(!part<QWidget>(*two, "pump1TemperatureRow")->isHidden());
+    part<QCheckBox>(*one, "pump1TemperatureCheckBox")->setChecked(false);
+    QVERIFY(part<QWidget>(*two, "pump1TemperatureRow")->isHidden());
+    QVERIFY(!part<QCheckBox>(*two, "pump1TemperatureCheckBox")->isChecked());
+
+    QVERIFY(fixture->disconnectAll());
+    DHSettings settings;
+    settings.beginGroup(QStringLiteral("Synchronizers/") + identifier);
+    QCOMPARE(settings.childKeys().size(), 12);
+    QCOMPARE(settings.value(QStringLiteral("pump1TemperatureView")).toBool(), false);
+    QCOMPARE(settings.value(QStringLiteral("systemInfoView")).toBool(), true);
 }
 
 // ---- Settings -------------------------------------------------------------------------------
