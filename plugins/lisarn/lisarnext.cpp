@@ -17,6 +17,7 @@
 #include "lisarneditor.h"
 #include "scriptmodel.h"
 #include "scriptrunner.h"
+#include "viewoptionsynchronizer.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -110,18 +111,13 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     }
 
     // One store per program run, owned by the device tree.
-    DHExtSynchronizer* existing = m_handlerData ? m_handlerData->extSynchronizerGet(LisarnDataHandler::synchronizerName())
-                                                : nullptr;
-    m_dataHandler = qobject_cast<LisarnDataHandler*>(existing);
-    if (!existing) {
+    m_dataHandler = obtainSynchronizer<LisarnDataHandler>(m_handlerData, LisarnDataHandler::synchronizerName(), [&] {
         auto* store = new LisarnDataHandler(controller ? controller->pipeName : QString());
-        m_dataHandler = store;
         QString errorText;
         if (!store->initDatabase(&errorText))
             _AppLog::GetInstance()->WriteLogLine(QStringLiteral("Lisarn datahandler: %1").arg(errorText));
-        if (m_handlerData)
-            m_handlerData->extSynchronizerAdd(store);
-    }
+        return store;
+    });
     if (m_dataHandler)
         connect(m_dataHandler.data(), &LisarnDataHandler::sigFluorophoreRenamed, this,
                 &LisarnExt::priFluorophoreRenamed);
