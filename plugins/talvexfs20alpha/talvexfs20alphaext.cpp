@@ -308,26 +308,19 @@ void TalvexFS20AlphaExt::createView()
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
 
     const QString identifier = buildExtensionId().extensionId(1);
-    auto* sync = m_tree ? qobject_cast<TalvexFS20AlphaExtSynchronizer*>(m_tree->extSynchronizerGet(identifier))
-                        : nullptr;
-    if (!sync) {
-        sync = new TalvexFS20AlphaExtSynchronizer(nullptr);
-        sync->name = identifier;
-        sync->readSettings();
-        if (m_tree)
-            m_tree->extSynchronizerAdd(sync);
-        else
-            sync->setParent(this);
+    auto* sync = obtainSynchronizer<TalvexFS20AlphaExtSynchronizer>(
+        m_tree, identifier, [] { return new TalvexFS20AlphaExtSynchronizer(nullptr); });
+    if (sync) {
+        connect(view, SIGNAL(controlPageChanged(int)), sync, SLOT(setControlPage(int)));
+        for (const char* option : kViewOptions) {
+            const QByteArray changed = QByteArray(option) + "Changed(bool)";
+            QByteArray setter = QByteArray("set") + option + "(bool)";
+            setter[3] = char(QChar::toUpper(uint(setter[3])));
+            connect(view, signalText(changed).constData(), sync, slotText(changed).constData());
+            connect(sync, signalText(setter).constData(), view, slotText(setter).constData());
+        }
+        sync->applySettings();
     }
-    connect(view, SIGNAL(controlPageChanged(int)), sync, SLOT(setControlPage(int)));
-    for (const char* option : kViewOptions) {
-        QByteArray name(option);
-        name[0] = char(QChar::toUpper(uint(name[0])));
-        connect(view, signalText(QByteArray(option) + "Changed(bool)").constData(), sync,
-                slotText(QByteArray(option) + "Changed(bool)").constData());
-        connect(sync, signalText("set" + name + "(bool)").constData(), view, slotText("set" + name + "(bool)").constData());
-    }
-    sync->applySettings();
     connect(this, &DHExtension::sigExtReadyChanged, this, &TalvexFS20AlphaExt::enableMainControlWidget);
     placeView();
 }

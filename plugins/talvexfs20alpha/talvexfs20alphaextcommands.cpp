@@ -191,7 +191,7 @@ void TalvexFS20AlphaExt::watchdogTimeoutChanged(int seconds)
 
 void TalvexFS20AlphaExt::clockButtonClicked()
 {
-    queueWrite(m_regClock, TalvexRegisterCodec::clockBytes(QDateTime::currentDateTime()));
+    queueWrite(m_regClock, TalvexRegisterCodec::clockBytes(TalvexRegisterCodec::clockNow()));
 }
 
 // ---- Ethernet settings: the block writes only over a serial port -----------------------------

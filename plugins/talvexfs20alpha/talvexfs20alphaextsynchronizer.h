@@ -1,25 +1,19 @@
 #pragma once
 
-#include "dhextsynchronizer.h"
+#include "viewoptionsynchronizer.h"
 
 // The view options every RI-20 Alpha view shares: the chosen control page and which status
-// panels and measurement rows are shown. One object per extension identifier lives in the device
-// tree's registry; each view reports its choices here and receives everybody's, and the choices
-// are kept under "Synchronizers/<identifier>".
-class TalvexFS20AlphaExtSynchronizer : public DHExtSynchronizer
+// panels and measurement rows are shown (all shown when nothing is stored). One object per
+// extension identifier lives in the device tree's registry; each view reports its choices here
+// and receives everybody's, and the choices are kept under "Synchronizers/<identifier>".
+class TalvexFS20AlphaExtSynchronizer : public ViewOptionSynchronizer
 {
     Q_OBJECT
 
 public:
     explicit TalvexFS20AlphaExtSynchronizer(QObject* parent = nullptr);
-    ~TalvexFS20AlphaExtSynchronizer() override;
-
-    void readSettings() override;
-    void writeSettings() override;
-    void applySettings() override;
 
 signals:
-    void sigControlPage(int index);
     void setSystemInfoView(bool visible);
     void setBooster1PumpCurrentView(bool visible);
     void setBooster2PumpCurrentView(bool visible);
@@ -33,7 +27,6 @@ signals:
     void setHousingHumidityView(bool visible);
 
 public slots:
-    void setControlPage(int index);
     void systemInfoViewChanged(bool visible);
     void booster1PumpCurrentViewChanged(bool visible);
     void booster2PumpCurrentViewChanged(bool visible);
@@ -45,13 +38,4 @@ public slots:
     void modulatorTemperatureViewChanged(bool visible);
     void cageHumidityViewChanged(bool visible);
     void housingHumidityViewChanged(bool visible);
-
-private:
-    static constexpr int OptionCount = 11;
-    // Stores the option and sends it to every view, also when it did not change.
-    void change(int option, bool visible);
-    void emitOption(int option);
-
-    int m_controlPage = 0;
-    bool m_views[OptionCount];
 };
