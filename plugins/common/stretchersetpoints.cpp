@@ -43,7 +43,7 @@ void StretcherSetPoints::stepBy(Axis axis, int direction)
     setValue(axis, value);
     emit stepped(axis, m_setPoint[axis]);
     if (m_rules.applyDelayMs > 0)
-        QTimer::singleShot(m_rules.applyDelayMs, this, &StretcherSetPoints::apply);
+        QTimer::singleShot(m_rules.applyDelayMs, Qt::PreciseTimer, this, &StretcherSetPoints::apply);
     else
         apply();
 }
@@ -56,8 +56,9 @@ void StretcherSetPoints::apply()
 void StretcherSetPoints::command(KVRegister* reg, quint8 value, int readBackDelayMs)
 {
     TalvexExtKit::queueWrite(reg, TalvexExtKit::u8Bytes(value));
+    // Precise: a coarse timer may end up to 5 % early, before the stretcher is done.
     if (readBackDelayMs >= 0)
-        QTimer::singleShot(readBackDelayMs, this, &StretcherSetPoints::readBack);
+        QTimer::singleShot(readBackDelayMs, Qt::PreciseTimer, this, &StretcherSetPoints::readBack);
 }
 
 void StretcherSetPoints::readBack()

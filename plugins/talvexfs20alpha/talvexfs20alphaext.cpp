@@ -204,7 +204,7 @@ void TalvexFS20AlphaExt::extMainLoop()
             }
             for (KVRegister* reg : m_regSetPoint) {
                 QPointer<KVRegister> later(reg);
-                QTimer::singleShot(DeferredSetPointReadMs, this, [later] {
+                QTimer::singleShot(DeferredSetPointReadMs, Qt::PreciseTimer, this, [later] {
                     if (later)
                         later->setReadRequest();
                 });

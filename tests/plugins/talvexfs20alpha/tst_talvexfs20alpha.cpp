@@ -241,7 +241,7 @@ void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
     // request has been answered by now).
     setPoint->clear();
     QTRY_VERIFY_WITH_TIMEOUT(!setPoint->isEmpty(), 6000);
-    QVERIFY2(sinceNormal.elapsed() - readyAfter >= 1900, qPrintable(QString::number(sinceNormal.elapsed())));
+    QVERIFY2(sinceNormal.elapsed() - readyAfter >= 1950, qPrintable(QString::number(sinceNormal.elapsed())));
     QCOMPARE(setPoint->last().at(0).toDouble(), 1.5);
 }
 
@@ -454,8 +454,10 @@ void TstTalvexFS20Alpha::stretcherReadsBackAfterRecallAndReset()
     QFETCH(int, delayMs);
     QFETCH(double, d2);
     QVERIFY(start());
-    QTest::qWait(2500); // past the start-up's own set-point read
+    // The start-up's own set-point read comes first.
     std::unique_ptr<QSignalSpy> shown(spy(ext(), "setTPSR_D2_SetPointValue(double)"));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->isEmpty(), 10000);
+    shown->clear();
     fixture->clearFrames();
     QElapsedTimer clock;
     clock.start();
