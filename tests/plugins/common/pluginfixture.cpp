@@ -16,6 +16,7 @@
 #include "simconfig.h"
 #include "simdevice.h"
 #include "simframerecord.h"
+#include "simptytransport.h"
 #include "simrunner.h"
 
 #include <QCoreApplication>
@@ -121,7 +122,7 @@ QStringList PluginFixture::connectionWarnings() const
     return m_guard->warnings();
 }
 
-SimBus* PluginFixture::loadBus(const QString& portName, const QString& configFile)
+SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
 {
     const QString path = QFileInfo(configFile).isAbsolute() ? configFile
                                                             : simulatorConfigFolder() + QLatin1Char('/') + configFile;
@@ -136,37 +137,43 @@ SimBus* PluginFixture::loadBus(const QString& portName, const QString& configFil
         qWarning("PluginFixture: %s", qPrintable(error));
         return nullptr;
     }
+    const quint16 tcpPort = simBus->listenTcp(0);
+    if (tcpPort == 0)
+        return nullptr;
+    m_kv->NetworkPipeDel(portName);
+    if (m_kv->NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcpPort,
+                             QAbstractSocket::TcpSocket, 30, false)
+        != PipeOk)
+        return nullptr;
     m_ports.push_back(std::move(port));
     return simBus;
 }
 
-SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& configFile)
+SimBus* PluginFixture::addSimulatedBusOnPty(const QString& configFile, QString* portName)
 {
-    SimBus* simBus = loadBus(portName, configFile);
-    const quint16 tcpPort = simBus ? simBus->listenTcp(0) : 0;
-    m_kv->NetworkPipeDel(portName);
-    if (tcpPort == 0
-        || m_kv->NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcpPort,
-                                QAbstractSocket::TcpSocket, 30, false)
-               != PipeOk) {
-        if (simBus)
-            m_ports.pop_back();
+    const QString path = QFileInfo(configFile).isAbsolute() ? configFile
+                                                            : simulatorConfigFolder() + QLatin1Char('/') + configFile;
+    auto port = std::make_unique<Port>();
+    port->runner = std::make_unique<SimRunner>();
+    SimBus* simBus = port->runner->bus();
+    simBus->setFrameRecordCapacity(0);
+    QString error;
+    if (!SimConfig::loadFile(path, simBus, &error)) {
+        qWarning("PluginFixture: %s", qPrintable(error));
         return nullptr;
     }
-    return simBus;
-}
-
-SimBus* PluginFixture::addSimulatedSerialBus(const QString& configFile, QString* portName)
-{
-    SimBus* simBus = loadBus(QString(), configFile);
-    const QString path = simBus ? simBus->openPty() : QString();
-    if (path.isEmpty() || !m_kv->SerialPipeAdd(path)) {
-        if (simBus)
-            m_ports.pop_back();
+    // The transport lives in the bus's thread.
+    SimPtyTransport* transport = nullptr;
+    QMetaObject::invokeMethod(
+        simBus, [&] { transport = new SimPtyTransport(simBus); }, Qt::BlockingQueuedConnection);
+    if (!transport || !transport->isOpen())
         return nullptr;
-    }
-    m_ports.back()->name = path;
-    *portName = path;
+    port->name = transport->slavePath();
+    if (!m_kv->SerialPipeAdd(port->name))
+        return nullptr;
+    if (portName)
+        *portName = port->name;
+    m_ports.push_back(std::move(port));
     return simBus;
 }
 

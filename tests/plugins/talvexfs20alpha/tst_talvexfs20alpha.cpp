@@ -591,7 +591,7 @@ void TstTalvexFS20Alpha::hostnameWrittenOnlyOverASerialPort()
     fixture.reset();
 
     fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
-    if (!fixture->addSimulatedSerialBus(kConfig, &port))
+    if (!fixture->addSimulatedBusOnPty(kConfig, &port))
         QSKIP("no pseudo-terminal on this platform");
     QVERIFY(fixture->connectAll());
     QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extIsReady(), 15000);
