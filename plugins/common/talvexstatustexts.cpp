@@ -10,6 +10,12 @@ TalvexStatusTexts::TalvexStatusTexts(const char* translationContext)
 {
 }
 
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable)
+    : m_context(translationContext)
+    , m_errorTable(errorTable)
+{
+}
+
 TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const Tables* tables)
     : m_context(translationContext)
     , m_tables(tables)
@@ -54,6 +60,13 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
         text = tr("Interlock: Powerfail");
     } else if (v == 0x0500) {
         text = tr("Interlock: MCU blocks");
+    } else if (m_errorTable.texts) {
+        if ((v >> 8) == 0xFF)
+            text += tr("Interlock: Relay contact failure");
+        if ((v & 0xFF) == 0x02)
+            text += tr("Interlock: Off");
+        if (text.isEmpty())
+            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
     } else if ((v >> 8) == 0xFF) {
         text = tr("Interlock: Relay contact failure");
     } else if ((v & 0xFF) == 0x02) {
@@ -61,6 +74,8 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
     } else {
         text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
     }
+    if (m_errorTable.texts)
+        reset = false;
     if (lamp)
         *lamp = colour;
     if (resetVisible)
@@ -92,6 +107,12 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
     }
     if (address != 0 && address != ownAddress && code != 0)
         return tr("Error on address %1\nError code %2").arg(address).arg(code);
+    if (m_errorTable.texts) {
+        if (code == 0)
+            return QString();
+        const char* text = code < m_errorTable.count ? m_errorTable.texts[code] : nullptr;
+        return tr(text ? text : m_errorTable.unknown).arg(tr("Error code %1:").arg(code));
+    }
     if (code == 2)
         return tr("Interlock opened while emission on.");
     if (code == 5)

@@ -57,6 +57,18 @@ public:
     TalvexStatusTexts(const char* translationContext, const Tables* tables);
 
     void setErrorScheme(ErrorScheme scheme) { m_scheme = scheme; }
+    // A product whose module has an error table of its own: texts by code (the low byte),
+    // where "%1" stands for "Error code <code>:", and a text for codes outside the table. Its
+    // interlock codes outside the interlock table join their parts ("Relay contact failure"
+    // for high byte 0xFF, then "Off" for low byte 2), and it offers no interlock reset.
+    struct ErrorTable
+    {
+        const char* const* texts = nullptr; // by code; null entries count as not in the table
+        int count = 0;
+        const char* unknown = nullptr;
+    };
+
+    TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable);
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
     Update interlockRead(quint16 value);
@@ -102,6 +114,7 @@ private:
     const char* m_context;
     const Tables* m_tables = nullptr;
     ErrorScheme m_scheme = ErrorScheme::Talvex;
+    ErrorTable m_errorTable; // texts null: the main lasers' texts
     quint16 m_errorCode = 0;
     QString m_interlockText;
 };
