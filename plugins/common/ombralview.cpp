@@ -1,5 +1,7 @@
 #include "ombralview.h"
 
+#include "ombraledition.h"
+
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
@@ -53,9 +55,15 @@ ushort portOf(double value)
 } // namespace
 
 OmbralView::OmbralView(QWidget* parent)
-    : TalvexBaseView(parent)
+    : OmbralView(OmbralEdition::talvex(), parent)
 {
-    setTinyHeader(QStringLiteral("Talvex\n"));
+}
+
+OmbralView::OmbralView(const OmbralEdition& edition, QWidget* parent)
+    : TalvexBaseView(parent)
+    , m_edition(edition)
+{
+    setTinyHeader(edition.tinyHeader);
 
     createStatusColumn();
     addControlPage(QStringLiteral("Control"), createControlPage());
@@ -162,7 +170,7 @@ QWidget* OmbralView::createControlPage()
     m_modeChooser->addItem(tr("Digital external Feedback"));
     modeGrid->addWidget(m_modeChooser, 1, 1, Qt::AlignRight);
 
-    m_powerSlider = singleSlider(QStringLiteral("powerSlider"), tr("Power control"), QStringLiteral("mW"), 0, 100);
+    m_powerSlider = singleSlider(QStringLiteral("powerSlider"), tr("Power control"), m_edition.powerUnit, 0, 100);
     m_currentSlider =
         singleSlider(QStringLiteral("currentSlider"), tr("Current control"), QStringLiteral("mA"), 0, 100);
     m_nimSlider = singleSlider(QStringLiteral("nimDelaySlider"), tr("NIM trigger delay"), tr("ps"), 0, 6, &m_nimUnit);
@@ -370,7 +378,7 @@ void OmbralView::setFirmwareVersion(QString text)
 
 void OmbralView::setPowerMonitor(double value)
 {
-    m_powerMonitor->setText(QString::number(value, 'f', 0) + QStringLiteral(" mW"));
+    m_powerMonitor->setText(QString::number(value, 'f', 0) + QLatin1Char(' ') + m_edition.powerUnit);
 }
 
 void OmbralView::setPumpTemperature(double value)

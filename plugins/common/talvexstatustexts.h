@@ -24,7 +24,12 @@ public:
         bool resetVisible = false;               // interlock reset button (interlock reads only)
     };
 
-    explicit TalvexStatusTexts(const char* translationContext);
+    // The interlock codes 0x0400-0x0700 and unknown codes: the Talvex table knows 0x0400 and
+    // 0x0500 and names an unknown code by its first matching rule; the Dusmar table knows all
+    // four and joins the relay-contact and "Off" texts of an unknown code.
+    enum class InterlockTable { Talvex, Dusmar };
+
+    explicit TalvexStatusTexts(const char* translationContext, InterlockTable table = InterlockTable::Talvex);
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
     Update interlockRead(quint16 value);
@@ -47,6 +52,7 @@ private:
     QString tr(const char* text) const;
 
     const char* m_context;
+    InterlockTable m_table = InterlockTable::Talvex;
     quint16 m_errorCode = 0;
     QString m_interlockText;
 };
