@@ -175,7 +175,7 @@ void SeedShiftSESAMSpot::restartTimer(int ms)
 
 bool SeedShiftSESAMSpot::unlockAccess()
 {
-    const int status = m_seed ? VU50AccessCodes::writeGuard(m_handler, m_controller, seedAddress())
+    const int status = m_seed ? AccessWords::write(m_handler, m_controller, seedAddress(), VU50AccessCodes::guard)
                               : int(RegSetPortNotFound);
     if (status == RegSetSuccessful)
         m_unlocked = true;
@@ -184,7 +184,7 @@ bool SeedShiftSESAMSpot::unlockAccess()
 
 bool SeedShiftSESAMSpot::lockAccess()
 {
-    const int status = m_seed ? VU50AccessCodes::writeRelock(m_handler, m_controller, seedAddress())
+    const int status = m_seed ? AccessWords::write(m_handler, m_controller, seedAddress(), VU50AccessCodes::relock)
                               : int(RegSetPortNotFound);
     if (status == RegSetSuccessful || status == RegSetNacked) {
         if (status == RegSetNacked)

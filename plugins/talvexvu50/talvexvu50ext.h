@@ -372,7 +372,8 @@ private:
     void queueU8(KVRegister* reg, quint8 value);
     void queueU16(KVRegister* reg, quint16 value);
     void queueU32(KVRegister* reg, quint32 value);
-    void blockingWrite(quint8 address, quint8 id, QByteArray bytes);
+    // The write's status.
+    int blockingWrite(quint8 address, quint8 id, QByteArray bytes);
 
     // Start-up checks.
     bool readModuleMap();

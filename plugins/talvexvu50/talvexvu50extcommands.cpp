@@ -65,10 +65,10 @@ void TalvexVU50Ext::queueU32(KVRegister* reg, quint32 value)
     queueWrite(reg, bytes);
 }
 
-void TalvexVU50Ext::blockingWrite(quint8 address, quint8 id, QByteArray bytes)
+int TalvexVU50Ext::blockingWrite(quint8 address, quint8 id, QByteArray bytes)
 {
-    if (extKVHandler)
-        extKVHandler->registerWrite(extKVController, address, id, bytes);
+    return extKVHandler ? int(extKVHandler->registerWrite(extKVController, address, id, bytes))
+                        : int(RegSetPortNotFound);
 }
 
 bool TalvexVU50Ext::guardedSequenceAllowed() const
@@ -144,11 +144,13 @@ void TalvexVU50Ext::slotServiceUnlock()
     if (regServiceCounter)
         regServiceCounter->setPriorityLevel(PriorityHigh);
     const quint8 own = busAddress;
-    VU50AccessCodes::writeGuard(extKVHandler, extKVController, own);
     QByteArray counter;
     KVHandler::SetInt32(counter, serviceCounterBase + 1, 0);
-    blockingWrite(own, 0xEC, counter);
-    VU50AccessCodes::writeRelock(extKVHandler, extKVController, own);
+    const AccessWords::Result result = AccessWords::guardedWrite(
+        extKVHandler, extKVController, own, VU50AccessCodes::guard, VU50AccessCodes::relock,
+        [&] { return blockingWrite(own, 0xEC, counter); });
+    if (!result.granted)
+        qCDebug(lcTalvexVU50) << "TalvexVU50Ext::slotServiceUnlock refused: the module did not grant access";
 }
 
 // Pulse picker and burst.
@@ -363,14 +365,18 @@ void TalvexVU50Ext::saveFactorySettings(int slotNumber, QString description)
     }
     GuardedSequence running(guardedSequenceRunning);
     const quint8 own = busAddress;
-    VU50AccessCodes::writeGuard(extKVHandler, extKVController, own);
     QByteArray slot;
     KVHandler::SetInt8(slot, quint8(slotNumber), 0);
-    blockingWrite(own, 0xB7, slot);
     KVRegister* descriptor = regDescriptor[slotNumber - 1];
-    if (descriptor && descriptor->isLive())
-        blockingWrite(own, descriptor->registerId(), description.toLatin1());
-    VU50AccessCodes::writeRelock(extKVHandler, extKVController, own);
+    const AccessWords::Result result = AccessWords::guardedWrite(
+        extKVHandler, extKVController, own, VU50AccessCodes::guard, VU50AccessCodes::relock, [&] {
+            const int status = blockingWrite(own, 0xB7, slot);
+            if (descriptor && descriptor->isLive())
+                blockingWrite(own, descriptor->registerId(), description.toLatin1());
+            return status;
+        });
+    if (!result.granted)
+        qCDebug(lcTalvexVU50) << "TalvexVU50Ext::saveFactorySettings refused: the module did not grant access";
 }
 
 void TalvexVU50Ext::saveUserSettings(int slotNumber, QString description)

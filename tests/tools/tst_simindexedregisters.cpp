@@ -51,6 +51,7 @@ private slots:
     void configDeclaresIndexedRegisters();
     void lisarnFilterModule();
     void guardedWrites();
+    void lockWithSeveralCloseWordsAndReadBack();
 
 private:
     SimFrame ask(quint8 type, quint8 reg, const QByteArray& data);
@@ -292,6 +293,66 @@ void TstSimIndexedRegisters::guardedWrites()
     QVERIFY(!SimConfig::load(R"({ "devices": [ { "address": 1, "moduleType": 1,
         "guarded": { "registers": { "0x3A": { "lock": "0x63" } } } } ] })", &bus, &error));
     QVERIFY2(error.contains(QStringLiteral("lock")), qPrintable(error));
+}
+
+// A lock that several words close, whose register reads back whether it is open; a lock
+// without contents keeps reading its stored bytes.
+void TstSimIndexedRegisters::lockWithSeveralCloseWordsAndReadBack()
+{
+    SimBus bus;
+    QString error;
+    QVERIFY2(SimConfig::load(R"({ "devices": [ { "address": 1, "moduleType": "0x95",
+        "registers": { "0x63": "07", "0x31": "00000000", "0x64": "05" },
+        "guarded": { "locks": { "0x63": { "open": "41424344", "close": ["61626364", "65666768"],
+                                          "openContent": "01", "closedContent": "00" },
+                                "0x64": { "open": "4F50", "close": "434C" } },
+                     "registers": { "0x31": { "lock": "0x63" } } } } ] })", &bus, &error),
+             qPrintable(error));
+    const auto dev = bus.device(1);
+    const auto send = [&](SimMsg::Type type, quint8 reg, const QByteArray& data) {
+        SimRequest r;
+        r.destination = 1;
+        r.master = 0xFA;
+        r.type = type;
+        r.registerId = reg;
+        r.data = data;
+        r.crcOk = true;
+        return dev->process(r);
+    };
+    const auto readBack = [&](quint8 reg) { return send(SimMsg::Read, reg, {}).data; };
+    QCOMPARE(readBack(0x63), QByteArray::fromHex("00"));
+    for (const QByteArray& close : {QByteArray("abcd"), QByteArray("efgh")}) {
+        QCOMPARE(int(send(SimMsg::Write, 0x63, "ABCD").type), int(SimMsg::Ack));
+        QCOMPARE(readBack(0x63), QByteArray::fromHex("01"));
+        QCOMPARE(int(send(SimMsg::Write, 0x31, QByteArray::fromHex("00000100")).type), int(SimMsg::Ack));
+        QCOMPARE(int(send(SimMsg::Write, 0x63, close).type), int(SimMsg::Ack));
+        QVERIFY(!dev->isLockOpen(0x63));
+        QCOMPARE(readBack(0x63), QByteArray::fromHex("00"));
+        QCOMPARE(int(send(SimMsg::Write, 0x31, QByteArray::fromHex("00000000")).type), int(SimMsg::Nack));
+    }
+    // A word the lock does not know is stored, opens nothing, and the read-back still says closed.
+    QCOMPARE(int(send(SimMsg::Write, 0x63, "WXYZ").type), int(SimMsg::Ack));
+    QCOMPARE(readBack(0x63), QByteArray::fromHex("00"));
+    QCOMPARE(dev->registerValue(0x63), QByteArray("WXYZ"));
+    // The plain lock reads its stored content in either state.
+    QCOMPARE(int(send(SimMsg::Write, 0x64, "OP").type), int(SimMsg::Ack));
+    QVERIFY(dev->isLockOpen(0x64));
+    QCOMPARE(readBack(0x64), QByteArray::fromHex("05"));
+
+    const char* bad[] = {
+        R"("close": [], "open": "41")",
+        R"("close": ["42", ""], "open": "41")",
+        R"("close": ["42", "41"], "open": "41")",
+        R"("close": "42", "open": "41", "openContent": "01")",
+        R"("close": "42", "open": "41", "openContent": "01", "closedContent": "zz")",
+    };
+    for (const char* lock : bad) {
+        const QString config = QStringLiteral(R"({ "devices": [ { "address": 1, "moduleType": 1,
+            "guarded": { "locks": { "0x63": { %1 } } } } ] })").arg(QLatin1String(lock));
+        SimBus other;
+        QVERIFY2(!SimConfig::load(config.toUtf8(), &other, &error), lock);
+        QVERIFY2(error.contains(QStringLiteral("lock 0x63")), qPrintable(error));
+    }
 }
 
 QTEST_MAIN(TstSimIndexedRegisters)

@@ -64,14 +64,34 @@ bool SimConfig::parseGuarded(const QJsonObject& o, SimDevice* device, QString* e
     const QJsonObject locks = o.value(QLatin1String("locks")).toObject();
     for (auto it = locks.begin(); it != locks.end(); ++it) {
         int id = 0;
-        QByteArray open, close;
+        QByteArray open;
+        QList<QByteArray> closes;
         const QJsonObject lo = it.value().toObject();
         if (!parseNumberText(it.key(), 255, &id))
             return fail(QStringLiteral("lock register \"%1\"").arg(it.key()));
-        if (!parseHex(lo.value(QLatin1String("open")).toString(), &open) || open.isEmpty()
-            || !parseHex(lo.value(QLatin1String("close")).toString(), &close) || close.isEmpty() || open == close)
+        const QJsonValue closeValue = lo.value(QLatin1String("close"));
+        const QJsonArray closeList = closeValue.isArray() ? closeValue.toArray() : QJsonArray{closeValue};
+        bool wordsOk = parseHex(lo.value(QLatin1String("open")).toString(), &open) && !open.isEmpty()
+                       && !closeList.isEmpty();
+        for (const QJsonValue& c : closeList) {
+            QByteArray close;
+            wordsOk = wordsOk && c.isString() && parseHex(c.toString(), &close) && !close.isEmpty()
+                      && close != open;
+            closes.append(close);
+        }
+        if (!wordsOk)
             return fail(QStringLiteral("words of lock %1").arg(it.key()));
-        device->setLock(quint8(id), open, close);
+        device->setLock(quint8(id), open, closes);
+        const bool hasOpenContent = lo.contains(QLatin1String("openContent"));
+        if (hasOpenContent || lo.contains(QLatin1String("closedContent"))) {
+            QByteArray openContent, closedContent;
+            if (!hasOpenContent || !lo.contains(QLatin1String("closedContent"))
+                || !parseHex(lo.value(QLatin1String("openContent")).toString(), &openContent)
+                || !parseHex(lo.value(QLatin1String("closedContent")).toString(), &closedContent)
+                || openContent.isEmpty() || closedContent.isEmpty())
+                return fail(QStringLiteral("content of lock %1").arg(it.key()));
+            device->setLockContent(quint8(id), openContent, closedContent);
+        }
     }
     const QJsonObject regs = o.value(QLatin1String("registers")).toObject();
     for (auto it = regs.begin(); it != regs.end(); ++it) {

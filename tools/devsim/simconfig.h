@@ -31,7 +31,9 @@ class SimDevice;
 // A "guarded" entry refuses (nacks) writes: { "locks": { "0x63": { "open": "hex", "close": "hex" } },
 // "registers": { "0x98": { "keyOffset": 2, "key": "hex" }, "0x3A": { "lock": "0x63" } } } - a
 // keyed register takes only writes that carry the key at the offset, a locked one only writes
-// between the open and the close word on its lock register (see SimDevice::WriteGuard).
+// between the open and the close word on its lock register (see SimDevice::WriteGuard). A lock's
+// "close" is one word or a list of words; "openContent" and "closedContent" (both or neither)
+// make reads of the lock register answer whether it is open.
 // A device's "reactions" list scripts what it does on writes (see SimReaction).
 // A device's "clocks" lists registers that run as real-time clocks from their content (six
 // bytes second, minute, hour, day, month, year - 2000; see SimDevice::setClockRegister).

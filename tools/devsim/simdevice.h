@@ -64,8 +64,10 @@ public:
     // bytes at the key offset, and stores it with those bytes zeroed, so that reading it back
     // never shows the key. A register tied to a lock register accepts writes only while that
     // lock is open. A lock opens when its open word is written to the lock register and closes
-    // with its close word; neither word is stored (the register keeps its content), any other
-    // write to it is stored as usual. Refused writes are nacked.
+    // with any of its close words; no word is stored (the register keeps its content), any other
+    // write to it is stored as usual. Refused writes are nacked. A lock given a content for its
+    // two states answers reads of its register with the content of its present state (a module
+    // that tells whether access is granted) in place of the stored bytes.
     struct WriteGuard {
         int keyOffset = -1;    // >= 0: the write must carry key at this offset
         QByteArray key;
@@ -73,6 +75,8 @@ public:
     };
     void setWriteGuard(quint8 id, const WriteGuard& guard);
     void setLock(quint8 lockRegister, const QByteArray& openWord, const QByteArray& closeWord);
+    void setLock(quint8 lockRegister, const QByteArray& openWord, const QList<QByteArray>& closeWords);
+    void setLockContent(quint8 lockRegister, const QByteArray& openContent, const QByteArray& closedContent);
     bool isLockOpen(quint8 lockRegister) const;
 
     // Clock registers run like a module's real-time clock: six bytes second, minute, hour, day,
@@ -140,8 +144,11 @@ private:
     QHash<quint8, SimIndexedRegister> m_indexed;
     struct Lock {
         QByteArray open;
-        QByteArray close;
+        QList<QByteArray> closes;
         bool isOpen = false;
+        bool readsState = false; // reads answer openContent or closedContent
+        QByteArray openContent;
+        QByteArray closedContent;
     };
     QHash<quint8, WriteGuard> m_guards;
     QHash<quint8, qint64> m_clockSetMs; // clock register -> monotonic time its content was set

@@ -15,11 +15,26 @@ void SimDevice::setWriteGuard(quint8 id, const WriteGuard& guard)
 
 void SimDevice::setLock(quint8 lockRegister, const QByteArray& openWord, const QByteArray& closeWord)
 {
+    setLock(lockRegister, openWord, QList<QByteArray>{closeWord});
+}
+
+void SimDevice::setLock(quint8 lockRegister, const QByteArray& openWord, const QList<QByteArray>& closeWords)
+{
     QMutexLocker lock(&m_mutex);
-    Lock l;
+    Lock& l = m_locks[lockRegister];
     l.open = openWord;
-    l.close = closeWord;
-    m_locks.insert(lockRegister, l);
+    l.closes = closeWords;
+    l.isOpen = false;
+}
+
+void SimDevice::setLockContent(quint8 lockRegister, const QByteArray& openContent,
+                               const QByteArray& closedContent)
+{
+    QMutexLocker lock(&m_mutex);
+    Lock& l = m_locks[lockRegister];
+    l.readsState = true;
+    l.openContent = openContent;
+    l.closedContent = closedContent;
 }
 
 bool SimDevice::isLockOpen(quint8 lockRegister) const
@@ -31,12 +46,16 @@ bool SimDevice::isLockOpen(quint8 lockRegister) const
 bool SimDevice::guardRequest(const SimRequest& request, SimReply* reply, SimRequest* out)
 {
     *out = request;
-    if (!request.isWrite())
-        return false;
     QMutexLocker lock(&m_mutex);
     const auto l = m_locks.find(request.registerId);
+    if (request.isRead() && l != m_locks.end() && l->readsState) {
+        *reply = SimReply::content(l->isOpen ? l->openContent : l->closedContent);
+        return true;
+    }
+    if (!request.isWrite())
+        return false;
     if (l != m_locks.end() && !request.data.isEmpty()
-        && (request.data == l->open || request.data == l->close)) {
+        && (request.data == l->open || l->closes.contains(request.data))) {
         l->isOpen = request.data == l->open;
         *reply = SimReply::ack();
         return true;

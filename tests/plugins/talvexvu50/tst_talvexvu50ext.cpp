@@ -9,6 +9,7 @@
 #include "simbehaviour.h"
 #include "simreaction.h"
 #include "talvexvu50ext.h"
+#include "testenvironment.h"
 #include "talvexvu50extsynchronizer.h"
 #include "talvexvu50harmonicsext.h"
 #include "vu50accesscodes.h"
@@ -660,8 +661,8 @@ void TstTalvexVU50Ext::stretcherAndSettingsCommands()
 void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
 {
     QVERIFY(startReady());
-    const QByteArray guard = VU50AccessCodes::guardWord();
-    const QByteArray relock = VU50AccessCodes::relockWord();
+    const QByteArray guard = VU50AccessCodes::guard.value();
+    const QByteArray relock = VU50AccessCodes::relock.value();
     QTRY_VERIFY(!ext->isServiceUnlocked());
 
     // Locked: a factory save writes nothing.
@@ -670,10 +671,34 @@ void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
     QTest::qWait(100);
     QCOMPARE(rig->writes(from, Rig::MainBoard), QStringList());
 
+    // Our guard word from the settings, which this module does not accept: the unlock is read
+    // back as refused, the counter is not written, the re-lock word still goes out.
+    DHSettings().setValue(QStringLiteral("TalvexVU50/AccessGuardWord"), QStringLiteral("Abcd"));
     from = rig->frameCount();
     ext->slotServiceUnlock();
+    DHSettings().remove(QStringLiteral("TalvexVU50/AccessGuardWord"));
+    QCOMPARE(rig->writes(from, Rig::MainBoard),
+             QStringList({"1 63 " + QByteArray("Abcd").toHex(), "1 63 " + relock.toHex()}));
+
+    // Granted: neither word appears in any log line, the bus trace included.
+    static QStringList logLines;
+    logLines.clear();
+    for (const char* category : {"default", "halvio.kelvaro.frames", "halvio.kelvaro.transactions", "halvio.talvexvu50"})
+        TestEnvironment::keepDebugOutput(category);
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logLines << text; });
+    from = rig->frameCount();
+    ext->slotServiceUnlock();
+    qInstallMessageHandler(previous);
     QCOMPARE(rig->writes(from, Rig::MainBoard),
              QStringList({"1 63 " + guard.toHex(), "1 ec 2a000000", "1 63 " + relock.toHex()}));
+    for (const QString& line : qAsConst(logLines)) {
+        for (const QByteArray& word : {guard, relock}) {
+            QVERIFY2(!line.contains(QLatin1String(word)) && !line.contains(QLatin1String(word.toHex()), Qt::CaseInsensitive)
+                         && !line.contains(QLatin1String(word.toHex(' ')), Qt::CaseInsensitive),
+                     qPrintable(line));
+        }
+    }
     QTRY_VERIFY_WITH_TIMEOUT(ext->isServiceUnlocked(), 5000);
 
     from = rig->frameCount();
@@ -712,8 +737,8 @@ void TstTalvexVU50Ext::spotShiftRuns()
     QCOMPARE(seen, QList<int>({1, 2, 3, 4, 5, 8}));
     QTRY_VERIFY(!ext->seedShift());
 
-    const QByteArray guard = VU50AccessCodes::guardWord();
-    const QByteArray relock = VU50AccessCodes::relockWord();
+    const QByteArray guard = VU50AccessCodes::guard.value();
+    const QByteArray relock = VU50AccessCodes::relock.value();
     QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + guard.toHex(), "4 39 01", "4 30 02",
                                                         "4 63 " + relock.toHex()}));
     // Emission went off and stays off.
@@ -758,7 +783,7 @@ void TstTalvexVU50Ext::spotShiftRefusedGuardGivesError()
                                  states.last().at(0).value<SeedShiftSESAMSpot::State>()), 5000);
     QCOMPARE(int(states.last().at(0).value<SeedShiftSESAMSpot::State>()), int(SeedShiftSESAMSpot::Failed));
     // The refused guard word, and no shift command and no re-lock word after it.
-    QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::guardWord().toHex()}));
+    QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::guard.value().toHex()}));
 }
 
 void TstTalvexVU50Ext::spotShiftRefusesOverlap()
@@ -795,7 +820,7 @@ void TstTalvexVU50Ext::destructorEndsRunningSpotShift()
     const int from = rig->frameCount();
     delete ext;
     ext = nullptr;
-    QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::relockWord().toHex()}));
+    QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::relock.value().toHex()}));
     QTest::qWait(SeedShiftSESAMSpot::defaultTimings().calibrationTimeoutMs + 200);
     QCOMPARE(rig->writes(from, Rig::Seed).size(), 1);
 }
