@@ -12,6 +12,7 @@
 #include "maincontrolpanel.h"
 #include "ombraledition.h"
 #include "ombralview.h"
+#include "paramsetreader.h"
 #include "remotecontrol.h"
 #include "submodulemover.h"
 #include "talvexextkit.h"
@@ -245,16 +246,16 @@ bool OmbralExt::readReg79()
 
 bool OmbralExt::readRange(quint8 id, double* min, double* max)
 {
-    QByteArray data;
-    const QString prefix = QStringLiteral("Error reading reg. 0x%1 - ").arg(QString::number(id, 16).toUpper());
-    if (!startupRead(this, busAddress(), id, prefix, false, &data))
+    // A range is a whole parameter set: a reply of any other length fails like a failed read.
+    tParamset set;
+    if (!ParamsetReader::read(this, busAddress(), id, &set))
         return false;
-    *max = KVHandler::GetInt16(data, 6);
-    *min = KVHandler::GetInt16(data, 8);
+    *max = set.value3;
+    *min = set.value4;
     // Power limits are tenths; current limits too, unless the edition counts whole mA.
     if (id != 0x50 || !m_edition.wholeMilliamperes) {
-        *max = wholeOfTenths(quint16(*max));
-        *min = wholeOfTenths(quint16(*min));
+        *max = wholeOfTenths(set.value3);
+        *min = wholeOfTenths(set.value4);
     }
     return true;
 }
