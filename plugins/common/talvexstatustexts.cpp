@@ -35,7 +35,9 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
         const char* const texts[] = {"Interlock: Application layer interlock", "Interlock: Internal module",
                                      "Interlock: Power failure", "Interlock: Reset not allowed"};
         text = tr(texts[(v >> 8) - 4]);
-    } else if (m_table == InterlockTable::Dusmar) {
+    } else if (m_table == InterlockTable::Nembril && (v == 0x0400 || v == 0x0500)) {
+        text = v == 0x0400 ? tr("Interlock: Powerfail") : tr("Interlock: MCU blocks");
+    } else if (m_table != InterlockTable::Talvex) {
         if ((v >> 8) == 0xFF)
             text = tr("Interlock: Relay contact failure");
         if ((v & 0xFF) == 0x02)

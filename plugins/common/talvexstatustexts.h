@@ -26,8 +26,9 @@ public:
 
     // The interlock codes 0x0400-0x0700 and unknown codes: the Talvex table knows 0x0400 and
     // 0x0500 and names an unknown code by its first matching rule; the Dusmar table knows all
-    // four and joins the relay-contact and "Off" texts of an unknown code.
-    enum class InterlockTable { Talvex, Dusmar };
+    // four and joins the relay-contact and "Off" texts of an unknown code; the Nembril table
+    // knows 0x0400 and 0x0500 and joins those texts too.
+    enum class InterlockTable { Talvex, Dusmar, Nembril };
 
     explicit TalvexStatusTexts(const char* translationContext, InterlockTable table = InterlockTable::Talvex);
 
