@@ -93,3 +93,23 @@ QByteArray TalvexRegisterCodec::clockBytes(const QDateTime& time)
     bytes.append(char(quint8((d.year() - 2000) & 0xFF)));
     return bytes;
 }
+
+namespace {
+
+TalvexRegisterCodec::ClockSource& clockSource()
+{
+    static TalvexRegisterCodec::ClockSource source = &QDateTime::currentDateTime;
+    return source;
+}
+
+} // namespace
+
+void TalvexRegisterCodec::setClockSource(ClockSource source)
+{
+    clockSource() = source ? source : &QDateTime::currentDateTime;
+}
+
+QDateTime TalvexRegisterCodec::clockNow()
+{
+    return clockSource()();
+}

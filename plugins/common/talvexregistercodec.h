@@ -35,4 +35,10 @@ public:
 
     // Six clock bytes: second, minute, hour, day, month, year - 2000 (low 8 bits).
     static QByteArray clockBytes(const QDateTime& time);
+
+    // The time a clock write sets: the computer's local time, or what a test puts in its place
+    // (null puts the computer clock back).
+    using ClockSource = QDateTime (*)();
+    static void setClockSource(ClockSource source);
+    static QDateTime clockNow();
 };

@@ -107,3 +107,33 @@ QString TalvexStatusTexts::shortFirmwareVersion(const QString& text)
         return text.left(index + 5);
     return text;
 }
+
+TalvexStatusTexts::StatusBits TalvexStatusTexts::statusBitsOf(quint32 bits, quint32 busyMask)
+{
+    StatusBits out;
+    out.interlockLamp = (bits & 0x0002) ? Indicator::Red : Indicator::Green;
+    out.statusLamp = (bits & busyMask) ? Indicator::Orange : Indicator::Green;
+    out.fault = (bits & 0x8000) != 0;
+    if (bool(bits & 0x0004) != bool(bits & 0x0008))
+        out.statusText = QStringLiteral("Interlock: Off in module");
+    return out;
+}
+
+Indicator::Color TalvexStatusTexts::bitLamp(quint32 bits, int bit)
+{
+    return (bits & (1u << bit)) ? Indicator::Green : Indicator::Grey;
+}
+
+TalvexStatusTexts::Update TalvexStatusTexts::accessoryErrorCode(quint16 errorCode, const QString& heldStatusText)
+{
+    Update out;
+    if (errorCode != 0) {
+        out.statusTextChanged = true;
+        out.statusText = QStringLiteral("Error code %1.").arg(errorCode);
+        out.lamp = Indicator::Red;
+        return out;
+    }
+    out.statusTextChanged = heldStatusText.isEmpty();
+    out.lamp = Indicator::Green;
+    return out;
+}

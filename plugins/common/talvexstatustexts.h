@@ -45,6 +45,26 @@ public:
     QString interlockTextOf(quint16 value, Indicator::Color* lamp = nullptr, bool* resetVisible = nullptr) const;
     QString errorTextOf(quint16 errorCode, quint8 ownAddress) const;
 
+    // The status bits of the accessory modules (wavelength and filter stages): their lamps and
+    // their status line.
+    struct StatusBits
+    {
+        Indicator::Color interlockLamp = Indicator::Green; // bit 1 set: red
+        // Orange while any bit of the busy mask is set, else green; a fault (bit 15) then
+        // turns the lamp red (emit the status lamp, then red).
+        Indicator::Color statusLamp = Indicator::Green;
+        bool fault = false;
+        // "Interlock: Off in module" when exactly one of bits 2 and 3 is set, else empty; shown
+        // only without a fault.
+        QString statusText;
+    };
+    static StatusBits statusBitsOf(quint32 bits, quint32 busyMask);
+    // A shutter's lamp: green while the bit is set, grey while clear.
+    static Indicator::Color bitLamp(quint32 bits, int bit);
+    // The accessory modules' error rule: a code gives "Error code <n>." and a red lamp; 0 gives
+    // a green lamp and, only while no status-bit text is held, an empty status line.
+    static Update accessoryErrorCode(quint16 errorCode, const QString& heldStatusText);
+
     // The firmware text up to and including the first four-digit group that stands between
     // whitespace (and not at the very start); otherwise the text unchanged.
     static QString shortFirmwareVersion(const QString& text);

@@ -8,6 +8,7 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "pluginoffers.h"
+#include "talvexstatustexts.h"
 #include "talvexextkit.h"
 
 #include <QDebug>
@@ -149,16 +150,16 @@ void CuveloExt::systemInfoViewChanged(bool view)
 void CuveloExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
 {
     DeviceExtensionBase::onDeviceStatusBitsChanged(device, statusBits);
-    const auto bit = [statusBits](int n) { return (statusBits & (1u << n)) != 0; };
-    emit setInterlockIndicator(bit(1) ? Indicator::Red : Indicator::Green, false);
-    emit setUvShutterIndicator(bit(8) ? Indicator::Green : Indicator::Grey, false);
-    emit setIrShutterIndicator(bit(9) ? Indicator::Green : Indicator::Grey, false);
-    emit setVisShutterIndicator(bit(10) ? Indicator::Green : Indicator::Grey, false);
-    emit setStatusIndicator((statusBits & 0x3000) ? Indicator::Orange : Indicator::Green, false);
-    if (bit(15))
+    const TalvexStatusTexts::StatusBits status = TalvexStatusTexts::statusBitsOf(statusBits, 0x3000);
+    emit setInterlockIndicator(status.interlockLamp, false);
+    emit setUvShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 8), false);
+    emit setIrShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 9), false);
+    emit setVisShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 10), false);
+    emit setStatusIndicator(status.statusLamp, false);
+    if (status.fault)
         emit setStatusIndicator(Indicator::Red, false);
-    m_statusText = bit(2) != bit(3) ? QStringLiteral("Interlock: Off in module") : QString();
-    if (!bit(15)) {
+    m_statusText = status.statusText;
+    if (!status.fault) {
         emit setStatusText(m_statusText);
         qDebug() << "CuveloExt status:" << m_statusText;
     }
@@ -167,14 +168,10 @@ void CuveloExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
 void CuveloExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
     DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
-    if (errorCode != 0) {
-        emit setStatusText(QStringLiteral("Error code %1.").arg(errorCode));
-        emit setStatusIndicator(Indicator::Red, false);
-        return;
-    }
-    if (m_statusText.isEmpty())
-        emit setStatusText(QString());
-    emit setStatusIndicator(Indicator::Green, false);
+    const TalvexStatusTexts::Update update = TalvexStatusTexts::accessoryErrorCode(errorCode, m_statusText);
+    if (update.statusTextChanged)
+        emit setStatusText(update.statusText);
+    emit setStatusIndicator(update.lamp, false);
 }
 
 // ---- View -------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "lisarneditor.h"
 #include "scriptmodel.h"
 #include "scriptrunner.h"
+#include "viewoptionsynchronizer.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,6 +57,18 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     Q_ASSERT_X(!m_lisarnDeviceData->getIconH16().isNull(), "lisarnext", "LISARN_16.png");
     m_lisarnDeviceData->setIconH32(QPixmap(QStringLiteral(":/Lisarn/images/LISARN_32.png")));
     Q_ASSERT_X(!m_lisarnDeviceData->getIconH32().isNull(), "lisarnext", "LISARN_32.png");
+
+    m_ethernet = new EthernetBlock(this);
+    connect(m_ethernet, &EthernetBlock::ipAssignmentRead, this, [this](bool staticAddress) {
+        emit sigLaserSetEthernetIPAssignment(staticAddress ? LisarnView::LaserStaticAddress
+                                                           : LisarnView::LaserDHCPAddress);
+    });
+    connect(m_ethernet, &EthernetBlock::hostnameRead, this, &LisarnExt::sigLaserSetEthernetHostname);
+    connect(m_ethernet, &EthernetBlock::systemIpRead, this, &LisarnExt::sigLaserSetEthernetSystemIp);
+    connect(m_ethernet, &EthernetBlock::systemPortRead, this, &LisarnExt::sigLaserSetEthernetSystemPort);
+    connect(m_ethernet, &EthernetBlock::subnetIpRead, this, &LisarnExt::sigLaserSetEthernetSubnetIp);
+    connect(m_ethernet, &EthernetBlock::gatewayIpRead, this, &LisarnExt::sigLaserSetEthernetGatewayIp);
+    connect(m_ethernet, &EthernetBlock::macAddressRead, this, &LisarnExt::sigLaserSetEthernetMacAddress);
 
     connect(m_lisarnKVDevice, &KVDevice::sigDeviceEnableChanged, this, &LisarnExt::onDeviceEnableChanged);
     connect(m_lisarnKVDevice, &KVDevice::sigDeviceModeChanged, this, &LisarnExt::onDeviceModeChanged);
@@ -98,18 +111,13 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     }
 
     // One store per program run, owned by the device tree.
-    DHExtSynchronizer* existing = m_handlerData ? m_handlerData->extSynchronizerGet(LisarnDataHandler::synchronizerName())
-                                                : nullptr;
-    m_dataHandler = qobject_cast<LisarnDataHandler*>(existing);
-    if (!existing) {
+    m_dataHandler = obtainSynchronizer<LisarnDataHandler>(m_handlerData, LisarnDataHandler::synchronizerName(), [&] {
         auto* store = new LisarnDataHandler(controller ? controller->pipeName : QString());
-        m_dataHandler = store;
         QString errorText;
         if (!store->initDatabase(&errorText))
             _AppLog::GetInstance()->WriteLogLine(QStringLiteral("Lisarn datahandler: %1").arg(errorText));
-        if (m_handlerData)
-            m_handlerData->extSynchronizerAdd(store);
-    }
+        return store;
+    });
     if (m_dataHandler)
         connect(m_dataHandler.data(), &LisarnDataHandler::sigFluorophoreRenamed, this,
                 &LisarnExt::priFluorophoreRenamed);

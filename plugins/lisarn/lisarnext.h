@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dhextension.h"
+#include "ethernetblock.h"
 #include "indicator.h"
 #include "converter.h"
 #include "diagnosticrunner.h"
@@ -108,6 +109,7 @@ public:
     KVDevice* laserDevice() const { return m_laserKVDevice.data(); }
     KVDevice* boosterDevice() const { return m_boosterKVDevice.data(); }
     KVDevice* networkDevice() const { return m_networkKVDevice.data(); }
+    EthernetBlock* ethernetBlock() const { return m_ethernet; }
     LisarnDataHandler* dataHandler() const { return m_dataHandler.data(); }
     ScriptModel* scriptModel() const { return m_scriptModel; }
     QThread* runnerThread() const { return m_runnerThread.data(); }
@@ -324,13 +326,6 @@ private slots:
     void onRegBoosterPowerlockStatusRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
     void onRegBoosterExtFeedbackRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
     void onRegBoosterPowerlockIntervalRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
-    void onRegEthernetIPAssignmentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
-    void onRegEthernetHostnameRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
-    void onRegEthernetSystemIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
-    void onRegEthernetSystemPortRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
-    void onRegEthernetSubnetIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
-    void onRegEthernetGatewayIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
-    void onRegEthernetMacAddressRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData, uint readIndex, bool requested);
 
     void priScriptRunnerReady();
     void priScriptArrayFromModule(int bankId, tScriptDataBank scriptArray);
@@ -378,7 +373,6 @@ private:
     void applyEstimatedMaxPower(quint32 raw);
     void writeShutterConfig();
     QWidget* buildRemoteControl();
-    bool networkWritesAllowed() const;
 
     // Reads the two 16-bit words of a limit register at start-up.
     bool readStartupWords(quint8 regId, const QString& errorText, quint16 (&words)[2]);
@@ -479,6 +473,8 @@ private:
     QPointer<KVDevice> m_laserKVDevice;
     QPointer<KVDevice> m_boosterKVDevice;
     QPointer<KVDevice> m_networkKVDevice;
+    // The network settings of the laser's Ethernet-to-serial module.
+    EthernetBlock* m_ethernet = nullptr;
     QPointer<DeviceData> m_laserDeviceData;
     QMap<quint8, quint16> m_moduleMap;
     bool m_laserDeviceEnabled = false;
@@ -504,11 +500,4 @@ private:
     KVRegister* m_regBoosterPowerlockStatus = nullptr;
     KVRegister* m_regBoosterExtFeedback = nullptr;
     KVRegister* m_regBoosterPowerlockInterval = nullptr;
-    KVRegister* m_regEthernetIPAssignment = nullptr;
-    KVRegister* m_regEthernetHostname = nullptr;
-    KVRegister* m_regEthernetSystemIp = nullptr;
-    KVRegister* m_regEthernetSystemPort = nullptr;
-    KVRegister* m_regEthernetSubnetIp = nullptr;
-    KVRegister* m_regEthernetGatewayIp = nullptr;
-    KVRegister* m_regEthernetMacAddress = nullptr;
 };

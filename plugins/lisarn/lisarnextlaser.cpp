@@ -49,14 +49,6 @@ double LisarnExt::nimDelayFromBits(uint bits) const
     return TalvexRegisterCodec::nimDelayFromBits(quint16(bits));
 }
 
-bool LisarnExt::networkWritesAllowed() const
-{
-    if (!m_handlerData || !extKVController)
-        return false;
-    ControllerData* port = m_handlerData->dataGetControllerData(extKVController->pipeName);
-    return port && port->controllerPipeSerial();
-}
-
 // ---- take-over ----
 
 void LisarnExt::createLaserRegisters()
@@ -187,17 +179,15 @@ bool LisarnExt::attachBooster()
 
 bool LisarnExt::attachEthernetModule()
 {
-    static const tRegDef networkRegisters[] = {
-        {0xB5, PriorityLow, &LisarnExt::m_regEthernetIPAssignment, &LisarnExt::onRegEthernetIPAssignmentRead},
-        {0xB6, PriorityLow, &LisarnExt::m_regEthernetHostname, &LisarnExt::onRegEthernetHostnameRead},
-        {0xB0, PriorityLow, &LisarnExt::m_regEthernetSystemIp, &LisarnExt::onRegEthernetSystemIpRead},
-        {0xB4, PriorityLow, &LisarnExt::m_regEthernetSystemPort, &LisarnExt::onRegEthernetSystemPortRead},
-        {0xB2, PriorityLow, &LisarnExt::m_regEthernetSubnetIp, &LisarnExt::onRegEthernetSubnetIpRead},
-        {0xB1, PriorityLow, &LisarnExt::m_regEthernetGatewayIp, &LisarnExt::onRegEthernetGatewayIpRead},
-        {0xB3, PriorityLow, &LisarnExt::m_regEthernetMacAddress, &LisarnExt::onRegEthernetMacAddressRead},
-    };
-    return attachModule(NetworkModuleType, tr("Unable to detect the \"EthernetToSerial\" module 0x0081"),
-                        m_networkKVDevice, networkRegisters, 7);
+    const int address = moduleAddress(NetworkModuleType);
+    if (address < 0) {
+        extAddMessage(tr("Unable to detect the \"EthernetToSerial\" module 0x0081"));
+        return false;
+    }
+    m_networkKVDevice = extKVHandler ? extKVHandler->deviceGet(extKVController, quint8(address)) : nullptr;
+    m_ethernet->setController(extKVController);
+    m_ethernet->attach(m_networkKVDevice);
+    return true;
 }
 
 bool LisarnExt::readLaserLimits()
@@ -536,100 +526,32 @@ void LisarnExt::priLaserExternPowerLockIntervalChanged(double interval)
 
 // ---- network module ----
 
-void LisarnExt::onRegEthernetIPAssignmentRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, uint, bool)
-{
-    if (!usable(status, readData))
-        return;
-    emit sigLaserSetEthernetIPAssignment(KVHandler::GetInt8(readData, 0) == 1 ? LisarnView::LaserStaticAddress
-                                                                              : LisarnView::LaserDHCPAddress);
-}
-
-void LisarnExt::onRegEthernetHostnameRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, uint, bool)
-{
-    if (!usable(status, readData))
-        return;
-    emit sigLaserSetEthernetHostname(KVHandler::GetAsciiString(readData, 0, -1));
-}
-
-#define LISARN_IP_HANDLER(slot, signal)                                                                     \
-    void LisarnExt::slot(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, uint, bool) \
-    {                                                                                                       \
-        if (!usable(status, readData))                                                                      \
-            return;                                                                                         \
-        emit signal(KVHandler::GetInt8(readData, 0), KVHandler::GetInt8(readData, 1),                       \
-                    KVHandler::GetInt8(readData, 2), KVHandler::GetInt8(readData, 3));                      \
-    }
-LISARN_IP_HANDLER(onRegEthernetSystemIpRead, sigLaserSetEthernetSystemIp)
-LISARN_IP_HANDLER(onRegEthernetSubnetIpRead, sigLaserSetEthernetSubnetIp)
-LISARN_IP_HANDLER(onRegEthernetGatewayIpRead, sigLaserSetEthernetGatewayIp)
-#undef LISARN_IP_HANDLER
-
-void LisarnExt::onRegEthernetSystemPortRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, uint, bool)
-{
-    if (!usable(status, readData))
-        return;
-    emit sigLaserSetEthernetSystemPort(KVHandler::GetInt16(readData, 0));
-}
-
-void LisarnExt::onRegEthernetMacAddressRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, uint, bool)
-{
-    if (!usable(status, readData))
-        return;
-    auto b = [&](int pos) { return uchar(KVHandler::GetInt8(readData, pos)); };
-    emit sigLaserSetEthernetMacAddress(b(0), b(1), b(2), b(3), b(4), b(5));
-}
-
 void LisarnExt::priLaserEthernetSystemIPAssignmentChanged(LisarnView::LaserDHCPState state)
 {
-    if (!networkWritesAllowed())
-        return;
-    QByteArray data;
-    KVHandler::SetInt8(data, state == LisarnView::LaserStaticAddress ? 1 : 2, 0);
-    writeRegister(m_regEthernetIPAssignment, data);
+    m_ethernet->writeIpAssignment(state == LisarnView::LaserStaticAddress);
 }
 
 void LisarnExt::priLaserEthernetSystemHostnameChanged(QString hostname)
 {
-    if (!networkWritesAllowed())
-        return;
-    QByteArray data;
-    KVHandler::SetAsciiString(data, hostname, true, 0, 20);
-    writeRegister(m_regEthernetHostname, data);
-}
-
-static QByteArray ipBytes(uchar val1, uchar val2, uchar val3, uchar val4)
-{
-    QByteArray data;
-    KVHandler::SetInt8(data, val1, 0);
-    KVHandler::SetInt8(data, val2, 1);
-    KVHandler::SetInt8(data, val3, 2);
-    KVHandler::SetInt8(data, val4, 3);
-    return data;
+    m_ethernet->writeHostname(hostname);
 }
 
 void LisarnExt::priLaserEthernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    if (networkWritesAllowed())
-        writeRegister(m_regEthernetSystemIp, ipBytes(val1, val2, val3, val4));
+    m_ethernet->writeSystemIp(val1, val2, val3, val4);
 }
 
 void LisarnExt::priLaserEthernetSystemPortChanged(ushort value)
 {
-    if (!networkWritesAllowed())
-        return;
-    QByteArray data;
-    KVHandler::SetInt16(data, value, 0);
-    writeRegister(m_regEthernetSystemPort, data);
+    m_ethernet->writeSystemPort(value);
 }
 
 void LisarnExt::priLaserEthernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    if (networkWritesAllowed())
-        writeRegister(m_regEthernetSubnetIp, ipBytes(val1, val2, val3, val4));
+    m_ethernet->writeSubnetIp(val1, val2, val3, val4);
 }
 
 void LisarnExt::priLaserEthernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    if (networkWritesAllowed())
-        writeRegister(m_regEthernetGatewayIp, ipBytes(val1, val2, val3, val4));
+    m_ethernet->writeGatewayIp(val1, val2, val3, val4);
 }

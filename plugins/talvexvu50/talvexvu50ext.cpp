@@ -98,6 +98,18 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
 
     readSettings();
 
+    ethernetBlock = new EthernetBlock(this);
+    EthernetBlock* eth = ethernetBlock;
+    connect(eth, &EthernetBlock::ipAssignmentRead, this, [this](bool staticAddress) {
+        emit setEthernetIPAssignment(staticAddress ? TalvexVU50View::Static : TalvexVU50View::DHCP);
+    });
+    connect(eth, &EthernetBlock::hostnameRead, this, &TalvexVU50Ext::setEthernetHostname);
+    connect(eth, &EthernetBlock::systemIpRead, this, [this, eth] { emit setEthernetSystemIp(eth->systemIp()); });
+    connect(eth, &EthernetBlock::systemPortRead, this, &TalvexVU50Ext::setEthernetSystemPort);
+    connect(eth, &EthernetBlock::subnetIpRead, this, [this, eth] { emit setEthernetSubnetIp(eth->subnetIp()); });
+    connect(eth, &EthernetBlock::gatewayIpRead, this, [this, eth] { emit setEthernetGatewayIp(eth->gatewayIp()); });
+    connect(eth, &EthernetBlock::macAddressRead, this, [this, eth] { emit setEthernetMacAddress(eth->macAddress()); });
+
     connect(kvDevice, &KVDevice::sigDeviceEnableChanged, this, &TalvexVU50Ext::onDeviceEnableChanged);
     connect(kvDevice, &KVDevice::sigDeviceModeChanged, this, &TalvexVU50Ext::onDeviceModeChanged);
     connect(kvDevice, &KVDevice::sigDeviceStatusBitsChanged, this, &TalvexVU50Ext::onDeviceStatusBitsChanged);

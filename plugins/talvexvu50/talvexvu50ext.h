@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dhextension.h"
+#include "ethernetblock.h"
 #include "indicator.h"
 #include "kvdevice.h"
 #include "kvtypes.h"
@@ -142,14 +143,6 @@ public slots:
     void onRegPulsePickerAOM1RepRateRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
     void onRegPulsePickerGateStateRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
     void onRegPulsePickerOutPwrSetPercentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
-    // Ethernet-to-serial bridge.
-    void onRegEthernetIPAssignmentRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
-    void onRegEthernetHostnameRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
-    void onRegEthernetSystemIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
-    void onRegEthernetSystemPortRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
-    void onRegEthernetSubnetIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
-    void onRegEthernetGatewayIpRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
-    void onRegEthernetMacAddressRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes type, QByteArray data, uint index, bool requested);
 
     void slotHarmonicsWavelengthChanged(HarmonicsWavelength wavelength);
     void slotSetOvenStatusIndicator();
@@ -411,7 +404,6 @@ private:
     void stretcherValueChanged(Axis axis, double value);
     void stretcherStep(Axis axis, bool add);
     KVRegister* setPointRegister(Axis axis) const;
-    void ethernetWrite(KVRegister* reg, const QByteArray& bytes);
     bool guardedSequenceAllowed() const;
 
     DeviceData* deviceData = nullptr;
@@ -420,6 +412,8 @@ private:
     QPointer<KVDevice> kvDevice;
     quint8 busAddress = 0;
     QPointer<KVDevice> ethernetDevice;
+    // The network settings of the Ethernet-to-serial module.
+    EthernetBlock* ethernetBlock = nullptr;
     QPointer<KVDevice> boosterDevice;
     QPointer<KVDevice> seedDevice;
     QPointer<KVDevice> environmentalMonitorDevice;
@@ -472,13 +466,6 @@ private:
     QPointer<KVRegister> regSafetyShutter;
 
     // Sub-module registers.
-    QPointer<KVRegister> ethIpAssignment;
-    QPointer<KVRegister> ethHostname;
-    QPointer<KVRegister> ethSystemIp;
-    QPointer<KVRegister> ethSystemPort;
-    QPointer<KVRegister> ethSubnetIp;
-    QPointer<KVRegister> ethGatewayIp;
-    QPointer<KVRegister> ethMacAddress;
     QPointer<KVRegister> boosterSystemOutputPower; // 0x14
     QPointer<KVRegister> boosterPeakOutputPower;   // 0x13
     QPointer<KVRegister> boosterMaxLevelReduction; // 0xB7
@@ -519,13 +506,6 @@ private:
     bool boosterSafeMode = false;
     quint32 boosterStatusBits = 0;
     quint16 pulsePickerErrorCode = 0;
-    TalvexVU50View::DHCPState ipAssignment = TalvexVU50View::Static;
-    QString hostName;
-    quint8 systemIp[4] = {};
-    quint8 subnetIp[4] = {};
-    quint8 gatewayIp[4] = {};
-    quint16 systemPort = 0;
-    quint8 macAddress[6] = {};
     QString interlockText;
     QString errorText;
     QString lastStatusText;

@@ -1,6 +1,7 @@
 // User actions of the control panel and the strip: register writes, queued or blocking, and the
 // guarded sequences bracketed by the access-code words.
 #include "talvexvu50ext.h"
+#include "talvexregistercodec.h"
 
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr quint16 BoosterModule = 0x6A;
 
-QDateTime (*clockSource)() = &QDateTime::currentDateTime;
 constexpr double StretcherLimit = 100.0;
 
 // Marks a guarded sequence as running for its lifetime.
@@ -36,7 +36,7 @@ private:
 
 void TalvexVU50Ext::setClockSource(QDateTime (*now)())
 {
-    clockSource = now ? now : &QDateTime::currentDateTime;
+    TalvexRegisterCodec::setClockSource(now);
 }
 
 bool TalvexVU50Ext::queueWrite(KVRegister* reg, const QByteArray& bytes)
@@ -419,87 +419,41 @@ void TalvexVU50Ext::userAreaChanged(QString text)
 
 void TalvexVU50Ext::clockButtonClicked()
 {
-    const QDateTime now = clockSource();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    QByteArray bytes;
-    bytes.append(char(time.second()));
-    bytes.append(char(time.minute()));
-    bytes.append(char(time.hour()));
-    bytes.append(char(date.day()));
-    bytes.append(char(date.month()));
-    bytes.append(char((date.year() + 48) % 256));
+    const QDateTime now = TalvexRegisterCodec::clockNow();
     qCDebug(lcTalvexVU50) << "New clock:" << now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    queueWrite(regClock, bytes);
+    queueWrite(regClock, TalvexRegisterCodec::clockBytes(now));
 }
 
-// Ethernet settings: written over a serial port only; over the network the bridge would cut
-// the connection it carries.
-
-void TalvexVU50Ext::ethernetWrite(KVRegister* reg, const QByteArray& bytes)
-{
-    if (extKVController && extKVController->isSerialPort())
-        queueWrite(reg, bytes);
-}
+// Ethernet settings (written over a serial port only, by the block).
 
 void TalvexVU50Ext::ethernetSystemIPAssignmentChanged(TalvexVU50View::DHCPState state)
 {
-    ipAssignment = state;
-    qCDebug(lcTalvexVU50) << "ethernetSystemIPAssignmentChanged" << int(state);
-    QByteArray bytes;
-    KVHandler::SetInt8(bytes, state == TalvexVU50View::DHCP ? 2 : 1, 0);
-    ethernetWrite(ethIpAssignment, bytes);
+    ethernetBlock->writeIpAssignment(state != TalvexVU50View::DHCP);
 }
 
 void TalvexVU50Ext::ethernetSystemHostnameChanged(QString hostname)
 {
-    hostName = hostname;
-    qCDebug(lcTalvexVU50) << "ethernetSystemHostnameChanged" << hostname;
-    QByteArray bytes;
-    KVHandler::SetAsciiString(bytes, hostname.left(20), true, 0, 20);
-    ethernetWrite(ethHostname, bytes);
+    ethernetBlock->writeHostname(hostname);
 }
-
-namespace {
-
-QByteArray fourBytes(quint8* keep, uchar a, uchar b, uchar c, uchar d)
-{
-    keep[0] = a;
-    keep[1] = b;
-    keep[2] = c;
-    keep[3] = d;
-    return QByteArray(reinterpret_cast<const char*>(keep), 4);
-}
-
-} // namespace
 
 void TalvexVU50Ext::ethernetSystemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    const QByteArray bytes = fourBytes(systemIp, val1, val2, val3, val4);
-    qCDebug(lcTalvexVU50) << "ethernetSystemIpChanged" << bytes.toHex();
-    ethernetWrite(ethSystemIp, bytes);
+    ethernetBlock->writeSystemIp(val1, val2, val3, val4);
 }
 
 void TalvexVU50Ext::ethernetSubnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    const QByteArray bytes = fourBytes(subnetIp, val1, val2, val3, val4);
-    qCDebug(lcTalvexVU50) << "ethernetSubnetIpChanged" << bytes.toHex();
-    ethernetWrite(ethSubnetIp, bytes);
+    ethernetBlock->writeSubnetIp(val1, val2, val3, val4);
 }
 
 void TalvexVU50Ext::ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    const QByteArray bytes = fourBytes(gatewayIp, val1, val2, val3, val4);
-    qCDebug(lcTalvexVU50) << "ethernetGatewayIpChanged" << bytes.toHex();
-    ethernetWrite(ethGatewayIp, bytes);
+    ethernetBlock->writeGatewayIp(val1, val2, val3, val4);
 }
 
 void TalvexVU50Ext::ethernetSystemPortChanged(ushort value)
 {
-    systemPort = value;
-    QByteArray bytes;
-    KVHandler::SetInt16(bytes, value, 0);
-    ethernetWrite(ethSystemPort, bytes);
+    ethernetBlock->writeSystemPort(value);
 }
 
 // Seed spot shift.

@@ -115,15 +115,8 @@ bool TalvexVU50Ext::detectPulsePickerModule()
 
 void TalvexVU50Ext::setupEthernetModule()
 {
-    KVDevice* d = ethernetDevice;
-    ethIpAssignment = createRegister(d, 0xB5, PriorityLow, &TalvexVU50Ext::onRegEthernetIPAssignmentRead, true);
-    hostName.clear();
-    ethHostname = createRegister(d, 0xB6, PriorityLow, &TalvexVU50Ext::onRegEthernetHostnameRead, true);
-    ethSystemIp = createRegister(d, 0xB0, PriorityLow, &TalvexVU50Ext::onRegEthernetSystemIpRead, true);
-    ethSystemPort = createRegister(d, 0xB4, PriorityLow, &TalvexVU50Ext::onRegEthernetSystemPortRead, true);
-    ethSubnetIp = createRegister(d, 0xB2, PriorityLow, &TalvexVU50Ext::onRegEthernetSubnetIpRead, true);
-    ethGatewayIp = createRegister(d, 0xB1, PriorityLow, &TalvexVU50Ext::onRegEthernetGatewayIpRead, true);
-    ethMacAddress = createRegister(d, 0xB3, PriorityLow, &TalvexVU50Ext::onRegEthernetMacAddressRead, true);
+    ethernetBlock->setController(extKVController);
+    ethernetBlock->attach(ethernetDevice);
 }
 
 void TalvexVU50Ext::setupBoosterModule()

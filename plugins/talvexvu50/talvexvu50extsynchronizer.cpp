@@ -1,47 +1,35 @@
 #include "talvexvu50extsynchronizer.h"
 
-#include "dhsettings.h"
-
 namespace {
 
-struct FlagInfo {
-    const char* key;
-    bool byDefault;
-};
+using Option = ViewOptionSynchronizer::Option;
 
-// In member order; the keys are the settings keys.
-const FlagInfo Flags[TalvexVU50ExtSynchronizer::FlagCount] = {
-    {"wavelengthOffsetSliderView", false},
-    {"dispersionGraphView", false},
-    {"peakOutputPowerMonitorGraphView", true},
-    {"peakOutputPowerMeritGraphView", true},
-    {"outputPowerGraphView", true},
-    {"systemInfoView", true},
-    {"booster1PumpCurrentView", false},
-    {"booster2PumpCurrentView", false},
-    {"amplifierOutputPowerView", true},
-    {"systemOutputPowerView", true},
-    {"peakOutputPowerView", false},
-    {"pump1TemperatureView", false},
-    {"pump2TemperatureView", false},
-    {"amp4DriveCurrentSliderView", false},
-    {"modulatorTemperatureView", true},
-    {"cageHumidityView", true},
-    {"housingHumidityView", true},
+// In flag order; the keys are the settings keys.
+const Option Flags[TalvexVU50ExtSynchronizer::FlagCount] = {
+    {"wavelengthOffsetSliderView", false, "signalSetShowWavelengthOffsetView"},
+    {"dispersionGraphView", false, "signalSetShowDispersionGraphView"},
+    {"peakOutputPowerMonitorGraphView", true, "signalSetShowPeakOutputPowerMonitorGraphView"},
+    {"peakOutputPowerMeritGraphView", true, "signalSetShowPeakOutputPowerMeritGraphView"},
+    {"outputPowerGraphView", true, "signalSetShowOutputPowerGraphView"},
+    {"systemInfoView", true, "setSystemInfoView"},
+    {"booster1PumpCurrentView", false, "setBooster1PumpCurrentView"},
+    {"booster2PumpCurrentView", false, "setBooster2PumpCurrentView"},
+    {"amplifierOutputPowerView", true, "setAmplifierOutputPowerView"},
+    {"systemOutputPowerView", true, "setSystemOutputPowerView"},
+    {"peakOutputPowerView", false, "setPeakOutputPowerView"},
+    {"pump1TemperatureView", false, "setPump1TemperatureView"},
+    {"pump2TemperatureView", false, "setPump2TemperatureView"},
+    {"amp4DriveCurrentSliderView", false, "signalSetAmp4DriveCurrentSliderView"},
+    {"modulatorTemperatureView", true, "setModulatorTemperatureView"},
+    {"cageHumidityView", true, "setCageHumidityView"},
+    {"housingHumidityView", true, "setHousingHumidityView"},
 };
 
 } // namespace
 
 TalvexVU50ExtSynchronizer::TalvexVU50ExtSynchronizer(QObject* parent)
-    : DHExtSynchronizer(parent)
+    : ViewOptionSynchronizer(QString(), Flags, FlagCount, parent)
 {
-    for (int i = 0; i < FlagCount; ++i)
-        flags[i] = Flags[i].byDefault;
-}
-
-TalvexVU50ExtSynchronizer::~TalvexVU50ExtSynchronizer()
-{
-    writeSettings();
 }
 
 const char* TalvexVU50ExtSynchronizer::flagKey(Flag flag)
@@ -49,82 +37,20 @@ const char* TalvexVU50ExtSynchronizer::flagKey(Flag flag)
     return Flags[flag].key;
 }
 
-void TalvexVU50ExtSynchronizer::readSettings()
-{
-    DHSettings settings;
-    const QString group = settingsGroup(name) + QLatin1Char('/');
-    controlPage = settings.value(group + QLatin1String("controlPage"), 0).toInt();
-    for (int i = 0; i < FlagCount; ++i)
-        flags[i] = settings.value(group + QLatin1String(Flags[i].key), Flags[i].byDefault).toBool();
-}
-
-void TalvexVU50ExtSynchronizer::writeSettings()
-{
-    DHSettings settings;
-    const QString group = settingsGroup(name) + QLatin1Char('/');
-    settings.setValue(group + QLatin1String("controlPage"), controlPage);
-    for (int i = 0; i < FlagCount; ++i)
-        settings.setValue(group + QLatin1String(Flags[i].key), flags[i]);
-}
-
-void TalvexVU50ExtSynchronizer::applySettings()
-{
-    emit sigControlPage(controlPage);
-    for (int i = 0; i < FlagCount; ++i)
-        emitFlag(Flag(i));
-}
-
-void TalvexVU50ExtSynchronizer::setControlPage(int index)
-{
-    controlPage = index;
-    emit sigControlPage(index);
-}
-
-void TalvexVU50ExtSynchronizer::store(Flag flag, bool visible)
-{
-    flags[flag] = visible;
-    emitFlag(flag);
-}
-
-void TalvexVU50ExtSynchronizer::emitFlag(Flag flag)
-{
-    const bool v = flags[flag];
-    switch (flag) {
-    case WavelengthOffsetSliderView: emit signalSetShowWavelengthOffsetView(v); break;
-    case DispersionGraphView: emit signalSetShowDispersionGraphView(v); break;
-    case PeakOutputPowerMonitorGraphView: emit signalSetShowPeakOutputPowerMonitorGraphView(v); break;
-    case PeakOutputPowerMeritGraphView: emit signalSetShowPeakOutputPowerMeritGraphView(v); break;
-    case OutputPowerGraphView: emit signalSetShowOutputPowerGraphView(v); break;
-    case SystemInfoView: emit setSystemInfoView(v); break;
-    case Booster1PumpCurrentView: emit setBooster1PumpCurrentView(v); break;
-    case Booster2PumpCurrentView: emit setBooster2PumpCurrentView(v); break;
-    case AmplifierOutputPowerView: emit setAmplifierOutputPowerView(v); break;
-    case SystemOutputPowerView: emit setSystemOutputPowerView(v); break;
-    case PeakOutputPowerView: emit setPeakOutputPowerView(v); break;
-    case Pump1TemperatureView: emit setPump1TemperatureView(v); break;
-    case Pump2TemperatureView: emit setPump2TemperatureView(v); break;
-    case Amp4DriveCurrentSliderView: emit signalSetAmp4DriveCurrentSliderView(v); break;
-    case ModulatorTemperatureView: emit setModulatorTemperatureView(v); break;
-    case CageHumidityView: emit setCageHumidityView(v); break;
-    case HousingHumidityView: emit setHousingHumidityView(v); break;
-    default: break;
-    }
-}
-
-void TalvexVU50ExtSynchronizer::slotShowWavelengthOffsetChanged(bool v) { store(WavelengthOffsetSliderView, v); }
-void TalvexVU50ExtSynchronizer::slotShowDispersionGraphChanged(bool v) { store(DispersionGraphView, v); }
-void TalvexVU50ExtSynchronizer::slotShowPeakOutputPowerMonitorGraphChanged(bool v) { store(PeakOutputPowerMonitorGraphView, v); }
-void TalvexVU50ExtSynchronizer::slotShowPeakOutputPowerMeritGraphChanged(bool v) { store(PeakOutputPowerMeritGraphView, v); }
-void TalvexVU50ExtSynchronizer::slotShowOutputPowerGraphChanged(bool v) { store(OutputPowerGraphView, v); }
-void TalvexVU50ExtSynchronizer::systemInfoViewChanged(bool v) { store(SystemInfoView, v); }
-void TalvexVU50ExtSynchronizer::booster1PumpCurrentViewChanged(bool v) { store(Booster1PumpCurrentView, v); }
-void TalvexVU50ExtSynchronizer::booster2PumpCurrentViewChanged(bool v) { store(Booster2PumpCurrentView, v); }
-void TalvexVU50ExtSynchronizer::amplifierOutputPowerViewChanged(bool v) { store(AmplifierOutputPowerView, v); }
-void TalvexVU50ExtSynchronizer::systemOutputPowerViewChanged(bool v) { store(SystemOutputPowerView, v); }
-void TalvexVU50ExtSynchronizer::peakOutputPowerViewChanged(bool v) { store(PeakOutputPowerView, v); }
-void TalvexVU50ExtSynchronizer::pump1TemperatureViewChanged(bool v) { store(Pump1TemperatureView, v); }
-void TalvexVU50ExtSynchronizer::pump2TemperatureViewChanged(bool v) { store(Pump2TemperatureView, v); }
-void TalvexVU50ExtSynchronizer::slotAmp4DriveCurrentSliderViewChanged(bool v) { store(Amp4DriveCurrentSliderView, v); }
-void TalvexVU50ExtSynchronizer::modulatorTemperatureViewChanged(bool v) { store(ModulatorTemperatureView, v); }
-void TalvexVU50ExtSynchronizer::cageHumidityViewChanged(bool v) { store(CageHumidityView, v); }
-void TalvexVU50ExtSynchronizer::housingHumidityViewChanged(bool v) { store(HousingHumidityView, v); }
+void TalvexVU50ExtSynchronizer::slotShowWavelengthOffsetChanged(bool v) { storeOption(WavelengthOffsetSliderView, v); }
+void TalvexVU50ExtSynchronizer::slotShowDispersionGraphChanged(bool v) { storeOption(DispersionGraphView, v); }
+void TalvexVU50ExtSynchronizer::slotShowPeakOutputPowerMonitorGraphChanged(bool v) { storeOption(PeakOutputPowerMonitorGraphView, v); }
+void TalvexVU50ExtSynchronizer::slotShowPeakOutputPowerMeritGraphChanged(bool v) { storeOption(PeakOutputPowerMeritGraphView, v); }
+void TalvexVU50ExtSynchronizer::slotShowOutputPowerGraphChanged(bool v) { storeOption(OutputPowerGraphView, v); }
+void TalvexVU50ExtSynchronizer::systemInfoViewChanged(bool v) { storeOption(SystemInfoView, v); }
+void TalvexVU50ExtSynchronizer::booster1PumpCurrentViewChanged(bool v) { storeOption(Booster1PumpCurrentView, v); }
+void TalvexVU50ExtSynchronizer::booster2PumpCurrentViewChanged(bool v) { storeOption(Booster2PumpCurrentView, v); }
+void TalvexVU50ExtSynchronizer::amplifierOutputPowerViewChanged(bool v) { storeOption(AmplifierOutputPowerView, v); }
+void TalvexVU50ExtSynchronizer::systemOutputPowerViewChanged(bool v) { storeOption(SystemOutputPowerView, v); }
+void TalvexVU50ExtSynchronizer::peakOutputPowerViewChanged(bool v) { storeOption(PeakOutputPowerView, v); }
+void TalvexVU50ExtSynchronizer::pump1TemperatureViewChanged(bool v) { storeOption(Pump1TemperatureView, v); }
+void TalvexVU50ExtSynchronizer::pump2TemperatureViewChanged(bool v) { storeOption(Pump2TemperatureView, v); }
+void TalvexVU50ExtSynchronizer::slotAmp4DriveCurrentSliderViewChanged(bool v) { storeOption(Amp4DriveCurrentSliderView, v); }
+void TalvexVU50ExtSynchronizer::modulatorTemperatureViewChanged(bool v) { storeOption(ModulatorTemperatureView, v); }
+void TalvexVU50ExtSynchronizer::cageHumidityViewChanged(bool v) { storeOption(CageHumidityView, v); }
+void TalvexVU50ExtSynchronizer::housingHumidityViewChanged(bool v) { storeOption(HousingHumidityView, v); }

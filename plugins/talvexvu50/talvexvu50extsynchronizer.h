@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dhextsynchronizer.h"
+#include "viewoptionsynchronizer.h"
 
 // The panel options that every open VU-50 view shares: the control page last chosen and
 // seventeen visibility flags. A view's change is stored and sent to every attached view; the
 // options live in the settings group "Synchronizers/<identifier>/".
-class TalvexVU50ExtSynchronizer : public DHExtSynchronizer
+class TalvexVU50ExtSynchronizer : public ViewOptionSynchronizer
 {
     Q_OBJECT
 
@@ -32,19 +32,10 @@ public:
     };
 
     explicit TalvexVU50ExtSynchronizer(QObject* parent = nullptr);
-    ~TalvexVU50ExtSynchronizer() override;
-
-    void readSettings() override;
-    void writeSettings() override;
-    void applySettings() override;
-
-    int controlPage = 0;
-    bool flags[FlagCount] = {};
 
     static const char* flagKey(Flag flag);
 
 signals:
-    void sigControlPage(int index);
     void signalSetShowWavelengthOffsetView(bool visible);
     void signalSetShowDispersionGraphView(bool visible);
     void signalSetShowPeakOutputPowerMonitorGraphView(bool visible);
@@ -64,7 +55,6 @@ signals:
     void setHousingHumidityView(bool visible);
 
 public slots:
-    void setControlPage(int index);
     void slotShowWavelengthOffsetChanged(bool visible);
     void slotShowDispersionGraphChanged(bool visible);
     void slotShowPeakOutputPowerMonitorGraphChanged(bool visible);
@@ -83,7 +73,4 @@ public slots:
     void cageHumidityViewChanged(bool visible);
     void housingHumidityViewChanged(bool visible);
 
-private:
-    void store(Flag flag, bool visible);
-    void emitFlag(Flag flag);
 };

@@ -82,14 +82,8 @@ void TalvexVU50Ext::createView()
     connectViewSignals(view);
 
     const QString identifier = extensionIdentifier();
-    auto* synchronizer =
-        handlerData ? qobject_cast<TalvexVU50ExtSynchronizer*>(handlerData->extSynchronizerGet(identifier)) : nullptr;
-    if (!synchronizer && handlerData) {
-        synchronizer = new TalvexVU50ExtSynchronizer(nullptr);
-        synchronizer->name = identifier;
-        synchronizer->readSettings();
-        handlerData->extSynchronizerAdd(synchronizer);
-    }
+    auto* synchronizer = obtainSynchronizer<TalvexVU50ExtSynchronizer>(
+        handlerData, identifier, [] { return new TalvexVU50ExtSynchronizer(nullptr); });
     if (synchronizer) {
         connectSynchronizer(view, synchronizer);
         synchronizer->applySettings();

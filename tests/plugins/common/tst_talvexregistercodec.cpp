@@ -1,5 +1,6 @@
 // Register encodings shared by the main-laser extensions.
 #include "modulelistdecoder.h"
+#include "settingskeypart.h"
 #include "talvexregistercodec.h"
 
 #include <QtTest>
@@ -16,6 +17,8 @@ private slots:
     void levelRounding();
     void byteAndWordLimits();
     void clockBytes();
+    void settingsKeyParts_data();
+    void settingsKeyParts();
     void moduleList_data();
     void moduleList();
 };
@@ -105,6 +108,30 @@ void TestTalvexRegisterCodec::clockBytes()
              QByteArray::fromHex("09080705031a"));
     QCOMPARE(TalvexRegisterCodec::clockBytes(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))),
              QByteArray::fromHex("09050e07031a"));
+    // The clock writes take their time from the injectable source; null is the computer clock.
+    TalvexRegisterCodec::setClockSource([] { return QDateTime(QDate(2031, 12, 31), QTime(23, 59, 58)); });
+    QCOMPARE(TalvexRegisterCodec::clockBytes(TalvexRegisterCodec::clockNow()), QByteArray::fromHex("3a3b171f0c1f"));
+    TalvexRegisterCodec::setClockSource(nullptr);
+    QVERIFY(qAbs(TalvexRegisterCodec::clockNow().secsTo(QDateTime::currentDateTime())) < 5);
+}
+
+void TestTalvexRegisterCodec::settingsKeyParts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("plain") << "PS00431-7" << "PS00431-7";
+    QTest::newRow("percent alone stays") << "50%" << "50%";
+    QTest::newRow("slash") << "A/B" << "A%2FB";
+    QTest::newRow("backslash") << "..\\x" << "..%5Cx";
+    QTest::newRow("device path") << "/dev/ttyUSB0" << "%2Fdev%2FttyUSB0";
+}
+
+void TestTalvexRegisterCodec::settingsKeyParts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, part);
+    QCOMPARE(settingsKeyPart(text), part);
+    QVERIFY(!settingsKeyPart(text).contains(QLatin1Char('/')) && !settingsKeyPart(text).contains(QLatin1Char('\\')));
 }
 
 void TestTalvexRegisterCodec::moduleList_data()

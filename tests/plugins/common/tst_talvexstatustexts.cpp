@@ -17,6 +17,9 @@ private slots:
     void errorCodes();
     void precedence_data();
     void precedence();
+    void accessoryStatusBits_data();
+    void accessoryStatusBits();
+    void accessoryErrorCode();
     void firmwareText_data();
     void firmwareText();
 };
@@ -161,6 +164,60 @@ void TestTalvexStatusTexts::precedence()
         else
             QCOMPARE(line, lines.at(i));
     }
+}
+
+void TestTalvexStatusTexts::accessoryStatusBits_data()
+{
+    QTest::addColumn<quint32>("bits");
+    QTest::addColumn<quint32>("interlockLamp");
+    QTest::addColumn<quint32>("statusLamp");
+    QTest::addColumn<bool>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<quint32>("shutterLamp"); // bit 8
+
+    const quint32 green = Indicator::Green, red = Indicator::Red, orange = Indicator::Orange, grey = Indicator::Grey;
+    QTest::newRow("none") << 0x0000u << green << green << false << "" << grey;
+    QTest::newRow("bit 2 alone: off in module") << 0x0004u << green << green << false << "Interlock: Off in module"
+                                                << grey;
+    QTest::newRow("bit 3 alone: off in module") << 0x0008u << green << green << false << "Interlock: Off in module"
+                                                << grey;
+    QTest::newRow("0x000C: no text") << 0x000Cu << green << green << false << "" << grey;
+    QTest::newRow("interlock open, shutter open") << 0x0102u << red << green << false << "" << green;
+    QTest::newRow("busy") << 0x1000u << green << orange << false << "" << grey;
+    QTest::newRow("busy outside the mask") << 0x4000u << green << green << false << "" << grey;
+    QTest::newRow("0x8000: fault") << 0x8000u << green << green << true << "" << grey;
+}
+
+void TestTalvexStatusTexts::accessoryStatusBits()
+{
+    QFETCH(quint32, bits);
+    QFETCH(quint32, interlockLamp);
+    QFETCH(quint32, statusLamp);
+    QFETCH(bool, fault);
+    QFETCH(QString, text);
+    QFETCH(quint32, shutterLamp);
+
+    const TalvexStatusTexts::StatusBits status = TalvexStatusTexts::statusBitsOf(bits, 0x3000);
+    QCOMPARE(quint32(status.interlockLamp), interlockLamp);
+    QCOMPARE(quint32(status.statusLamp), statusLamp);
+    QCOMPARE(status.fault, fault);
+    QCOMPARE(status.statusText, text);
+    QCOMPARE(quint32(TalvexStatusTexts::bitLamp(bits, 8)), shutterLamp);
+}
+
+void TestTalvexStatusTexts::accessoryErrorCode()
+{
+    TalvexStatusTexts::Update update = TalvexStatusTexts::accessoryErrorCode(1234, QString());
+    QVERIFY(update.statusTextChanged);
+    QCOMPARE(update.statusText, QStringLiteral("Error code 1234."));
+    QCOMPARE(update.lamp, Indicator::Red);
+    // Cleared while a status-bit text is held: the lamp turns green, the text stays.
+    update = TalvexStatusTexts::accessoryErrorCode(0, QStringLiteral("Interlock: Off in module"));
+    QVERIFY(!update.statusTextChanged);
+    QCOMPARE(update.lamp, Indicator::Green);
+    update = TalvexStatusTexts::accessoryErrorCode(0, QString());
+    QVERIFY(update.statusTextChanged);
+    QCOMPARE(update.statusText, QString());
 }
 
 void TestTalvexStatusTexts::firmwareText_data()

@@ -273,9 +273,9 @@ void TstTalvexVU50Ext::settingsHaveTheirDefaults()
         TalvexVU50ExtSynchronizer sync;
         sync.name = TalvexVU50Ext::extensionIdentifier();
         sync.readSettings();
-        QCOMPARE(sync.controlPage, 0);
-        QCOMPARE(sync.flags[TalvexVU50ExtSynchronizer::Pump2TemperatureView], false);
-        QCOMPARE(sync.flags[TalvexVU50ExtSynchronizer::SystemInfoView], true);
+        QCOMPARE(sync.controlPage(), 0);
+        QCOMPARE(sync.option(TalvexVU50ExtSynchronizer::Pump2TemperatureView), false);
+        QCOMPARE(sync.option(TalvexVU50ExtSynchronizer::SystemInfoView), true);
     }
     settings.beginGroup(QStringLiteral("Synchronizers/") + TalvexVU50Ext::extensionIdentifier());
     QCOMPARE(settings.childKeys().size(), 18);

@@ -341,9 +341,9 @@ void TstLisarnCombined::laserReadsEdges()
     QVERIFY(feed(m_ext.get(), "onRegBoosterPowerlockSetupRead", QByteArray::fromHex("00")));
     QCOMPARE(powerlock.last().at(0).value<Indicator::Color>(), quint32(0xFF555555u));
 
-    QVERIFY(feed(m_ext.get(), "onRegEthernetIPAssignmentRead", QByteArray::fromHex("02")));
-    QVERIFY(feed(m_ext.get(), "onRegEthernetIPAssignmentRead", QByteArray::fromHex("00")));
-    QVERIFY(feed(m_ext.get(), "onRegEthernetIPAssignmentRead", QByteArray::fromHex("01")));
+    QVERIFY(feed(m_ext->ethernetBlock(), "onIpAssignmentRead", QByteArray::fromHex("02")));
+    QVERIFY(feed(m_ext->ethernetBlock(), "onIpAssignmentRead", QByteArray::fromHex("00")));
+    QVERIFY(feed(m_ext->ethernetBlock(), "onIpAssignmentRead", QByteArray::fromHex("01")));
     QCOMPARE(dhcp.size() >= 3, true);
     QCOMPARE(dhcp.at(dhcp.size() - 3).at(0).toInt(), 1);
     QCOMPARE(dhcp.at(dhcp.size() - 2).at(0).toInt(), 1);
