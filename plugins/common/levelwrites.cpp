@@ -15,7 +15,7 @@ void writeClockNow(KVRegister* clockRegister)
 {
     if (!clockRegister)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TalvexRegisterCodec::clockNow();
     qDebug() << "New clock:" << now;
     clockRegister->setWriteContent(TalvexRegisterCodec::clockBytes(now), RegWritePlain, 0);
 }

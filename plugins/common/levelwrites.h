@@ -6,7 +6,7 @@ class KVRegister;
 // and power-level registers. Nothing is written without a register.
 namespace LevelWrites {
 
-// Queues the computer's local date and time as six clock bytes (second, minute, hour, day,
+// Queues the computer's local date and time (TalvexRegisterCodec::clockNow) as six clock bytes (second, minute, hour, day,
 // month, year - 2000) and notes the new clock in the debug output.
 void writeClockNow(KVRegister* clockRegister);
 

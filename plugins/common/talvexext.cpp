@@ -8,6 +8,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "levelwrites.h"
 #include "maincontrolpanel.h"
 #include "modulelistdecoder.h"
 #include "remotecontrol.h"
@@ -1055,9 +1056,7 @@ void TalvexExt::watchdogTimeoutChanged(int value)
 
 void TalvexExt::clockButtonClicked()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    qDebug() << "New clock:" << now;
-    queueWrite(m_mainRegs[RegClock], TalvexRegisterCodec::clockBytes(now));
+    LevelWrites::writeClockNow(m_mainRegs[RegClock]);
 }
 
 void TalvexExt::externPowerLockIntervalChanged(double value)

@@ -10,6 +10,7 @@
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
+#include "productstart.h"
 #include "remotecontrol.h"
 #include "simbus.h"
 #include "simdevice.h"
@@ -76,30 +77,10 @@ void TestDusmar::cleanup()
 
 bool TestDusmar::start(const std::function<void(SimBus*)>& prepare, bool waitReady, int lasers)
 {
-    fixture = std::make_unique<PluginFixture>(QStringLiteral(DUSMAR_PLUGIN_FILE));
-    for (int i = 0; i < lasers; ++i) {
-        SimBus* bus = fixture->addSimulatedBus(port(i), QStringLiteral("dusmar.json"));
-        if (!bus)
-            return false;
-        if (i == 0 && prepare)
-            prepare(bus);
-    }
-    fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
-    if (!fixture->connectAll())
-        return false;
-    if (!waitReady)
-        return true;
-    for (int i = 0; i < lasers; ++i) {
-        const QString name = port(i);
-        if (!QTest::qWaitFor(
-                [&] {
-                    DHExtension* e = fixture->extension(name, 1);
-                    return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-                },
-                10000))
-            return false;
-    }
-    return true;
+    QStringList ports;
+    for (int i = 0; i < lasers; ++i)
+        ports.append(port(i));
+    return startProduct(fixture, QStringLiteral(DUSMAR_PLUGIN_FILE), ports, QStringLiteral("dusmar.json"), prepare, waitReady);
 }
 
 void TestDusmar::descriptorIdentifierAndFactory()
@@ -117,12 +98,7 @@ void TestDusmar::descriptorIdentifierAndFactory()
     QCOMPARE(ids.first().deviceTypes.first().deviceType, quint16(0x80));
 
     // The Talvex plug-in's identifiers create nothing here.
-    QPluginLoader talvexLoader(QStringLiteral(TALVEX_PLUGIN_FILE));
-    auto* talvex = qobject_cast<MarvoPluginInterface*>(talvexLoader.instance());
-    QVERIFY(talvex);
-    for (const DHExtensionId& id : talvex->extensionIds())
-        QVERIFY(!plugin->createExtension(id.extensionId(1), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr));
+    QVERIFY(createsNothingForTheOthers(plugin, QStringLiteral(TALVEX_PLUGIN_FILE)));
 
     const QString notes = plugin->releaseNotes();
     QVERIFY2(notes.startsWith(QStringLiteral("\r\nDusmar plugin release notes\r\n    1.3.3   ")), qPrintable(notes));

@@ -9,6 +9,7 @@
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
+#include "productstart.h"
 #include "remotecontrol.h"
 #include "comboslider.h"
 #include "simbus.h"
@@ -75,30 +76,10 @@ void TestKresto::cleanup()
 
 bool TestKresto::start(const std::function<void(SimBus*)>& prepare, bool waitReady, int lasers)
 {
-    fixture = std::make_unique<PluginFixture>(QStringLiteral(KRESTO_PLUGIN_FILE));
-    for (int i = 0; i < lasers; ++i) {
-        SimBus* bus = fixture->addSimulatedBus(port(i), QStringLiteral("kresto.json"));
-        if (!bus)
-            return false;
-        if (i == 0 && prepare)
-            prepare(bus);
-    }
-    fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
-    if (!fixture->connectAll())
-        return false;
-    if (!waitReady)
-        return true;
-    for (int i = 0; i < lasers; ++i) {
-        const QString name = port(i);
-        if (!QTest::qWaitFor(
-                [&] {
-                    DHExtension* e = fixture->extension(name, 1);
-                    return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-                },
-                10000))
-            return false;
-    }
-    return true;
+    QStringList ports;
+    for (int i = 0; i < lasers; ++i)
+        ports.append(port(i));
+    return startProduct(fixture, QStringLiteral(KRESTO_PLUGIN_FILE), ports, QStringLiteral("kresto.json"), prepare, waitReady);
 }
 
 void TestKresto::descriptorIdentifierAndFactory()
@@ -112,12 +93,8 @@ void TestKresto::descriptorIdentifierAndFactory()
     QCOMPARE(ids.first().extensionId(1), kKrestoId);
     QCOMPARE(ids.first().deviceTypes.first().deviceType, quint16(0x77));
 
-    QPluginLoader talvexLoader(QStringLiteral(TALVEX_PLUGIN_FILE));
-    auto* talvex = qobject_cast<MarvoPluginInterface*>(talvexLoader.instance());
-    QVERIFY(talvex);
-    for (const DHExtensionId& id : talvex->extensionIds())
-        QVERIFY(!plugin->createExtension(id.extensionId(1), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr));
+    // The Talvex plug-in's identifiers create nothing here.
+    QVERIFY(createsNothingForTheOthers(plugin, QStringLiteral(TALVEX_PLUGIN_FILE)));
     QVERIFY(plugin->releaseNotes().startsWith(QStringLiteral("\r\nKRESTO plugin release notes\r\n")));
 }
 

@@ -10,6 +10,7 @@
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
+#include "productstart.h"
 #include "simbus.h"
 #include "simdevice.h"
 
@@ -76,23 +77,7 @@ void TestNembril::cleanup()
 
 bool TestNembril::start(const std::function<void(SimBus*)>& prepare, bool waitReady, const QString& config)
 {
-    fixture = std::make_unique<PluginFixture>(QStringLiteral(NEMBRIL_PLUGIN_FILE));
-    SimBus* bus = fixture->addSimulatedBus(kPort, config);
-    if (!bus)
-        return false;
-    if (prepare)
-        prepare(bus);
-    fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
-    if (!fixture->connectAll())
-        return false;
-    if (!waitReady)
-        return true;
-    const bool ready = QTest::qWaitFor(
-        [this] { return ext() && ext()->extIsReady() && ext()->extMainControl && ext()->extMainControl->isEnabled(); },
-        10000);
-    if (!ready && ext())
-        qWarning("not ready: %s", qPrintable(ext()->extGetMessages().join(QLatin1String("; "))));
-    return ready;
+    return startProduct(fixture, QStringLiteral(NEMBRIL_PLUGIN_FILE), {kPort}, config, prepare, waitReady);
 }
 
 void TestNembril::descriptorIdentifierAndFactory()
@@ -109,12 +94,8 @@ void TestNembril::descriptorIdentifierAndFactory()
         QCOMPARE(ids.first().deviceTypes.at(i).deviceType, quint16(0x60));
         QCOMPARE(int(ids.first().deviceTypes.at(i).sysType), i);
     }
-    QPluginLoader talvexLoader(QStringLiteral(TALVEX_PLUGIN_FILE));
-    auto* talvex = qobject_cast<MarvoPluginInterface*>(talvexLoader.instance());
-    QVERIFY(talvex);
-    for (const DHExtensionId& id : talvex->extensionIds())
-        QVERIFY(!plugin->createExtension(id.extensionId(1), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr));
+    // The Talvex plug-in's identifiers create nothing here.
+    QVERIFY(createsNothingForTheOthers(plugin, QStringLiteral(TALVEX_PLUGIN_FILE)));
     const QString notes = plugin->releaseNotes();
     QVERIFY(notes.startsWith(QStringLiteral("\r\nNEMBRIL plugin release notes\r\n    1.3.3   ")));
     QVERIFY(notes.endsWith(QString(79, QLatin1Char('-')) + QStringLiteral("\r\n")));

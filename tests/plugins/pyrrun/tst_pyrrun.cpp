@@ -8,6 +8,7 @@
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
+#include "productstart.h"
 #include "simbus.h"
 #include "simdevice.h"
 
@@ -72,20 +73,7 @@ void TestPyrrun::cleanup()
 
 bool TestPyrrun::start(const std::function<void(SimBus*)>& prepare, bool waitReady, const QString& config)
 {
-    fixture = std::make_unique<PluginFixture>(QStringLiteral(PYRRUN_PLUGIN_FILE));
-    SimBus* bus = fixture->addSimulatedBus(kPort, config);
-    if (!bus)
-        return false;
-    if (prepare)
-        prepare(bus);
-    fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
-    if (!fixture->connectAll())
-        return false;
-    if (!waitReady)
-        return true;
-    return QTest::qWaitFor(
-        [this] { return ext() && ext()->extIsReady() && ext()->extMainControl && ext()->extMainControl->isEnabled(); },
-        10000);
+    return startProduct(fixture, QStringLiteral(PYRRUN_PLUGIN_FILE), {kPort}, config, prepare, waitReady);
 }
 
 void TestPyrrun::descriptorIdentifierAndFactory()
@@ -98,12 +86,8 @@ void TestPyrrun::descriptorIdentifierAndFactory()
     QCOMPARE(ids.size(), 1);
     QCOMPARE(ids.first().extensionId(1), kPyrrunId);
 
-    QPluginLoader talvexLoader(QStringLiteral(TALVEX_PLUGIN_FILE));
-    auto* talvex = qobject_cast<MarvoPluginInterface*>(talvexLoader.instance());
-    QVERIFY(talvex);
-    for (const DHExtensionId& id : talvex->extensionIds())
-        QVERIFY(!plugin->createExtension(id.extensionId(1), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr));
+    // The Talvex plug-in's identifiers create nothing here.
+    QVERIFY(createsNothingForTheOthers(plugin, QStringLiteral(TALVEX_PLUGIN_FILE)));
     QVERIFY(plugin->releaseNotes().startsWith(QStringLiteral("\r\nVantor Pyrrun plugin release notes\r\n")));
 }
 
