@@ -28,15 +28,6 @@ ComboSlider* newSlider(const QString& name)
     return slider;
 }
 
-Button* resetButton(const QString& name)
-{
-    auto* button = new Button(QObject::tr("RESET"));
-    button->setObjectName(name);
-    button->setSize(Button::Small);
-    button->setColor(Button::DarkGrey);
-    return button;
-}
-
 } // namespace
 
 NembrilView::NembrilView(int model, QWidget* parent)
@@ -69,52 +60,19 @@ NembrilView::~NembrilView() = default;
 
 void NembrilView::createStatusArea()
 {
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(25, 0, 25, 25);
-    grid->setVerticalSpacing(10);
-    grid->setColumnStretch(0, 1);
-    m_interlockReset = resetButton(QStringLiteral("interlockResetButton"));
-    m_reset = resetButton(QStringLiteral("resetButton"));
-    m_interlockIndicator = new Indicator;
-    m_interlockIndicator->setObjectName(QStringLiteral("interlockIndicator"));
-    m_statusIndicator = new Indicator;
-    m_statusIndicator->setObjectName(QStringLiteral("statusIndicator"));
-    m_statusText = styledLabel(QString(), "panel-text");
-    m_statusText->setObjectName(QStringLiteral("statusText"));
-    m_statusText->setWordWrap(true);
-    m_statusText->setFixedHeight(50);
-    m_statusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(styledLabel(tr("Interlock"), "panel-label"), 0, 0);
-    grid->addWidget(m_interlockReset, 0, 1, Qt::AlignRight);
-    grid->addWidget(m_interlockIndicator, 0, 2, Qt::AlignRight);
-    grid->addWidget(styledLabel(tr("Status"), "panel-label"), 1, 0);
-    grid->addWidget(m_reset, 1, 1, Qt::AlignRight);
-    grid->addWidget(m_statusIndicator, 1, 2, Qt::AlignRight);
-    grid->addWidget(m_statusText, 2, 0, 1, 3);
-    grid->setRowMinimumHeight(0, m_interlockReset->height());
-    grid->setRowMinimumHeight(1, m_reset->height());
-
-    m_systemInfoPanel = new QWidget;
-    m_systemInfoPanel->setObjectName(QStringLiteral("systemInfoPanel"));
-    auto* info = new QVBoxLayout(m_systemInfoPanel);
-    info->setContentsMargins(25, 0, 25, 25);
-    info->setSpacing(5);
-    info->addWidget(styledLabel(tr("System info"), "panel-label"));
-    info->addWidget(valueRow(tr("Serial number:"), &m_serialNumber));
-    info->addWidget(valueRow(tr("Firmware version:"), &m_firmwareVersion));
-    m_serialNumber->setObjectName(QStringLiteral("serialNumberValue"));
-    m_firmwareVersion->setObjectName(QStringLiteral("firmwareVersionValue"));
+    QGridLayout* grid = createLampGrid(&m_status);
+    createSystemInfoPanel(&m_status);
 
     auto* column = new QVBoxLayout(statusAreaWidget());
     column->setContentsMargins(0, 0, 0, 0);
     column->addSpacing(100);
     column->addLayout(grid);
-    column->addWidget(m_systemInfoPanel);
+    column->addWidget(m_status.systemInfoPanel);
     column->addStretch();
 
-    connect(m_interlockReset, SIGNAL(clicked()), this, SIGNAL(interlockResetClicked()));
-    connect(m_reset, SIGNAL(clicked()), this, SIGNAL(resetClicked()));
-    connect(m_reset, SIGNAL(clicked()), this, SLOT(showResetPopup()));
+    connect(m_status.interlockReset, SIGNAL(clicked()), this, SIGNAL(interlockResetClicked()));
+    connect(m_status.reset, SIGNAL(clicked()), this, SIGNAL(resetClicked()));
+    connect(m_status.reset, SIGNAL(clicked()), this, SLOT(showResetPopup()));
 }
 
 QWidget* NembrilView::createControlPage()
@@ -353,44 +311,44 @@ void NembrilView::setNimDelaySteps(QList<double> list)
 
 void NembrilView::setInterlockIndicator(Indicator::Color color, bool blink)
 {
-    m_interlockIndicator->setColor(color);
-    m_interlockIndicator->setBlink(blink, 500, Indicator::Grey);
+    m_status.interlockIndicator->setColor(color);
+    m_status.interlockIndicator->setBlink(blink, 500, Indicator::Grey);
 }
 
 void NembrilView::setInterlockResetButtonVisible(bool visible)
 {
-    m_interlockReset->setVisible(visible);
+    m_status.interlockReset->setVisible(visible);
 }
 
 void NembrilView::setStatusIndicator(Indicator::Color color, bool blink)
 {
-    m_statusIndicator->setColor(color);
-    m_statusIndicator->setBlink(blink, 500, Indicator::Grey);
+    m_status.statusIndicator->setColor(color);
+    m_status.statusIndicator->setBlink(blink, 500, Indicator::Grey);
 }
 
 void NembrilView::setResetButtonVisible(bool visible)
 {
-    m_reset->setVisible(visible);
+    m_status.reset->setVisible(visible);
 }
 
 void NembrilView::setStatusText(QString text)
 {
-    m_statusText->setText(text);
+    m_status.statusText->setText(text);
 }
 
 void NembrilView::setSerialNumber(QString text)
 {
-    m_serialNumber->setText(text);
+    m_status.serialNumber->setText(text);
 }
 
 void NembrilView::setFirmwareVersion(QString text)
 {
-    m_firmwareVersion->setText(text);
+    m_status.firmwareVersion->setText(text);
 }
 
 void NembrilView::setSystemInfoView(bool view)
 {
-    m_systemInfoPanel->setVisible(view);
+    m_status.systemInfoPanel->setVisible(view);
     m_systemInfoBox->setChecked(view);
 }
 

@@ -88,14 +88,7 @@ private:
     ComboSliderUnit* m_dividerUnit = nullptr;
     ComboSlider* m_nimSlider = nullptr;
     ComboSliderUnit* m_nimUnit = nullptr;
-    Button* m_interlockReset = nullptr;
-    Button* m_reset = nullptr;
-    Indicator* m_interlockIndicator = nullptr;
-    Indicator* m_statusIndicator = nullptr;
-    QLabel* m_statusText = nullptr;
-    QWidget* m_systemInfoPanel = nullptr;
-    QLabel* m_serialNumber = nullptr;
-    QLabel* m_firmwareVersion = nullptr;
+    StatusWidgets m_status;
     QCheckBox* m_systemInfoBox = nullptr;
 
     double m_powerMin = 0, m_powerMax = 100, m_currentMin = 0, m_currentMax = 100;
