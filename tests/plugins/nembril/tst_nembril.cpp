@@ -6,6 +6,7 @@
 #include "devicedata.h"
 #include "dhextension.h"
 #include "dhextensionid.h"
+#include "dhsettings.h"
 #include "kvhandler.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
@@ -14,6 +15,7 @@
 #include "simbus.h"
 #include "simdevice.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QtTest>
@@ -38,6 +40,7 @@ private slots:
     void cleanup();
 
     void descriptorIdentifierAndFactory();
+    void systemInfoOptionIsKept();
     void readyWithItsModulesAndRates();
     void actionsBecomeExactWrites_data();
     void actionsBecomeExactWrites();
@@ -238,6 +241,21 @@ void TestNembril::missingModulesAreReportedEachTurn()
     QVERIFY(!ext()->extIsReady());
     for (const QString& line : ext()->extGetMessages())
         QVERIFY2(line.endsWith(QLatin1Char(' ') + message), qPrintable(line));
+}
+
+void TestNembril::systemInfoOptionIsKept()
+{
+    // Default false; the View-page box's choice is saved when the extension goes and read by
+    // the next one.
+    const QString key = DHExtension::extSettingsGroup(kNembrilId) + QStringLiteral("/viewSystemInfo");
+    QVERIFY(start());
+    QVERIFY(widgetNamed<QWidget>(view(), "systemInfoPanel")->isHidden());
+    widgetNamed<QCheckBox>(view(), "systemInfoViewBox")->click();
+    QVERIFY(!widgetNamed<QWidget>(view(), "systemInfoPanel")->isHidden());
+    fixture.reset();
+    QCOMPARE(DHSettings().value(key).toBool(), true);
+    QVERIFY(start());
+    QVERIFY(!widgetNamed<QWidget>(view(), "systemInfoPanel")->isHidden());
 }
 
 QTEST_MAIN(TestNembril)

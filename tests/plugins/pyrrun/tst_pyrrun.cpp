@@ -5,6 +5,7 @@
 #include "combosliderunit.h"
 #include "dhextension.h"
 #include "dhextensionid.h"
+#include "dhsettings.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
@@ -12,6 +13,7 @@
 #include "simbus.h"
 #include "simdevice.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QtTest>
@@ -36,6 +38,7 @@ private slots:
     void cleanup();
 
     void descriptorIdentifierAndFactory();
+    void systemInfoOptionIsKept();
     void systemType1IsNotPyrruns();
     void viewShowsTheModule();
     void controlsBecomeExactWrites_data();
@@ -204,6 +207,21 @@ void TestPyrrun::currentLimitsNeedAWholeParameterSet()
     QVERIFY(!ext()->extIsReady());
     for (const QString& message : ext()->extGetMessages())
         QVERIFY2(message.contains(QLatin1String("Error reading reg. 0x50 - ")), qPrintable(message));
+}
+
+void TestPyrrun::systemInfoOptionIsKept()
+{
+    // Default false; the View-page box's choice is saved when the extension goes and read by
+    // the next one.
+    const QString key = DHExtension::extSettingsGroup(kPyrrunId) + QStringLiteral("/viewSystemInfo");
+    QVERIFY(start());
+    QVERIFY(widgetNamed<QWidget>(view(), "systemInfoPanel")->isHidden());
+    widgetNamed<QCheckBox>(view(), "systemInfoViewBox")->click();
+    QVERIFY(!widgetNamed<QWidget>(view(), "systemInfoPanel")->isHidden());
+    fixture.reset();
+    QCOMPARE(DHSettings().value(key).toBool(), true);
+    QVERIFY(start());
+    QVERIFY(!widgetNamed<QWidget>(view(), "systemInfoPanel")->isHidden());
 }
 
 QTEST_MAIN(TestPyrrun)
