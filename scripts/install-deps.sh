@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite libqt5charts5-dev
+  qtbase5-dev libqt5serialport5-dev libqt5sql5-sqlite libqt5charts5-dev libqt5svg5-dev
   clang libclang-rt-14-dev
   lld  # the linker the build uses when present (cmake/HalvioToolchain.cmake)
   fonts-crosextra-carlito fonts-dejavu-core fonts-liberation2

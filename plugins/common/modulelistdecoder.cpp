@@ -39,6 +39,26 @@ QMap<quint8, quint16> ModuleListDecoder::decode(const QByteArray& list, int ownA
     return modules;
 }
 
+QMap<quint8, quint16> ModuleListDecoder::decodeAddressList(const QByteArray& list, int ownAddress,
+                                                           const Layout& layout, const TypeRead& readType,
+                                                           QList<quint8>* unread)
+{
+    QMap<quint8, quint16> modules;
+    for (const char byte : list) {
+        const quint8 address = quint8(byte);
+        if (address == 0 || address == ownAddress || address > layout.lastAddress)
+            continue;
+        quint16 type = 0;
+        if (!readType || !readType(address, &type) || type == 0) {
+            if (unread)
+                unread->append(address);
+            continue;
+        }
+        modules.insert(address, type);
+    }
+    return modules;
+}
+
 QMap<quint8, quint16> ModuleListDecoder::withEmptyAddresses(const QMap<quint8, quint16>& modules, int lastAddress)
 {
     QMap<quint8, quint16> all;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QtGlobal>
 
@@ -32,6 +33,10 @@ public:
         int lastAddress = 255;
     };
 
+    // Reads the module type of the module at a bus address (its register 0x61); false when the
+    // read failed.
+    using TypeRead = std::function<bool(quint8 address, quint16* type)>;
+
     // Reads the continuation register; false when the read failed (then it counts nothing).
     using ContinuationRead = std::function<bool(QByteArray* data)>;
 
@@ -40,6 +45,12 @@ public:
     // one and the list is full.
     static QMap<quint8, quint16> decode(const QByteArray& list, int ownAddress, const Layout& layout,
                                         const ContinuationRead& readContinuation = {});
+
+    // A list of bus addresses, one byte each (register 0x73 of the FS-10): each listed address but 0 and the board's own gets the type readType
+    // gives; an address whose type cannot be read, or reads as 0, is appended to unread (in list
+    // order) and left out. Addresses above lastAddress are left out without a read.
+    static QMap<quint8, quint16> decodeAddressList(const QByteArray& list, int ownAddress, const Layout& layout,
+                                                   const TypeRead& readType, QList<quint8>* unread = nullptr);
 
     // The map every address 0..lastAddress holds, type 0 where the decoded map has none.
     static QMap<quint8, quint16> withEmptyAddresses(const QMap<quint8, quint16>& modules, int lastAddress);

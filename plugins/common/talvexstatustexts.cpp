@@ -3,9 +3,22 @@
 #include <QCoreApplication>
 #include <QRegExp>
 
+#include <algorithm>
+
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext)
+    : m_context(translationContext)
+{
+}
+
 TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, InterlockTable table)
     : m_context(translationContext)
     , m_table(table)
+{
+}
+
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const Tables* tables)
+    : m_context(translationContext)
+    , m_tables(tables)
 {
 }
 
@@ -19,7 +32,19 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
     Indicator::Color colour = Indicator::Red;
     bool reset = false;
     QString text;
-    if (v == 0x0001) {
+    if (m_tables) {
+        const auto entry = std::find_if(m_tables->interlock.cbegin(), m_tables->interlock.cend(),
+                                        [v](const InterlockEntry& e) { return e.value == v; });
+        if (entry != m_tables->interlock.cend()) {
+            text = entry->text ? tr(entry->text) : QString();
+            colour = entry->lamp;
+            reset = entry->resetVisible;
+        } else if ((v >> 8) == 0xFF && m_tables->relayFailure) {
+            text = tr(m_tables->relayFailure);
+        } else {
+            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
+        }
+    } else if (v == 0x0001) {
         text = tr("Interlock: Waiting for reset<br>(Click to reset)");
         colour = Indicator::Orange;
         reset = true;
@@ -66,6 +91,13 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
 {
     const int address = errorCode >> 8;
     const int code = errorCode & 0xFF;
+    if (m_tables) {
+        if (code == 0)
+            return QString();
+        if (code <= m_tables->errors.size())
+            return tr("Error code %1: %2").arg(code).arg(tr(m_tables->errors.at(code - 1)));
+        return tr("Error code %1").arg(code);
+    }
     if (address != 0 && address != ownAddress && code != 0)
         return tr("Error on address %1\nError code %2").arg(address).arg(code);
     if (code == 2)
@@ -93,7 +125,8 @@ TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode,
     Update update;
     m_errorCode = errorCode;
     update.statusText = errorTextOf(errorCode, ownAddress);
-    update.statusTextChanged = m_interlockText.isEmpty() || !update.statusText.isEmpty();
+    update.statusTextChanged =
+        (m_tables && m_tables->errorAlwaysShown) || m_interlockText.isEmpty() || !update.statusText.isEmpty();
     update.lamp = (errorCode & 0xFF) != 0 ? Indicator::Red : Indicator::Green;
     return update;
 }

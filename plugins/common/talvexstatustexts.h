@@ -3,6 +3,7 @@
 #include "indicator.h"
 
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 // The status column's texts and lamps of the main-laser extensions, computed from the module's
@@ -30,7 +31,32 @@ public:
     // knows 0x0400 and 0x0500 and joins those texts too.
     enum class InterlockTable { Talvex, Dusmar, Nembril };
 
-    explicit TalvexStatusTexts(const char* translationContext, InterlockTable table = InterlockTable::Talvex);
+    // A product's own tables in place of the main laser's: interlock values with their texts,
+    // lamps and reset button; any other 0xFFxx value is a relay failure and every other value is
+    // shown by number. Error codes use the low byte only: "Error code %1: %2" from the list
+    // (code 1 is its first entry), "Error code %1" past its end. Texts are translated in the
+    // object's context.
+    struct InterlockEntry
+    {
+        quint16 value;
+        const char* text; // null: no text
+        Indicator::Color lamp;
+        bool resetVisible;
+    };
+    struct Tables
+    {
+        QVector<InterlockEntry> interlock;
+        const char* relayFailure = nullptr;
+        QVector<const char*> errors;
+        // The error text goes to the status line on every report, an empty one included.
+        bool errorAlwaysShown = false;
+    };
+
+    explicit TalvexStatusTexts(const char* translationContext);
+    // With one of the built-in interlock tables.
+    TalvexStatusTexts(const char* translationContext, InterlockTable table);
+    // With the product's tables (kept by pointer: a static table of the product).
+    TalvexStatusTexts(const char* translationContext, const Tables* tables);
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
     Update interlockRead(quint16 value);
@@ -74,6 +100,7 @@ private:
 
     const char* m_context;
     InterlockTable m_table = InterlockTable::Talvex;
+    const Tables* m_tables = nullptr;
     quint16 m_errorCode = 0;
     QString m_interlockText;
 };

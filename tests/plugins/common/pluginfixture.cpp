@@ -16,6 +16,7 @@
 #include "simconfig.h"
 #include "simdevice.h"
 #include "simframerecord.h"
+#include "simptytransport.h"
 #include "simrunner.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,34 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
                              QAbstractSocket::TcpSocket, 30, false)
         != PipeOk)
         return nullptr;
+    m_ports.push_back(std::move(port));
+    return simBus;
+}
+
+SimBus* PluginFixture::addSimulatedBusOnPty(const QString& configFile, QString* portName)
+{
+    const QString path = QFileInfo(configFile).isAbsolute() ? configFile
+                                                            : simulatorConfigFolder() + QLatin1Char('/') + configFile;
+    auto port = std::make_unique<Port>();
+    port->runner = std::make_unique<SimRunner>();
+    SimBus* simBus = port->runner->bus();
+    simBus->setFrameRecordCapacity(0);
+    QString error;
+    if (!SimConfig::loadFile(path, simBus, &error)) {
+        qWarning("PluginFixture: %s", qPrintable(error));
+        return nullptr;
+    }
+    // The transport lives in the bus's thread.
+    SimPtyTransport* transport = nullptr;
+    QMetaObject::invokeMethod(
+        simBus, [&] { transport = new SimPtyTransport(simBus); }, Qt::BlockingQueuedConnection);
+    if (!transport || !transport->isOpen())
+        return nullptr;
+    port->name = transport->slavePath();
+    if (!m_kv->SerialPipeAdd(port->name))
+        return nullptr;
+    if (portName)
+        *portName = port->name;
     m_ports.push_back(std::move(port));
     return simBus;
 }

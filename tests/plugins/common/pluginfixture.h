@@ -2,7 +2,10 @@
 
 #include "devicehandler.h"
 
+#include "dhextensionid.h"
+
 #include <QByteArray>
+#include <QLabel>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -60,6 +63,9 @@ public:
     // A simulated bus loaded from a configuration file (a name, or a path), reached through the
     // network port portName. Returns the bus, null on failure (the error goes to the test log).
     SimBus* addSimulatedBus(const QString& portName, const QString& configFile);
+    // The same bus reached through a serial port on a pseudo-terminal; the port's name (the
+    // terminal's path) goes to *portName. Null on failure.
+    SimBus* addSimulatedBusOnPty(const QString& configFile, QString* portName);
 
     // Opens every added port and waits until the connection is up (start-up sequence done).
     bool connectAll(int timeoutMs = 30000);
@@ -126,6 +132,25 @@ template <typename T>
 T* widgetNamed(QWidget* parent, const char* name)
 {
     return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+// The text of a view's label of that object name, or a note naming the missing label.
+inline QString labelNamedText(QWidget* parent, const char* name)
+{
+    QLabel* label = widgetNamed<QLabel>(parent, name);
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+// The identifier a plug-in factory expects for a descriptor of that type, name (also the
+// title) and library file.
+inline QString descriptorIdentifier(int type, const QString& name, const QString& library)
+{
+    DHExtensionId id;
+    id.type = type;
+    id.name = name;
+    id.title = name;
+    id.libraryFile = library;
+    return id.extensionId(1);
 }
 
 // Turns Qt's warnings about connections by signature text that name no existing signal or

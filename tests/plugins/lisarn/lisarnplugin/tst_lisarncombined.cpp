@@ -125,7 +125,9 @@ void TstLisarnCombined::takesLaserOverAndAttachesModules()
     for (int address = 0; address <= 160; ++address)
         expected.insert(quint8(address), 0);
     expected[1] = 0x006A;
+    expected[2] = 0x0062;
     expected[3] = 0x0081;
+    expected[15] = 0x0099;
     QCOMPARE(m_ext->moduleMap(), expected);
     QCOMPARE(m_ext->laserDevice(), m_sys->items.value(kLaser)->deviceKVDevice());
     QCOMPARE(m_ext->boosterDevice(), m_sys->items.value(kBooster)->deviceKVDevice());

@@ -1,8 +1,7 @@
 // Halvio in a simulator session whose only product is the combined Lisarn system: the window
 // loads the plug-in and the extension's control view comes up enabled and shown in the device
-// control panel. The program has no plug-in of its own for the laser mainboard, so nothing hangs
-// the filter module below the laser: the view comes up for the filter alone, without the laser
-// pages (the laser take-over is covered where a test arranges the tree as a laser plug-in would).
+// control panel. The Gorvik plug-in serves the laser mainboard and hangs the filter module below
+// it, so the view comes up with the laser pages of the laser it takes over.
 
 #include "mainview.h"
 #include "mainwindow.h"
@@ -64,8 +63,10 @@ void TstLisarnWindow::viewComesUpOnTheCombinedSystem()
     QCOMPARE(view->tinyHeaderLabel()->text(), QStringLiteral("Vantor\nLISARN"));
     QVERIFY(view->remoteControlWidget());
     QTRY_VERIFY(view->isVisible());
+    // The Gorvik plug-in beside it serves the laser mainboard and hangs the filter under it,
+    // so the filter's extension takes the laser over and opens its four laser pages.
     for (int page = 1; page <= 4; ++page)
-        QVERIFY2(!view->getSettingsPageAccess(page), qPrintable(QString::number(page)));
+        QTRY_VERIFY2_WITH_TIMEOUT(view->getSettingsPageAccess(page), qPrintable(QString::number(page)), 15000);
 
     QVERIFY(window.close());
 }

@@ -1,4 +1,5 @@
-// The VU-50 operating strip: its buttons relay clicks, its lamps show only what is reported.
+// The trigger panel: the VU-50 strip and the compact look; its buttons relay clicks, its lamps
+// show only what is reported.
 #include "button.h"
 #include "indicator.h"
 #include "indicatorbutton.h"
@@ -16,6 +17,7 @@ private slots:
     void shutterClickAsksForTheOppositeState();
     void triggerClickAndEnabling();
     void emissionReportDrivesTheBase();
+    void compactLook();
 };
 
 void TstTriggerRemoteControl::startsWithEmissionOnly()
@@ -83,6 +85,35 @@ void TstTriggerRemoteControl::emissionReportDrivesTheBase()
     strip.setEmissionLS(true);
     QCOMPARE(byLS.count(), 1);
     QVERIFY(strip.getEmission());
+}
+
+void TstTriggerRemoteControl::compactLook()
+{
+    TriggerRemoteControl panel(nullptr, TriggerRemoteControl::Compact);
+    panel.resize(200, 200);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    // Only the emission button shows, at the bottom right.
+    QList<QWidget*> shown;
+    for (QWidget* w : panel.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            shown.append(w);
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(qobject_cast<IndicatorButton*>(shown.first()));
+    QCOMPARE(shown.first()->geometry().right(), panel.rect().right());
+    QCOMPARE(shown.first()->geometry().bottom(), panel.rect().bottom());
+    QCOMPARE(panel.triggerButton()->size(), QSize(55, 35));
+
+    // Each click of the trigger button is one trigger, whatever it carries.
+    QSignalSpy triggered(&panel, &TriggerRemoteControl::softwareTriggerClicked);
+    QVERIFY(QMetaObject::invokeMethod(panel.triggerButton(), "clicked", Q_ARG(bool, true), Q_ARG(QString, QString())));
+    QCOMPARE(triggered.count(), 1);
+
+    // Shown, it stands 15 above the emission button.
+    panel.setSoftwareTriggerVisible(true);
+    QTRY_VERIFY(panel.triggerButton()->isVisible());
+    QTRY_COMPARE(shown.first()->geometry().top() - panel.triggerButton()->geometry().bottom() - 1, 15);
 }
 
 QTEST_MAIN(TstTriggerRemoteControl)

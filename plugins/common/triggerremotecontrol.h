@@ -7,16 +7,23 @@
 class Button;
 class IndicatorButton;
 
-// The VU-50 laser's operating strip: the emission button of the base, a software-trigger
-// button and a safety-shutter button. The two extra buttons stay hidden until the extension
-// reports that the device has them. Clicks become signals; device states arrive in slots, and
+// An operating panel with a software trigger: the emission button of the base, a trigger
+// button and a safety-shutter button. The two extra buttons stay hidden until an extension
+// reports that its device has them. Clicks become signals; device states arrive in slots, and
 // the shutter lamp shows only what the device reports.
 class TriggerRemoteControl : public RemoteControl
 {
     Q_OBJECT
 
 public:
-    explicit TriggerRemoteControl(QWidget* parent = nullptr);
+    enum Look {
+        // A right-aligned column: trigger, shutter, emission (the VU-50 strip).
+        Strip,
+        // A small trigger button 15 above the emission button, both at the bottom right.
+        Compact,
+    };
+
+    explicit TriggerRemoteControl(QWidget* parent = nullptr, Look look = Strip);
 
     Button* triggerButton() const { return m_triggerButton; }
     IndicatorButton* shutterButton() const { return m_shutterButton; }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pluginoffers.h"
+
+#include <QObject>
+
+// The plug-in object of the Gorvik laser: offers its one extension descriptor. It keeps no state.
+class GorvikLib : public QObject, public PluginOffers::OfferingPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID MarvoPluginInterface_iid)
+    Q_INTERFACES(MarvoPluginInterface)
+
+public:
+    explicit GorvikLib(QObject* parent = nullptr);
+    ~GorvikLib() override;
+};
