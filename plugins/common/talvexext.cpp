@@ -141,34 +141,20 @@ TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
 TalvexExt::TalvexExt(const TalvexEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                      QObject* parent)
-    : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
+    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_status(edition.context, edition.interlockTable)
     , m_edition(edition)
 {
-    m_item = qobject_cast<DeviceData*>(item);
     m_handlerData = item ? item->handler : nullptr;
-    m_device = m_item ? m_item->deviceKVDevice() : nullptr;
-
-    if (item) {
-        item->setIconH16(QPixmap(m_edition.icon16));
-        item->setIconH32(QPixmap(m_edition.icon32));
-    }
-
+    setItemIcons(m_edition.icon16, m_edition.icon32);
     readSettings();
+    attachDevice(true);
 
     if (KVDevice* device = m_device.data()) {
-        connectDeviceSignals(device, this, true);
-
         m_moduleType = device->deviceType();
-        m_enabled = device->deviceEnabled();
-        m_mode = device->deviceMode();
-        m_statusBits = device->deviceStatusBits();
         // Kept as the last reported code; the status line is computed when the extension is
         // ready.
         m_status.errorCodeChanged(device->deviceErrorCode(), device->deviceId());
-        m_firmwareNumber = device->deviceFirmwareVersion();
-        m_firmwareText = shortFirmwareVersion(device->deviceFirmwareVersionStr());
-        m_serial = device->deviceModuleSerialNumber();
 
         m_mainRegs[RegEmission] = createRegister(device, 0x30, PriorityHigh, "onRegEmissionRead");
         m_mainRegs[RegInterlock] = createRegister(device, 0x32, PriorityHigh, "onRegInterlockRead");
@@ -251,14 +237,6 @@ void TalvexExt::writeSettings()
 QWidget* TalvexExt::extRemoteControl()
 {
     return newRemoteControl(this, SLOT(emissionChangedByRC(bool)), SIGNAL(setEmissionLS(bool)), m_emission);
-}
-
-void TalvexExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
-{
-    if (chain == SelectorChain && sourceItem == extDataItem && extMainControl) {
-        showView(true);
-        flags |= DHDataItem::MainControlShown;
-    }
 }
 
 void TalvexExt::enableMainControlWidget(bool enable)
@@ -360,8 +338,8 @@ void TalvexExt::extMainLoop()
         };
         const bool done = findBooster() && frontPanelRead() && readBoosterRegs() && readBoosterRegB0();
         if (done) {
-            emit setSerialNumber(m_serial);
-            onDeviceFwVerChanged(m_device, m_firmwareNumber, m_firmwareText);
+            emit setSerialNumber(m_moduleSerial);
+            emit setFirmwareVersion(m_firmware);
             onDeviceErrorCodeChanged(m_device, m_status.errorCode());
             for (const QPointer<KVRegister>& reg : m_mainRegs) {
                 if (reg)
@@ -651,54 +629,18 @@ void TalvexExt::updatePowerlockIndicator()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void TalvexExt::setNotReady()
-{
-    dropReady(this);
-}
-
-void TalvexExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)
-{
-    m_enabled = deviceEnabled;
-    if (!deviceEnabled)
-        setNotReady();
-}
-
-void TalvexExt::onDeviceModeChanged(KVDevice*, DevModes oldMode, DevModes newMode, DevErrors)
-{
-    m_mode = newMode;
-    if (oldMode == DevModeNormal)
-        setNotReady();
-}
-
-void TalvexExt::onDeviceStatusBitsChanged(KVDevice*, quint32 statusBits)
-{
-    m_statusBits = statusBits;
-}
-
 void TalvexExt::emitStatus(const TalvexStatusTexts::Update& update)
 {
     if (update.statusTextChanged)
         emit setStatusText(update.statusText);
 }
 
-void TalvexExt::onDeviceErrorCodeChanged(KVDevice*, quint16 errorCode)
+void TalvexExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
+    DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
     const TalvexStatusTexts::Update update = m_status.errorCodeChanged(errorCode, m_device ? m_device->deviceId() : 0);
     emitStatus(update);
     emit setStatusIndicator(update.lamp, false);
-}
-
-void TalvexExt::onDeviceFwVerChanged(KVDevice*, quint16 firmwareVer, QString firmwareStr)
-{
-    m_firmwareNumber = firmwareVer;
-    m_firmwareText = shortFirmwareVersion(firmwareStr);
-    emit setFirmwareVersion(m_firmwareText);
-}
-
-void TalvexExt::onDeviceModuleSerialChanged(KVDevice*, QString serialStr)
-{
-    m_serial = serialStr;
-    emit setSerialNumber(serialStr);
 }
 
 // ---- Main-board register slots ----------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dhextension.h"
+#include "deviceextensionbase.h"
 #include "indicator.h"
 #include "kvtypes.h"
 #include "talvexstatustexts.h"
@@ -27,7 +27,7 @@ struct TalvexEdition;
 //
 // Other main-laser products run this same code with their own edition (TalvexEdition): their
 // descriptor, names and texts and the few behaviours in which they differ.
-class TalvexExt : public DHExtension
+class TalvexExt : public DeviceExtensionBase
 {
     Q_OBJECT
 
@@ -48,7 +48,6 @@ public:
 
     DHExtensionId extGetExtensionId() override;
     QWidget* extRemoteControl() override;
-    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
 
     // Start-up steps; each returns false to end the attempt (see extMainLoop).
     bool findBooster();
@@ -122,8 +121,6 @@ signals:
     void setSafeModeResetButtonVisible(bool visible);
     void setPowerlockIndicator(Indicator::Color color, bool blink);
     void setExtFeedback(double value);
-    void setSerialNumber(QString text);
-    void setFirmwareVersion(QString text);
     void setUserAreaText(QString text);
     void setWatchdog(int index);
     void setWatchdogTimeout(int timeout);
@@ -153,13 +150,8 @@ public slots:
     void extMainLoop() override;
     void enableMainControlWidget(bool enable);
 
-    // Device signals of the main board.
-    void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
-    void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
-    void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits);
-    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
-    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr);
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr);
+    // The main board's error code (the other device signals are the base's).
+    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
 
     // Main-board registers.
     void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
@@ -262,22 +254,13 @@ private:
     bool boosterRangeRead(quint8 id, QByteArray* data);
     void createBoosterRegisters();
     void dropBooster();
-    void setNotReady();
     void emitStatus(const TalvexStatusTexts::Update& update);
 
     const TalvexEdition& m_edition;
-    DeviceData* m_item = nullptr;
     DeviceHandlerData* m_handlerData = nullptr;
-    QPointer<KVDevice> m_device;
     QPointer<KVDevice> m_booster;
 
     quint16 m_moduleType = 0;
-    bool m_enabled = false;
-    DevModes m_mode = DevModeDisabled;
-    quint32 m_statusBits = 0;
-    quint16 m_firmwareNumber = 0;
-    QString m_firmwareText;
-    QString m_serial;
     QString m_userText;
     TalvexStatusTexts m_status;
     bool m_emission = false;
