@@ -16,6 +16,12 @@ TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, InterlockTa
 {
 }
 
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable)
+    : m_context(translationContext)
+    , m_errorTable(errorTable)
+{
+}
+
 TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const Tables* tables)
     : m_context(translationContext)
     , m_tables(tables)
@@ -73,6 +79,13 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
         text = tr("Interlock: Powerfail");
     } else if (v == 0x0500) {
         text = tr("Interlock: MCU blocks");
+    } else if (m_errorTable.texts) {
+        if ((v >> 8) == 0xFF)
+            text += tr("Interlock: Relay contact failure");
+        if ((v & 0xFF) == 0x02)
+            text += tr("Interlock: Off");
+        if (text.isEmpty())
+            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
     } else if ((v >> 8) == 0xFF) {
         text = tr("Interlock: Relay contact failure");
     } else if ((v & 0xFF) == 0x02) {
@@ -80,6 +93,8 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
     } else {
         text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
     }
+    if (m_errorTable.texts)
+        reset = false;
     if (lamp)
         *lamp = colour;
     if (resetVisible)
@@ -98,8 +113,25 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
             return tr("Error code %1: %2").arg(code).arg(tr(m_tables->errors.at(code - 1)));
         return tr("Error code %1").arg(code);
     }
+    if (m_scheme == ErrorScheme::ReportingModule) {
+        if (code == 0)
+            return QString();
+        if (address != ownAddress)
+            return QStringLiteral("Error on address %1.").arg(address);
+        if (code == 2)
+            return tr("Interlock opened while emission on.");
+        if (code == 5)
+            return tr("Watchdog timeout.");
+        return QStringLiteral("Error code %1.").arg(code);
+    }
     if (address != 0 && address != ownAddress && code != 0)
         return tr("Error on address %1\nError code %2").arg(address).arg(code);
+    if (m_errorTable.texts) {
+        if (code == 0)
+            return QString();
+        const char* text = code < m_errorTable.count ? m_errorTable.texts[code] : nullptr;
+        return tr(text ? text : m_errorTable.unknown).arg(tr("Error code %1:").arg(code));
+    }
     if (code == 2)
         return tr("Interlock opened while emission on.");
     if (code == 5)
@@ -113,11 +145,18 @@ TalvexStatusTexts::Update TalvexStatusTexts::interlockRead(quint16 value)
 {
     Update update;
     m_interlockText = interlockTextOf(value, &update.lamp, &update.resetVisible);
-    if (m_errorCode == 0) {
+    if (!errorHoldsStatusLine()) {
         update.statusTextChanged = true;
         update.statusText = m_interlockText;
     }
     return update;
+}
+
+bool TalvexStatusTexts::errorHoldsStatusLine() const
+{
+    if (m_scheme == ErrorScheme::ReportingModule)
+        return (m_errorCode & 0xFF) != 0;
+    return m_errorCode != 0;
 }
 
 TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode, quint8 ownAddress)
@@ -125,6 +164,10 @@ TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode,
     Update update;
     m_errorCode = errorCode;
     update.statusText = errorTextOf(errorCode, ownAddress);
+    // A cleared error gives the line back to a held interlock text rather than leaving the old
+    // error on it.
+    if (m_scheme == ErrorScheme::ReportingModule && update.statusText.isEmpty())
+        update.statusText = m_interlockText;
     update.statusTextChanged =
         (m_tables && m_tables->errorAlwaysShown) || m_interlockText.isEmpty() || !update.statusText.isEmpty();
     update.lamp = (errorCode & 0xFF) != 0 ? Indicator::Red : Indicator::Green;

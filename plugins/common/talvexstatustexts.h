@@ -51,12 +51,32 @@ public:
         // The error text goes to the status line on every report, an empty one included.
         bool errorAlwaysShown = false;
     };
+    // How error codes read. Talvex: the main-laser texts. ReportingModule: lasers whose error
+    // register holds the code in its low byte and the reporting module's bus address in its high
+    // byte: "Error code n." for the laser's own codes (2 and 5 keep their texts), "Error on
+    // address a." for another module's; only the code byte decides whether an error holds the
+    // status line, and a cleared error shows the held interlock text again.
+    enum class ErrorScheme { Talvex, ReportingModule };
 
     explicit TalvexStatusTexts(const char* translationContext);
     // With one of the built-in interlock tables.
     TalvexStatusTexts(const char* translationContext, InterlockTable table);
     // With the product's tables (kept by pointer: a static table of the product).
     TalvexStatusTexts(const char* translationContext, const Tables* tables);
+
+    void setErrorScheme(ErrorScheme scheme) { m_scheme = scheme; }
+    // A product whose module has an error table of its own: texts by code (the low byte),
+    // where "%1" stands for "Error code <code>:", and a text for codes outside the table. Its
+    // interlock codes outside the interlock table join their parts ("Relay contact failure"
+    // for high byte 0xFF, then "Off" for low byte 2), and it offers no interlock reset.
+    struct ErrorTable
+    {
+        const char* const* texts = nullptr; // by code; null entries count as not in the table
+        int count = 0;
+        const char* unknown = nullptr;
+    };
+
+    TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable);
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
     Update interlockRead(quint16 value);
@@ -97,10 +117,13 @@ public:
 
 private:
     QString tr(const char* text) const;
+    bool errorHoldsStatusLine() const;
 
     const char* m_context;
     InterlockTable m_table = InterlockTable::Talvex;
     const Tables* m_tables = nullptr;
+    ErrorScheme m_scheme = ErrorScheme::Talvex;
+    ErrorTable m_errorTable; // texts null: the main lasers' texts
     quint16 m_errorCode = 0;
     QString m_interlockText;
 };

@@ -179,7 +179,9 @@ void TestLayoutFit::viewFitsTheWindow_data()
                                                  {"OmbralView", true},
                                                  {"OmbralPPView", false},
                                                  {"TalvexVU50View", true},
-                                                 {"LisarnView", false}};
+                                                 {"LisarnView", false},
+                                                 {"BrannicG4View", true},
+                                                 {"TressanView", true}};
     for (const auto& view : views) {
         for (const QSize& size : sizes) {
             QTest::addRow("%s %dx%d", view.first, size.width(), size.height())

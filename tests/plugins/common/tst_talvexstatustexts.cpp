@@ -17,6 +17,8 @@ private slots:
     void errorCodes();
     void precedence_data();
     void precedence();
+    void reportingModuleScheme_data();
+    void reportingModuleScheme();
     void accessoryStatusBits_data();
     void accessoryStatusBits();
     void accessoryErrorCode();
@@ -164,6 +166,57 @@ void TestTalvexStatusTexts::precedence()
         else
             QCOMPARE(line, lines.at(i));
     }
+}
+
+void TestTalvexStatusTexts::reportingModuleScheme_data()
+{
+    // As precedence, for a laser at address 1 whose error register names the reporting module
+    // in its high byte; the last column is the status lamp after the last event.
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("red");
+
+    QTest::newRow("own code") << QStringList{"e0107"} << QStringList{"Error code 7."} << true;
+    QTest::newRow("own watchdog") << QStringList{"e0105"} << QStringList{"Watchdog timeout."} << true;
+    QTest::newRow("own interlock opened") << QStringList{"e0102"} << QStringList{"Interlock opened while emission on."}
+                                          << true;
+    QTest::newRow("another module") << QStringList{"e0503"} << QStringList{"Error on address 5."} << true;
+    QTest::newRow("address 0 is another module") << QStringList{"e0007"} << QStringList{"Error on address 0."}
+                                                 << true;
+    QTest::newRow("cleared own code leaves a shown interlock text")
+        << QStringList{"i0100", "e0100"} << QStringList{"Interlock: Key switch", "Interlock: Key switch"} << false;
+    QTest::newRow("an own code 0 holds nothing")
+        << QStringList{"e0100", "i0200"} << QStringList{"", "Interlock: Door switch"} << false;
+    QTest::newRow("cleared error shows the held interlock text")
+        << QStringList{"e0107", "i0100", "e0100"} << QStringList{"Error code 7.", "-", "Interlock: Key switch"}
+        << false;
+}
+
+void TestTalvexStatusTexts::reportingModuleScheme()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, red);
+
+    TalvexStatusTexts texts("BRANNICExt");
+    texts.setErrorScheme(TalvexStatusTexts::ErrorScheme::ReportingModule);
+    QString line = QStringLiteral("<start>");
+    Indicator::Color statusLamp = Indicator::Grey;
+    for (int i = 0; i < events.size(); ++i) {
+        const QString& event = events.at(i);
+        const quint16 value = quint16(event.mid(1).toUInt(nullptr, 16));
+        const bool interlock = event.startsWith(QLatin1Char('i'));
+        const TalvexStatusTexts::Update update = interlock ? texts.interlockRead(value) : texts.errorCodeChanged(value, 1);
+        if (!interlock)
+            statusLamp = update.lamp;
+        if (update.statusTextChanged)
+            line = update.statusText;
+        if (lines.at(i) == QLatin1String("-"))
+            QVERIFY2(!update.statusTextChanged, qPrintable(event));
+        else
+            QCOMPARE(line, lines.at(i));
+    }
+    QCOMPARE(statusLamp, red ? Indicator::Red : Indicator::Green);
 }
 
 void TestTalvexStatusTexts::accessoryStatusBits_data()

@@ -11,6 +11,7 @@
 #include "kvdevice.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
+#include "offercheck.h"
 #include "pluginfixture.h"
 #include "remotecontrol.h"
 #include "simbehaviour.h"
@@ -52,8 +53,7 @@ private slots:
     void init();
     void cleanup();
 
-    void factoryCreatesByExactIdentifier_data();
-    void factoryCreatesByExactIdentifier();
+    void factoryAndReleaseNotes();
     void readyAfterTheLimitsWithTheLaserPanel();
     void centreWavelengthWritesWithinTheLimits_data();
     void centreWavelengthWritesWithinTheLimits();
@@ -109,36 +109,20 @@ bool TestCuvelo::start(bool waitForReady)
     }, 15000);
 }
 
-void TestCuvelo::factoryCreatesByExactIdentifier_data()
+void TestCuvelo::factoryAndReleaseNotes()
 {
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<bool>("creates");
-    QTest::newRow("own") << QString::fromLatin1(kIdentifier) << true;
-    QTest::newRow("lower case") << QString::fromLatin1(kIdentifier).toLower() << false;
-    QTest::newRow("empty") << QString() << false;
-}
-
-void TestCuvelo::factoryCreatesByExactIdentifier()
-{
-    QFETCH(QString, id);
-    QFETCH(bool, creates);
-    const QList<DHExtensionId> ids = plugin->extensionIds();
-    QCOMPARE(ids.size(), 1);
-    QCOMPARE(ids.first().extensionId(1), QString::fromLatin1(kIdentifier));
-    QCOMPARE(ids.first().type, 8);
-    QCOMPARE(ids.first().deviceTypes.size(), 1);
-    QCOMPARE(ids.first().deviceTypes.first().deviceType, quint16(0x6B));
-    QCOMPARE(ids.first().version, QStringLiteral("1.3.1.1700"));
-
-    std::unique_ptr<DHExtension> created(
-        plugin->createExtension(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-    QCOMPARE(bool(created), creates);
-    if (created)
-        QCOMPARE(created->metaObject()->className(), "CuveloExt");
-
-    const QStringList notes = plugin->releaseNotes().split(QStringLiteral("\r\n"));
-    QCOMPARE(notes.at(1), QStringLiteral("CUVELO plugin release notes"));
-    QCOMPARE(notes.at(2), QStringLiteral("    1.3.1   Added support for 16bit moduletypes."));
+    const QStringList notes = {
+        QString(),
+        QStringLiteral("CUVELO plugin release notes"),
+        QStringLiteral("    1.3.1   Added support for 16bit moduletypes."),
+        QStringLiteral("    1.3.0   Project restructured for new CI/CD pipeline."),
+        QStringLiteral("    1.2.1   Modified to meet new index based registers in the communication kernel."),
+        QStringLiteral("    1.2.0   Stored settings moved from registry to ini files."),
+        QStringLiteral("    1.0.4   Initial release."),
+        QString(79, QLatin1Char('-')),
+        QString(),
+    };
+    verifySingleOffer(plugin, {kIdentifier, 8, 0x6B, 0, "1.3.1.1700", "CuveloExt", notes});
 }
 
 void TestCuvelo::readyAfterTheLimitsWithTheLaserPanel()
