@@ -7,6 +7,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "nimsyncword.h"
 #include "vu50accesscodes.h"
 
 #include <QDateTime>
@@ -226,7 +227,7 @@ void TalvexVU50Ext::nimDelay2Changed(double value)
 
 void TalvexVU50Ext::syncDelayChanged(double value)
 {
-    delay2SyncWord = quint16((delay2SyncWord & 0x300) | (quint32(qint64(value / 250)) & 0xFF));
+    delay2SyncWord = NimSyncWord::withSyncDelay(delay2SyncWord, value);
     queueU16(regNimDelay2, delay2SyncWord);
 }
 
