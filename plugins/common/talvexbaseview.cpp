@@ -4,6 +4,7 @@
 #include "laserwatchdogpage.h"
 
 #include "button.h"
+#include "indicator.h"
 #include "combobox.h"
 #include "fieldmark.h"
 #include "lineedit.h"
@@ -54,6 +55,58 @@ QWidget* TalvexBaseView::valueRow(const QString& captionText, QLabel** value)
     *value = styledLabel(QString(), "panel-text");
     layout->addWidget(*value, 0, Qt::AlignRight);
     return row;
+}
+
+QGridLayout* TalvexBaseView::createLampGrid(StatusWidgets* w)
+{
+    const auto resetButton = [](const QString& name) {
+        auto* button = new Button(QStringLiteral("RESET"));
+        button->setObjectName(name);
+        button->setSize(Button::Small);
+        button->setColor(Button::DarkGrey);
+        return button;
+    };
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(25, 0, 25, 25);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(0, 1);
+    w->interlockReset = resetButton(QStringLiteral("interlockResetButton"));
+    w->reset = resetButton(QStringLiteral("resetButton"));
+    w->interlockIndicator = new Indicator;
+    w->interlockIndicator->setObjectName(QStringLiteral("interlockIndicator"));
+    w->statusIndicator = new Indicator;
+    w->statusIndicator->setObjectName(QStringLiteral("statusIndicator"));
+    w->statusText = styledLabel(QString(), "panel-text");
+    w->statusText->setObjectName(QStringLiteral("statusText"));
+    w->statusText->setWordWrap(true);
+    w->statusText->setFixedHeight(50);
+    w->statusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(styledLabel(tr("Interlock"), "panel-label"), 0, 0);
+    grid->addWidget(w->interlockReset, 0, 1, Qt::AlignRight);
+    grid->addWidget(w->interlockIndicator, 0, 2, Qt::AlignRight);
+    grid->addWidget(styledLabel(tr("Status"), "panel-label"), 1, 0);
+    grid->addWidget(w->reset, 1, 1, Qt::AlignRight);
+    grid->addWidget(w->statusIndicator, 1, 2, Qt::AlignRight);
+    grid->addWidget(w->statusText, 2, 0, 1, 3);
+    // Both rows keep their height while their buttons are hidden.
+    grid->setRowMinimumHeight(0, w->interlockReset->height());
+    grid->setRowMinimumHeight(1, w->reset->height());
+    return grid;
+}
+
+QWidget* TalvexBaseView::createSystemInfoPanel(StatusWidgets* w)
+{
+    w->systemInfoPanel = new QWidget;
+    w->systemInfoPanel->setObjectName(QStringLiteral("systemInfoPanel"));
+    auto* info = new QVBoxLayout(w->systemInfoPanel);
+    info->setContentsMargins(25, 0, 25, 25);
+    info->setSpacing(5);
+    info->addWidget(styledLabel(tr("System info"), "panel-label"));
+    info->addWidget(valueRow(tr("Serial number:"), &w->serialNumber));
+    info->addWidget(valueRow(tr("Firmware version:"), &w->firmwareVersion));
+    w->serialNumber->setObjectName(QStringLiteral("serialNumberValue"));
+    w->firmwareVersion->setObjectName(QStringLiteral("firmwareVersionValue"));
+    return w->systemInfoPanel;
 }
 
 QWidget* TalvexBaseView::createWatchdogPage()

@@ -95,8 +95,8 @@ void TalvexVU50Ext::changeEmission(bool on)
 
 void TalvexVU50Ext::emissionChanged(bool on)
 {
-    Q_UNUSED(on)
-    changeEmission(!emissionOn);
+    // The state asked for; a panel that has not seen the latest read must not get the opposite.
+    changeEmission(on);
 }
 
 void TalvexVU50Ext::softwareTriggerClicked()
