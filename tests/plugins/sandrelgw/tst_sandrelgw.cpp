@@ -213,6 +213,23 @@ void TestSandrelGW::redSHGOnTheSimulator()
     QTRY_COMPARE(fixture->writes(kPort, kRedSHG, 0xB9), QList<QByteArray>{hexBytes("00003442")});
     QTRY_COMPARE(fixture->simDevice(kPort, kRedSHG)->registers().value(0xB9), hexBytes("00003442"));
 
+    // Leaving mode 3 drops the ready state; the next turn in mode 3 restores it, same view.
+    DHExtension* e = ext();
+    QPointer<QWidget> container = e->extMainControl;
+    QSignalSpy ready(e, SIGNAL(sigExtReadyChanged(bool)));
+    QVERIFY(QMetaObject::invokeMethod(e, "onDeviceModeChanged", Q_ARG(KVDevice*, nullptr),
+                                      Q_ARG(DevModes, DevModeNormal), Q_ARG(DevModes, DevModeTimeout),
+                                      Q_ARG(DevErrors, DevErrors(0))));
+    QCOMPARE(ready.size(), 1);
+    QTRY_VERIFY(!container->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(e, "onDeviceModeChanged", Q_ARG(KVDevice*, nullptr),
+                                      Q_ARG(DevModes, DevModeTimeout), Q_ARG(DevModes, DevModeNormal),
+                                      Q_ARG(DevErrors, DevErrors(0))));
+    QTRY_VERIFY(e->extIsReady() && container->isEnabled());
+    QCOMPARE(ready.size(), 2);
+    QCOMPARE(e->extMainControl, container);
+    QCOMPARE(view(), v);
+
     // Values pushed in are shown with the row's decimals.
     QVERIFY(QMetaObject::invokeMethod(v, "signalSetActualSHGPower", Q_ARG(double, 1.23456)));
     QCOMPARE(labelNamedText(v, "shgPowerActual"), QStringLiteral("1.235 W"));
