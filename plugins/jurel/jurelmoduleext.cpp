@@ -418,14 +418,11 @@ void JURELModuleExt::showPowerProduct()
 
 namespace {
 
-double signed16(const QByteArray& data, double scale, int decimals)
+// A 16-bit reading (little-endian, two's complement when signed) in its unit.
+double decode(const QByteArray& data, bool isSigned, double scale, int decimals)
 {
-    return KVHandler::IntToDouble(qint16(KVHandler::GetInt16(data, 0)), scale, decimals);
-}
-
-double unsigned16(const QByteArray& data, double scale, int decimals)
-{
-    return KVHandler::IntToDouble(KVHandler::GetInt16(data, 0), scale, decimals);
+    const quint16 raw = KVHandler::GetInt16(data, 0);
+    return KVHandler::IntToDouble(isSigned ? int(qint16(raw)) : int(raw), scale, decimals);
 }
 
 QString text(double value, int decimals)
@@ -444,19 +441,19 @@ JUREL_READ_SLOT(onRegMainBoardTempRead)
         return;
     m_mainBoardTemp = qint16(KVHandler::GetInt16(data, 0));
     m_read[MainBoardTemp] = true;
-    emit setMainboardTemperature(text(signed16(data, 0.01, 2), 2));
+    emit setMainboardTemperature(text(decode(data, true, 0.01, 2), 2));
 }
 
 JUREL_READ_SLOT(onRegTECBoardTempRead)
 {
     if (usable(status, data))
-        emit setTECDCDCBoardTemperature(text(signed16(data, 0.01, 2), 2));
+        emit setTECDCDCBoardTemperature(text(decode(data, true, 0.01, 2), 2));
 }
 
 JUREL_READ_SLOT(onRegTECActualTempRead)
 {
     if (usable(status, data))
-        emit setTECActualTemperature(text(signed16(data, 0.01, 2), 2));
+        emit setTECActualTemperature(text(decode(data, true, 0.01, 2), 2));
 }
 
 JUREL_READ_SLOT(onRegInputPowerRead)
@@ -465,7 +462,7 @@ JUREL_READ_SLOT(onRegInputPowerRead)
         return;
     m_inputPower = KVHandler::GetInt16(data, 0);
     m_read[InputPower] = true;
-    emit setInputPower(text(unsigned16(data, 0.1, 1), 1));
+    emit setInputPower(text(decode(data, false, 0.1, 1), 1));
     emit sigExtColumnDataChanged(extDataItem, 106);
 }
 
@@ -475,21 +472,21 @@ JUREL_READ_SLOT(onRegOutputPowerRead)
         return;
     m_outputPower = KVHandler::GetInt16(data, 0);
     m_read[OutputPower] = true;
-    emit setOutputPower(text(unsigned16(data, 0.1, 1), 1));
+    emit setOutputPower(text(decode(data, false, 0.1, 1), 1));
     emit sigExtColumnDataChanged(extDataItem, 108);
 }
 
 JUREL_READ_SLOT(onReg12VInputVoltageRead)
 {
     if (usable(status, data))
-        emit set12VInputVoltage(text(unsigned16(data, 0.001, 3), 2));
+        emit set12VInputVoltage(text(decode(data, false, 0.001, 3), 2));
 }
 
 JUREL_READ_SLOT(onReg12VTECInputVoltageRead)
 {
     if (!usable(status, data))
         return;
-    m_supplyVoltage = unsigned16(data, 0.001, 3);
+    m_supplyVoltage = decode(data, false, 0.001, 3);
     m_read[SupplyVoltage] = true;
     emit setTECDCDCInputVoltage(text(m_supplyVoltage, 2));
     showPowerProduct();
@@ -499,7 +496,7 @@ JUREL_READ_SLOT(onReg12VTECInputCurrentRead)
 {
     if (!usable(status, data))
         return;
-    m_supplyCurrent = unsigned16(data, 0.001, 3);
+    m_supplyCurrent = decode(data, false, 0.001, 3);
     m_read[SupplyCurrent] = true;
     emit set12VTECInputCurrent(text(m_supplyCurrent * 1000.0, 0));
     showPowerProduct();
@@ -508,61 +505,61 @@ JUREL_READ_SLOT(onReg12VTECInputCurrentRead)
 JUREL_READ_SLOT(onReg3V3MCUVoltageRead)
 {
     if (usable(status, data))
-        emit set3V3MCUVoltage(text(unsigned16(data, 0.001, 3), 2));
+        emit set3V3MCUVoltage(text(decode(data, false, 0.001, 3), 2));
 }
 
 JUREL_READ_SLOT(onRegSHGConvEfficiencyRead)
 {
     if (usable(status, data))
-        emit setSHGConvEfficiency(text(unsigned16(data, 0.01, 2), 2));
+        emit setSHGConvEfficiency(text(decode(data, false, 0.01, 2), 2));
 }
 
 JUREL_READ_SLOT(onRegAdditionalTemperatureRead)
 {
     if (usable(status, data))
-        emit setAdditionalTemperature(text(signed16(data, 0.01, 2), 2));
+        emit setAdditionalTemperature(text(decode(data, true, 0.01, 2), 2));
 }
 
 JUREL_READ_SLOT(onRegRFGainVoltageEOMRead)
 {
     if (usable(status, data))
-        emit setRFGainVoltage(unsigned16(data, 1.0, 0));
+        emit setRFGainVoltage(decode(data, false, 1.0, 0));
 }
 
 JUREL_READ_SLOT(onRegTECSetpointTempRead)
 {
     if (usable(status, data))
-        emit setTECSetpointTemperature(signed16(data, 0.01, 2));
+        emit setTECSetpointTemperature(decode(data, true, 0.01, 2));
 }
 
 JUREL_READ_SLOT(onRegTEC_P_SetpointRead)
 {
     if (usable(status, data))
-        emit setTEC_P_Setpoint(unsigned16(data, 0.1, 1));
+        emit setTEC_P_Setpoint(decode(data, false, 0.1, 1));
 }
 
 JUREL_READ_SLOT(onRegTEC_I_SetpointRead)
 {
     if (usable(status, data))
-        emit setTEC_I_Setpoint(unsigned16(data, 0.1, 1));
+        emit setTEC_I_Setpoint(decode(data, false, 0.1, 1));
 }
 
 JUREL_READ_SLOT(onRegTEC_D_SetpointRead)
 {
     if (usable(status, data))
-        emit setTEC_D_Setpoint(unsigned16(data, 0.1, 1));
+        emit setTEC_D_Setpoint(decode(data, false, 0.1, 1));
 }
 
 JUREL_READ_SLOT(onRegPDScaleSetpointRead)
 {
     if (usable(status, data))
-        emit setPDScaleSetpoint(unsigned16(data, 0.1, 1));
+        emit setPDScaleSetpoint(decode(data, false, 0.1, 1));
 }
 
 JUREL_READ_SLOT(onRegTECChangeLimitRead)
 {
     if (usable(status, data))
-        emit setTECChangeLimitSetpoint(unsigned16(data, 0.01, 2));
+        emit setTECChangeLimitSetpoint(decode(data, false, 0.01, 2));
 }
 
 JUREL_READ_SLOT(onRegTECActivateRead)
