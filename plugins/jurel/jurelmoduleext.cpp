@@ -251,7 +251,7 @@ void JURELModuleExt::setDeviceIcons()
 
 void JURELModuleExt::extMainLoop()
 {
-    if (m_mode == DevModeNormal && !extReady) {
+    if (startupDue()) {
         createView();
         for (KVRegister* reg : m_regs) {
             if (reg)

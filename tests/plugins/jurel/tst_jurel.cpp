@@ -214,6 +214,9 @@ void TestJurel::readyInModeNormal()
         QTRY_VERIFY_WITH_TIMEOUT(askedAll(), 15000);
         QVERIFY(ext(address)->extGetMessages().isEmpty());
     }
+    // The set holds every register the session asks for.
+    for (const SimFrameRecord& frame : fixture->bus(kPort)->frames())
+        QVERIFY2(frame.replyType != SimMsg::Nack, qPrintable(QString::number(frame.registerId, 16)));
 
     const quint8 address = addressOf(2);
     QPointer<QWidget> container = ext(address)->extMainControl.data();
