@@ -61,6 +61,8 @@ public:
     // where "%1" stands for "Error code <code>:", and a text for codes outside the table. Its
     // interlock codes outside the interlock table join their parts ("Relay contact failure"
     // for high byte 0xFF, then "Off" for low byte 2), and it offers no interlock reset.
+    // A text without "%1" stands as it is; without an unknown text, codes outside the table read
+    // "Error code <code>".
     struct ErrorTable
     {
         const char* const* texts = nullptr; // by code; null entries count as not in the table

@@ -1,0 +1,442 @@
+#include "larvoxlcview.h"
+
+#include "combobox.h"
+#include "comboslider.h"
+#include "combosliderscale.h"
+#include "combosliderunit.h"
+#include "lineedit.h"
+#include "pagewidgets.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using PageWidgets::typedLabel;
+
+namespace {
+
+constexpr DHIndicator::Color kOffColor = DHIndicator::Grey;
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// A caption with its value label on the right, without margins.
+QWidget* panelRow(const QString& caption, QLabel** value, const char* name)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(typedLabel(caption, "panel-text"));
+    *value = typedLabel(QString(), "panel-text");
+    (*value)->setObjectName(QLatin1String(name));
+    layout->addWidget(*value, 0, Qt::AlignRight);
+    return row;
+}
+
+QWidget* panel(const char* name, const QString& heading, QVBoxLayout** layoutOut)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(25, 0, 25, 25);
+    layout->setSpacing(5);
+    layout->addWidget(typedLabel(heading, "panel-label"));
+    *layoutOut = layout;
+    return widget;
+}
+
+ComboSlider* stageSlider(const char* name, const QString& title, ComboSliderUnit** unit)
+{
+    ComboSlider* slider = PageWidgets::settingSlider(nullptr, title, QStringLiteral("mA"), 0, 0, 0, unit);
+    slider->setObjectName(QLatin1String(name));
+    slider->setProperty("widget-color", QStringLiteral("light-grey"));
+    return slider;
+}
+
+QCheckBox* flatCheckBox(const QString& text, const char* name)
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QLatin1String(name));
+    box->setProperty("flat", true);
+    return box;
+}
+
+} // namespace
+
+LarvoxLCView::LarvoxLCView(bool systemType1, QWidget* parent)
+    : MainView(parent)
+{
+    setTinyHeader(systemType1 ? tr("Melqui\nPulsed LARVOX") : tr("Melqui\nLARVOX"));
+    createStatusColumn();
+    addControlPage(QStringLiteral("Control"), createControlPage());
+    addControlPage(tr("Power/current mode"), createModePage());
+    addControlPage(tr("View"), createViewPage());
+    setModuleInfoView(true);
+    setMeasurementsView(true);
+    setControlPage(0);
+}
+
+LarvoxLCView::~LarvoxLCView() = default;
+
+// ---- Building ---------------------------------------------------------------------------------
+
+void LarvoxLCView::createStatusColumn()
+{
+    auto* statusBlock = new QWidget;
+    auto* grid = new QGridLayout(statusBlock);
+    grid->setContentsMargins(25, 0, 25, 25);
+    grid->setVerticalSpacing(10);
+    m_interlock = new DHIndicator;
+    m_interlock->setObjectName(QStringLiteral("interlockIndicator"));
+    m_status = new DHIndicator;
+    m_status->setObjectName(QStringLiteral("statusIndicator"));
+    m_statusText = typedLabel(QString(), "panel-text");
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    m_statusText->setWordWrap(true);
+    m_statusText->setFixedHeight(50);
+    m_statusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(typedLabel(tr("Interlock"), "panel-label"), 2, 0);
+    grid->addWidget(m_interlock, 2, 1, Qt::AlignRight);
+    grid->addWidget(typedLabel(tr("Status"), "panel-label"), 3, 0);
+    grid->addWidget(m_status, 3, 1, Qt::AlignRight);
+    grid->addWidget(m_statusText, 4, 0, 1, 2);
+
+    QVBoxLayout* infoLayout = nullptr;
+    m_moduleInfoPanel = panel("moduleInfoPanel", tr("Module info"), &infoLayout);
+    infoLayout->addWidget(panelRow(tr("Serial number:"), &m_serialNumber, "serialNumber"));
+    infoLayout->addWidget(panelRow(tr("Firmware version:"), &m_firmwareVersion, "firmwareVersion"));
+
+    QVBoxLayout* measureLayout = nullptr;
+    m_measurementsPanel = panel("measurementsPanel", tr("Measurements"), &measureLayout);
+    measureLayout->addWidget(panelRow(tr("System temperature:"), &m_temperature, "temperature"));
+
+    auto* column = new QVBoxLayout(statusAreaWidget());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addSpacing(100);
+    column->addWidget(statusBlock);
+    column->addWidget(m_moduleInfoPanel);
+    column->addWidget(m_measurementsPanel);
+    column->addStretch();
+}
+
+QWidget* LarvoxLCView::createControlPage()
+{
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(25, 1, 25, 0);
+    grid->addWidget(typedLabel(tr("Power"), "title"), 0, 0, 1, 2);
+    grid->addWidget(typedLabel(tr("Input"), "label"), 1, 0);
+    m_inputReadout = typedLabel(QString(), "label");
+    m_inputReadout->setObjectName(QStringLiteral("inputReadout"));
+    grid->addWidget(m_inputReadout, 1, 1, Qt::AlignRight);
+    grid->addWidget(typedLabel(tr("Output"), "heading"), 2, 0);
+    m_outputReadout = new ComboBox;
+    m_outputReadout->setObjectName(QStringLiteral("outputReadout"));
+    m_outputReadout->setProperty("type", QStringLiteral("heading"));
+    m_outputReadout->addItem(QStringLiteral("? dBm"));
+    m_outputReadout->addItem(QStringLiteral("? mW"));
+    grid->addWidget(m_outputReadout, 2, 1, Qt::AlignRight);
+    connect(m_outputReadout, &ComboBox::currentIndexChanged, this, &LarvoxLCView::outputPowerUnitChanged);
+
+    m_powerSlider = new ComboSlider(25);
+    m_powerSlider->setObjectName(QStringLiteral("powerSlider"));
+    m_powerSlider->setProperty("widget-color", QStringLiteral("light-grey"));
+    auto* scale = new ComboSliderScale(tr("Power control"), m_powerSlider);
+    m_dbmUnit = new ComboSliderUnit(QStringLiteral("dBm"), 0, 0, 2);
+    m_mwUnit = new ComboSliderUnit(QStringLiteral("mW"), 0, 0, 1);
+    scale->addUnit(m_dbmUnit);
+    scale->addUnit(m_mwUnit);
+    m_powerSlider->addScale(scale);
+    connect(m_powerSlider, &ComboSlider::selectionChanged, this, &LarvoxLCView::updatePowerSliderValue);
+    connect(m_powerSlider, &ComboSlider::valueChanged, this, &LarvoxLCView::newPowerValue);
+    connect(m_powerSlider, &ComboSlider::unitIndexChanged, this, &LarvoxLCView::powerUnitChanged);
+
+    m_st1Slider = stageSlider("currentSliderSt1", tr("Current control Stage1"), &m_st1Unit);
+    connect(m_st1Slider, &ComboSlider::valueChanged, this, &LarvoxLCView::newCurrentValueSt1);
+    m_st2Slider = stageSlider("currentSlider", tr("Current control Stage2"), &m_st2Unit);
+    connect(m_st2Slider, &ComboSlider::valueChanged, this, &LarvoxLCView::newCurrentValue);
+
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addLayout(grid);
+    contentLayout->addWidget(m_powerSlider);
+    contentLayout->addWidget(m_st1Slider);
+    contentLayout->addWidget(m_st2Slider);
+    m_st1Slider->hide();
+
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(content);
+    pageLayout->addStretch();
+    return page;
+}
+
+QWidget* LarvoxLCView::createModePage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(25, 0, 25, 0);
+    grid->setSpacing(15);
+    grid->addWidget(typedLabel(tr("Power/current mode"), "heading"), 0, 0, 1, 2);
+    grid->addWidget(typedLabel(tr("Mode"), "label"), 1, 0);
+    m_modeBox = new ComboBox;
+    m_modeBox->setObjectName(QStringLiteral("modeBox"));
+    m_modeBox->setProperty("type", QStringLiteral("label"));
+    m_modeBox->addItem(tr("Power"));
+    m_modeBox->addItem(tr("Current"));
+    grid->addWidget(m_modeBox, 1, 1, Qt::AlignRight);
+    grid->setRowStretch(2, 1);
+    connect(m_modeBox, &ComboBox::currentIndexChanged, this, &LarvoxLCView::powerCurrentModeChanged);
+    return page;
+}
+
+QWidget* LarvoxLCView::createViewPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(25, 0, 25, 0);
+    layout->setSpacing(15);
+    layout->addWidget(typedLabel(tr("View"), "heading"));
+    m_moduleInfoBox = flatCheckBox(tr("Module info"), "moduleInfoBox");
+    m_measurementsBox = flatCheckBox(tr("Measurements"), "measurementsBox");
+    layout->addWidget(m_moduleInfoBox);
+    layout->addWidget(m_measurementsBox);
+    layout->addSpacing(25);
+    layout->addWidget(typedLabel(tr("User text:"), "label"));
+    m_userText = new LineEdit;
+    m_userText->setObjectName(QStringLiteral("userText"));
+    m_userText->setProperty("type", QStringLiteral("label"));
+    m_userText->setProperty("flat", true);
+    m_userText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_userText->enableTimeout(true);
+    m_userText->setDarkBackground();
+    layout->addWidget(m_userText);
+    layout->addStretch();
+    connect(m_moduleInfoBox, &QCheckBox::toggled, this, &LarvoxLCView::setModuleInfoView);
+    connect(m_moduleInfoBox, &QCheckBox::toggled, this, &LarvoxLCView::moduleInfoViewChanged);
+    connect(m_measurementsBox, &QCheckBox::toggled, this, &LarvoxLCView::setMeasurementsView);
+    connect(m_measurementsBox, &QCheckBox::toggled, this, &LarvoxLCView::measurementsViewChanged);
+    connect(m_userText, &LineEdit::textSaved, this, &LarvoxLCView::userAreaChanged);
+    return page;
+}
+
+// ---- Visibility and access --------------------------------------------------------------------
+
+void LarvoxLCView::setPowerSliderVisible(bool visible)
+{
+    m_powerSlider->setVisible(visible);
+}
+
+void LarvoxLCView::setCurrentSliderVisibleSt1(bool visible)
+{
+    m_st1Slider->setVisible(visible);
+}
+
+void LarvoxLCView::setCurrentSliderVisible(bool visible)
+{
+    m_st2Slider->setVisible(visible);
+}
+
+void LarvoxLCView::disablePowerCurrentModePage(bool disable)
+{
+    setSettingsPageAccess(1, !disable);
+}
+
+void LarvoxLCView::setAddress(int address)
+{
+    setHeader(QString::number(address));
+}
+
+// ---- Read-outs --------------------------------------------------------------------------------
+
+void LarvoxLCView::setInputPowerMw(double power)
+{
+    m_inputReadout->setText(fixed(power, 1) + QStringLiteral(" mW"));
+}
+
+void LarvoxLCView::setOutputPowerDbm(double power)
+{
+    m_outputReadout->setItemText(Dbm, fixed(power, 2) + QStringLiteral(" dBm"));
+}
+
+void LarvoxLCView::setOutputPowerMw(double power)
+{
+    m_outputReadout->setItemText(Mw, fixed(power, 1) + QStringLiteral(" mW"));
+}
+
+void LarvoxLCView::setOutputPowerUnitIndex(int index)
+{
+    const QSignalBlocker quiet(m_outputReadout);
+    m_outputReadout->setCurrentIndex(index);
+}
+
+// ---- Power slider -----------------------------------------------------------------------------
+
+void LarvoxLCView::showStoredPower()
+{
+    const int unit = m_powerSlider->unitIndex();
+    if (unit == Dbm)
+        m_powerSlider->setValue(m_powerDbm);
+    else if (unit == Mw)
+        m_powerSlider->setValue(m_powerMw);
+}
+
+void LarvoxLCView::setPowerControlDbm(double power)
+{
+    m_powerDbm = power;
+    if (m_powerSlider->unitIndex() == Dbm)
+        m_powerSlider->setValue(power);
+}
+
+void LarvoxLCView::setPowerRangeDbm(double min, double max)
+{
+    m_dbmUnit->setRange(min, max);
+    if (m_powerSlider->unitIndex() == Dbm) {
+        m_powerSlider->updateSlider();
+        m_powerSlider->setValue(m_powerDbm);
+    }
+}
+
+void LarvoxLCView::setPowerControlMw(double power)
+{
+    m_powerMw = power;
+    if (m_powerSlider->unitIndex() == Mw)
+        m_powerSlider->setValue(power);
+}
+
+void LarvoxLCView::setPowerRangeMw(double min, double max)
+{
+    m_mwUnit->setRange(min, max);
+    if (m_powerSlider->unitIndex() == Mw) {
+        m_powerSlider->updateSlider();
+        m_powerSlider->setValue(m_powerMw);
+    }
+}
+
+void LarvoxLCView::setPowerUnitIndex(int index)
+{
+    m_powerSlider->setCurrentUnitIndex(index);
+    showStoredPower();
+}
+
+void LarvoxLCView::updatePowerSliderValue(int, int unitIndex)
+{
+    if (unitIndex == Dbm)
+        m_powerSlider->setValue(m_powerDbm);
+    else if (unitIndex == Mw)
+        m_powerSlider->setValue(m_powerMw);
+}
+
+void LarvoxLCView::newPowerValue(double value)
+{
+    const int unit = m_powerSlider->unitIndex();
+    if (unit == Dbm) {
+        m_powerDbm = value;
+        emit powerDbmChanged(value);
+    } else if (unit == Mw) {
+        m_powerMw = value;
+        emit powerMwChanged(value);
+    }
+}
+
+// ---- Stage sliders ----------------------------------------------------------------------------
+
+void LarvoxLCView::setCurrentControlmASt1(double current)
+{
+    m_currentSt1 = current;
+    m_st1Slider->setValue(current);
+}
+
+void LarvoxLCView::setCurrentRangemASt1(double min, double max)
+{
+    m_st1Unit->setRange(min, max);
+    m_st1Slider->updateSlider();
+    m_st1Slider->setValue(m_currentSt1);
+}
+
+void LarvoxLCView::setCurrentControlmA(double current)
+{
+    m_currentSt2 = current;
+    m_st2Slider->setValue(current);
+}
+
+void LarvoxLCView::setCurrentRangemA(double min, double max)
+{
+    m_st2Unit->setRange(min, max);
+    m_st2Slider->updateSlider();
+    m_st2Slider->setValue(m_currentSt2);
+}
+
+void LarvoxLCView::newCurrentValueSt1(double value)
+{
+    m_currentSt1 = value;
+    emit currentmAChangedSt1(value);
+}
+
+void LarvoxLCView::newCurrentValue(double value)
+{
+    m_currentSt2 = value;
+    emit currentmAChanged(value);
+}
+
+// ---- Status column ----------------------------------------------------------------------------
+
+void LarvoxLCView::setInterlock(DHIndicator::Color color, bool blink)
+{
+    m_interlock->setColor(color);
+    m_interlock->setBlink(blink, 500, kOffColor);
+}
+
+void LarvoxLCView::setStatus(DHIndicator::Color color, bool blink)
+{
+    m_status->setColor(color);
+    m_status->setBlink(blink, 500, kOffColor);
+}
+
+void LarvoxLCView::setStatusText(QString text)
+{
+    m_statusText->setText(text);
+}
+
+void LarvoxLCView::setSerialNumber(QString text)
+{
+    m_serialNumber->setText(text);
+}
+
+void LarvoxLCView::setFirmwareRevision(QString text)
+{
+    m_firmwareVersion->setText(text);
+}
+
+void LarvoxLCView::setModuleTemperature(double value)
+{
+    m_temperature->setText(fixed(value, 1) + QStringLiteral(" \u00B0C"));
+}
+
+void LarvoxLCView::setUserAreaText(QString text)
+{
+    m_userText->setText(text);
+}
+
+void LarvoxLCView::setPowerCurrentMode(int index)
+{
+    const QSignalBlocker quiet(m_modeBox);
+    m_modeBox->setCurrentIndex(index);
+}
+
+void LarvoxLCView::setModuleInfoView(bool view)
+{
+    m_moduleInfoPanel->setVisible(view);
+    m_moduleInfoBox->setChecked(view);
+}
+
+void LarvoxLCView::setMeasurementsView(bool view)
+{
+    m_measurementsPanel->setVisible(view);
+    m_measurementsBox->setChecked(view);
+}
