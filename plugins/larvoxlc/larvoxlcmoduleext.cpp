@@ -6,6 +6,7 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "maincontrolpanel.h"
+#include "larvoxextparts.h"
 #include "larvoxlcview.h"
 #include "larvoxsynchronizers.h"
 #include "paramsetreader.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 
+using namespace LarvoxExtParts;
 using namespace TalvexExtKit;
 
 namespace {
@@ -124,24 +126,6 @@ bool bit(quint16 bits, int n)
     return (bits >> n) & 1;
 }
 
-// A number with its unit for a tree cell: fixed-point, a point as decimal mark.
-QVariant cellText(double value, int decimals, const char* unit)
-{
-    return QString::number(value, 'f', decimals).replace(QLatin1Char(','), QLatin1Char('.')) + QLatin1Char(' ')
-           + QString::fromUtf8(unit);
-}
-
-QVariant lampCell(DHIndicator* lamp)
-{
-    return QVariant::fromValue(QPointer<DHIndicator>(lamp));
-}
-
-// Nearest integer, halves upward, as the 16 bits the register holds.
-QByteArray roundedBytes(double value)
-{
-    return u16Bytes(quint16(qint16(std::floor(value + 0.5))));
-}
-
 } // namespace
 
 LarvoxLCModuleExt::LarvoxLCModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
@@ -176,20 +160,6 @@ DHExtensionId LarvoxLCModuleExt::buildExtensionId()
     id.libraryFile = QStringLiteral("LarvoxLCPlugin.dll");
     id.version = QStringLiteral("1.0.13.1700");
     return id;
-}
-
-DHIndicator::Color LarvoxLCModuleExt::ledColor(int code)
-{
-    switch (code) {
-    case 1:
-        return DHIndicator::Green;
-    case 2:
-        return DHIndicator::Red;
-    case 3:
-        return DHIndicator::Orange;
-    default:
-        return DHIndicator::Grey;
-    }
 }
 
 // ---- Main loop --------------------------------------------------------------------------------
@@ -269,20 +239,10 @@ void LarvoxLCModuleExt::createView()
     view->setFirmwareRevision(m_firmware);
     view->setUserAreaText(m_userText);
 
-    auto bind = [this](DHIndicator* lamp, int column) {
-        lamp->delegateSetup(extDataItem, column);
-        connect(lamp, &DHIndicator::sigExtColumnDataChanged, this, &DHExtension::sigExtColumnDataChanged);
-        return lamp;
-    };
-    auto hiddenLamp = [view] {
-        auto* lamp = new DHIndicator(view);
-        lamp->hide();
-        return lamp;
-    };
-    m_powerLamp = bind(hiddenLamp(), ColumnPower);
-    m_emissionLamp = bind(hiddenLamp(), ColumnEmission);
-    m_interlockLamp = bind(view->interlockIndicator(), ColumnInterlock);
-    m_statusLamp = bind(view->statusIndicator(), ColumnStatus);
+    m_powerLamp = bindLamp(this, hiddenLamp(view), ColumnPower);
+    m_emissionLamp = bindLamp(this, hiddenLamp(view), ColumnEmission);
+    m_interlockLamp = bindLamp(this, view->interlockIndicator(), ColumnInterlock);
+    m_statusLamp = bindLamp(this, view->statusIndicator(), ColumnStatus);
 
     for (const char* signature : kViewSignals)
         connect(this, signalText(signature).constData(), view, slotText(signature).constData());
@@ -415,12 +375,7 @@ void LarvoxLCModuleExt::onRegModuleTemperatureRead(KVRegister*, RegGetStatusType
 void LarvoxLCModuleExt::onRegUserAreaStrRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
                                              QByteArray readData, quint32, bool)
 {
-    m_userText = usable(status, readData) ? KVHandler::GetLocal8BitString(readData, 0, -1) : QString();
-    if (m_userText.isEmpty()) {
-        m_userText = QLatin1String(kDefaultUserText);
-        if (m_device)
-            m_device->deviceSetUserArea(m_userText, false);
-    }
+    m_userText = userTextOf(usable(status, readData), readData, QLatin1String(kDefaultUserText), m_device);
     emit setUserAreaText(m_userText);
     columnChanged(ColumnUserText);
 }
@@ -543,9 +498,12 @@ void LarvoxLCModuleExt::onDeviceFwVerChanged(KVDevice* device, quint16 firmwareV
 
 // ---- Writes -----------------------------------------------------------------------------------
 
+// A value outside the register's 16 bits is not written.
 void LarvoxLCModuleExt::write(Reg reg, double value)
 {
-    queueWrite(m_regs[reg], roundedBytes(value));
+    QByteArray bytes;
+    if (setPointBytes(value, reg != RegSetMw, &bytes))
+        queueWrite(m_regs[reg], bytes);
 }
 
 void LarvoxLCModuleExt::powerDbmChanged(double value)
@@ -576,9 +534,7 @@ void LarvoxLCModuleExt::powerCurrentModeChanged(int index)
 
 void LarvoxLCModuleExt::userAreaChanged(QString text)
 {
-    QByteArray bytes;
-    KVHandler::SetLocal8BitString(bytes, text, true, 0, -1);
-    queueWrite(m_regs[RegUserArea], bytes);
+    queueWrite(m_regs[RegUserArea], userTextBytes(text));
 }
 
 // The panel's request decides: on writes 1, off writes 0; stored at once, so that the next

@@ -31,9 +31,6 @@ public:
     QWidget* extRemoteControl() override;
     QVariant extColumnData(int column, int role) override;
 
-    // The colour of a two-bit LED code: 1 green, 2 red, 3 orange, anything else grey.
-    static DHIndicator::Color ledColor(int code);
-
 signals:
     void setPowerSliderVisible(bool visible);
     void setCurrentSliderVisibleSt1(bool visible);

@@ -4,6 +4,7 @@
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
+#include "larvoxviewparts.h"
 #include "lineedit.h"
 #include "pagewidgets.h"
 
@@ -14,58 +15,7 @@
 #include <QVBoxLayout>
 
 using PageWidgets::typedLabel;
-
-namespace {
-
-constexpr DHIndicator::Color kOffColor = DHIndicator::Grey;
-
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
-// A caption with its value label on the right, without margins.
-QWidget* panelRow(const QString& caption, QLabel** value, const char* name)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(typedLabel(caption, "panel-text"));
-    *value = typedLabel(QString(), "panel-text");
-    (*value)->setObjectName(QLatin1String(name));
-    layout->addWidget(*value, 0, Qt::AlignRight);
-    return row;
-}
-
-QWidget* panel(const char* name, const QString& heading, QVBoxLayout** layoutOut)
-{
-    auto* widget = new QWidget;
-    widget->setObjectName(QLatin1String(name));
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(25, 0, 25, 25);
-    layout->setSpacing(5);
-    layout->addWidget(typedLabel(heading, "panel-label"));
-    *layoutOut = layout;
-    return widget;
-}
-
-ComboSlider* stageSlider(const char* name, const QString& title, ComboSliderUnit** unit)
-{
-    ComboSlider* slider = PageWidgets::settingSlider(nullptr, title, QStringLiteral("mA"), 0, 0, 0, unit);
-    slider->setObjectName(QLatin1String(name));
-    slider->setProperty("widget-color", QStringLiteral("light-grey"));
-    return slider;
-}
-
-QCheckBox* flatCheckBox(const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text);
-    box->setObjectName(QLatin1String(name));
-    box->setProperty("flat", true);
-    return box;
-}
-
-} // namespace
+using namespace LarvoxViewParts;
 
 LarvoxLCView::LarvoxLCView(bool systemType1, QWidget* parent)
     : MainView(parent)
@@ -106,12 +56,12 @@ void LarvoxLCView::createStatusColumn()
     grid->addWidget(m_statusText, 4, 0, 1, 2);
 
     QVBoxLayout* infoLayout = nullptr;
-    m_moduleInfoPanel = panel("moduleInfoPanel", tr("Module info"), &infoLayout);
+    m_moduleInfoPanel = panelBlock("moduleInfoPanel", tr("Module info"), &infoLayout);
     infoLayout->addWidget(panelRow(tr("Serial number:"), &m_serialNumber, "serialNumber"));
     infoLayout->addWidget(panelRow(tr("Firmware version:"), &m_firmwareVersion, "firmwareVersion"));
 
     QVBoxLayout* measureLayout = nullptr;
-    m_measurementsPanel = panel("measurementsPanel", tr("Measurements"), &measureLayout);
+    m_measurementsPanel = panelBlock("measurementsPanel", tr("Measurements"), &measureLayout);
     measureLayout->addWidget(panelRow(tr("System temperature:"), &m_temperature, "temperature"));
 
     auto* column = new QVBoxLayout(statusAreaWidget());
@@ -133,30 +83,22 @@ QWidget* LarvoxLCView::createControlPage()
     m_inputReadout->setObjectName(QStringLiteral("inputReadout"));
     grid->addWidget(m_inputReadout, 1, 1, Qt::AlignRight);
     grid->addWidget(typedLabel(tr("Output"), "heading"), 2, 0);
-    m_outputReadout = new ComboBox;
-    m_outputReadout->setObjectName(QStringLiteral("outputReadout"));
-    m_outputReadout->setProperty("type", QStringLiteral("heading"));
-    m_outputReadout->addItem(QStringLiteral("? dBm"));
-    m_outputReadout->addItem(QStringLiteral("? mW"));
+    m_outputReadout = chooser("outputReadout", "heading", {QStringLiteral("? dBm"), QStringLiteral("? mW")});
     grid->addWidget(m_outputReadout, 2, 1, Qt::AlignRight);
     connect(m_outputReadout, &ComboBox::currentIndexChanged, this, &LarvoxLCView::outputPowerUnitChanged);
 
-    m_powerSlider = new ComboSlider(25);
-    m_powerSlider->setObjectName(QStringLiteral("powerSlider"));
-    m_powerSlider->setProperty("widget-color", QStringLiteral("light-grey"));
-    auto* scale = new ComboSliderScale(tr("Power control"), m_powerSlider);
     m_dbmUnit = new ComboSliderUnit(QStringLiteral("dBm"), 0, 0, 2);
     m_mwUnit = new ComboSliderUnit(QStringLiteral("mW"), 0, 0, 1);
-    scale->addUnit(m_dbmUnit);
-    scale->addUnit(m_mwUnit);
-    m_powerSlider->addScale(scale);
+    m_powerSlider = lightSlider("powerSlider", tr("Power control"), {m_dbmUnit, m_mwUnit});
     connect(m_powerSlider, &ComboSlider::selectionChanged, this, &LarvoxLCView::updatePowerSliderValue);
     connect(m_powerSlider, &ComboSlider::valueChanged, this, &LarvoxLCView::newPowerValue);
     connect(m_powerSlider, &ComboSlider::unitIndexChanged, this, &LarvoxLCView::powerUnitChanged);
 
-    m_st1Slider = stageSlider("currentSliderSt1", tr("Current control Stage1"), &m_st1Unit);
+    m_st1Unit = new ComboSliderUnit(QStringLiteral("mA"), 0, 0, 0);
+    m_st1Slider = lightSlider("currentSliderSt1", tr("Current control Stage1"), {m_st1Unit});
     connect(m_st1Slider, &ComboSlider::valueChanged, this, &LarvoxLCView::newCurrentValueSt1);
-    m_st2Slider = stageSlider("currentSlider", tr("Current control Stage2"), &m_st2Unit);
+    m_st2Unit = new ComboSliderUnit(QStringLiteral("mA"), 0, 0, 0);
+    m_st2Slider = lightSlider("currentSlider", tr("Current control Stage2"), {m_st2Unit});
     connect(m_st2Slider, &ComboSlider::valueChanged, this, &LarvoxLCView::newCurrentValue);
 
     auto* content = new QWidget;
@@ -184,11 +126,7 @@ QWidget* LarvoxLCView::createModePage()
     grid->setSpacing(15);
     grid->addWidget(typedLabel(tr("Power/current mode"), "heading"), 0, 0, 1, 2);
     grid->addWidget(typedLabel(tr("Mode"), "label"), 1, 0);
-    m_modeBox = new ComboBox;
-    m_modeBox->setObjectName(QStringLiteral("modeBox"));
-    m_modeBox->setProperty("type", QStringLiteral("label"));
-    m_modeBox->addItem(tr("Power"));
-    m_modeBox->addItem(tr("Current"));
+    m_modeBox = chooser("modeBox", "label", {tr("Power"), tr("Current")});
     grid->addWidget(m_modeBox, 1, 1, Qt::AlignRight);
     grid->setRowStretch(2, 1);
     connect(m_modeBox, &ComboBox::currentIndexChanged, this, &LarvoxLCView::powerCurrentModeChanged);
@@ -208,13 +146,7 @@ QWidget* LarvoxLCView::createViewPage()
     layout->addWidget(m_measurementsBox);
     layout->addSpacing(25);
     layout->addWidget(typedLabel(tr("User text:"), "label"));
-    m_userText = new LineEdit;
-    m_userText->setObjectName(QStringLiteral("userText"));
-    m_userText->setProperty("type", QStringLiteral("label"));
-    m_userText->setProperty("flat", true);
-    m_userText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    m_userText->enableTimeout(true);
-    m_userText->setDarkBackground();
+    m_userText = userTextField();
     layout->addWidget(m_userText);
     layout->addStretch();
     connect(m_moduleInfoBox, &QCheckBox::toggled, this, &LarvoxLCView::setModuleInfoView);
@@ -388,14 +320,12 @@ void LarvoxLCView::newCurrentValue(double value)
 
 void LarvoxLCView::setInterlock(DHIndicator::Color color, bool blink)
 {
-    m_interlock->setColor(color);
-    m_interlock->setBlink(blink, 500, kOffColor);
+    showLamp(m_interlock, color, blink);
 }
 
 void LarvoxLCView::setStatus(DHIndicator::Color color, bool blink)
 {
-    m_status->setColor(color);
-    m_status->setBlink(blink, 500, kOffColor);
+    showLamp(m_status, color, blink);
 }
 
 void LarvoxLCView::setStatusText(QString text)

@@ -296,8 +296,8 @@ void TestLarvoxLC::readingsCellsAndLamps()
     SimDevice* sim = fixture->simDevice(kPort, kCard);
     QTRY_COMPARE(e->extColumnData(106, Qt::DisplayRole).toString(), QStringLiteral("12.50 mW"));
     QCOMPARE(e->extColumnData(106, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
-    QCOMPARE(e->extColumnData(117, Qt::DisplayRole).toString(), QStringLiteral("23.4 \u00B0C"));
-    QCOMPARE(labelNamedText(v, "inputReadout"), QStringLiteral("12.5 mW"));
+    QTRY_COMPARE(e->extColumnData(117, Qt::DisplayRole).toString(), QStringLiteral("23.4 \u00B0C"));
+    QTRY_COMPARE(labelNamedText(v, "inputReadout"), QStringLiteral("12.5 mW"));
 
     sim->setRegister(0x90, hexBytes("38FF"));
     QTRY_COMPARE(e->extColumnData(110, Qt::DisplayRole).toString(), QStringLiteral("-2.00 dBm"));
