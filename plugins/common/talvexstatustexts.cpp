@@ -10,6 +10,12 @@ TalvexStatusTexts::TalvexStatusTexts(const char* translationContext)
 {
 }
 
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, InterlockTable table)
+    : m_context(translationContext)
+    , m_table(table)
+{
+}
+
 TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable)
     : m_context(translationContext)
     , m_errorTable(errorTable)
@@ -56,6 +62,19 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
         text = tr("Interlock: Door switch");
     } else if (v == 0x0300) {
         text = tr("Interlock: External module");
+    } else if (m_table == InterlockTable::Dusmar && v >= 0x0400 && v <= 0x0700 && (v & 0xFF) == 0) {
+        const char* const texts[] = {"Interlock: Application layer interlock", "Interlock: Internal module",
+                                     "Interlock: Power failure", "Interlock: Reset not allowed"};
+        text = tr(texts[(v >> 8) - 4]);
+    } else if (m_table == InterlockTable::Nembril && (v == 0x0400 || v == 0x0500)) {
+        text = v == 0x0400 ? tr("Interlock: Powerfail") : tr("Interlock: MCU blocks");
+    } else if (m_table != InterlockTable::Talvex) {
+        if ((v >> 8) == 0xFF)
+            text = tr("Interlock: Relay contact failure");
+        if ((v & 0xFF) == 0x02)
+            text += tr("Interlock: Off");
+        if (text.isEmpty())
+            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
     } else if (v == 0x0400) {
         text = tr("Interlock: Powerfail");
     } else if (v == 0x0500) {

@@ -25,6 +25,12 @@ public:
         bool resetVisible = false;               // interlock reset button (interlock reads only)
     };
 
+    // The interlock codes 0x0400-0x0700 and unknown codes: the Talvex table knows 0x0400 and
+    // 0x0500 and names an unknown code by its first matching rule; the Dusmar table knows all
+    // four and joins the relay-contact and "Off" texts of an unknown code; the Nembril table
+    // knows 0x0400 and 0x0500 and joins those texts too.
+    enum class InterlockTable { Talvex, Dusmar, Nembril };
+
     // A product's own tables in place of the main laser's: interlock values with their texts,
     // lamps and reset button; any other 0xFFxx value is a relay failure and every other value is
     // shown by number. Error codes use the low byte only: "Error code %1: %2" from the list
@@ -53,6 +59,8 @@ public:
     enum class ErrorScheme { Talvex, ReportingModule };
 
     explicit TalvexStatusTexts(const char* translationContext);
+    // With one of the built-in interlock tables.
+    TalvexStatusTexts(const char* translationContext, InterlockTable table);
     // With the product's tables (kept by pointer: a static table of the product).
     TalvexStatusTexts(const char* translationContext, const Tables* tables);
 
@@ -114,6 +122,7 @@ private:
     bool errorHoldsStatusLine() const;
 
     const char* m_context;
+    InterlockTable m_table = InterlockTable::Talvex;
     const Tables* m_tables = nullptr;
     ErrorScheme m_scheme = ErrorScheme::Talvex;
     ErrorTable m_errorTable; // texts null: the main lasers' texts
