@@ -68,6 +68,7 @@ private slots:
     void powerCurrentMode();
     void errorTextsLampsAndCells();
     void emissionFollowsTheRequest();
+    void viewOptionsApartFromTheLineCard();
 
 private:
     bool start(const QString& config = QStringLiteral("larvox-amplifier.json"), bool waitForReady = true);
@@ -308,6 +309,38 @@ void TestLarvoxAMP::emissionFollowsTheRequest()
     QTRY_COMPARE(fixture->writes(kPort, kAmp, 0x30).size(), 1);
     QVERIFY(QMetaObject::invokeMethod(panel, "emissionChangedByRC", Q_ARG(bool, true)));
     QTRY_COMPARE(fixture->writes(kPort, kAmp, 0x30), (QList<QByteArray>{hexBytes("00"), hexBytes("01")}));
+}
+
+void TestLarvoxAMP::viewOptionsApartFromTheLineCard()
+{
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QStringLiteral(LARVOXAMP_PLUGIN_FILE), QStringLiteral(LARVOXLC_PLUGIN_FILE)});
+    const QString cards = QStringLiteral("Line card");
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("larvox-amplifier.json")));
+    QVERIFY(fixture->addSimulatedBus(cards, QStringLiteral("larvox-linecard.json")));
+    QVERIFY(start());
+    QVERIFY(QTest::qWaitFor([&] { return fixture->view(cards, 3) && fixture->view(cards, 5); }, 15000));
+    MainView* amp = view();
+    // A fresh installation hides both panels.
+    QVERIFY(!shown(amp, "systemInfoPanel"));
+    QVERIFY(!shown(amp, "measurementsPanel"));
+    QVERIFY(!widgetNamed<QCheckBox>(amp, "systemInfoBox")->isChecked());
+
+    // mW on one line card switches the other card, never the amplifier.
+    ComboBox* unitChooser = nullptr;
+    for (ComboBox* box : widgetNamed<ComboSlider>(fixture->view(cards, 3), "powerSlider")->findChildren<ComboBox*>()) {
+        if (box->count() > 1 && box->itemText(1) == QLatin1String("mW"))
+            unitChooser = box;
+    }
+    QVERIFY(unitChooser);
+    PluginFixture::pick(unitChooser, 1);
+    QTRY_COMPARE(widgetNamed<ComboSlider>(fixture->view(cards, 5), "powerSlider")->unitIndex(), 1);
+    QCOMPARE(widgetNamed<ComboSlider>(amp, "powerSlider")->unitIndex(), 0);
+
+    // The amplifier's own choice is its own.
+    QVERIFY(QMetaObject::invokeMethod(amp, "outputPowerUnitChanged", Q_ARG(int, 1)));
+    QCOMPARE(widgetNamed<ComboBox>(amp, "outputReadout")->currentIndex(), 1);
+    QCOMPARE(widgetNamed<ComboBox>(fixture->view(cards, 3), "outputReadout")->currentIndex(), 0);
 }
 
 QTEST_MAIN(TestLarvoxAMP)
