@@ -3,6 +3,7 @@
 #include "dhextension.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
+#include "talvexextkit.h"
 
 #include <QPointer>
 
@@ -77,6 +78,41 @@ QString userTextOf(bool readOk, const QByteArray& data, const QString& defaultTe
             device->deviceSetUserArea(text, false);
     }
     return text;
+}
+
+void TreeLamps::bind(DHExtension* ext, QWidget* view, DHIndicator* interlockLamp, DHIndicator* statusLamp)
+{
+    power = bindLamp(ext, hiddenLamp(view), Power);
+    emission = bindLamp(ext, hiddenLamp(view), Emission);
+    interlock = bindLamp(ext, interlockLamp, Interlock);
+    status = bindLamp(ext, statusLamp, Status);
+}
+
+QVariant TreeLamps::cell(int column) const
+{
+    switch (column) {
+    case Power:
+        return lampCell(power);
+    case Status:
+        return lampCell(status);
+    case Emission:
+        return lampCell(emission);
+    case Interlock:
+        return lampCell(interlock);
+    default:
+        return QVariant();
+    }
+}
+
+void wireView(QObject* ext, QObject* view, const char* const* signalList, std::size_t signalCount,
+              const char* const* actionList, std::size_t actionCount)
+{
+    for (std::size_t i = 0; i < signalCount; ++i)
+        QObject::connect(ext, TalvexExtKit::signalText(signalList[i]).constData(), view,
+                         TalvexExtKit::slotText(signalList[i]).constData());
+    for (std::size_t i = 0; i < actionCount; ++i)
+        QObject::connect(view, TalvexExtKit::signalText(actionList[i]).constData(), ext,
+                         TalvexExtKit::slotText(actionList[i]).constData());
 }
 
 } // namespace LarvoxExtParts

@@ -2,9 +2,15 @@
 
 #include "dhindicator.h"
 
+#include "dhextension.h"
+#include "larvoxsynchronizers.h"
+
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+
+#include <cstddef>
 
 class DHDataItem;
 class DHExtension;
@@ -42,5 +48,46 @@ QByteArray userTextBytes(const QString& text);
 // The user text a read gives: an unreadable or empty text becomes the default, kept on the bus
 // device only (never written to the module).
 QString userTextOf(bool readOk, const QByteArray& data, const QString& defaultText, KVDevice* device);
+
+// The four lamps of the tree cells: 104 (power) and 115 (emission), hidden lamps of the view's,
+// and the view's own interlock (116) and status (105) lamps.
+struct TreeLamps
+{
+    enum Column { Power = 104, Status = 105, Emission = 115, Interlock = 116 };
+
+    QPointer<DHIndicator> power;
+    QPointer<DHIndicator> emission;
+    QPointer<DHIndicator> interlock;
+    QPointer<DHIndicator> status;
+
+    void bind(DHExtension* ext, QWidget* view, DHIndicator* interlockLamp, DHIndicator* statusLamp);
+    // The lamp of a cell (role Qt::UserRole + 5); invalid for any other column.
+    QVariant cell(int column) const;
+};
+
+// Connects each extension signal to the view's slot of the same signature, and each view signal
+// to the extension's slot of the same signature.
+void wireView(QObject* ext, QObject* view, const char* const* signalList, std::size_t signalCount,
+              const char* const* actionList, std::size_t actionCount);
+
+template <std::size_t N, std::size_t M>
+void wireView(QObject* ext, QObject* view, const char* const (&signalList)[N], const char* const (&actionList)[M])
+{
+    wireView(ext, view, signalList, N, actionList, M);
+}
+
+// The view-option synchroniser of the extension's identifier (made and registered when the tree
+// has none), attached to the view and sent to it.
+template <typename T>
+T* attachSynchronizer(DHExtension* ext, QObject* view)
+{
+    T* synchronizer = obtainSynchronizer<T>(ext->extDataItem ? ext->extDataItem->handler : nullptr,
+                                            ext->extGetExtensionId().extensionId(1), [] { return new T(nullptr); });
+    if (synchronizer) {
+        synchronizer->attachView(view);
+        synchronizer->applySettings();
+    }
+    return synchronizer;
+}
 
 } // namespace LarvoxExtParts

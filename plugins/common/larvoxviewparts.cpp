@@ -3,6 +3,7 @@
 #include "combobox.h"
 #include "comboslider.h"
 #include "combosliderscale.h"
+#include "combosliderunit.h"
 #include "lineedit.h"
 #include "pagewidgets.h"
 
@@ -88,6 +89,50 @@ LineEdit* userTextField()
 QString fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+UnitValues::UnitValues(ComboSlider* slider, const QList<ComboSliderUnit*>& units)
+    : m_slider(slider)
+    , m_units(units)
+    , m_values(units.size(), 0.0)
+{
+}
+
+void UnitValues::setValue(int unit, double value)
+{
+    m_values[unit] = value;
+    if (m_slider->unitIndex() == unit)
+        m_slider->setValue(value);
+}
+
+void UnitValues::setRange(int unit, double min, double max)
+{
+    m_units.at(unit)->setRange(min, max);
+    if (m_slider->unitIndex() == unit) {
+        m_slider->updateSlider();
+        m_slider->setValue(m_values.at(unit));
+    }
+}
+
+void UnitValues::selectUnit(int unit)
+{
+    m_slider->setCurrentUnitIndex(unit);
+    showStored(m_slider->unitIndex());
+}
+
+void UnitValues::showStored(int unit)
+{
+    if (unit >= 0 && unit < m_values.size())
+        m_slider->setValue(m_values.at(unit));
+}
+
+int UnitValues::accept(double value)
+{
+    const int unit = m_slider->unitIndex();
+    if (unit < 0 || unit >= m_values.size())
+        return -1;
+    m_values[unit] = value;
+    return unit;
 }
 
 } // namespace LarvoxViewParts

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ComboBox;
 class ComboSlider;
@@ -43,5 +44,28 @@ LineEdit* userTextField();
 
 // A number in fixed notation with the decimals given.
 QString fixed(double value, int decimals);
+
+// The values of a slider's units, each kept apart (no unit converts into another): a value or
+// range given for a unit shows only while that unit is selected, and choosing a unit shows its
+// stored value.
+class UnitValues
+{
+public:
+    UnitValues(ComboSlider* slider, const QList<ComboSliderUnit*>& units);
+
+    ComboSlider* slider() const { return m_slider; }
+    void setValue(int unit, double value);
+    void setRange(int unit, double min, double max);
+    // Selects the unit, then shows its stored value.
+    void selectUnit(int unit);
+    void showStored(int unit);
+    // A value accepted on the slider, stored for the selected unit; that unit's index, or -1.
+    int accept(double value);
+
+private:
+    ComboSlider* m_slider;
+    QList<ComboSliderUnit*> m_units;
+    QVector<double> m_values;
+};
 
 } // namespace LarvoxViewParts

@@ -129,8 +129,6 @@ const char* const kViewActions[] = {
 enum Column {
     ColumnWavelengthRange = 100,
     ColumnWavelength = 101,
-    ColumnModule = 104,
-    ColumnStatus = 105,
     ColumnInputMw = 106,
     ColumnSetW = 107,
     ColumnOutputW = 108,
@@ -138,8 +136,6 @@ enum Column {
     ColumnOutputDbm = 110,
     ColumnSetCurrent = 111,
     ColumnPumpCurrent = 112,
-    ColumnEmission = 115,
-    ColumnInterlock = 116,
     ColumnTemperature = 117,
     ColumnUserText = 118,
 };
@@ -360,23 +356,10 @@ void LarvoxAMPModuleExt::createView()
     view->setFirmwareRevision(m_firmware);
     view->setUserAreaText(m_userText);
 
-    m_moduleLamp = bindLamp(this, hiddenLamp(view), ColumnModule);
-    m_emissionLamp = bindLamp(this, hiddenLamp(view), ColumnEmission);
-    m_interlockLamp = bindLamp(this, view->interlockIndicator(), ColumnInterlock);
-    m_statusLamp = bindLamp(this, view->statusIndicator(), ColumnStatus);
+    m_treeLamps.bind(this, view, view->interlockIndicator(), view->statusIndicator());
+    wireView(this, view, kViewSignals, kViewActions);
 
-    for (const char* signature : kViewSignals)
-        connect(this, signalText(signature).constData(), view, slotText(signature).constData());
-    for (const char* signature : kViewActions)
-        connect(view, signalText(signature).constData(), this, slotText(signature).constData());
-
-    m_synchronizer = obtainSynchronizer<LarvoxAMPModuleExtSynchronizer>(
-        extDataItem ? extDataItem->handler : nullptr, buildExtensionId().extensionId(1),
-        [] { return new LarvoxAMPModuleExtSynchronizer(nullptr); });
-    if (m_synchronizer) {
-        m_synchronizer->attachView(view);
-        m_synchronizer->applySettings();
-    }
+    m_synchronizer = attachSynchronizer<LarvoxAMPModuleExtSynchronizer>(this, view);
 
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     onDeviceStatusBitsChanged(m_device, m_statusBits);
@@ -392,20 +375,8 @@ QWidget* LarvoxAMPModuleExt::extRemoteControl()
 
 QVariant LarvoxAMPModuleExt::extColumnData(int column, int role)
 {
-    if (role == DHIndicator::IndicatorRole) {
-        switch (column) {
-        case ColumnModule:
-            return lampCell(m_moduleLamp);
-        case ColumnStatus:
-            return lampCell(m_statusLamp);
-        case ColumnEmission:
-            return lampCell(m_emissionLamp);
-        case ColumnInterlock:
-            return lampCell(m_interlockLamp);
-        default:
-            return QVariant();
-        }
-    }
+    if (role == DHIndicator::IndicatorRole)
+        return m_treeLamps.cell(column);
     const bool numberCell = column == ColumnWavelengthRange || column == ColumnWavelength
                             || (column >= ColumnInputMw && column <= ColumnPumpCurrent);
     if (role == Qt::TextAlignmentRole)
@@ -456,7 +427,7 @@ void LarvoxAMPModuleExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status
         return;
     m_emission = quint8(readData.at(0));
     emit setEmission(m_emission != 0);
-    columnChanged(ColumnEmission);
+    columnChanged(LarvoxExtParts::TreeLamps::Emission);
 }
 
 void LarvoxAMPModuleExt::onRegSetupBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
@@ -649,10 +620,10 @@ void LarvoxAMPModuleExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 sta
     m_lamps[LampInputPower] = bit(statusBits, 9) ? 0 : 1;
     m_lamps[LampInputWavelength] = bit(statusBits, 10) ? 0 : 1;
     m_lamps[LampStatus] = (statusBits & kStatusMask) ? 3 : 1;
-    if (m_moduleLamp)
-        m_moduleLamp->setColor(ledColor(m_lamps[LampModule]));
-    if (m_emissionLamp)
-        m_emissionLamp->setColor(ledColor(m_lamps[LampEmission]));
+    if (m_treeLamps.power)
+        m_treeLamps.power->setColor(ledColor(m_lamps[LampModule]));
+    if (m_treeLamps.emission)
+        m_treeLamps.emission->setColor(ledColor(m_lamps[LampEmission]));
     emit setInterlockLed(ledColor(m_lamps[LampInterlock]), false);
     emit setInputPowerLed(ledColor(m_lamps[LampInputPower]), false);
     emit setInputWavelengthLed(ledColor(m_lamps[LampInputWavelength]), false);

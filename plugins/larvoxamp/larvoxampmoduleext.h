@@ -2,6 +2,7 @@
 
 #include "deviceextensionbase.h"
 #include "dhindicator.h"
+#include "larvoxextparts.h"
 #include "kvdevice.h"
 #include "talvexstatustexts.h"
 
@@ -171,9 +172,6 @@ private:
     qint16 m_setDbm = 0;
     qint16 m_setCurrent = 0;
     TalvexStatusTexts m_texts;
+    LarvoxExtParts::TreeLamps m_treeLamps;
     QPointer<LarvoxAMPModuleExtSynchronizer> m_synchronizer;
-    QPointer<DHIndicator> m_moduleLamp;
-    QPointer<DHIndicator> m_emissionLamp;
-    QPointer<DHIndicator> m_interlockLamp;
-    QPointer<DHIndicator> m_statusLamp;
 };

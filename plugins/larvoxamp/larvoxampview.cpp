@@ -92,12 +92,14 @@ QWidget* LarvoxAMPView::createControlPage()
     m_dbmUnit = new ComboSliderUnit(tr("dBm"), 0, 0, 2);
     m_wUnit = new ComboSliderUnit(tr("W"), 0, 0, 2);
     m_powerSlider = lightSlider("powerSlider", tr("Power control"), {m_dbmUnit, m_wUnit});
+    m_power = std::make_unique<UnitValues>(m_powerSlider, QList<ComboSliderUnit*>{m_dbmUnit, m_wUnit});
     connect(m_powerSlider, SIGNAL(selectionChanged(int,int)), this, SLOT(updatePowerSliderValue(int,int)));
     connect(m_powerSlider, SIGNAL(valueChanged(double)), this, SLOT(newPowerValue(double)));
     connect(m_powerSlider, SIGNAL(unitIndexChanged(int)), this, SIGNAL(powerUnitChanged(int)));
 
     m_mAUnit = new ComboSliderUnit(tr("mA"), 0, 0, 0);
     m_currentSlider = lightSlider("currentSlider", tr("Current control"), {m_mAUnit});
+    m_currentValues = std::make_unique<UnitValues>(m_currentSlider, QList<ComboSliderUnit*>{m_mAUnit});
     connect(m_currentSlider, SIGNAL(valueChanged(double)), this, SLOT(newCurrentValue(double)));
 
     auto* page = new QWidget;
@@ -225,64 +227,42 @@ void LarvoxAMPView::setOutputPowerUnitIndex(int index)
 
 void LarvoxAMPView::setPowerControldBm(double power)
 {
-    m_powerDbm = power;
-    if (m_powerSlider->unitIndex() == Dbm)
-        m_powerSlider->setValue(power);
+    m_power->setValue(Dbm, power);
 }
 
 void LarvoxAMPView::setPowerRangedBm(double min, double max)
 {
-    m_dbmUnit->setRange(min, max);
-    if (m_powerSlider->unitIndex() == Dbm) {
-        m_powerSlider->updateSlider();
-        m_powerSlider->setValue(m_powerDbm);
-    }
+    m_power->setRange(Dbm, min, max);
 }
 
 void LarvoxAMPView::setPowerControlW(double power)
 {
-    m_powerW = power;
-    if (m_powerSlider->unitIndex() == W)
-        m_powerSlider->setValue(power);
+    m_power->setValue(W, power);
 }
 
 void LarvoxAMPView::setPowerRangeW(double min, double max)
 {
-    m_wUnit->setRange(min, max);
-    if (m_powerSlider->unitIndex() == W) {
-        m_powerSlider->updateSlider();
-        m_powerSlider->setValue(m_powerW);
-    }
+    m_power->setRange(W, min, max);
 }
 
 void LarvoxAMPView::setPowerUnitIndex(int index)
 {
-    m_powerSlider->setCurrentUnitIndex(index);
-    updatePowerSliderValue(0, m_powerSlider->unitIndex());
+    m_power->selectUnit(index);
 }
 
 void LarvoxAMPView::setCurrentControlmA(double current)
 {
-    m_current = current;
-    if (m_currentSlider->unitIndex() == 0)
-        m_currentSlider->setValue(current);
+    m_currentValues->setValue(0, current);
 }
 
 void LarvoxAMPView::setCurrentRangemA(double min, double max)
 {
-    m_mAUnit->setRange(min, max);
-    if (m_currentSlider->unitIndex() == 0) {
-        m_currentSlider->updateSlider();
-        m_currentSlider->setValue(m_current);
-    }
+    m_currentValues->setRange(0, min, max);
 }
 
 void LarvoxAMPView::updatePowerSliderValue(int, int unitIndex)
 {
-    if (unitIndex == Dbm)
-        m_powerSlider->setValue(m_powerDbm);
-    else if (unitIndex == W)
-        m_powerSlider->setValue(m_powerW);
+    m_power->showStored(unitIndex);
 }
 
 void LarvoxAMPView::updateCurrentSliderValue(int, int)
@@ -291,22 +271,17 @@ void LarvoxAMPView::updateCurrentSliderValue(int, int)
 
 void LarvoxAMPView::newPowerValue(double value)
 {
-    const int unit = m_powerSlider->unitIndex();
-    if (unit == Dbm) {
-        m_powerDbm = value;
+    const int unit = m_power->accept(value);
+    if (unit == Dbm)
         emit powerdBmChanged(value);
-    } else if (unit == W) {
-        m_powerW = value;
+    else if (unit == W)
         emit powerWChanged(value);
-    }
 }
 
 void LarvoxAMPView::newCurrentValue(double value)
 {
-    if (m_currentSlider->unitIndex() != 0)
-        return;
-    m_current = value;
-    emit currentmAChanged(value);
+    if (m_currentValues->accept(value) == 0)
+        emit currentmAChanged(value);
 }
 
 // ---- Status column ----------------------------------------------------------------------------

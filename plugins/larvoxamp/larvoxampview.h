@@ -1,7 +1,10 @@
 #pragma once
 
 #include "dhindicator.h"
+#include "larvoxviewparts.h"
 #include "mainview.h"
+
+#include <memory>
 
 class ComboBox;
 class ComboSlider;
@@ -94,9 +97,8 @@ private:
     void setDetails(int row, const QString& name, const QString& address, const QString& serial,
                     const QString& firmware);
 
-    double m_powerDbm = 0;
-    double m_powerW = 0;
-    double m_current = 0;
+    std::unique_ptr<LarvoxViewParts::UnitValues> m_power;
+    std::unique_ptr<LarvoxViewParts::UnitValues> m_currentValues;
 
     QLabel* m_inputPower = nullptr;
     ComboBox* m_output = nullptr;

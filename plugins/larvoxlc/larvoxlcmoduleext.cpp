@@ -106,15 +106,11 @@ const char* const kViewActions[] = {
 };
 
 enum Column {
-    ColumnPower = 104,
-    ColumnStatus = 105,
     ColumnInputMw = 106,
     ColumnSetMw = 107,
     ColumnOutputMw = 108,
     ColumnSetDbm = 109,
     ColumnOutputDbm = 110,
-    ColumnEmission = 115,
-    ColumnInterlock = 116,
     ColumnTemperature = 117,
     ColumnUserText = 118,
 };
@@ -239,23 +235,10 @@ void LarvoxLCModuleExt::createView()
     view->setFirmwareRevision(m_firmware);
     view->setUserAreaText(m_userText);
 
-    m_powerLamp = bindLamp(this, hiddenLamp(view), ColumnPower);
-    m_emissionLamp = bindLamp(this, hiddenLamp(view), ColumnEmission);
-    m_interlockLamp = bindLamp(this, view->interlockIndicator(), ColumnInterlock);
-    m_statusLamp = bindLamp(this, view->statusIndicator(), ColumnStatus);
+    m_treeLamps.bind(this, view, view->interlockIndicator(), view->statusIndicator());
+    wireView(this, view, kViewSignals, kViewActions);
 
-    for (const char* signature : kViewSignals)
-        connect(this, signalText(signature).constData(), view, slotText(signature).constData());
-    for (const char* signature : kViewActions)
-        connect(view, signalText(signature).constData(), this, slotText(signature).constData());
-
-    m_synchronizer = obtainSynchronizer<LarvoxLCModuleExtSynchronizer>(
-        extDataItem ? extDataItem->handler : nullptr, buildExtensionId().extensionId(1),
-        [] { return new LarvoxLCModuleExtSynchronizer(nullptr); });
-    if (m_synchronizer) {
-        m_synchronizer->attachView(view);
-        m_synchronizer->applySettings();
-    }
+    m_synchronizer = attachSynchronizer<LarvoxLCModuleExtSynchronizer>(this, view);
 
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     placeView();
@@ -270,20 +253,8 @@ QWidget* LarvoxLCModuleExt::extRemoteControl()
 
 QVariant LarvoxLCModuleExt::extColumnData(int column, int role)
 {
-    if (role == DHIndicator::IndicatorRole) {
-        switch (column) {
-        case ColumnPower:
-            return lampCell(m_powerLamp);
-        case ColumnStatus:
-            return lampCell(m_statusLamp);
-        case ColumnEmission:
-            return lampCell(m_emissionLamp);
-        case ColumnInterlock:
-            return lampCell(m_interlockLamp);
-        default:
-            return QVariant();
-        }
-    }
+    if (role == DHIndicator::IndicatorRole)
+        return m_treeLamps.cell(column);
     if (role == Qt::TextAlignmentRole && column >= ColumnInputMw && column <= ColumnOutputDbm)
         return int(Qt::AlignRight);
     if (role == Qt::ToolTipRole)
@@ -325,12 +296,12 @@ void LarvoxLCModuleExt::onRegLEDStatusRead(KVRegister*, RegGetStatusTypes status
     const quint8 byte = quint8(readData.at(0));
     for (int i = 0; i < 4; ++i)
         m_leds[i] = (byte >> (2 * i)) & 0x03;
-    if (m_powerLamp)
-        m_powerLamp->setColor(ledColor(m_leds[0]));
+    if (m_treeLamps.power)
+        m_treeLamps.power->setColor(ledColor(m_leds[0]));
     emit setInterlock(ledColor(m_leds[1]), false);
     emit setStatus(ledColor(m_leds[2]), false);
-    if (m_emissionLamp)
-        m_emissionLamp->setColor(ledColor(m_leds[3]));
+    if (m_treeLamps.emission)
+        m_treeLamps.emission->setColor(ledColor(m_leds[3]));
 }
 
 void LarvoxLCModuleExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
@@ -340,7 +311,7 @@ void LarvoxLCModuleExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status,
         return;
     m_emission = quint8(readData.at(0));
     emit setEmission(m_emission != 0);
-    columnChanged(ColumnEmission);
+    columnChanged(LarvoxExtParts::TreeLamps::Emission);
 }
 
 void LarvoxLCModuleExt::onRegSetupBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,

@@ -2,6 +2,7 @@
 
 #include "deviceextensionbase.h"
 #include "dhindicator.h"
+#include "larvoxextparts.h"
 #include "talvexstatustexts.h"
 
 #include <QByteArray>
@@ -133,9 +134,6 @@ private:
     SetPoint m_currentSt1;
     SetPoint m_currentSt2;
     TalvexStatusTexts m_texts;
+    LarvoxExtParts::TreeLamps m_treeLamps;
     QPointer<LarvoxLCModuleExtSynchronizer> m_synchronizer;
-    QPointer<DHIndicator> m_powerLamp;
-    QPointer<DHIndicator> m_emissionLamp;
-    QPointer<DHIndicator> m_interlockLamp;
-    QPointer<DHIndicator> m_statusLamp;
 };

@@ -90,15 +90,18 @@ QWidget* LarvoxLCView::createControlPage()
     m_dbmUnit = new ComboSliderUnit(QStringLiteral("dBm"), 0, 0, 2);
     m_mwUnit = new ComboSliderUnit(QStringLiteral("mW"), 0, 0, 1);
     m_powerSlider = lightSlider("powerSlider", tr("Power control"), {m_dbmUnit, m_mwUnit});
+    m_power = std::make_unique<UnitValues>(m_powerSlider, QList<ComboSliderUnit*>{m_dbmUnit, m_mwUnit});
     connect(m_powerSlider, &ComboSlider::selectionChanged, this, &LarvoxLCView::updatePowerSliderValue);
     connect(m_powerSlider, &ComboSlider::valueChanged, this, &LarvoxLCView::newPowerValue);
     connect(m_powerSlider, &ComboSlider::unitIndexChanged, this, &LarvoxLCView::powerUnitChanged);
 
     m_st1Unit = new ComboSliderUnit(QStringLiteral("mA"), 0, 0, 0);
     m_st1Slider = lightSlider("currentSliderSt1", tr("Current control Stage1"), {m_st1Unit});
+    m_stage1 = std::make_unique<UnitValues>(m_st1Slider, QList<ComboSliderUnit*>{m_st1Unit});
     connect(m_st1Slider, &ComboSlider::valueChanged, this, &LarvoxLCView::newCurrentValueSt1);
     m_st2Unit = new ComboSliderUnit(QStringLiteral("mA"), 0, 0, 0);
     m_st2Slider = lightSlider("currentSlider", tr("Current control Stage2"), {m_st2Unit});
+    m_stage2 = std::make_unique<UnitValues>(m_st2Slider, QList<ComboSliderUnit*>{m_st2Unit});
     connect(m_st2Slider, &ComboSlider::valueChanged, this, &LarvoxLCView::newCurrentValue);
 
     auto* content = new QWidget;
@@ -209,111 +212,77 @@ void LarvoxLCView::setOutputPowerUnitIndex(int index)
 
 // ---- Power slider -----------------------------------------------------------------------------
 
-void LarvoxLCView::showStoredPower()
-{
-    const int unit = m_powerSlider->unitIndex();
-    if (unit == Dbm)
-        m_powerSlider->setValue(m_powerDbm);
-    else if (unit == Mw)
-        m_powerSlider->setValue(m_powerMw);
-}
-
 void LarvoxLCView::setPowerControlDbm(double power)
 {
-    m_powerDbm = power;
-    if (m_powerSlider->unitIndex() == Dbm)
-        m_powerSlider->setValue(power);
+    m_power->setValue(Dbm, power);
 }
 
 void LarvoxLCView::setPowerRangeDbm(double min, double max)
 {
-    m_dbmUnit->setRange(min, max);
-    if (m_powerSlider->unitIndex() == Dbm) {
-        m_powerSlider->updateSlider();
-        m_powerSlider->setValue(m_powerDbm);
-    }
+    m_power->setRange(Dbm, min, max);
 }
 
 void LarvoxLCView::setPowerControlMw(double power)
 {
-    m_powerMw = power;
-    if (m_powerSlider->unitIndex() == Mw)
-        m_powerSlider->setValue(power);
+    m_power->setValue(Mw, power);
 }
 
 void LarvoxLCView::setPowerRangeMw(double min, double max)
 {
-    m_mwUnit->setRange(min, max);
-    if (m_powerSlider->unitIndex() == Mw) {
-        m_powerSlider->updateSlider();
-        m_powerSlider->setValue(m_powerMw);
-    }
+    m_power->setRange(Mw, min, max);
 }
 
 void LarvoxLCView::setPowerUnitIndex(int index)
 {
-    m_powerSlider->setCurrentUnitIndex(index);
-    showStoredPower();
+    m_power->selectUnit(index);
 }
 
 void LarvoxLCView::updatePowerSliderValue(int, int unitIndex)
 {
-    if (unitIndex == Dbm)
-        m_powerSlider->setValue(m_powerDbm);
-    else if (unitIndex == Mw)
-        m_powerSlider->setValue(m_powerMw);
+    m_power->showStored(unitIndex);
 }
 
 void LarvoxLCView::newPowerValue(double value)
 {
-    const int unit = m_powerSlider->unitIndex();
-    if (unit == Dbm) {
-        m_powerDbm = value;
+    const int unit = m_power->accept(value);
+    if (unit == Dbm)
         emit powerDbmChanged(value);
-    } else if (unit == Mw) {
-        m_powerMw = value;
+    else if (unit == Mw)
         emit powerMwChanged(value);
-    }
 }
 
 // ---- Stage sliders ----------------------------------------------------------------------------
 
 void LarvoxLCView::setCurrentControlmASt1(double current)
 {
-    m_currentSt1 = current;
-    m_st1Slider->setValue(current);
+    m_stage1->setValue(0, current);
 }
 
 void LarvoxLCView::setCurrentRangemASt1(double min, double max)
 {
-    m_st1Unit->setRange(min, max);
-    m_st1Slider->updateSlider();
-    m_st1Slider->setValue(m_currentSt1);
+    m_stage1->setRange(0, min, max);
 }
 
 void LarvoxLCView::setCurrentControlmA(double current)
 {
-    m_currentSt2 = current;
-    m_st2Slider->setValue(current);
+    m_stage2->setValue(0, current);
 }
 
 void LarvoxLCView::setCurrentRangemA(double min, double max)
 {
-    m_st2Unit->setRange(min, max);
-    m_st2Slider->updateSlider();
-    m_st2Slider->setValue(m_currentSt2);
+    m_stage2->setRange(0, min, max);
 }
 
 void LarvoxLCView::newCurrentValueSt1(double value)
 {
-    m_currentSt1 = value;
-    emit currentmAChangedSt1(value);
+    if (m_stage1->accept(value) == 0)
+        emit currentmAChangedSt1(value);
 }
 
 void LarvoxLCView::newCurrentValue(double value)
 {
-    m_currentSt2 = value;
-    emit currentmAChanged(value);
+    if (m_stage2->accept(value) == 0)
+        emit currentmAChanged(value);
 }
 
 // ---- Status column ----------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "dhindicator.h"
+#include "larvoxviewparts.h"
 #include "mainview.h"
+
+#include <memory>
 
 class ComboBox;
 class ComboSlider;
@@ -79,12 +82,10 @@ private:
     QWidget* createControlPage();
     QWidget* createModePage();
     QWidget* createViewPage();
-    void showStoredPower();
 
-    double m_powerDbm = 0;
-    double m_powerMw = 0;
-    double m_currentSt1 = 0;
-    double m_currentSt2 = 0;
+    std::unique_ptr<LarvoxViewParts::UnitValues> m_power;
+    std::unique_ptr<LarvoxViewParts::UnitValues> m_stage1;
+    std::unique_ptr<LarvoxViewParts::UnitValues> m_stage2;
 
     QLabel* m_inputReadout = nullptr;
     ComboBox* m_outputReadout = nullptr;
