@@ -16,6 +16,10 @@
 #include "simdevice.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPluginLoader>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,6 +66,7 @@ private slots:
     void factoryAndReleaseNotes();
     void takesOverItsLineCardAndBooster();
     void missingLineCardKeepsItNotReady();
+    void reservedPositionBoosterReplacesTheFirst();
     void writes_data();
     void writes();
     void powerCurrentMode_data();
@@ -180,6 +185,41 @@ void TestLarvoxAMP::missingLineCardKeepsItNotReady()
     for (const QString& line : ext()->extGetMessages())
         QVERIFY2(line.endsWith(QLatin1String("Larvox linecard not found at address 32")), qPrintable(line));
     QVERIFY(!ext()->extIsReady());
+}
+
+void TestLarvoxAMP::reservedPositionBoosterReplacesTheFirst()
+{
+    // The simulated amplifier with all three positions listed and a booster-type module at the
+    // reserved position (own address + 48).
+    QFile file(PluginFixture::simulatorConfigFolder() + QStringLiteral("/larvox-amplifier.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray devices = config.value(QStringLiteral("devices")).toArray();
+    QJsonObject amp = devices.at(0).toObject();
+    QJsonObject registers = amp.value(QStringLiteral("registers")).toObject();
+    registers.insert(QStringLiteral("0x72"), QStringLiteral("010001000100"));
+    amp.insert(QStringLiteral("registers"), registers);
+    devices.replace(0, amp);
+    devices.append(QJsonObject{{QStringLiteral("address"), 64},
+                               {QStringLiteral("moduleType"), QStringLiteral("0x6A")},
+                               {QStringLiteral("registers"), QJsonObject{{QStringLiteral("0x1A"), QStringLiteral("D007")}}}});
+    config.insert(QStringLiteral("devices"), devices);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile changed(folder.filePath(QStringLiteral("amplifier-three.json")));
+    QVERIFY(changed.open(QIODevice::WriteOnly));
+    changed.write(QJsonDocument(config).toJson());
+    changed.close();
+
+    QVERIFY(start(changed.fileName()));
+    MainView* v = view();
+    QTRY_COMPARE(labelNamedText(v, "detail32"), QStringLiteral("64"));
+    QTRY_COMPARE(labelNamedText(v, "pumpCurrent"), QStringLiteral("2000 mA"));
+    for (quint8 address : {kBooster, quint8(64)}) {
+        DeviceData* item = fixture->deviceItem(kPort, address);
+        QCOMPARE(item->dhParent(SelectorChain), static_cast<DHDataItem*>(fixture->deviceItem(kPort, kAmp)));
+        QVERIFY(item->extensionsBlocked);
+    }
 }
 
 void TestLarvoxAMP::writes_data()
