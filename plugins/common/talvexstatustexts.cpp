@@ -130,10 +130,10 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
         if (code == 0)
             return QString();
         const char* text = code < m_errorTable.count ? m_errorTable.texts[code] : nullptr;
-        if (!text && !m_errorTable.unknown)
-            return tr("Error code %1").arg(code);
         const QString shown = tr(text ? text : m_errorTable.unknown);
-        return shown.contains(QLatin1String("%1")) ? shown.arg(tr("Error code %1:").arg(code)) : shown;
+        if (m_errorTable.numberOnly)
+            return shown.contains(QLatin1String("%1")) ? shown.arg(code) : shown;
+        return shown.arg(tr("Error code %1:").arg(code));
     }
     if (code == 2)
         return tr("Interlock opened while emission on.");
@@ -175,6 +175,15 @@ TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode,
         (m_tables && m_tables->errorAlwaysShown) || m_interlockText.isEmpty() || !update.statusText.isEmpty();
     update.lamp = (errorCode & 0xFF) != 0 ? Indicator::Red : Indicator::Green;
     return update;
+}
+
+TalvexStatusTexts::Led TalvexStatusTexts::lineCardLed(quint8 code)
+{
+    static const quint32 colours[] = {0xFF95D400u, 0xFFFF0000u, 0xFFF58B2Eu, 0xFFFFFF00u};
+    static const int intervals[] = {0, 1000, 100};
+    if (code < 1 || code > 12)
+        return {0xFF555555u, 0};
+    return {colours[(code - 1) % 4], intervals[(code - 1) / 4]};
 }
 
 QString TalvexStatusTexts::shortFirmwareVersion(const QString& text)

@@ -69,13 +69,14 @@ public:
     // where "%1" stands for "Error code <code>:", and a text for codes outside the table. Its
     // interlock codes outside the interlock table join their parts ("Relay contact failure"
     // for high byte 0xFF, then "Off" for low byte 2), and it offers no interlock reset.
-    // A text without "%1" stands as it is; without an unknown text, codes outside the table read
-    // "Error code <code>".
     struct ErrorTable
     {
         const char* const* texts = nullptr; // by code; null entries count as not in the table
         int count = 0;
         const char* unknown = nullptr;
+        // "%1" stands for the code number alone, and a text without "%1" is shown as it stands
+        // (the line-card modules' table).
+        bool numberOnly = false;
     };
 
     TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable);
@@ -112,6 +113,16 @@ public:
     // The accessory modules' error rule: a code gives "Error code <n>." and a red lamp; 0 gives
     // a green lamp and, only while no status-bit text is held, an empty status line.
     static Update accessoryErrorCode(quint16 errorCode, const QString& heldStatusText);
+
+    // The lamp of a line-card module's LED code (one byte of its LED register): codes 1 to 12 in
+    // fours of green, red, orange and yellow, steady (1-4), blinking every 1000 ms (5-8) or every
+    // 100 ms (9-12); 0 and every other code grey and steady. intervalMs 0 is steady.
+    struct Led
+    {
+        quint32 color;
+        int intervalMs;
+    };
+    static Led lineCardLed(quint8 code);
 
     // The firmware text up to and including the first four-digit group that stands between
     // whitespace (and not at the very start); otherwise the text unchanged.

@@ -159,7 +159,7 @@ LarvoxAMPModuleExt::LarvoxAMPModuleExt(MarvoMainWindow* mainWindow, MainControlP
                                        KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                        DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("LarvoxAMPModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), nullptr})
+    , m_texts("LarvoxAMPModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true})
 {
     Q_ASSERT_X(m_item, "larvoxampmoduleext", "deviceData");
     Q_ASSERT_X(m_device, "larvoxampmoduleext", "kvDevice");

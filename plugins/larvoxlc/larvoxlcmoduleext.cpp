@@ -128,7 +128,7 @@ LarvoxLCModuleExt::LarvoxLCModuleExt(MarvoMainWindow* mainWindow, MainControlPan
                                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                      DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("LarvoxLCModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), nullptr})
+    , m_texts("LarvoxLCModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true})
 {
     Q_ASSERT_X(m_item, "larvoxlcmoduleext", "deviceData");
     Q_ASSERT_X(m_device, "larvoxlcmoduleext", "kvDevice");
