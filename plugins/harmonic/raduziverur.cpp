@@ -1,0 +1,24 @@
+#include "raduziverur.h"
+
+#include "harmonicdescriptors.h"
+#include "shgext.h"
+
+namespace {
+
+// The SHG-Zephra, THGi and THG modules are listed; their extensions are not built yet.
+const PluginOffers::Offer kOffers[] = {
+    {&HarmonicDescriptors::shg, &PluginOffers::create<SHGExt>},
+    {&HarmonicDescriptors::shgz, nullptr},
+    {&HarmonicDescriptors::thgi, nullptr},
+    {&HarmonicDescriptors::thg, nullptr},
+};
+
+} // namespace
+
+RaduziveRur::RaduziveRur(QObject* parent)
+    : QObject(parent)
+    , OfferingPlugin(kOffers, QStringLiteral(":/Harmonic/ReleaseNotes.txt"), PluginOffers::TextEncoding::Latin1)
+{
+}
+
+RaduziveRur::~RaduziveRur() = default;
