@@ -111,7 +111,9 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
         if (code == 0)
             return QString();
         const char* text = code < m_errorTable.count ? m_errorTable.texts[code] : nullptr;
-        return tr(text ? text : m_errorTable.unknown).arg(tr("Error code %1:").arg(code));
+        // A table whose texts name their code themselves has no "%1".
+        const QString shown = tr(text ? text : m_errorTable.unknown);
+        return shown.contains(QLatin1String("%1")) ? shown.arg(tr("Error code %1:").arg(code)) : shown;
     }
     if (code == 2)
         return tr("Interlock opened while emission on.");

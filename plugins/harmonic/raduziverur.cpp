@@ -2,13 +2,14 @@
 
 #include "harmonicdescriptors.h"
 #include "shgext.h"
+#include "shgzext.h"
 
 namespace {
 
-// The SHG-Zephra, THGi and THG modules are listed; their extensions are not built yet.
+// The THGi and THG modules are listed; their extensions are not built yet.
 const PluginOffers::Offer kOffers[] = {
     {&HarmonicDescriptors::shg, &PluginOffers::create<SHGExt>},
-    {&HarmonicDescriptors::shgz, nullptr},
+    {&HarmonicDescriptors::shgz, &PluginOffers::create<SHGZExt>},
     {&HarmonicDescriptors::thgi, nullptr},
     {&HarmonicDescriptors::thg, nullptr},
 };

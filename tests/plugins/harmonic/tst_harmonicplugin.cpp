@@ -12,6 +12,7 @@
 #include "remotecontrol.h"
 #include "simdevice.h"
 
+#include <QLabel>
 #include <QPluginLoader>
 #include <QtTest>
 
@@ -20,7 +21,8 @@
 namespace {
 
 const QString kPort = QStringLiteral("Laser");
-constexpr quint8 kAddress = 5;
+constexpr quint8 kAddress = 5;     // SHG
+constexpr quint8 kZephraAddress = 6; // SHG-Zephra
 
 } // namespace
 
@@ -39,10 +41,15 @@ private slots:
     void shgRequestsBecomeWrites_data();
     void shgRequestsBecomeWrites();
     void shgLimitsOfTheWrongLengthKeepItNotReady();
+    void zephraStartsUnderTheLaserPanel();
+    void zephraRequestsBecomeWrites_data();
+    void zephraRequestsBecomeWrites();
+    void zephraEmissionRequestsReachTheLaserOnlyAsChanges();
 
 private:
     void makeFixture();
     bool start(bool waitForReady = true);
+    bool zephraReady();
     DHExtension* ext() const { return fixture->extension(kPort, kAddress); }
     MainView* view() const { return fixture->view(kPort, kAddress); }
 
@@ -77,7 +84,7 @@ void TestHarmonicPlugin::makeFixture()
 {
     fixture = std::make_unique<PluginFixture>(
         QStringList{QStringLiteral(TALVEX_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
-    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("harmonic-shg.json")));
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("harmonic.json")));
 }
 
 bool TestHarmonicPlugin::start(bool waitForReady)
@@ -243,6 +250,98 @@ void TestHarmonicPlugin::shgLimitsOfTheWrongLengthKeepItNotReady()
     QVERIFY(!ext()->extIsReady());
     QVERIFY(ext()->extMainControl && !ext()->extMainControl->isEnabled());
     QVERIFY(fixture->writes(kPort, kAddress, 0x30).isEmpty());
+}
+
+bool TestHarmonicPlugin::zephraReady()
+{
+    return QTest::qWaitFor([this] {
+        DHExtension* e = fixture->extension(kPort, kZephraAddress);
+        return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
+    }, 15000);
+}
+
+void TestHarmonicPlugin::zephraStartsUnderTheLaserPanel()
+{
+    QVERIFY(start());
+    QVERIFY(zephraReady());
+    DHExtension* e = fixture->extension(kPort, kZephraAddress);
+    QCOMPARE(e->metaObject()->className(), "SHGZExt");
+    MainView* v = fixture->view(kPort, kZephraAddress);
+    QVERIFY(qobject_cast<RemoteControl*>(v->remoteControlWidget()));
+    DeviceData* item = fixture->deviceItem(kPort, kZephraAddress);
+    QCOMPARE(item->deviceKVDevice()->deviceUserArea(), QStringLiteral("SHG-Zephra"));
+    QVERIFY(e->extGetMessages().isEmpty());
+
+    // Fault texts by code; codes outside the table show nothing.
+    auto* status = widgetNamed<QLabel>(v, "statusText");
+    QVERIFY(status);
+    SimDevice* sim = fixture->simDevice(kPort, kZephraAddress);
+    sim->setRegister(0x67, hexBytes("1500"));
+    QTRY_COMPARE(status->text(), QStringLiteral("21: 3V3 Supply Out of Range"));
+    sim->setRegister(0x67, hexBytes("0500"));
+    QTRY_COMPARE(status->text(), QString());
+    sim->setRegister(0x67, hexBytes("0800"));
+    QTRY_COMPARE(status->text(), QStringLiteral("8: Oven 1 Temperature"));
+    sim->setRegister(0x67, hexBytes("0000"));
+    QTRY_COMPARE(status->text(), QString());
+}
+
+void TestHarmonicPlugin::zephraRequestsBecomeWrites_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<int>("registerId");
+    QTest::addColumn<QByteArray>("written"); // empty: nothing
+    QTest::newRow("oven 1 set point 25.379") << QByteArray("oven1SetpointChanged") << QVariant(25.379) << 0x25
+                                             << hexBytes("e909");
+    QTest::newRow("oven 2 set point -5.5") << QByteArray("oven2SetpointChanged") << QVariant(-5.5) << 0x27
+                                           << hexBytes("dafd");
+    QTest::newRow("wavelength UV") << QByteArray("wavelengthSelectorComboChanged") << QVariant(3) << 0x32
+                                   << hexBytes("03");
+    QTest::newRow("wavelength outside 0-4") << QByteArray("wavelengthSelectorComboChanged") << QVariant(5) << 0x32
+                                            << QByteArray();
+    QTest::newRow("oven mode with the ovens on") << QByteArray("ovenModeComboChanged") << QVariant(1) << 0x30
+                                                 << hexBytes("00");
+}
+
+void TestHarmonicPlugin::zephraRequestsBecomeWrites()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QVariant, argument);
+    QFETCH(int, registerId);
+    QFETCH(QByteArray, written);
+    QVERIFY(start());
+    QVERIFY(zephraReady());
+    QTest::qWait(600); // the start-up reads are in
+    fixture->clearFrames();
+    QObject* v = fixture->view(kPort, kZephraAddress);
+    const bool ok = argument.type() == QVariant::Double
+        ? QMetaObject::invokeMethod(v, request.constData(), Q_ARG(double, argument.toDouble()))
+        : QMetaObject::invokeMethod(v, request.constData(), Q_ARG(int, argument.toInt()));
+    QVERIFY(ok);
+    if (written.isEmpty()) {
+        QTest::qWait(1500);
+        QVERIFY(fixture->writes(kPort, kZephraAddress, quint8(registerId)).isEmpty());
+    } else {
+        QTRY_COMPARE(fixture->writes(kPort, kZephraAddress, quint8(registerId)), QList<QByteArray>{written});
+    }
+}
+
+void TestHarmonicPlugin::zephraEmissionRequestsReachTheLaserOnlyAsChanges()
+{
+    QVERIFY(start());
+    QVERIFY(zephraReady());
+    QObject* v = fixture->view(kPort, kZephraAddress);
+    fixture->clearFrames();
+    // The laser reports off: asking for off writes nothing.
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, false)));
+    QTest::qWait(1500);
+    QVERIFY(fixture->writes(kPort, 1, 0x30).isEmpty());
+    QVERIFY(fixture->writes(kPort, kZephraAddress, 0x31).isEmpty());
+    // Asking for on reaches the laser, not the module.
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
+    QTRY_VERIFY(!fixture->writes(kPort, 1, 0x30).isEmpty());
+    QVERIFY(fixture->writes(kPort, kZephraAddress, 0x31).isEmpty());
 }
 
 QTEST_MAIN(TestHarmonicPlugin)
