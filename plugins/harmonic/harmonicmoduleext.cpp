@@ -160,7 +160,7 @@ void HarmonicModuleExt::createRegisters(const RegisterRow* rows, int count)
     if (!m_device)
         return;
     for (int i = 0; i < count; ++i)
-        m_registers.append(createRegister(this, m_device, rows[i].id, PriorityHigh, rows[i].slot));
+        m_registers.append(createRegister(this, m_device, rows[i].id, rows[i].priority, rows[i].slot));
 }
 
 KVRegister* HarmonicModuleExt::reg(quint8 id) const

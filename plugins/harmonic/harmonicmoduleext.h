@@ -36,6 +36,7 @@ public:
     {
         quint8 id;
         const char* slot;
+        PriorityTypes priority = PriorityHigh;
     };
 
 signals:

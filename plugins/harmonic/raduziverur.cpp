@@ -3,14 +3,15 @@
 #include "harmonicdescriptors.h"
 #include "shgext.h"
 #include "shgzext.h"
+#include "thgiext.h"
 
 namespace {
 
-// The THGi and THG modules are listed; their extensions are not built yet.
+// The THG module is listed; its extension is not built yet.
 const PluginOffers::Offer kOffers[] = {
     {&HarmonicDescriptors::shg, &PluginOffers::create<SHGExt>},
     {&HarmonicDescriptors::shgz, &PluginOffers::create<SHGZExt>},
-    {&HarmonicDescriptors::thgi, nullptr},
+    {&HarmonicDescriptors::thgi, &PluginOffers::create<THGiExt>},
     {&HarmonicDescriptors::thg, nullptr},
 };
 

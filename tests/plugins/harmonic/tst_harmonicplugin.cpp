@@ -23,6 +23,7 @@ namespace {
 const QString kPort = QStringLiteral("Laser");
 constexpr quint8 kAddress = 5;     // SHG
 constexpr quint8 kZephraAddress = 6; // SHG-Zephra
+constexpr quint8 kThgiAddress = 7;   // THGi
 
 } // namespace
 
@@ -45,11 +46,14 @@ private slots:
     void zephraRequestsBecomeWrites_data();
     void zephraRequestsBecomeWrites();
     void zephraEmissionRequestsReachTheLaserOnlyAsChanges();
+    void thgiSpotsAndTheirRunTimes();
+    void thgiFaultTextsKeepTheLastText();
 
 private:
     void makeFixture();
     bool start(bool waitForReady = true);
-    bool zephraReady();
+    bool moduleReady(quint8 address);
+    bool zephraReady() { return moduleReady(kZephraAddress); }
     DHExtension* ext() const { return fixture->extension(kPort, kAddress); }
     MainView* view() const { return fixture->view(kPort, kAddress); }
 
@@ -252,10 +256,10 @@ void TestHarmonicPlugin::shgLimitsOfTheWrongLengthKeepItNotReady()
     QVERIFY(fixture->writes(kPort, kAddress, 0x30).isEmpty());
 }
 
-bool TestHarmonicPlugin::zephraReady()
+bool TestHarmonicPlugin::moduleReady(quint8 address)
 {
-    return QTest::qWaitFor([this] {
-        DHExtension* e = fixture->extension(kPort, kZephraAddress);
+    return QTest::qWaitFor([this, address] {
+        DHExtension* e = fixture->extension(kPort, address);
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
     }, 15000);
 }
@@ -342,6 +346,59 @@ void TestHarmonicPlugin::zephraEmissionRequestsReachTheLaserOnlyAsChanges()
     QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
     QTRY_VERIFY(!fixture->writes(kPort, 1, 0x30).isEmpty());
     QVERIFY(fixture->writes(kPort, kZephraAddress, 0x31).isEmpty());
+}
+
+void TestHarmonicPlugin::thgiSpotsAndTheirRunTimes()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgiAddress));
+    DHExtension* e = fixture->extension(kPort, kThgiAddress);
+    QCOMPARE(e->metaObject()->className(), "THGiExt");
+    QCOMPARE(fixture->deviceItem(kPort, kThgiAddress)->deviceKVDevice()->deviceUserArea(), QStringLiteral("THGi"));
+    QVERIFY(e->extGetMessages().isEmpty());
+    SimDevice* sim = fixture->simDevice(kPort, kThgiAddress);
+
+    // Two spots: the third word of the run times is dropped; the current spot's run time follows.
+    QSignalSpy runtimes(e, SIGNAL(setCrystalAllRuntimes(QMap<int,quint64>)));
+    QSignalSpy current(e, SIGNAL(setCrystalCurRuntime(qulonglong)));
+    sim->setRegister(0x3C, hexBytes("0400"));
+    sim->setRegister(0x72, hexBytes("8d0e0000" "10270000" "20000000"));
+    using Runtimes = QMap<int, quint64>;
+    const auto lastRuntimes = [&runtimes] {
+        return runtimes.isEmpty() ? Runtimes() : qvariant_cast<Runtimes>(runtimes.last().first());
+    };
+    QTRY_COMPARE(lastRuntimes().keys(), QList<int>({1, 2}));
+    QCOMPARE(lastRuntimes().value(1), quint64(3725));
+    QTRY_VERIFY(!current.isEmpty() && current.last().first().toULongLong() == 3725);
+
+    // A spot request is written; the module reports the move in status bit 13 and its end.
+    QSignalSpy moving(e, SIGNAL(setCrystalMovingStatus(bool)));
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(e, "crystalSpotSliderChanged", Q_ARG(double, 2.0)));
+    QTRY_COMPARE(fixture->writes(kPort, kThgiAddress, 0x3A), QList<QByteArray>{hexBytes("02")});
+    QTRY_VERIFY(!moving.isEmpty() && moving.last().first().toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!moving.last().first().toBool(), 6000);
+
+    // A spot that does not fit the register is not written.
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(e, "crystalSpotSliderChanged", Q_ARG(double, 300.0)));
+    QTest::qWait(1200);
+    QVERIFY(fixture->writes(kPort, kThgiAddress, 0x3A).isEmpty());
+}
+
+void TestHarmonicPlugin::thgiFaultTextsKeepTheLastText()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgiAddress));
+    auto* status = widgetNamed<QLabel>(fixture->view(kPort, kThgiAddress), "statusText");
+    QVERIFY(status);
+    SimDevice* sim = fixture->simDevice(kPort, kThgiAddress);
+    sim->setRegister(0x67, hexBytes("1100"));
+    QTRY_COMPARE(status->text(), QStringLiteral("17: Humidity Error"));
+    // A code without a text leaves the line as it was.
+    sim->setRegister(0x67, hexBytes("0000"));
+    QTest::qWait(1200);
+    QCOMPARE(status->text(), QStringLiteral("17: Humidity Error"));
 }
 
 QTEST_MAIN(TestHarmonicPlugin)
