@@ -9,6 +9,7 @@
 #include "kvregister.h"
 #include "modulelistdecoder.h"
 #include "submodulemover.h"
+#include "talvexextkit.h"
 #include "talvexvu50harmonicsext.h"
 
 #include "vu50logging.h"
@@ -182,6 +183,10 @@ bool TalvexVU50Ext::detectHarmonicsModule()
     } else {
         removeHarmonicsExtension();
     }
+    // This board serves its harmonics module itself: the module's item keeps no extension of
+    // its own, so no register of it has two owners.
+    if (address != 0)
+        SubModuleMover::takeOver(TalvexExtKit::findDeviceData(this, handlerData, address));
 
     bool result = true;
     if (created) {

@@ -48,6 +48,7 @@ private slots:
     void zephraEmissionRequestsReachTheLaserOnlyAsChanges();
     void thgiSpotsAndTheirRunTimes();
     void thgiFaultTextsKeepTheLastText();
+    void vu50ServesItsHarmonicsModuleItself();
 
 private:
     void makeFixture();
@@ -399,6 +400,24 @@ void TestHarmonicPlugin::thgiFaultTextsKeepTheLastText()
     sim->setRegister(0x67, hexBytes("0000"));
     QTest::qWait(1200);
     QCOMPARE(status->text(), QStringLiteral("17: Humidity Error"));
+}
+
+void TestHarmonicPlugin::vu50ServesItsHarmonicsModuleItself()
+{
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QStringLiteral(TALVEXVU50_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("harmonic-vu50.json")));
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady(), 20000);
+    DHExtension* vu50 = fixture->extension(kPort, 1);
+    // The module hangs under the laser and keeps no extension of its own.
+    DeviceData* module = fixture->deviceItem(kPort, 7);
+    QVERIFY(module);
+    QTRY_COMPARE(module->dhParent(SelectorChain), static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
+    QTRY_VERIFY(!fixture->extension(kPort, 7));
+    QTest::qWait(1500);
+    QVERIFY(!fixture->extension(kPort, 7));
+    QVERIFY2(vu50->extGetMessages().isEmpty(), qPrintable(vu50->extGetMessages().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestHarmonicPlugin)
