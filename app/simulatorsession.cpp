@@ -48,11 +48,14 @@ const int kPortTimeoutMs = 100;
 const int kSessionFrameRecord = 1;
 
 // The simulated buses carry their bytes at the pace of the serial line a real bus has behind
-// its network bridge.
-void paceLikeASerialLine(SimBus* bus)
+// its network bridge, and the bridge refuses queries to addresses where it has no module.
+void setUpSessionBus(SimBus* bus)
 {
     bus->setBaudRate(115200);
     bus->setPaced(true);
+    // Each set is a bus bridge that knows its modules: the scan passes the empty addresses
+    // between them (a set may hold modules at 1 and at 0x60) without waiting for time-outs.
+    bus->setRefusesAbsent(true);
 }
 
 // The simulator threads and the port threads each answer or send about 300 requests a second
@@ -133,7 +136,7 @@ bool SimulatorSession::start(QString* error)
     m_runner.reset(new SimRunner);
     SimBus* bus = m_runner->bus();
     bus->setFrameRecordCapacity(kSessionFrameRecord);
-    paceLikeASerialLine(bus);
+    setUpSessionBus(bus);
     for (const SimulatedDevice& device : kDevices)
         bus->addDevice(device.address, device.moduleType)->addStandardRegisters();
     m_tcpPort = bus->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
@@ -244,7 +247,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
         const QString portName = QStringLiteral("Simulator ") + name;
 
         auto runner = std::make_unique<SimRunner>();
-        paceLikeASerialLine(runner->bus());
+        setUpSessionBus(runner->bus());
         QString loadError;
         if (!SimConfig::loadFile(path, runner->bus(), &loadError))
             return fail(QDir::toNativeSeparators(path) + QStringLiteral(": ") + loadError);

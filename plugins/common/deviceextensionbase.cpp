@@ -70,6 +70,8 @@ void DeviceExtensionBase::onDeviceModeChanged(KVDevice*, DevModes oldMode, DevMo
     m_mode = newMode;
     if (oldMode == DevModeNormal)
         TalvexExtKit::dropReady(this);
+    else if (newMode == DevModeNormal && m_settle.isValid())
+        m_settle.restart();
 }
 
 void DeviceExtensionBase::onDeviceStatusBitsChanged(KVDevice*, quint32 statusBits)
@@ -138,6 +140,22 @@ void DeviceExtensionBase::extItemCurrent(tChains chain, DHDataItem* sourceItem, 
 }
 
 // ---- Start-up ---------------------------------------------------------------------------------
+
+void DeviceExtensionBase::setSettleDelay(int ms)
+{
+    m_settleMs = qMax(0, ms);
+    if (extStarted)
+        m_settle.start();
+    else
+        connect(this, &DHExtension::sigExtStarted, this, [this] { m_settle.start(); }, Qt::DirectConnection);
+}
+
+bool DeviceExtensionBase::startupDue() const
+{
+    if (!m_device || m_mode != DevModeNormal || extReady)
+        return false;
+    return m_settleMs == 0 || (m_settle.isValid() && m_settle.elapsed() >= m_settleMs);
+}
 
 bool DeviceExtensionBase::runStartupSteps(std::initializer_list<std::function<bool()>> steps)
 {

@@ -3,6 +3,7 @@
 #include "dhextension.h"
 #include "kvtypes.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -70,6 +71,13 @@ protected:
     // The emission panel of the primary extension of the item above in the selector chain.
     QWidget* hostPanel() const;
 
+    // An optional settle delay: a module that needs time after it reached mode Normal (from the
+    // extension's start, or from its return to Normal) is read only after that many ms.
+    void setSettleDelay(int ms);
+    // Whether a main-loop turn runs the start-up steps: the device in mode Normal, the
+    // extension not ready, and the settle delay (if any) passed.
+    bool startupDue() const;
+
     // Runs the steps in order and stops at the first that fails; true when all succeeded.
     static bool runStartupSteps(std::initializer_list<std::function<bool()>> steps);
     // Blocking start-up read of register id; a failure adds "Error reading reg. 0x<id> - "
@@ -85,4 +93,8 @@ protected:
     quint16 m_errorCode = 0;
     QString m_firmware;
     QString m_moduleSerial;
+
+private:
+    int m_settleMs = 0;
+    QElapsedTimer m_settle;
 };

@@ -51,7 +51,12 @@ void EthernetBlock::attach(KVDevice* module)
 
 bool EthernetBlock::writesAllowed() const
 {
-    return m_controller && m_controller->isSerialPort();
+    return writesAllowedOver(m_controller);
+}
+
+bool EthernetBlock::writesAllowedOver(const KVController* controller)
+{
+    return controller && controller->isSerialPort();
 }
 
 bool EthernetBlock::write(Slot slot, const QByteArray& bytes)

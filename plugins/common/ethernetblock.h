@@ -31,6 +31,8 @@ public:
     // The port the module is reached through (writes only over a serial port).
     void setController(KVController* controller) { m_controller = controller; }
     bool writesAllowed() const;
+    // The rule for any product's network settings: written only over a serial port.
+    static bool writesAllowedOver(const KVController* controller);
 
     bool staticAddress() const { return m_staticAddress; }
     QString hostname() const { return m_hostname; }

@@ -8,8 +8,11 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "levelwrites.h"
 #include "maincontrolpanel.h"
+#include "ombraledition.h"
 #include "ombralview.h"
+#include "paramsetreader.h"
 #include "remotecontrol.h"
 #include "submodulemover.h"
 #include "talvexextkit.h"
@@ -88,11 +91,19 @@ double wholeOfTenths(quint16 raw)
 
 OmbralExt::OmbralExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                      KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
+    : OmbralExt(OmbralEdition::talvex(), mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
+{
+}
+
+OmbralExt::OmbralExt(const OmbralEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
+                     KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
+                     QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status("OmbralExt")
+    , m_status(edition.context)
+    , m_edition(edition)
 {
     m_handlerData = item ? item->handler : nullptr;
-    setItemIcons(QStringLiteral(":/Ombral/images/Ombral_16.png"), QStringLiteral(":/Ombral/images/Ombral_32.png"));
+    setItemIcons(m_edition.icon16, m_edition.icon32);
 
     readSettings();
 
@@ -133,7 +144,7 @@ QString OmbralExt::extensionIdentifier()
 
 DHExtensionId OmbralExt::extGetExtensionId()
 {
-    return buildExtensionId();
+    return m_edition.descriptor();
 }
 
 quint16 OmbralExt::modeValueOf(int index)
@@ -151,7 +162,7 @@ int OmbralExt::modeIndexOf(quint16 setupBits)
 void OmbralExt::readSettings()
 {
     DHSettings settings;
-    settings.beginGroup(extSettingsGroup(extensionIdentifier()));
+    settings.beginGroup(extSettingsGroup(m_edition.identifier()));
     m_viewSystemInfo = settings.value(QStringLiteral("viewSystemInfo"), false).toBool();
     settings.endGroup();
 }
@@ -159,7 +170,7 @@ void OmbralExt::readSettings()
 void OmbralExt::writeSettings()
 {
     DHSettings settings;
-    settings.beginGroup(extSettingsGroup(extensionIdentifier()));
+    settings.beginGroup(extSettingsGroup(m_edition.identifier()));
     settings.setValue(QStringLiteral("viewSystemInfo"), m_viewSystemInfo);
     settings.endGroup();
 }
@@ -176,7 +187,7 @@ void OmbralExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new OmbralView(nullptr);
+    OmbralView* view = m_edition.newView(nullptr);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
 
@@ -185,7 +196,8 @@ void OmbralExt::createView()
     view->setFirmwareVersion(m_firmware);
     view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
     view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
-    view->setNimDelaySliderVisibility(false);
+    if (!m_edition.nimDelayShown)
+        view->setNimDelaySliderVisibility(false);
     view->setSystemInfoView(m_viewSystemInfo);
     view->setResetButtonVisible(false);
     view->setEthernetSettingsVisible(false);
@@ -234,12 +246,17 @@ bool OmbralExt::readReg79()
 
 bool OmbralExt::readRange(quint8 id, double* min, double* max)
 {
-    QByteArray data;
-    const QString prefix = QStringLiteral("Error reading reg. 0x%1 - ").arg(QString::number(id, 16).toUpper());
-    if (!startupRead(this, busAddress(), id, prefix, false, &data))
+    // A range is a whole parameter set: a reply of any other length fails like a failed read.
+    tParamset set;
+    if (!ParamsetReader::read(this, busAddress(), id, &set))
         return false;
-    *max = wholeOfTenths(KVHandler::GetInt16(data, 6));
-    *min = wholeOfTenths(KVHandler::GetInt16(data, 8));
+    *max = set.value3;
+    *min = set.value4;
+    // Power limits are tenths; current limits too, unless the edition counts whole mA.
+    if (id != 0x50 || !m_edition.wholeMilliamperes) {
+        *max = wholeOfTenths(set.value3);
+        *min = wholeOfTenths(set.value4);
+    }
     return true;
 }
 
@@ -345,7 +362,7 @@ void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
     QString text = QString::fromLocal8Bit(end >= 0 ? readData.left(end) : readData);
     // A module without a text shows the product name.
     if (text.isEmpty())
-        text = QStringLiteral("Talvex");
+        text = m_edition.emptyUserText;
     if (text == m_userText)
         return;
     m_userText = text;
@@ -377,7 +394,7 @@ void OmbralExt::onRegCurrentLevelRead(KVRegister*, RegGetStatusTypes status, Reg
                                       quint32, bool)
 {
     if (usable(status, readData))
-        emit setCurrent(KVHandler::GetInt16(readData, 0) * 0.1);
+        emit setCurrent(KVHandler::GetInt16(readData, 0) * (m_edition.wholeMilliamperes ? 1.0 : 0.1));
 }
 
 void OmbralExt::onRegOutputPowerRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
@@ -390,8 +407,16 @@ void OmbralExt::onRegOutputPowerRead(KVRegister*, RegGetStatusTypes status, RegD
 void OmbralExt::onRegSetupBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
                                    quint32, bool)
 {
-    if (usable(status, readData))
+    if (!usable(status, readData))
+        return;
+    if (!m_edition.threeModeBits) {
         emit setOperatingMode(modeIndexOf(quint8(readData.at(0))));
+        return;
+    }
+    // Modes 4-7 have no entry: the choice stays as it is.
+    const int mode = KVHandler::GetInt16(readData, 0) & 7;
+    if (mode <= 3)
+        emit setOperatingMode(mode);
 }
 
 void OmbralExt::onRegNimDelayRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
@@ -495,19 +520,19 @@ void OmbralExt::systemInfoViewChanged(bool view)
 
 void OmbralExt::clockButtonClicked()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    qDebug() << "New clock:" << now;
-    queueWrite(m_regs[RegClock], TalvexRegisterCodec::clockBytes(now));
+    LevelWrites::writeClockNow(m_regs[RegClock]);
 }
 
 void OmbralExt::powerChanged(double value)
 {
-    queueWrite(m_regs[RegPowerLevel], u16Bytes(TalvexRegisterCodec::tenths(value)));
+    LevelWrites::writePowerTenths(m_regs[RegPowerLevel], value);
 }
 
 void OmbralExt::currentChanged(double value)
 {
-    queueWrite(m_regs[RegCurrentLevel], u16Bytes(TalvexRegisterCodec::tenths(value)));
+    const quint16 level = m_edition.wholeMilliamperes ? TalvexRegisterCodec::roundToU16(value)
+                                                      : TalvexRegisterCodec::tenths(value);
+    queueWrite(m_regs[RegCurrentLevel], u16Bytes(level));
 }
 
 void OmbralExt::operatingModeChanged(int index)

@@ -14,6 +14,7 @@ class DeviceData;
 class DeviceHandlerData;
 class KVDevice;
 class KVRegister;
+struct OmbralEdition;
 
 // Device logic of the Main-Booster module (module type 0x78, system type 1): a booster stage
 // run in one of four operating modes with a power or current level, a NIM trigger delay, a
@@ -32,6 +33,10 @@ class OmbralExt : public DeviceExtensionBase
 public:
     OmbralExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
               KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent);
+    // The Main-Booster of the given edition (a constant that outlives the extension).
+    OmbralExt(const OmbralEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
+              KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
+              QObject* parent);
     ~OmbralExt() override;
 
     // The descriptor "Talvex Main-Booster Extension" and its identifier (the settings group).
@@ -161,6 +166,7 @@ private:
     bool readRange(quint8 id, double* min, double* max);
     void emitStatus(const TalvexStatusTexts::Update& update);
 
+    const OmbralEdition& m_edition;
     DeviceHandlerData* m_handlerData = nullptr;
     QString m_userText;
     TalvexStatusTexts m_status;

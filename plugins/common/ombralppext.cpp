@@ -8,6 +8,7 @@
 #include "kvregister.h"
 #include "maincontrolpanel.h"
 #include "ombralppview.h"
+#include "stretchersetpoints.h"
 #include "talvexextkit.h"
 #include "talvexregistercodec.h"
 #include "talvexstatustexts.h"
@@ -87,19 +88,18 @@ const char* const kViewActions[] = {
 const char* const kDeltaKeys[OmbralPPExt::ParameterCount] = {"deltaD2Value", "deltaD3Value", "deltaD4Value",
                                                              "deltaWLValue"};
 
-QByteArray floatBytes(float value)
-{
-    QByteArray bytes;
-    KVHandler::SetFloat32(bytes, value, 0);
-    return bytes;
-}
-
 } // namespace
 
 OmbralPPExt::OmbralPPExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                          KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
+    // Steps are limited at both ends and applied a little later.
+    StretcherSetPoints::Rules rules;
+    rules.applyDelayMs = StepApplyDelayMs;
+    m_stretcher = new StretcherSetPoints(rules, this);
+    connect(m_stretcher, &StretcherSetPoints::stepped, this,
+            [this](int p, double value) { emitSetPoint(Parameter(p), value); });
     setItemIcons(QStringLiteral(":/Ombral/images/OmbralPP_16.png"), QStringLiteral(":/Ombral/images/OmbralPP_32.png"));
     readSettings();
     attachDevice();
@@ -141,6 +141,23 @@ OmbralPPExt::OmbralPPExt(MarvoMainWindow* mainWindow, MainControlPanel* controlP
         m_regs[spec.reg] = spec.slot ? createRegister(this, device, spec.id, spec.priority, spec.slot)
                                      : KVHandler::registerCreate(device, spec.id, spec.priority, RegDataRaw);
     }
+    StretcherSetPoints::Registers regs;
+    for (int p = 0; p < ParameterCount; ++p) {
+        regs.write[p] = m_regs[RegSetD2 + p];
+        regs.readBack[p] = m_regs[RegActiveD2 + p];
+    }
+    regs.apply = m_regs[RegApply];
+    m_stretcher->setRegisters(regs);
+}
+
+float OmbralPPExt::setValue(Parameter p) const
+{
+    return m_stretcher->setPoint(StretcherSetPoints::Axis(p));
+}
+
+float OmbralPPExt::delta(Parameter p) const
+{
+    return m_stretcher->step(StretcherSetPoints::Axis(p));
 }
 
 OmbralPPExt::~OmbralPPExt()
@@ -170,7 +187,7 @@ void OmbralPPExt::readSettings()
     DHSettings settings;
     settings.beginGroup(extSettingsGroup(extensionIdentifier()));
     for (int p = 0; p < ParameterCount; ++p)
-        m_delta[p] = settings.value(QLatin1String(kDeltaKeys[p]), 0.1f).toFloat();
+        m_stretcher->setStep(StretcherSetPoints::Axis(p), settings.value(QLatin1String(kDeltaKeys[p]), 0.1f).toFloat());
     m_viewSystemInfo = settings.value(QStringLiteral("viewSystemInfo"), true).toBool();
     settings.endGroup();
 }
@@ -180,7 +197,7 @@ void OmbralPPExt::writeSettings()
     DHSettings settings;
     settings.beginGroup(extSettingsGroup(extensionIdentifier()));
     for (int p = 0; p < ParameterCount; ++p)
-        settings.setValue(QLatin1String(kDeltaKeys[p]), m_delta[p]);
+        settings.setValue(QLatin1String(kDeltaKeys[p]), delta(Parameter(p)));
     settings.setValue(QStringLiteral("viewSystemInfo"), m_viewSystemInfo);
     settings.endGroup();
 }
@@ -211,10 +228,10 @@ void OmbralPPExt::createView()
 
     onDeviceStatusBitsChanged(m_device, m_statusBits);
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    view->setTPSR_D2_DeltaValue(m_delta[D2]);
-    view->setTPSR_D3_DeltaValue(m_delta[D3]);
-    view->setTPSR_D4_DeltaValue(m_delta[D4]);
-    view->setTPSR_WL_DeltaValue(m_delta[WL]);
+    view->setTPSR_D2_DeltaValue(delta(D2));
+    view->setTPSR_D3_DeltaValue(delta(D3));
+    view->setTPSR_D4_DeltaValue(delta(D4));
+    view->setTPSR_WL_DeltaValue(delta(WL));
     if (m_device)
         m_device->deviceSetUserArea(QStringLiteral("Talvex-PP"), false);
     placeView();
@@ -336,8 +353,8 @@ void OmbralPPExt::activeSetPointRead(Parameter p, RegGetStatusTypes status, cons
     // module's active set point as the set value.
     if (!requested || !usable(status, data, 4))
         return;
-    writeSetValue(p, KVHandler::GetFloat32(data, 0));
-    emitSetPoint(p, m_setValue[p]);
+    m_stretcher->setValue(StretcherSetPoints::Axis(p), KVHandler::GetFloat32(data, 0));
+    emitSetPoint(p, setValue(p));
 }
 
 void OmbralPPExt::actualValueRead(Parameter p, RegGetStatusTypes status, const QByteArray& data)
@@ -432,42 +449,35 @@ void OmbralPPExt::repRateDividerChanged(double value)
     queueWrite(m_regs[RegDivider], u16Bytes(TalvexRegisterCodec::truncateToU16(value)));
 }
 
-void OmbralPPExt::writeSetValue(Parameter p, double value)
+namespace {
+
+StretcherSetPoints::Axis axisOf(OmbralPPExt::Parameter p)
 {
-    m_setValue[p] = float(value);
-    queueWrite(m_regs[RegSetD2 + p], floatBytes(m_setValue[p]));
+    return StretcherSetPoints::Axis(p);
 }
 
-void OmbralPPExt::step(Parameter p, int direction)
-{
-    const float v = qBound(SetValueMin, m_setValue[p] + float(direction) * m_delta[p], SetValueMax);
-    writeSetValue(p, v);
-    emitSetPoint(p, m_setValue[p]);
-    QTimer::singleShot(StepApplyDelayMs, this, SLOT(setAllValuesClicked()));
-}
+} // namespace
 
-void OmbralPPExt::stretcher_D2_ValueChanged(double value) { writeSetValue(D2, value); }
-void OmbralPPExt::stretcher_D3_ValueChanged(double value) { writeSetValue(D3, value); }
-void OmbralPPExt::stretcher_D4_ValueChanged(double value) { writeSetValue(D4, value); }
-void OmbralPPExt::stretcher_WL_ValueChanged(double value) { writeSetValue(WL, value); }
-void OmbralPPExt::stretcher_D2_DeltaChanged(double value) { m_delta[D2] = float(value); }
-void OmbralPPExt::stretcher_D3_DeltaChanged(double value) { m_delta[D3] = float(value); }
-void OmbralPPExt::stretcher_D4_DeltaChanged(double value) { m_delta[D4] = float(value); }
-void OmbralPPExt::stretcher_WL_DeltaChanged(double value) { m_delta[WL] = float(value); }
-void OmbralPPExt::stretcher_D2_AddClicked() { step(D2, 1); }
-void OmbralPPExt::stretcher_D3_AddClicked() { step(D3, 1); }
-void OmbralPPExt::stretcher_D4_AddClicked() { step(D4, 1); }
-void OmbralPPExt::stretcher_WL_AddClicked() { step(WL, 1); }
-void OmbralPPExt::stretcher_D2_SubClicked() { step(D2, -1); }
-void OmbralPPExt::stretcher_D3_SubClicked() { step(D3, -1); }
-void OmbralPPExt::stretcher_D4_SubClicked() { step(D4, -1); }
-void OmbralPPExt::stretcher_WL_SubClicked() { step(WL, -1); }
+void OmbralPPExt::stretcher_D2_ValueChanged(double value) { m_stretcher->setValue(axisOf(D2), value); }
+void OmbralPPExt::stretcher_D3_ValueChanged(double value) { m_stretcher->setValue(axisOf(D3), value); }
+void OmbralPPExt::stretcher_D4_ValueChanged(double value) { m_stretcher->setValue(axisOf(D4), value); }
+void OmbralPPExt::stretcher_WL_ValueChanged(double value) { m_stretcher->setValue(axisOf(WL), value); }
+void OmbralPPExt::stretcher_D2_DeltaChanged(double value) { m_stretcher->setStep(axisOf(D2), value); }
+void OmbralPPExt::stretcher_D3_DeltaChanged(double value) { m_stretcher->setStep(axisOf(D3), value); }
+void OmbralPPExt::stretcher_D4_DeltaChanged(double value) { m_stretcher->setStep(axisOf(D4), value); }
+void OmbralPPExt::stretcher_WL_DeltaChanged(double value) { m_stretcher->setStep(axisOf(WL), value); }
+void OmbralPPExt::stretcher_D2_AddClicked() { m_stretcher->stepBy(axisOf(D2), 1); }
+void OmbralPPExt::stretcher_D3_AddClicked() { m_stretcher->stepBy(axisOf(D3), 1); }
+void OmbralPPExt::stretcher_D4_AddClicked() { m_stretcher->stepBy(axisOf(D4), 1); }
+void OmbralPPExt::stretcher_WL_AddClicked() { m_stretcher->stepBy(axisOf(WL), 1); }
+void OmbralPPExt::stretcher_D2_SubClicked() { m_stretcher->stepBy(axisOf(D2), -1); }
+void OmbralPPExt::stretcher_D3_SubClicked() { m_stretcher->stepBy(axisOf(D3), -1); }
+void OmbralPPExt::stretcher_D4_SubClicked() { m_stretcher->stepBy(axisOf(D4), -1); }
+void OmbralPPExt::stretcher_WL_SubClicked() { m_stretcher->stepBy(axisOf(WL), -1); }
 
 void OmbralPPExt::command(Reg reg, quint8 value, int readBackDelayMs)
 {
-    queueWrite(m_regs[reg], u8Bytes(value));
-    if (readBackDelayMs >= 0)
-        QTimer::singleShot(readBackDelayMs, this, SLOT(delayedReadSetpoint()));
+    m_stretcher->command(m_regs[reg], value, readBackDelayMs);
 }
 
 void OmbralPPExt::setAllValuesClicked() { command(RegApply, 1); }
@@ -500,8 +510,5 @@ void OmbralPPExt::systemInfoViewChanged(bool view)
 
 void OmbralPPExt::delayedReadSetpoint()
 {
-    for (Reg r : {RegActiveD2, RegActiveD3, RegActiveD4, RegActiveWL}) {
-        if (m_regs[r])
-            m_regs[r]->setReadRequest();
-    }
+    m_stretcher->readBack();
 }

@@ -11,6 +11,7 @@
 class DeviceData;
 class KVDevice;
 class KVRegister;
+class StretcherSetPoints;
 
 // Device logic of the pulse-picker module with its pulse stretcher (module type 0x7B). It polls
 // the repetition-rate divider, the stretcher's four active set points (dispersion D2, D3, D4,
@@ -38,8 +39,8 @@ public:
     DHExtensionId extGetExtensionId() override;
 
     // State, for inspection.
-    float setValue(Parameter p) const { return m_setValue[p]; }
-    float delta(Parameter p) const { return m_delta[p]; }
+    float setValue(Parameter p) const;
+    float delta(Parameter p) const;
 
     // The limits of every set value.
     static constexpr float SetValueMin = -100.0f;
@@ -160,16 +161,13 @@ private:
     void readSettings();
     void writeSettings();
 
-    void writeSetValue(Parameter p, double value);
-    void step(Parameter p, int direction);
     void activeSetPointRead(Parameter p, RegGetStatusTypes status, const QByteArray& data, bool requested);
     void actualValueRead(Parameter p, RegGetStatusTypes status, const QByteArray& data);
     void emitSetPoint(Parameter p, double value);
     void command(Reg reg, quint8 value, int readBackDelayMs = -1);
 
     QString m_statusText;
-    float m_setValue[ParameterCount] = {0, 0, 0, 0};
-    float m_delta[ParameterCount] = {0.1f, 0.1f, 0.1f, 0.1f};
+    StretcherSetPoints* m_stretcher = nullptr;
     QString m_psFirmware;
     bool m_viewSystemInfo = true;
     double m_baseRepRate = 0;

@@ -1,5 +1,7 @@
 #include "ombralview.h"
 
+#include "ombraledition.h"
+
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
@@ -34,15 +36,6 @@ ComboSlider* singleSlider(const QString& name, const QString& title, const QStri
     return slider;
 }
 
-Button* smallButton(const QString& name)
-{
-    auto* button = new Button(QStringLiteral("RESET"));
-    button->setObjectName(name);
-    button->setSize(Button::Small);
-    button->setColor(Button::DarkGrey);
-    return button;
-}
-
 // A port field's confirmed number: truncated, then cut to 16 bits.
 ushort portOf(double value)
 {
@@ -53,9 +46,15 @@ ushort portOf(double value)
 } // namespace
 
 OmbralView::OmbralView(QWidget* parent)
-    : TalvexBaseView(parent)
+    : OmbralView(OmbralEdition::talvex(), parent)
 {
-    setTinyHeader(QStringLiteral("Talvex\n"));
+}
+
+OmbralView::OmbralView(const OmbralEdition& edition, QWidget* parent)
+    : TalvexBaseView(parent)
+    , m_edition(edition)
+{
+    setTinyHeader(edition.tinyHeader);
 
     createStatusColumn();
     addControlPage(QStringLiteral("Control"), createControlPage());
@@ -83,42 +82,16 @@ OmbralView::~OmbralView() = default;
 
 void OmbralView::createStatusColumn()
 {
-    auto* statusGrid = new QGridLayout;
-    statusGrid->setContentsMargins(25, 0, 25, 25);
-    statusGrid->setVerticalSpacing(10);
-    statusGrid->setColumnStretch(0, 1);
-    m_interlockReset = smallButton(QStringLiteral("interlockResetButton"));
-    m_reset = smallButton(QStringLiteral("resetButton"));
-    m_interlockIndicator = new Indicator;
-    m_interlockIndicator->setObjectName(QStringLiteral("interlockIndicator"));
-    m_statusIndicator = new Indicator;
-    m_statusIndicator->setObjectName(QStringLiteral("statusIndicator"));
-    m_statusText = styledLabel(QString(), "panel-text");
-    m_statusText->setObjectName(QStringLiteral("statusText"));
-    m_statusText->setWordWrap(true);
-    m_statusText->setFixedHeight(50);
-    m_statusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    statusGrid->addWidget(styledLabel(tr("Interlock"), "panel-label"), 0, 0);
-    statusGrid->addWidget(m_interlockReset, 0, 1, Qt::AlignRight);
-    statusGrid->addWidget(m_interlockIndicator, 0, 2, Qt::AlignRight);
-    statusGrid->addWidget(styledLabel(tr("Status"), "panel-label"), 1, 0);
-    statusGrid->addWidget(m_reset, 1, 1, Qt::AlignRight);
-    statusGrid->addWidget(m_statusIndicator, 1, 2, Qt::AlignRight);
-    statusGrid->addWidget(m_statusText, 2, 0, 1, 3);
-    // Both rows keep their height while their buttons are hidden.
-    statusGrid->setRowMinimumHeight(0, m_interlockReset->height());
-    statusGrid->setRowMinimumHeight(1, m_reset->height());
-
-    m_systemInfoPanel = new QWidget;
-    m_systemInfoPanel->setObjectName(QStringLiteral("systemInfoPanel"));
-    auto* infoLayout = new QVBoxLayout(m_systemInfoPanel);
-    infoLayout->setContentsMargins(25, 0, 25, 25);
-    infoLayout->setSpacing(5);
-    infoLayout->addWidget(styledLabel(tr("System info"), "panel-label"));
-    infoLayout->addWidget(valueRow(tr("Serial number:"), &m_serialNumber));
-    infoLayout->addWidget(valueRow(tr("Firmware version:"), &m_firmwareVersion));
-    m_serialNumber->setObjectName(QStringLiteral("serialNumberValue"));
-    m_firmwareVersion->setObjectName(QStringLiteral("firmwareVersionValue"));
+    StatusWidgets w;
+    QGridLayout* statusGrid = createLampGrid(&w);
+    m_systemInfoPanel = createSystemInfoPanel(&w);
+    m_interlockReset = w.interlockReset;
+    m_reset = w.reset;
+    m_interlockIndicator = w.interlockIndicator;
+    m_statusIndicator = w.statusIndicator;
+    m_statusText = w.statusText;
+    m_serialNumber = w.serialNumber;
+    m_firmwareVersion = w.firmwareVersion;
 
     m_measurementsPanel = new QWidget;
     m_measurementsPanel->setObjectName(QStringLiteral("measurementsPanel"));
@@ -162,7 +135,7 @@ QWidget* OmbralView::createControlPage()
     m_modeChooser->addItem(tr("Digital external Feedback"));
     modeGrid->addWidget(m_modeChooser, 1, 1, Qt::AlignRight);
 
-    m_powerSlider = singleSlider(QStringLiteral("powerSlider"), tr("Power control"), QStringLiteral("mW"), 0, 100);
+    m_powerSlider = singleSlider(QStringLiteral("powerSlider"), tr("Power control"), m_edition.powerUnit, 0, 100);
     m_currentSlider =
         singleSlider(QStringLiteral("currentSlider"), tr("Current control"), QStringLiteral("mA"), 0, 100);
     m_nimSlider = singleSlider(QStringLiteral("nimDelaySlider"), tr("NIM trigger delay"), tr("ps"), 0, 6, &m_nimUnit);
@@ -370,7 +343,7 @@ void OmbralView::setFirmwareVersion(QString text)
 
 void OmbralView::setPowerMonitor(double value)
 {
-    m_powerMonitor->setText(QString::number(value, 'f', 0) + QStringLiteral(" mW"));
+    m_powerMonitor->setText(QString::number(value, 'f', 0) + QLatin1Char(' ') + m_edition.powerUnit);
 }
 
 void OmbralView::setPumpTemperature(double value)

@@ -19,12 +19,16 @@ class QLabel;
 // the NIM trigger delay, an "Ethernet" page, and the shared "Watchdog", "Clock" and "View" pages.
 // It keeps only the operating-mode choice and which measurements are shown; everything else
 // arrives through slots and leaves through signals.
+struct OmbralEdition;
+
 class OmbralView : public TalvexBaseView
 {
     Q_OBJECT
 
 public:
     explicit OmbralView(QWidget* parent = nullptr);
+    // The view of another Main-Booster product (the edition outlives the view).
+    explicit OmbralView(const OmbralEdition& edition, QWidget* parent = nullptr);
     ~OmbralView() override;
 
     // Widgets, for tests.
@@ -96,6 +100,7 @@ private slots:
     void showResetPopup();
 
 private:
+    const OmbralEdition& m_edition;
     enum Measurement { PowerMonitor = 0, PumpTemperature = 2 };
 
     void createStatusColumn();

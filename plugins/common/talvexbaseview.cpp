@@ -1,9 +1,12 @@
 #include "talvexbaseview.h"
 
 #include "laserclockpage.h"
+#include "laserwatchdogpage.h"
 
 #include "button.h"
+#include "indicator.h"
 #include "combobox.h"
+#include "fieldmark.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 
@@ -13,7 +16,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 TalvexBaseView::TalvexBaseView(QWidget* parent)
     : MainView(parent)
@@ -53,6 +55,58 @@ QWidget* TalvexBaseView::valueRow(const QString& captionText, QLabel** value)
     *value = styledLabel(QString(), "panel-text");
     layout->addWidget(*value, 0, Qt::AlignRight);
     return row;
+}
+
+QGridLayout* TalvexBaseView::createLampGrid(StatusWidgets* w)
+{
+    const auto resetButton = [](const QString& name) {
+        auto* button = new Button(QStringLiteral("RESET"));
+        button->setObjectName(name);
+        button->setSize(Button::Small);
+        button->setColor(Button::DarkGrey);
+        return button;
+    };
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(25, 0, 25, 25);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(0, 1);
+    w->interlockReset = resetButton(QStringLiteral("interlockResetButton"));
+    w->reset = resetButton(QStringLiteral("resetButton"));
+    w->interlockIndicator = new Indicator;
+    w->interlockIndicator->setObjectName(QStringLiteral("interlockIndicator"));
+    w->statusIndicator = new Indicator;
+    w->statusIndicator->setObjectName(QStringLiteral("statusIndicator"));
+    w->statusText = styledLabel(QString(), "panel-text");
+    w->statusText->setObjectName(QStringLiteral("statusText"));
+    w->statusText->setWordWrap(true);
+    w->statusText->setFixedHeight(50);
+    w->statusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(styledLabel(tr("Interlock"), "panel-label"), 0, 0);
+    grid->addWidget(w->interlockReset, 0, 1, Qt::AlignRight);
+    grid->addWidget(w->interlockIndicator, 0, 2, Qt::AlignRight);
+    grid->addWidget(styledLabel(tr("Status"), "panel-label"), 1, 0);
+    grid->addWidget(w->reset, 1, 1, Qt::AlignRight);
+    grid->addWidget(w->statusIndicator, 1, 2, Qt::AlignRight);
+    grid->addWidget(w->statusText, 2, 0, 1, 3);
+    // Both rows keep their height while their buttons are hidden.
+    grid->setRowMinimumHeight(0, w->interlockReset->height());
+    grid->setRowMinimumHeight(1, w->reset->height());
+    return grid;
+}
+
+QWidget* TalvexBaseView::createSystemInfoPanel(StatusWidgets* w)
+{
+    w->systemInfoPanel = new QWidget;
+    w->systemInfoPanel->setObjectName(QStringLiteral("systemInfoPanel"));
+    auto* info = new QVBoxLayout(w->systemInfoPanel);
+    info->setContentsMargins(25, 0, 25, 25);
+    info->setSpacing(5);
+    info->addWidget(styledLabel(tr("System info"), "panel-label"));
+    info->addWidget(valueRow(tr("Serial number:"), &w->serialNumber));
+    info->addWidget(valueRow(tr("Firmware version:"), &w->firmwareVersion));
+    w->serialNumber->setObjectName(QStringLiteral("serialNumberValue"));
+    w->firmwareVersion->setObjectName(QStringLiteral("firmwareVersionValue"));
+    return w->systemInfoPanel;
 }
 
 QWidget* TalvexBaseView::createWatchdogPage()
@@ -98,35 +152,15 @@ QWidget* TalvexBaseView::createWatchdogPage()
 
 QWidget* TalvexBaseView::createClockPage()
 {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(25, 0, 25, 0);
-    grid->addWidget(heading(tr("Clock")), 0, 0, 1, 2);
-
-    const auto field = [](const QString& name) {
-        auto* edit = new LineEdit;
-        edit->setObjectName(name);
-        edit->setReadOnly(true);
-        edit->setAlignment(Qt::AlignRight);
-        edit->QObject::setProperty("type", QStringLiteral("label"));
-        edit->QObject::setProperty("flat", true);
-        edit->setDarkBackground();
-        return edit;
-    };
-    m_dateField = field(QStringLiteral("dateField"));
-    m_timeField = field(QStringLiteral("timeField"));
-    m_clockButton = new Button(tr("Set"));
+    // The kit's clock page, its parts under the names this view has always given them.
+    auto* page = new LaserClockPage;
+    m_dateField = page->dateEdit();
+    m_dateField->setObjectName(QStringLiteral("dateField"));
+    m_timeField = page->timeEdit();
+    m_timeField->setObjectName(QStringLiteral("timeField"));
+    m_clockButton = page->setClockButton();
     m_clockButton->setObjectName(QStringLiteral("clockSetButton"));
-    m_clockButton->setSize(Button::Small);
-
-    grid->addWidget(caption(tr("Date")), 1, 0);
-    grid->addWidget(m_dateField, 1, 1, Qt::AlignRight);
-    grid->addWidget(caption(tr("Time")), 2, 0);
-    grid->addWidget(m_timeField, 2, 1, Qt::AlignRight);
-    grid->addWidget(caption(tr("Set to computer clock")), 3, 0);
-    grid->addWidget(m_clockButton, 3, 1, Qt::AlignRight);
-
-    connect(m_clockButton, SIGNAL(clicked()), this, SIGNAL(clockButtonClicked()));
+    connect(page, SIGNAL(clockButtonClicked()), this, SIGNAL(clockButtonClicked()));
     return page;
 }
 
@@ -167,8 +201,10 @@ void TalvexBaseView::setWatchdog(int index)
 
 void TalvexBaseView::setWatchdogTimeout(int timeout)
 {
-    if (m_watchdogTimeout)
+    if (m_watchdogTimeout) {
+        FieldMark::clear(m_watchdogTimeout);
         m_watchdogTimeout->setNumber(timeout, 0, false);
+    }
 }
 
 void TalvexBaseView::setDate(uchar day, uchar month, uchar year)
@@ -191,7 +227,12 @@ void TalvexBaseView::setUserAreaText(QString text)
 
 void TalvexBaseView::newWatchdogTimeoutValue(double value)
 {
-    // Far outside any register's range a number still converts without overflow.
-    const double truncated = std::isnan(value) ? 0.0 : std::trunc(value);
-    emit watchdogTimeoutChanged(int(qBound(-2147483648.0, truncated, 2147483647.0)));
+    // A time-out the one-byte register cannot hold is refused in the field: nothing is sent.
+    int timeout = 0;
+    if (!LaserWatchdogPage::timeoutFromNumber(value, &timeout)) {
+        FieldMark::markOutOfRange(m_watchdogTimeout, 0, LaserWatchdogPage::MaxTimeout, 0, tr("s"));
+        return;
+    }
+    FieldMark::clear(m_watchdogTimeout);
+    emit watchdogTimeoutChanged(timeout);
 }

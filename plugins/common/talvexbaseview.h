@@ -6,6 +6,8 @@
 #include <QStringList>
 
 class Button;
+class Indicator;
+class QGridLayout;
 class ComboBox;
 class LineEdit;
 class LineEditNumber;
@@ -57,6 +59,25 @@ protected:
     static QLabel* styledLabel(const QString& text, const char* type);
     // A caption at the left, a stretch, a value label at the right (both "panel-text").
     static QWidget* valueRow(const QString& captionText, QLabel** value);
+
+    // The status column's lamp block of the booster-type views: rows "Interlock" and "Status",
+    // each with a RESET button and a lamp, and the status text under them; and the
+    // "System info" panel with serial number and firmware version. Widgets carry their object
+    // names (interlockResetButton, resetButton, interlockIndicator, statusIndicator,
+    // statusText, systemInfoPanel, serialNumberValue, firmwareVersionValue).
+    struct StatusWidgets
+    {
+        Button* interlockReset = nullptr;
+        Button* reset = nullptr;
+        Indicator* interlockIndicator = nullptr;
+        Indicator* statusIndicator = nullptr;
+        QLabel* statusText = nullptr;
+        QWidget* systemInfoPanel = nullptr;
+        QLabel* serialNumber = nullptr;
+        QLabel* firmwareVersion = nullptr;
+    };
+    static QGridLayout* createLampGrid(StatusWidgets* widgets);
+    static QWidget* createSystemInfoPanel(StatusWidgets* widgets);
 
     QWidget* createWatchdogPage();
     QWidget* createClockPage();

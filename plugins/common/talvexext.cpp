@@ -8,10 +8,12 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "levelwrites.h"
 #include "maincontrolpanel.h"
 #include "modulelistdecoder.h"
 #include "remotecontrol.h"
 #include "submodulemover.h"
+#include "talvexedition.h"
 #include "talvexextkit.h"
 #include "talvexextsynchronizer.h"
 #include "talvexregistercodec.h"
@@ -132,33 +134,27 @@ const char* const kViewOptions[] = {"powerlock", "systemInfo", "powerMonitor", "
 
 TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                      KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
-    : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status("TalvexExt")
+    : TalvexExt(TalvexEdition::talvex(), mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
-    m_item = qobject_cast<DeviceData*>(item);
+}
+
+TalvexExt::TalvexExt(const TalvexEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
+                     KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
+                     QObject* parent)
+    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
+    , m_status(edition.context, edition.interlockTable)
+    , m_edition(edition)
+{
     m_handlerData = item ? item->handler : nullptr;
-    m_device = m_item ? m_item->deviceKVDevice() : nullptr;
-
-    if (item) {
-        item->setIconH16(QPixmap(QStringLiteral(":/Talvex/images/Talvex_16.png")));
-        item->setIconH32(QPixmap(QStringLiteral(":/Talvex/images/Talvex_32.png")));
-    }
-
+    setItemIcons(m_edition.icon16, m_edition.icon32);
     readSettings();
+    attachDevice(true);
 
     if (KVDevice* device = m_device.data()) {
-        connectDeviceSignals(device, this, true);
-
         m_moduleType = device->deviceType();
-        m_enabled = device->deviceEnabled();
-        m_mode = device->deviceMode();
-        m_statusBits = device->deviceStatusBits();
         // Kept as the last reported code; the status line is computed when the extension is
         // ready.
         m_status.errorCodeChanged(device->deviceErrorCode(), device->deviceId());
-        m_firmwareNumber = device->deviceFirmwareVersion();
-        m_firmwareText = shortFirmwareVersion(device->deviceFirmwareVersionStr());
-        m_serial = device->deviceModuleSerialNumber();
 
         m_mainRegs[RegEmission] = createRegister(device, 0x30, PriorityHigh, "onRegEmissionRead");
         m_mainRegs[RegInterlock] = createRegister(device, 0x32, PriorityHigh, "onRegInterlockRead");
@@ -170,6 +166,8 @@ TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
         m_mainRegs[RegSetupBits] = createRegister(device, 0x31, PriorityHigh, "onRegSetupBitsRead");
         m_mainRegs[RegRepRateDivider] = createRegister(device, 0x34, PriorityHigh, "onRegRepRateDividerRead");
         m_mainRegs[RegNimDelay] = createRegister(device, 0x39, PriorityHigh, "onRegNimDelayRead");
+        if (m_edition.mainBoardRunTime)
+            m_mainRegs[RegRunTime] = createRegister(device, 0x80, PriorityHigh, "onRegRunTimeRead");
     }
 }
 
@@ -190,7 +188,7 @@ QString TalvexExt::extensionIdentifier()
 
 DHExtensionId TalvexExt::extGetExtensionId()
 {
-    return buildExtensionId();
+    return m_edition.descriptor();
 }
 
 int TalvexExt::nimDelayFromBits(quint16 mask)
@@ -215,7 +213,7 @@ void TalvexExt::queueWrite(KVRegister* reg, const QByteArray& bytes)
 void TalvexExt::readSettings()
 {
     DHSettings settings;
-    settings.beginGroup(extSettingsGroup(extensionIdentifier()));
+    settings.beginGroup(extSettingsGroup(m_edition.identifier()));
     m_outputPowerIndex = settings.value(QStringLiteral("outputPowerIndex"), 0).toInt();
     m_powerIndex = settings.value(QStringLiteral("powerIndex"), 0).toInt();
     m_outputCurrentIndex = settings.value(QStringLiteral("outputCurrentIndex"), 0).toInt();
@@ -226,7 +224,7 @@ void TalvexExt::readSettings()
 void TalvexExt::writeSettings()
 {
     DHSettings settings;
-    settings.beginGroup(extSettingsGroup(extensionIdentifier()));
+    settings.beginGroup(extSettingsGroup(m_edition.identifier()));
     settings.setValue(QStringLiteral("outputPowerIndex"), m_outputPowerIndex);
     settings.setValue(QStringLiteral("powerIndex"), m_powerIndex);
     settings.setValue(QStringLiteral("outputCurrentIndex"), m_outputCurrentIndex);
@@ -239,14 +237,6 @@ void TalvexExt::writeSettings()
 QWidget* TalvexExt::extRemoteControl()
 {
     return newRemoteControl(this, SLOT(emissionChangedByRC(bool)), SIGNAL(setEmissionLS(bool)), m_emission);
-}
-
-void TalvexExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
-{
-    if (chain == SelectorChain && sourceItem == extDataItem && extMainControl) {
-        showView(true);
-        flags |= DHDataItem::MainControlShown;
-    }
 }
 
 void TalvexExt::enableMainControlWidget(bool enable)
@@ -274,30 +264,38 @@ void TalvexExt::createView()
         layout->setSpacing(2);
 
         auto* remote = qobject_cast<RemoteControl*>(extRemoteControl());
-        auto* view = new TalvexView(nullptr);
+        TalvexView* view = m_edition.newView(nullptr);
         view->setRemoteControlWidget(remote);
         layout->addWidget(view);
 
         view->setAddress(m_device ? m_device->deviceId() : m_item->deviceId());
         view->setNimDelayRange(0, TalvexRegisterCodec::NimDelayMax);
         view->setNimDelaySteps(TalvexRegisterCodec::nimDelayList());
+        if (!m_edition.frontPanel) {
+            // Nothing ever gives a rate range: the rate and NIM sliders stay hidden.
+            view->setRepRateSliderVisibility(false);
+            view->setRepetitionRateVisibility(false);
+        }
 
         for (const char* signature : kViewSignals)
             connect(this, signalText(signature).constData(), view, slotText(signature).constData());
         for (const char* signature : kViewActions)
             connect(view, signalText(signature).constData(), this, slotText(signature).constData());
 
-        const QString id = extensionIdentifier();
+        const QString id = m_edition.identifier();
         auto* synchronizer = m_handlerData ? qobject_cast<TalvexExtSynchronizer*>(m_handlerData->extSynchronizerGet(id))
                                            : nullptr;
         if (!synchronizer && m_handlerData) {
-            synchronizer = new TalvexExtSynchronizer(id, nullptr);
+            synchronizer = m_edition.newSynchronizer(id);
             synchronizer->readSettings();
             m_handlerData->extSynchronizerAdd(synchronizer);
         }
         if (synchronizer) {
             connect(view, SIGNAL(controlPageChanged(int)), synchronizer, SLOT(setControlPage(int)));
             for (const char* option : kViewOptions) {
+                // Editions with the plain powerlock panel keep that choice per view.
+                if (m_edition.plainPowerlockAndExtern && qstrcmp(option, "powerlock") == 0)
+                    continue;
                 QByteArray capital(option);
                 capital[0] = char(QChar::toUpper(uint(capital.at(0))));
                 const QByteArray viewChanged = QByteArray(option) + "ViewChanged(bool)";
@@ -335,11 +333,13 @@ void TalvexExt::extMainLoop()
 {
     if (m_mode == DevModeNormal && !extReady) {
         createView();
-        const bool done = findBooster() && readFrontpanelReg3A() && readFrontpanelRegB1() && readFrontpanelReg38()
-            && readBoosterRegs() && readBoosterRegB0();
+        const auto frontPanelRead = [this] {
+            return !m_edition.frontPanel || (readFrontpanelReg3A() && readFrontpanelRegB1() && readFrontpanelReg38());
+        };
+        const bool done = findBooster() && frontPanelRead() && readBoosterRegs() && readBoosterRegB0();
         if (done) {
-            emit setSerialNumber(m_serial);
-            onDeviceFwVerChanged(m_device, m_firmwareNumber, m_firmwareText);
+            emit setSerialNumber(m_moduleSerial);
+            emit setFirmwareVersion(m_firmware);
             onDeviceErrorCodeChanged(m_device, m_status.errorCode());
             for (const QPointer<KVRegister>& reg : m_mainRegs) {
                 if (reg)
@@ -457,6 +457,9 @@ void TalvexExt::createBoosterRegisters()
         {BRegInputMonitor, false, 0x12, PriorityHigh, "onBoosterRegInputMonitorRead"},
     };
     for (const Entry& entry : entries) {
+        if ((entry.role == BRegRunTime && m_edition.mainBoardRunTime)
+            || ((entry.role == BRegActRepRate || entry.role == BRegStdRepRate) && !m_edition.boosterRepRates))
+            continue;
         KVRegister* reg = createRegister(entry.onMainBoard ? m_device.data() : booster, entry.id, entry.priority,
                                          entry.slot);
         m_boosterRegs[entry.role] = reg;
@@ -468,8 +471,10 @@ void TalvexExt::createBoosterRegisters()
 bool TalvexExt::readFrontpanelReg3A()
 {
     const int address = frontPanelAddress();
-    if (address < 0)
+    if (address < 0) {
+        extAddMessage(tr("Unable to detect Frontpanel module"));
         return false;
+    }
     QByteArray data;
     if (!startupRead(quint8(address), 0x3A, QStringLiteral("Error reading Fronpanel reg. 0x3A - "), true, &data))
         return false;
@@ -596,6 +601,13 @@ bool TalvexExt::readBoosterRegB0()
 void TalvexExt::updateOutputPowerMw(quint16 powerSetRaw)
 {
     const double c = (m_maxPower / 100.0) * (powerSetRaw / 10.0) / 100.0;
+    if (!m_edition.boosterRepRates) {
+        // Divided by the main board's divider: nothing before set point and divider are known,
+        // and a divider of 0 gives no power.
+        if (m_powerSetRead && m_dividerRead)
+            emit setOutputPowerMw(m_divider != 0 ? c / m_divider : 0.0);
+        return;
+    }
     // A standard rate of 0 (not read yet, or reported so) leaves the power unscaled.
     const double ratio = m_stdRepRate != 0 ? double(m_actRepRate) / double(m_stdRepRate) : 1.0;
     emit setOutputPowerMw(ratio > 1 ? c : c * ratio);
@@ -617,54 +629,18 @@ void TalvexExt::updatePowerlockIndicator()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void TalvexExt::setNotReady()
-{
-    dropReady(this);
-}
-
-void TalvexExt::onDeviceEnableChanged(KVDevice*, bool deviceEnabled)
-{
-    m_enabled = deviceEnabled;
-    if (!deviceEnabled)
-        setNotReady();
-}
-
-void TalvexExt::onDeviceModeChanged(KVDevice*, DevModes oldMode, DevModes newMode, DevErrors)
-{
-    m_mode = newMode;
-    if (oldMode == DevModeNormal)
-        setNotReady();
-}
-
-void TalvexExt::onDeviceStatusBitsChanged(KVDevice*, quint32 statusBits)
-{
-    m_statusBits = statusBits;
-}
-
 void TalvexExt::emitStatus(const TalvexStatusTexts::Update& update)
 {
     if (update.statusTextChanged)
         emit setStatusText(update.statusText);
 }
 
-void TalvexExt::onDeviceErrorCodeChanged(KVDevice*, quint16 errorCode)
+void TalvexExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
+    DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
     const TalvexStatusTexts::Update update = m_status.errorCodeChanged(errorCode, m_device ? m_device->deviceId() : 0);
     emitStatus(update);
     emit setStatusIndicator(update.lamp, false);
-}
-
-void TalvexExt::onDeviceFwVerChanged(KVDevice*, quint16 firmwareVer, QString firmwareStr)
-{
-    m_firmwareNumber = firmwareVer;
-    m_firmwareText = shortFirmwareVersion(firmwareStr);
-    emit setFirmwareVersion(m_firmwareText);
-}
-
-void TalvexExt::onDeviceModuleSerialChanged(KVDevice*, QString serialStr)
-{
-    m_serial = serialStr;
-    emit setSerialNumber(serialStr);
 }
 
 // ---- Main-board register slots ----------------------------------------------------------------
@@ -706,7 +682,7 @@ void TalvexExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
         return;
     QString text = KVHandler::GetLocal8BitString(readData, 0, -1);
     if (text.isEmpty())
-        text = QStringLiteral("TALVEX");
+        text = m_edition.emptyUserText;
     m_userText = text;
     emit setUserAreaText(text);
     if (m_device)
@@ -730,6 +706,7 @@ void TalvexExt::onRegPowerSetPercentRead(KVRegister*, RegGetStatusTypes status, 
     if (!usable(status, readData))
         return;
     m_powerSetRaw = KVHandler::GetInt16(readData, 0);
+    m_powerSetRead = true;
     emit setPowerPercent(m_powerSetRaw / 10.0);
     updateOutputPowerMw(m_powerSetRaw);
 }
@@ -761,6 +738,15 @@ void TalvexExt::onRegRepRateDividerRead(KVRegister*, RegGetStatusTypes status, R
     emit setRepRateDivider(m_divider);
     // A divider of 0 divides nothing: no rate is derived from it.
     emit setRepRate(m_divider != 0 ? m_baseRepRate / m_divider : 0.0);
+    m_dividerRead = true;
+    if (!m_edition.boosterRepRates)
+        updateOutputPowerMw(m_powerSetRaw);
+}
+
+void TalvexExt::onRegRunTimeRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
+                                 QByteArray readData, quint32 readIndex, bool requested)
+{
+    onBoosterRegRunTimeRead(reg, status, dataType, readData, readIndex, requested);
 }
 
 void TalvexExt::onRegNimDelayRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
@@ -904,15 +890,19 @@ void TalvexExt::onBoosterRegInputMonitorRead(KVRegister*, RegGetStatusTypes stat
 
 // ---- Actions ----------------------------------------------------------------------------------
 
-void TalvexExt::emissionChangedByRC(bool)
+quint8 TalvexExt::emissionValue(bool on) const
 {
-    // The opposite of the device's last reported state; the next read shows the result.
-    if (m_emission) {
-        queueWrite(m_mainRegs[RegEmission], u8Bytes(0));
-    } else {
-        const int boosters = m_moduleList.mid(1).count(char(kBoosterModuleType));
-        queueWrite(m_mainRegs[RegEmission], u8Bytes(quint8((3 + boosters) & 0xFF)));
-    }
+    if (!on)
+        return 0;
+    const int boosters = m_moduleList.mid(1).count(char(kBoosterModuleType));
+    return quint8((m_edition.emissionBase + boosters) & 0xFF);
+}
+
+void TalvexExt::emissionChangedByRC(bool on)
+{
+    // The state asked for, whatever the last read said: a request from a panel that has not
+    // seen the latest read must not turn into its opposite.
+    queueWrite(m_mainRegs[RegEmission], u8Bytes(emissionValue(on)));
 }
 
 void TalvexExt::operatingModeChanged(int index)
@@ -1008,9 +998,7 @@ void TalvexExt::watchdogTimeoutChanged(int value)
 
 void TalvexExt::clockButtonClicked()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    qDebug() << "New clock:" << now;
-    queueWrite(m_mainRegs[RegClock], TalvexRegisterCodec::clockBytes(now));
+    LevelWrites::writeClockNow(m_mainRegs[RegClock]);
 }
 
 void TalvexExt::externPowerLockIntervalChanged(double value)

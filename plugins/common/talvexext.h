@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dhextension.h"
+#include "deviceextensionbase.h"
 #include "indicator.h"
 #include "kvtypes.h"
 #include "talvexstatustexts.h"
@@ -15,6 +15,7 @@ class DeviceHandlerData;
 class KVDevice;
 class KVRegister;
 class TalvexView;
+struct TalvexEdition;
 
 // Device logic of the main laser with booster: the main board (module type 0x71) with a booster
 // (0x6A), a front panel (0x61) and optionally a pulse picker (0x64) on one bus. It polls the
@@ -23,13 +24,21 @@ class TalvexView;
 // register write. Its main loop builds the view once the board is in normal mode and runs the
 // start-up reads (module list, front-panel ranges, booster ranges and capabilities) until they
 // all succeed; then the extension is ready.
-class TalvexExt : public DHExtension
+//
+// Other main-laser products run this same code with their own edition (TalvexEdition): their
+// descriptor, names and texts and the few behaviours in which they differ.
+class TalvexExt : public DeviceExtensionBase
 {
     Q_OBJECT
 
 public:
+    // The Talvex main laser.
     TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
               KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent);
+    // The main laser of the given edition (a constant that outlives the extension).
+    TalvexExt(const TalvexEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
+              KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
+              QObject* parent);
     ~TalvexExt() override;
 
     // The descriptor of the main-laser extension ("Talvex Extension").
@@ -39,7 +48,6 @@ public:
 
     DHExtensionId extGetExtensionId() override;
     QWidget* extRemoteControl() override;
-    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
 
     // Start-up steps; each returns false to end the attempt (see extMainLoop).
     bool findBooster();
@@ -68,6 +76,10 @@ public:
     bool pulsePickerPresent() const;
     KVDevice* boosterDevice() const;
     bool emissionState() const { return m_emission; }
+    const TalvexEdition& edition() const { return m_edition; }
+    // The emission value a request writes: off 0, on the edition's value plus the boosters of
+    // the module list.
+    quint8 emissionValue(bool on) const;
 
 signals:
     void setEmissionLS(bool on);
@@ -109,8 +121,6 @@ signals:
     void setSafeModeResetButtonVisible(bool visible);
     void setPowerlockIndicator(Indicator::Color color, bool blink);
     void setExtFeedback(double value);
-    void setSerialNumber(QString text);
-    void setFirmwareVersion(QString text);
     void setUserAreaText(QString text);
     void setWatchdog(int index);
     void setWatchdogTimeout(int timeout);
@@ -140,13 +150,8 @@ public slots:
     void extMainLoop() override;
     void enableMainControlWidget(bool enable);
 
-    // Device signals of the main board.
-    void onDeviceEnableChanged(KVDevice* device, bool deviceEnabled);
-    void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
-    void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits);
-    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
-    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr);
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr);
+    // The main board's error code (the other device signals are the base's).
+    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
 
     // Main-board registers.
     void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
@@ -169,6 +174,9 @@ public slots:
                                  QByteArray readData, quint32 readIndex, bool requested);
     void onRegNimDelayRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                            quint32 readIndex, bool requested);
+    // The main board's run time (editions that keep it there).
+    void onRegRunTimeRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
+                          quint32 readIndex, bool requested);
 
     // Booster device and registers.
     void onBoosterErrorCodeChanged(KVDevice* device, quint16 errorCode);
@@ -203,7 +211,7 @@ public slots:
     void onBoosterRegInputMonitorRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
                                       QByteArray readData, quint32 readIndex, bool requested);
 
-    // Emission button of the remote control.
+    // Emission button of the remote control: writes the state asked for.
     void emissionChangedByRC(bool on);
 
     // View actions.
@@ -232,7 +240,7 @@ public slots:
 private:
     // Registers by their role; the index into m_mainRegs and m_boosterRegs.
     enum MainReg { RegEmission, RegInterlock, RegWatchdog, RegUserText, RegClock, RegPowerSet, RegCurrentSet,
-                   RegSetupBits, RegRepRateDivider, RegNimDelay, MainRegCount };
+                   RegSetupBits, RegRepRateDivider, RegNimDelay, RegRunTime, MainRegCount };
     enum BoosterReg { BRegConfig, BRegSetup, BRegActRepRate, BRegStdRepRate, BRegRunTime, BRegMaxLevelReduction,
                       BRegPowerlockSetup, BRegPowerlockStatus, BRegPowerlockInterval, BRegVisMonitor,
                       BRegExtFeedback, BRegPumpTemp, BRegPumpCurrent, BRegReflection, BRegInputMonitor,
@@ -246,21 +254,13 @@ private:
     bool boosterRangeRead(quint8 id, QByteArray* data);
     void createBoosterRegisters();
     void dropBooster();
-    void setNotReady();
     void emitStatus(const TalvexStatusTexts::Update& update);
 
-    DeviceData* m_item = nullptr;
+    const TalvexEdition& m_edition;
     DeviceHandlerData* m_handlerData = nullptr;
-    QPointer<KVDevice> m_device;
     QPointer<KVDevice> m_booster;
 
     quint16 m_moduleType = 0;
-    bool m_enabled = false;
-    DevModes m_mode = DevModeDisabled;
-    quint32 m_statusBits = 0;
-    quint16 m_firmwareNumber = 0;
-    QString m_firmwareText;
-    QString m_serial;
     QString m_userText;
     TalvexStatusTexts m_status;
     bool m_emission = false;
@@ -275,6 +275,10 @@ private:
     double m_maxDivider = 0;
     quint16 m_divider = 0;
     quint16 m_powerSetRaw = 0;
+    // Whether the power set point and the divider have been read (the divided output power
+    // needs both).
+    bool m_dividerRead = false;
+    bool m_powerSetRead = false;
     quint16 m_maxPower = 0;
     quint32 m_actRepRate = 0;
     quint32 m_stdRepRate = 0;

@@ -14,13 +14,20 @@ namespace TalvexExtKit {
 
 DHExtensionId descriptor(int type, const QString& name, quint16 moduleType, quint8 sysType)
 {
+    return descriptor(type, name, moduleType, sysType, QStringLiteral("TalvexPlugin.dll"),
+                      QStringLiteral("1.3.5.1700"));
+}
+
+DHExtensionId descriptor(int type, const QString& name, quint16 moduleType, quint8 sysType,
+                         const QString& libraryFile, const QString& version)
+{
     DHExtensionId id;
     id.type = type;
     id.name = name;
     id.title = name;
     id.deviceTypes.append(PluginOffers::anyDeviceEntry(moduleType, sysType));
-    id.libraryFile = QStringLiteral("TalvexPlugin.dll");
-    id.version = QStringLiteral("1.3.5.1700");
+    id.libraryFile = libraryFile;
+    id.version = version;
     return id;
 }
 

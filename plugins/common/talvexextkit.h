@@ -23,6 +23,9 @@ namespace TalvexExtKit {
 // addresses, firmware 0-0xFFFF), name and title alike, library "TalvexPlugin.dll", version
 // "1.3.5.1700".
 DHExtensionId descriptor(int type, const QString& name, quint16 moduleType, quint8 sysType);
+// The same for another product of the family: its library file and version.
+DHExtensionId descriptor(int type, const QString& name, quint16 moduleType, quint8 sysType,
+                         const QString& libraryFile, const QString& version);
 
 // The arguments of every register read slot, as connection text.
 extern const char kReadArgs[];

@@ -10,6 +10,12 @@ TalvexStatusTexts::TalvexStatusTexts(const char* translationContext)
 {
 }
 
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, InterlockTable table)
+    : m_context(translationContext)
+    , m_table(table)
+{
+}
+
 TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable)
     : m_context(translationContext)
     , m_errorTable(errorTable)
@@ -56,6 +62,19 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
         text = tr("Interlock: Door switch");
     } else if (v == 0x0300) {
         text = tr("Interlock: External module");
+    } else if (m_table == InterlockTable::Dusmar && v >= 0x0400 && v <= 0x0700 && (v & 0xFF) == 0) {
+        const char* const texts[] = {"Interlock: Application layer interlock", "Interlock: Internal module",
+                                     "Interlock: Power failure", "Interlock: Reset not allowed"};
+        text = tr(texts[(v >> 8) - 4]);
+    } else if (m_table == InterlockTable::Nembril && (v == 0x0400 || v == 0x0500)) {
+        text = v == 0x0400 ? tr("Interlock: Powerfail") : tr("Interlock: MCU blocks");
+    } else if (m_table != InterlockTable::Talvex) {
+        if ((v >> 8) == 0xFF)
+            text = tr("Interlock: Relay contact failure");
+        if ((v & 0xFF) == 0x02)
+            text += tr("Interlock: Off");
+        if (text.isEmpty())
+            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
     } else if (v == 0x0400) {
         text = tr("Interlock: Powerfail");
     } else if (v == 0x0500) {
@@ -111,8 +130,10 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
         if (code == 0)
             return QString();
         const char* text = code < m_errorTable.count ? m_errorTable.texts[code] : nullptr;
-        // A table whose texts name their code themselves has no "%1".
         const QString shown = tr(text ? text : m_errorTable.unknown);
+        if (m_errorTable.numberOnly)
+            return shown.contains(QLatin1String("%1")) ? shown.arg(code) : shown;
+        // A table whose texts name their code themselves has no "%1".
         return shown.contains(QLatin1String("%1")) ? shown.arg(tr("Error code %1:").arg(code)) : shown;
     }
     if (code == 2)
@@ -155,6 +176,15 @@ TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode,
         (m_tables && m_tables->errorAlwaysShown) || m_interlockText.isEmpty() || !update.statusText.isEmpty();
     update.lamp = (errorCode & 0xFF) != 0 ? Indicator::Red : Indicator::Green;
     return update;
+}
+
+TalvexStatusTexts::Led TalvexStatusTexts::lineCardLed(quint8 code)
+{
+    static const quint32 colours[] = {0xFF95D400u, 0xFFFF0000u, 0xFFF58B2Eu, 0xFFFFFF00u};
+    static const int intervals[] = {0, 1000, 100};
+    if (code < 1 || code > 12)
+        return {0xFF555555u, 0};
+    return {colours[(code - 1) % 4], intervals[(code - 1) / 4]};
 }
 
 QString TalvexStatusTexts::shortFirmwareVersion(const QString& text)

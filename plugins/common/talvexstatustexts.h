@@ -25,6 +25,12 @@ public:
         bool resetVisible = false;               // interlock reset button (interlock reads only)
     };
 
+    // The interlock codes 0x0400-0x0700 and unknown codes: the Talvex table knows 0x0400 and
+    // 0x0500 and names an unknown code by its first matching rule; the Dusmar table knows all
+    // four and joins the relay-contact and "Off" texts of an unknown code; the Nembril table
+    // knows 0x0400 and 0x0500 and joins those texts too.
+    enum class InterlockTable { Talvex, Dusmar, Nembril };
+
     // A product's own tables in place of the main laser's: interlock values with their texts,
     // lamps and reset button; any other 0xFFxx value is a relay failure and every other value is
     // shown by number. Error codes use the low byte only: "Error code %1: %2" from the list
@@ -53,6 +59,8 @@ public:
     enum class ErrorScheme { Talvex, ReportingModule };
 
     explicit TalvexStatusTexts(const char* translationContext);
+    // With one of the built-in interlock tables.
+    TalvexStatusTexts(const char* translationContext, InterlockTable table);
     // With the product's tables (kept by pointer: a static table of the product).
     TalvexStatusTexts(const char* translationContext, const Tables* tables);
 
@@ -66,6 +74,9 @@ public:
         const char* const* texts = nullptr; // by code; null entries count as not in the table
         int count = 0;
         const char* unknown = nullptr;
+        // "%1" stands for the code number alone, and a text without "%1" is shown as it stands
+        // (the line-card modules' table).
+        bool numberOnly = false;
     };
 
     TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable);
@@ -103,6 +114,16 @@ public:
     // a green lamp and, only while no status-bit text is held, an empty status line.
     static Update accessoryErrorCode(quint16 errorCode, const QString& heldStatusText);
 
+    // The lamp of a line-card module's LED code (one byte of its LED register): codes 1 to 12 in
+    // fours of green, red, orange and yellow, steady (1-4), blinking every 1000 ms (5-8) or every
+    // 100 ms (9-12); 0 and every other code grey and steady. intervalMs 0 is steady.
+    struct Led
+    {
+        quint32 color;
+        int intervalMs;
+    };
+    static Led lineCardLed(quint8 code);
+
     // The firmware text up to and including the first four-digit group that stands between
     // whitespace (and not at the very start); otherwise the text unchanged.
     static QString shortFirmwareVersion(const QString& text);
@@ -112,6 +133,7 @@ private:
     bool errorHoldsStatusLine() const;
 
     const char* m_context;
+    InterlockTable m_table = InterlockTable::Talvex;
     const Tables* m_tables = nullptr;
     ErrorScheme m_scheme = ErrorScheme::Talvex;
     ErrorTable m_errorTable; // texts null: the main lasers' texts

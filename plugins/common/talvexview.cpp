@@ -1,5 +1,7 @@
 #include "talvexview.h"
 
+#include "talvexedition.h"
+
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
@@ -35,9 +37,15 @@ ComboSliderUnit* addUnit(ComboSliderScale* scale, const QString& text, double mi
 } // namespace
 
 TalvexView::TalvexView(QWidget* parent)
-    : TalvexBaseView(parent)
+    : TalvexView(TalvexEdition::talvex(), parent)
 {
-    setTinyHeader(QStringLiteral("Talvex\n"));
+}
+
+TalvexView::TalvexView(const TalvexEdition& edition, QWidget* parent)
+    : TalvexBaseView(parent)
+    , m_edition(edition)
+{
+    setTinyHeader(edition.tinyHeader);
 
     createStatusPanel();
     addControlPage(QStringLiteral("Control"), createControlPage());
@@ -55,6 +63,12 @@ TalvexView::TalvexView(QWidget* parent)
     setInputMonitorView(true);
     setRuntimeView(true);
     setServiceCounterView(true);
+
+    if (!edition.measurementBoxes) {
+        // Shown or hidden only as the shared options say.
+        for (Measurement m : {PowerMonitor, Reflection, InputMonitor, ServiceCounter})
+            m_measurements[m].box->setVisible(false);
+    }
 
     setControlPage(0);
     newOperationMode(0);
@@ -216,7 +230,7 @@ QWidget* TalvexView::createControlPage()
     m_repRateUnit->setScaleType(ScaleSlider::SteppedSignificant);
     m_repRateUnit->setSignificantDigits(true);
     auto* dividerScale = new ComboSliderScale(tr("Rep rate divider"), m_repRateSlider);
-    m_dividerUnit = addUnit(dividerScale, QString(), 2, 2048, 0);
+    m_dividerUnit = addUnit(dividerScale, QString(), m_edition.dividerMin, 2048, 0);
     m_dividerUnit->setScaleType(ScaleSlider::Stepped);
     QList<double> dividerSteps{1, 2, 4, 8, 16, 32};
     m_dividerUnit->setStepList(dividerSteps);
@@ -366,6 +380,11 @@ void TalvexView::setCurrentModulationOperatingModeVisibility(bool visible)
 void TalvexView::setPowerLockOperatingModeVisibility(bool visible)
 {
     m_modeChooser->setItemVisibility(4, visible);
+    if (m_edition.plainPowerlockAndExtern) {
+        m_powerlockPanel->setVisible(visible);
+        m_powerlockBox->setVisible(visible);
+        return;
+    }
     updatePowerlockPanel();
 }
 
@@ -673,6 +692,9 @@ void TalvexView::setExternPowerLockIntervalVisibility(bool visible)
 
 void TalvexView::applyExternPageAccess()
 {
+    // The plain edition keeps the access the page was given when it was added.
+    if (m_edition.plainPowerlockAndExtern)
+        return;
     // A row counts when it is shown in its page, whether or not the view or the page is on
     // screen at the moment: the extension sets the rows while the view is still hidden.
     const auto shownInPage = [](QWidget* row) { return row->isVisibleTo(row->parentWidget()); };
@@ -782,6 +804,10 @@ void TalvexView::setPowerlockView(bool view)
 {
     m_powerlockView = view;
     m_powerlockBox->setChecked(view);
+    if (m_edition.plainPowerlockAndExtern) {
+        m_powerlockPanel->setVisible(view);
+        return;
+    }
     updatePowerlockPanel();
 }
 

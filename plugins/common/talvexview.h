@@ -11,6 +11,7 @@ class ComboSlider;
 class ComboSliderUnit;
 class QCheckBox;
 class QLabel;
+struct TalvexEdition;
 
 // The control view of the main laser with booster: the "Control" page (operating mode, power
 // and current set points, output read-outs, repetition rate and NIM delay), the settings pages
@@ -33,6 +34,8 @@ public:
     enum Page { ControlPage = 0, WatchdogPage = 1, ClockPage = 2, ExternPage = 3, ViewPage = 4 };
 
     explicit TalvexView(QWidget* parent = nullptr);
+    // The view of another main-laser product (the edition outlives the view).
+    explicit TalvexView(const TalvexEdition& edition, QWidget* parent = nullptr);
     ~TalvexView() override;
 
     // Widgets, for the derived views of other products and for inspection.
@@ -264,4 +267,5 @@ private:
     double m_repRateDivider = 0;
     quint8 m_measurementBits = 0;
     bool m_powerlockView = true;
+    const TalvexEdition& m_edition;
 };

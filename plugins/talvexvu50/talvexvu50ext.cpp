@@ -7,6 +7,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "nimsyncword.h"
 #include "maincontrolpanel.h"
 #include "talvexvu50harmonicsext.h"
 #include "triggerremotecontrol.h"
@@ -367,28 +368,10 @@ void TalvexVU50Ext::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHData
 
 double TalvexVU50Ext::nimDelayFromCode(unsigned code) const
 {
-    double delay = 0;
-    for (int bit = 0; bit < 10 && bit < nimDelayWeights.size(); ++bit) {
-        if (code & (1u << bit))
-            delay += nimDelayWeights.at(bit);
-    }
-    return delay;
+    return NimSyncWord::nimDelay(quint16(code));
 }
 
 unsigned TalvexVU50Ext::nimDelayCodeFor(double delay) const
 {
-    double remaining = delay;
-    unsigned code = 0;
-    for (int i = 9; i >= 1; --i) {
-        double below = 0;
-        for (int j = 0; j < i; ++j)
-            below += nimDelayWeights.at(j);
-        if (qAbs(remaining - nimDelayWeights.at(i)) <= qAbs(remaining - below)) {
-            code |= 1u << i;
-            remaining -= nimDelayWeights.at(i);
-        }
-    }
-    if (qAbs(remaining - nimDelayWeights.at(0)) <= remaining)
-        code |= 1u;
-    return code;
+    return NimSyncWord::nimCode(delay);
 }

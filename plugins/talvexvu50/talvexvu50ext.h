@@ -386,7 +386,6 @@ private:
     void setupSeedModule();
     void setupEnvironmentalMonitorModule();
     void setupPulsePickerModule();
-    bool readLimit(quint8 id, const QString& what, quint32* value);
     void removeHarmonicsExtension();
     void connectHarmonicsExtension();
 

@@ -7,6 +7,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "nimsyncword.h"
 #include "vu50accesscodes.h"
 
 #include <QDateTime>
@@ -94,8 +95,8 @@ void TalvexVU50Ext::changeEmission(bool on)
 
 void TalvexVU50Ext::emissionChanged(bool on)
 {
-    Q_UNUSED(on)
-    changeEmission(!emissionOn);
+    // The state asked for; a panel that has not seen the latest read must not get the opposite.
+    changeEmission(on);
 }
 
 void TalvexVU50Ext::softwareTriggerClicked()
@@ -226,7 +227,7 @@ void TalvexVU50Ext::nimDelay2Changed(double value)
 
 void TalvexVU50Ext::syncDelayChanged(double value)
 {
-    delay2SyncWord = quint16((delay2SyncWord & 0x300) | (quint32(qint64(value / 250)) & 0xFF));
+    delay2SyncWord = NimSyncWord::withSyncDelay(delay2SyncWord, value);
     queueU16(regNimDelay2, delay2SyncWord);
 }
 

@@ -7,7 +7,9 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "mainboardlimits.h"
 #include "modulelistdecoder.h"
+#include "submoduleattach.h"
 #include "submodulemover.h"
 #include "talvexextkit.h"
 #include "talvexvu50harmonicsext.h"
@@ -63,25 +65,7 @@ bool TalvexVU50Ext::readModuleMap()
 bool TalvexVU50Ext::detectModule(quint16 moduleType, const QString& name, QPointer<KVDevice>& kept,
                                  void (TalvexVU50Ext::*work)())
 {
-    const quint8 address = moduleMap.key(moduleType, 0);
-    if (address == 0) {
-        extAddMessage(tr("Unable to detect the \"%1\" module 0x%2")
-                          .arg(name, QStringLiteral("%1").arg(moduleType, 4, 16, QLatin1Char('0')).toUpper()));
-        return false;
-    }
-    KVDevice* device = extKVHandler->deviceGet(extKVController, address);
-    if (kept && kept == device)
-        return true;
-    if (kept && moduleType != SeedModule) {
-        const QList<KVRegister*> regs = KVHandler::registerGetAll(kept);
-        for (KVRegister* reg : regs)
-            disconnect(reg, nullptr, this, nullptr);
-        disconnect(kept, nullptr, this, nullptr);
-    }
-    kept = device;
-    if (kept)
-        (this->*work)();
-    return true;
+    return SubModuleAttach::attach(this, moduleMap, moduleType, name, kept, [this, work] { (this->*work)(); });
 }
 
 bool TalvexVU50Ext::detectEthernetModule()
@@ -253,22 +237,10 @@ void TalvexVU50Ext::removeHarmonicsExtension()
     harmonicsExt = nullptr;
 }
 
-bool TalvexVU50Ext::readLimit(quint8 id, const QString& what, quint32* value)
-{
-    QByteArray data;
-    const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, busAddress, id, &data);
-    if (status != RegGetSuccessful || data.isEmpty()) {
-        extAddMessage(what + KVHandler::GetStatusMessage(status));
-        return false;
-    }
-    *value = KVHandler::GetInt32(data, 0);
-    return true;
-}
-
 bool TalvexVU50Ext::readMinimumRepRate()
 {
     quint32 v = 0;
-    if (!readLimit(0x7C, QStringLiteral("Error reading Minimum reprate reg. 0x7C - "), &v))
+    if (!MainBoardLimits::read(this, busAddress, MainBoardLimits::MinimumRepRate, &v))
         return false;
     minRepRate = v / 1000.0;
     qCDebug(lcTalvexVU50) << "Min rep rate:" << minRepRate;
@@ -278,7 +250,7 @@ bool TalvexVU50Ext::readMinimumRepRate()
 bool TalvexVU50Ext::readMaximumRepRate()
 {
     quint32 v = 0;
-    if (!readLimit(0xE5, QStringLiteral("Error reading Maximum reprate reg. 0xE5 - "), &v))
+    if (!MainBoardLimits::read(this, busAddress, MainBoardLimits::MaximumRepRate, &v))
         return false;
     maxRepRate = v / 1000.0;
     qCDebug(lcTalvexVU50) << "Max rep rate:" << maxRepRate;
@@ -289,7 +261,7 @@ bool TalvexVU50Ext::readMaximumRepRate()
 bool TalvexVU50Ext::readSeedFrequency()
 {
     quint32 v = 0;
-    if (!readLimit(0x7A, QStringLiteral("Error reading Seed frequency reg. 0x7A - "), &v))
+    if (!MainBoardLimits::read(this, busAddress, MainBoardLimits::SeedFrequency, &v))
         return false;
     seedFrequency = v / 1000;
     qCDebug(lcTalvexVU50) << "Seed frequency:" << seedFrequency;

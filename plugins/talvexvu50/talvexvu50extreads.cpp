@@ -5,6 +5,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "nimsyncword.h"
 #include "talvexvu50harmonicsext.h"
 
 #include "vu50logging.h"
@@ -100,7 +101,7 @@ void TalvexVU50Ext::onRegNimDelay2Read(VU50_READ_ARGS)
     const double nim = nimDelayFromCode(delay2SyncWord);
     emit setNimDelay2(nim);
     qCDebug(lcTalvexVU50) << "Nim 2 delay:" << delay2SyncWord << "=>" << nim;
-    const double sync = (delay2SyncWord & 0xFF) * 250.0;
+    const double sync = NimSyncWord::syncDelay(delay2SyncWord);
     emit setSyncDelay(sync);
     qCDebug(lcTalvexVU50) << "Sync delay:" << (delay2SyncWord & 0xFF) << "=>" << sync;
 }

@@ -6,6 +6,7 @@
 #include "devicehandlerdata.h"
 #include "guiwidget.h"
 #include "maincontrolpanel.h"
+#include "nimsyncword.h"
 #include "remotecontrol.h"
 #include "talvexvu50extsynchronizer.h"
 #include "talvexvu50view.h"
@@ -36,11 +37,7 @@ QList<double> TalvexVU50Ext::nimDelaySteps() const
 
 QList<double> TalvexVU50Ext::syncDelaySteps()
 {
-    QList<double> steps;
-    steps.reserve(256);
-    for (int delay = 0; delay < 64000; delay += 250)
-        steps.append(delay);
-    return steps;
+    return NimSyncWord::syncDelaySteps();
 }
 
 void TalvexVU50Ext::createView()

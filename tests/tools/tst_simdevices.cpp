@@ -61,6 +61,7 @@ private slots:
     void behaviours();
     void behaviourCountsAndQueue();
     void busyWriteIsNotStored();
+    void givenReplyAndDiscardedWrite();
     void chunkedReplyArrivesInPieces();
     void replyDelay();
     void lateReplyLeavesOutOfTurn();
@@ -317,6 +318,29 @@ void TstSimDevices::busyWriteIsNotStored()
     const SimFrame r = decodeOne(ask(write));
     QVERIFY(!r.crcOk);
     QCOMPARE(m_dev->registerValue(0x64), QByteArray::fromHex("0303"));
+}
+
+void TstSimDevices::givenReplyAndDiscardedWrite()
+{
+    const QByteArray read = SimFrame::encode(1, 0xFA, SimMsg::Read, 0x64, {});
+    const QByteArray write = SimFrame::encode(1, 0xFA, SimMsg::Write, 0x64, QByteArray::fromHex("0303"));
+    // Two reads answered with no byte at all; the write in between passes the queue untaken.
+    m_dev->setBehaviour(0x64, SimBehaviour::replyWith(QByteArray(), 2));
+    SimFrame r = decodeOne(ask(read));
+    QCOMPARE(int(r.type), int(SimMsg::Data));
+    QCOMPARE(r.data, QByteArray());
+    QCOMPARE(int(decodeOne(ask(write)).type), int(SimMsg::Ack));
+    QCOMPARE(decodeOne(ask(read)).data, QByteArray());
+    QCOMPARE(decodeOne(ask(read)).data, QByteArray::fromHex("0303"));
+    // A write acknowledged but not stored; reads pass the queue untaken.
+    m_dev->setBehaviour(0x64, SimBehaviour::discardWrites(1));
+    QCOMPARE(decodeOne(ask(read)).data, QByteArray::fromHex("0303"));
+    QCOMPARE(int(decodeOne(ask(SimFrame::encode(1, 0xFA, SimMsg::Write, 0x64, QByteArray::fromHex("0404")))).type),
+             int(SimMsg::Ack));
+    QCOMPARE(m_dev->registerValue(0x64), QByteArray::fromHex("0303"));
+    QCOMPARE(int(decodeOne(ask(SimFrame::encode(1, 0xFA, SimMsg::Write, 0x64, QByteArray::fromHex("0404")))).type),
+             int(SimMsg::Ack));
+    QCOMPARE(m_dev->registerValue(0x64), QByteArray::fromHex("0404"));
 }
 
 void TstSimDevices::chunkedReplyArrivesInPieces()

@@ -106,6 +106,7 @@ private slots:
     void tcpSeveralClients();
     void tcpPaced();
     void udpInCallerThread();
+    void absentAddressesRefusedWhenAsked();
     void frameRecord();
     void frameLogKeepsNewest_data();
     void frameLogKeepsNewest();
@@ -295,6 +296,40 @@ void TstSimTransports::udpInCallerThread()
     QCOMPARE(received.at(0).data().size(), 5);
     QCOMPARE(received.at(0).data() + received.at(1).data(),
              SimFrame::encode(0xFA, 4, SimMsg::Data, 0x61, QByteArray::fromHex("3412")));
+}
+
+void TstSimTransports::absentAddressesRefusedWhenAsked()
+{
+    SimBus bus;
+    bus.addDevice(4, 0x1234);
+    const quint16 port = bus.bindUdp(0);
+    QVERIFY(port != 0);
+    QUdpSocket client;
+    QVERIFY(client.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QList<QByteArray> received;
+    connect(&client, &QUdpSocket::readyRead, this, [&] {
+        while (client.hasPendingDatagrams())
+            received.append(client.receiveDatagram().data());
+    });
+
+    // A plain line: nothing answers for an empty address.
+    client.writeDatagram(readRequest(5, 0x61), QHostAddress::LocalHost, port);
+    QTRY_COMPARE(bus.frameCount(), 1);
+    QTest::qWait(50);
+    QVERIFY(received.isEmpty());
+
+    // Refusing absent addresses: the module-type query is nacked from the empty address, any
+    // other request to it stays unanswered, and the module that is there answers as before.
+    bus.setRefusesAbsent(true);
+    client.writeDatagram(readRequest(5, 0x61, 0xFB), QHostAddress::LocalHost, port);
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0), SimFrame::encode(0xFB, 5, SimMsg::Nack, 0x61, QByteArray()));
+    client.writeDatagram(readRequest(5, 0x62), QHostAddress::LocalHost, port);
+    client.writeDatagram(readRequest(4, 0x61, 0xFC), QHostAddress::LocalHost, port);
+    QTRY_COMPARE(received.size(), 2);
+    QCOMPARE(received.at(1), SimFrame::encode(0xFC, 4, SimMsg::Data, 0x61, QByteArray::fromHex("3412")));
+    QTest::qWait(50);
+    QCOMPARE(received.size(), 2);
 }
 
 void TstSimTransports::frameRecord()

@@ -69,6 +69,21 @@ QByteArray SimBehaviour::defaultNoise()
     return QByteArray::fromHex("FF005E0A41");
 }
 
+SimBehaviour SimBehaviour::replyWith(const QByteArray& bytes, int count)
+{
+    SimBehaviour b = ofKind(Content, count);
+    b.content = bytes;
+    b.readsOnly = true;
+    return b;
+}
+
+SimBehaviour SimBehaviour::discardWrites(int count)
+{
+    SimBehaviour b = ofKind(Discard, count);
+    b.writesOnly = true;
+    return b;
+}
+
 QString SimBehaviour::kindName(Kind kind)
 {
     switch (kind) {
@@ -77,13 +92,15 @@ QString SimBehaviour::kindName(Kind kind)
     case Nack: return QStringLiteral("nack");
     case CrcError: return QStringLiteral("crcError");
     case Silence: return QStringLiteral("silence");
+    case Content: return QStringLiteral("content");
+    case Discard: return QStringLiteral("discard");
     }
     return QString();
 }
 
 bool SimBehaviour::kindFromName(const QString& name, Kind* kind)
 {
-    for (Kind k : {Answer, Busy, Nack, CrcError, Silence}) {
+    for (Kind k : {Answer, Busy, Nack, CrcError, Silence, Content, Discard}) {
         if (name.compare(kindName(k), Qt::CaseInsensitive) == 0) {
             *kind = k;
             return true;

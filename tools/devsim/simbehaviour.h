@@ -18,7 +18,9 @@ struct SimReply;
 // each run of that many); the others are answered normally and do not use up its count.
 struct SimBehaviour
 {
-    enum Kind { Answer, Busy, Nack, CrcError, Silence };
+    // Content: a read is answered with `content` (possibly no byte at all), whatever the
+    // register holds. Discard: a write is acknowledged but not stored (nor its reactions run).
+    enum Kind { Answer, Busy, Nack, CrcError, Silence, Content, Discard };
     static constexpr int Always = -1;
 
     Kind kind = Answer;
@@ -39,6 +41,8 @@ struct SimBehaviour
     int lateMs = 0;
     int every = 1;                 // one request in every `every` (see above)
     bool writesOnly = false;       // applies to write requests only; reads pass it by untaken
+    bool readsOnly = false;        // applies to read requests only; writes pass it by untaken
+    QByteArray content;            // the reply data of a Content behaviour
 
     static SimBehaviour answer(int count = Always) { return ofKind(Answer, count); }
     static SimBehaviour busy(int count = Always) { return ofKind(Busy, count); }
@@ -53,6 +57,10 @@ struct SimBehaviour
     static SimBehaviour withNoise(const QByteArray& bytes = defaultNoise(), int count = Always);
     static SimBehaviour delayed(int ms, int count = Always);
     static SimBehaviour late(int ms, int every = 1, int count = Always);
+    // Reads answered with these bytes; writes pass untaken.
+    static SimBehaviour replyWith(const QByteArray& bytes, int count = Always);
+    // Writes acknowledged but not stored; reads pass untaken.
+    static SimBehaviour discardWrites(int count = Always);
     // The same behaviour, restricted to write requests.
     SimBehaviour onWrites() const
     {

@@ -10,6 +10,11 @@
 #include <QThread>
 #include <QTimer>
 
+namespace {
+// The register every module answers with its module type; the bus scan asks it.
+constexpr quint8 kModuleTypeRegister = 0x61;
+} // namespace
+
 SimBus::SimBus(QObject* parent)
     : QObject(parent)
 {}
@@ -102,6 +107,18 @@ void SimBus::setPaced(bool paced)
 {
     QMutexLocker lock(&m_mutex);
     m_paced = paced;
+}
+
+bool SimBus::refusesAbsent() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refusesAbsent;
+}
+
+void SimBus::setRefusesAbsent(bool refuse)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusesAbsent = refuse;
 }
 
 int SimBus::baudRate() const
@@ -313,6 +330,11 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
                 rec.answered = !segments.isEmpty();
                 rec.replyType = rec.answered ? reply.type : -1;
                 lateMs = reply.lateMs;
+            } else if (frame.type == SimMsg::Read && frame.registerId == kModuleTypeRegister && refusesAbsent()) {
+                const SimRequest request(frame, transport);
+                segments = replySegments(SimReply::nack(), request, frame.destination);
+                rec.answered = !segments.isEmpty();
+                rec.replyType = rec.answered ? int(SimMsg::Nack) : -1;
             }
         }
 

@@ -43,6 +43,13 @@ public:
     int baudRate() const;
     void setBaudRate(int baud);
 
+    // Absent addresses refused: a module-type query (a read of 0x61) to an address where no
+    // device is gets a refusal (nack) at once, as from a bus bridge that knows its modules,
+    // instead of the silence of a plain line. A bus scan then passes an empty address after one
+    // short exchange instead of two response time-outs. Off unless set.
+    bool refusesAbsent() const;
+    void setRefusesAbsent(bool refuse);
+
     // Record of received frames. frameCount() counts every frame since the last clearFrames();
     // frames() holds the newest of them, up to the capacity (SimFrameLog::DefaultCapacity unless
     // set; 0 keeps all), so frames().mid(n) equals framesSince(n) while nothing was dropped.
@@ -87,6 +94,7 @@ private:
     QList<QSharedPointer<SimDevice>> m_devices;
     SimFrameLog m_frames;
     bool m_paced = false;
+    bool m_refusesAbsent = false;
     int m_baud = 115200;
     QString m_error;
     QList<QObject*> m_transports; // bus thread only

@@ -169,7 +169,10 @@ bool SimConfig::parseBehaviour(const QJsonObject& o, SimBehaviour* b, QString* e
             return fail(QStringLiteral("count"));
     }
     b->badCrc = o.value(QLatin1String("badCrc")).toBool(false);
-    b->writesOnly = o.value(QLatin1String("writesOnly")).toBool(false);
+    b->writesOnly = o.value(QLatin1String("writesOnly")).toBool(false) || b->kind == SimBehaviour::Discard;
+    b->readsOnly = b->kind == SimBehaviour::Content;
+    if (b->kind == SimBehaviour::Content && !parseHex(o.value(QLatin1String("data")).toString(), &b->content))
+        return fail(QStringLiteral("data"));
 
     const auto addressOrFlag = [](const QJsonValue& v, bool* flag, int* address) {
         if (v.isUndefined() || v.isNull())

@@ -175,7 +175,8 @@ bool SimDevice::takeBehaviour(quint8 registerId, bool crcErrorOnly, bool isWrite
     if (queue->isEmpty())
         return false;
     SimBehaviour& front = (*queue)[0];
-    if ((crcErrorOnly && front.kind != SimBehaviour::CrcError) || (front.writesOnly && !isWrite))
+    if ((crcErrorOnly && front.kind != SimBehaviour::CrcError) || (front.writesOnly && !isWrite)
+        || (front.readsOnly && isWrite))
         return false;
     if (!front.takesThisRequest())
         return false;
@@ -209,6 +210,8 @@ SimReply SimDevice::process(const SimRequest& request)
     case SimBehaviour::Nack: reply = SimReply::nack(); break;
     case SimBehaviour::CrcError: reply = SimReply::crcError(); break;
     case SimBehaviour::Silence: reply = SimReply::none(); break;
+    case SimBehaviour::Content: reply = SimReply::content(behaviour.content); break;
+    case SimBehaviour::Discard: reply = SimReply::ack(); break;
     }
     const quint8 own = address();
     if (isIndexedRegister(request.registerId))

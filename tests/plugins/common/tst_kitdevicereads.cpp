@@ -1,8 +1,11 @@
 // The kit's blocking register work on a live bus: a loaded plug-in's extension (the Talvex
 // Main-Booster at address 1) reads and writes its simulated module through the kit.
 #include "accesswords.h"
+#include "deviceextensionbase.h"
+#include "devicedata.h"
 #include "dhextension.h"
 #include "dhsettings.h"
+#include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvtypes.h"
 #include "paramsetreader.h"
@@ -24,6 +27,23 @@ const QString kPort = QStringLiteral("Booster");
 const AccessWord kUnlock{"KitTest/UnlockWord", "Op3n"};
 const AccessWord kRelock{"KitTest/RelockWord", "Cl0s"};
 
+// A bare extension on the kit's base with a settle delay, beside the plug-in's own.
+class SettlingExtension : public DeviceExtensionBase
+{
+public:
+    SettlingExtension(PluginFixture* fixture, DHExtension* host, DeviceData* item)
+        : DeviceExtensionBase(fixture->mainWindow(), nullptr, fixture->kvHandler(), host->extKVController,
+                              fixture->deviceHandler(), item, nullptr)
+    {
+        attachDevice();
+        setSettleDelay(400);
+    }
+    DHExtensionId extGetExtensionId() override { return DHExtensionId(); }
+    void extMainLoop() override {}
+    void modeChanged(DevModes from, DevModes to) { onDeviceModeChanged(m_device, from, to, DevErrors(0)); }
+    using DeviceExtensionBase::startupDue;
+};
+
 } // namespace
 
 class TestKitDeviceReads : public QObject
@@ -40,6 +60,7 @@ private slots:
     void paramsetRead();
     void guardedWrite_data();
     void guardedWrite();
+    void settleDelay();
 
 private:
     DHExtension* connect();
@@ -185,6 +206,29 @@ void TestKitDeviceReads::guardedWrite()
         expected << QStringLiteral("1:5f=2a");
     expected << QStringLiteral("1:63=") + QLatin1String(QByteArray("Cl0s").toHex());
     QCOMPARE(fixture->allWrites(kPort).filter(QRegularExpression(QStringLiteral("^1:(63|5f)="))), expected);
+}
+
+void TestKitDeviceReads::settleDelay()
+{
+    DHExtension* host = connect();
+    QVERIFY(host);
+    SettlingExtension ext(fixture.get(), host, fixture->deviceItem(kPort, 1));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!ext.startupDue()); // not started yet
+    ext.extStart();
+    QVERIFY(!ext.startupDue());
+    QTRY_VERIFY_WITH_TIMEOUT(ext.startupDue(), 3000);
+    QVERIFY(clock.elapsed() >= 400);
+    // Out of mode Normal and back: the delay runs again.
+    ext.modeChanged(DevModeNormal, DevModeTimeout);
+    QVERIFY(!ext.startupDue());
+    ext.modeChanged(DevModeTimeout, DevModeNormal);
+    clock.restart();
+    QVERIFY(!ext.startupDue());
+    QTRY_VERIFY_WITH_TIMEOUT(ext.startupDue(), 3000);
+    QVERIFY(clock.elapsed() >= 400);
+    ext.extStop();
 }
 
 QTEST_MAIN(TestKitDeviceReads)

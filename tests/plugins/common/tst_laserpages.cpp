@@ -8,6 +8,7 @@
 #include "fieldmark.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
+#include "talvexview.h"
 #include "viewdriver.h"
 
 #include <QLabel>
@@ -280,43 +281,57 @@ void TestLaserPages::watchdogShowsDeviceValuesSilently()
 
 void TestLaserPages::watchdogTimeoutEntry_data()
 {
+    QTest::addColumn<bool>("mainLaserView"); // the field of the main-laser views' own page
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("sent"); // -1: nothing
     QTest::addColumn<QString>("shown");
-    QTest::newRow("fraction truncated") << "12.9" << 12 << "12.9";
-    QTest::newRow("small negative") << "-0.5" << 0 << "-0.5";
-    // Beyond the register's byte: refused, marked with the range, nothing sent (-1).
-    QTest::newRow("300 refused") << "300" << -1 << "300";
-    QTest::newRow("256 refused") << "256" << -1 << "256";
-    QTest::newRow("-2 refused, the watchdog stays on") << "-2" << -1 << "-2";
-    QTest::newRow("-5 refused") << "-5" << -1 << "-5";
-    QTest::newRow("largest") << "255" << 255 << "255";
-    QTest::newRow("zero") << "0" << 0 << "0";
+    for (const bool view : {false, true}) {
+        const char* where = view ? "main-laser view: " : "page: ";
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(where + QString::fromLatin1(name))) << view;
+        };
+        row("fraction truncated") << "12.9" << 12 << "12.9";
+        row("small negative") << "-0.5" << 0 << "-0.5";
+        // Beyond the register's byte: refused, marked with the range, nothing sent (-1).
+        row("300 refused") << "300" << -1 << "300";
+        row("256 refused") << "256" << -1 << "256";
+        row("-2 refused, the watchdog stays on") << "-2" << -1 << "-2";
+        row("-5 refused") << "-5" << -1 << "-5";
+        row("largest") << "255" << 255 << "255";
+        row("zero") << "0" << 0 << "0";
+    }
 }
 
 void TestLaserPages::watchdogTimeoutEntry()
 {
+    QFETCH(bool, mainLaserView);
     QFETCH(QString, typed);
     QFETCH(int, sent);
     QFETCH(QString, shown);
     LaserWatchdogPage page;
-    page.show();
-    page.setWatchdogTimeout(10);
+    TalvexView view;
+    QWidget* shownWidget = mainLaserView ? static_cast<QWidget*>(&view) : &page;
+    LineEditNumber* field = mainLaserView ? view.watchdogTimeoutField() : page.timeoutEdit();
+    const auto showDeviceValue = [&] { mainLaserView ? view.setWatchdogTimeout(10) : page.setWatchdogTimeout(10); };
+    shownWidget->show();
+    showDeviceValue();
     QSignalSpy timeouts(&page, &LaserWatchdogPage::watchdogTimeoutChanged);
-    typeAndConfirm(page.timeoutEdit(), typed);
-    QCOMPARE(page.timeoutEdit()->text(), shown);
+    QSignalSpy viewTimeouts(&view, &TalvexBaseView::watchdogTimeoutChanged);
+    typeAndConfirm(field, typed);
+    QCOMPARE(field->text(), shown);
+    QSignalSpy& sentSpy = mainLaserView ? viewTimeouts : timeouts;
     if (sent < 0) {
-        QCOMPARE(timeouts.size(), 0);
-        QVERIFY(FieldMark::isMarked(page.timeoutEdit()));
-        QCOMPARE(page.timeoutEdit()->toolTip(), QStringLiteral("Allowed range: 0 to 255 s"));
+        QCOMPARE(sentSpy.size(), 0);
+        QVERIFY(FieldMark::isMarked(field));
+        QCOMPARE(field->toolTip(), QStringLiteral("Allowed range: 0 to 255 s"));
         // The device's value takes the mark away.
-        page.setWatchdogTimeout(10);
-        QVERIFY(!FieldMark::isMarked(page.timeoutEdit()));
+        showDeviceValue();
+        QVERIFY(!FieldMark::isMarked(field));
         return;
     }
-    QCOMPARE(timeouts.size(), 1);
-    QCOMPARE(timeouts.at(0).at(0).toInt(), sent);
-    QVERIFY(!FieldMark::isMarked(page.timeoutEdit()));
+    QCOMPARE(sentSpy.size(), 1);
+    QCOMPARE(sentSpy.at(0).at(0).toInt(), sent);
+    QVERIFY(!FieldMark::isMarked(field));
 }
 
 void TestLaserPages::clockTexts_data()

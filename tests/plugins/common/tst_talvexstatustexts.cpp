@@ -11,6 +11,8 @@ class TestTalvexStatusTexts : public QObject
 private slots:
     void interlockTable_data();
     void interlockTable();
+    void dusmarInterlockTable_data();
+    void dusmarInterlockTable();
     void errorCodes_data();
     void errorCodes();
     void precedence_data();
@@ -66,6 +68,31 @@ void TestTalvexStatusTexts::interlockTable()
     // No error held: the interlock text takes the status line.
     QVERIFY(update.statusTextChanged);
     QCOMPARE(update.statusText, text);
+}
+
+void TestTalvexStatusTexts::dusmarInterlockTable_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    // Four codes of their own; an unknown code joins the relay and "Off" texts.
+    QTest::newRow("application layer") << 0x0400 << "Interlock: Application layer interlock";
+    QTest::newRow("internal module") << 0x0500 << "Interlock: Internal module";
+    QTest::newRow("power failure") << 0x0600 << "Interlock: Power failure";
+    QTest::newRow("reset not allowed") << 0x0700 << "Interlock: Reset not allowed";
+    QTest::newRow("relay and off") << 0xFF02 << "Interlock: Relay contact failureInterlock: Off";
+    QTest::newRow("relay") << 0xFF00 << "Interlock: Relay contact failure";
+    QTest::newRow("off") << 0x0602 << "Interlock: Off";
+    QTest::newRow("unknown") << 0x0800 << "iLockStatus: 0x0800";
+    QTest::newRow("key switch as before") << 0x0100 << "Interlock: Key switch";
+}
+
+void TestTalvexStatusTexts::dusmarInterlockTable()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    TalvexStatusTexts texts("DusmarMainExt", TalvexStatusTexts::InterlockTable::Dusmar);
+    texts.interlockRead(quint16(value));
+    QCOMPARE(texts.interlockText(), text);
 }
 
 void TestTalvexStatusTexts::errorCodes_data()

@@ -312,9 +312,10 @@ void TestTalvexView::settingsPagesFormatTheirValues()
     QCOMPARE(view->timeField()->text(), QStringLiteral("23:59:05"));
     QSignalSpy timeout(view.get(), &TalvexView::watchdogTimeoutChanged);
     view->newWatchdogTimeoutValue(-0.5);
+    // Beyond the register's byte: refused, nothing sent.
     view->newWatchdogTimeoutValue(1e12);
+    QCOMPARE(timeout.size(), 1);
     QCOMPARE(timeout.at(0).at(0).toInt(), 0);
-    QCOMPARE(timeout.at(1).at(0).toInt(), 2147483647);
 }
 
 void TestTalvexView::statusColumnTexts()

@@ -59,7 +59,9 @@ private slots:
     void viewActionsBecomeExactWrites();
     void dividerScaleWritesTheDivider();
     void externPageOpensOnceShown();
-    void emissionButtonTogglesByTheDeviceState();
+    void emissionButtonFollowsTheDevice();
+    void emissionRequestsAgainstReportedStates_data();
+    void emissionRequestsAgainstReportedStates();
     void clockButtonWritesTheComputerClock();
     void safeModeResetWritesAndExplains();
     void interlockResetAndErrorCodesReachTheStatusColumn();
@@ -322,7 +324,7 @@ void TestTalvexLaser::externPageOpensOnceShown()
     QCOMPARE(fixture->allWrites(kPort).size(), 3);
 }
 
-void TestTalvexLaser::emissionButtonTogglesByTheDeviceState()
+void TestTalvexLaser::emissionButtonFollowsTheDevice()
 {
     QVERIFY(connectLasers());
     MainView* v = view();
@@ -352,6 +354,35 @@ void TestTalvexLaser::emissionButtonTogglesByTheDeviceState()
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), (QList<QByteArray>{hexBytes("04"), hexBytes("00")}));
     QTRY_VERIFY(!remote->getEmission());
     QCOMPARE(fixture->simDevice(kPort, 1)->registerValue(0x66), hexBytes("00000000"));
+}
+
+void TestTalvexLaser::emissionRequestsAgainstReportedStates_data()
+{
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<bool>("request");
+    QTest::addColumn<QByteArray>("written");
+    // One booster in the module list: on is 3 + 1. A request is the state asked for, whatever
+    // the panel last saw; it never turns into its opposite.
+    QTest::newRow("off, on asked") << hexBytes("00") << true << hexBytes("04");
+    QTest::newRow("off, off asked") << hexBytes("00") << false << hexBytes("00");
+    QTest::newRow("on, off asked") << hexBytes("04") << false << hexBytes("00");
+    QTest::newRow("on, on asked") << hexBytes("04") << true << hexBytes("04");
+}
+
+void TestTalvexLaser::emissionRequestsAgainstReportedStates()
+{
+    QFETCH(QByteArray, reported);
+    QFETCH(bool, request);
+    QFETCH(QByteArray, written);
+    QVERIFY(connectLasers());
+    auto* remote = qobject_cast<RemoteControl*>(view()->remoteControlWidget());
+    QVERIFY(remote);
+    fixture->simDevice(kPort, 1)->setRegister(0x30, reported);
+    QTRY_COMPARE(remote->getEmission(), reported != hexBytes("00"));
+    fixture->clearFrames();
+
+    emit remote->emissionChangedByRC(request);
+    QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{written});
 }
 
 void TestTalvexLaser::clockButtonWritesTheComputerClock()

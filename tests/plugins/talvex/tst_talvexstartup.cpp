@@ -40,7 +40,7 @@ private slots:
     void cleanup();
 
     void highestBoosterServesAndCountsInTheEmissionByte();
-    void missingFrontPanelStopsSilently();
+    void missingFrontPanelIsReportedEachTurn();
     void failingReadsGiveTheirMessageAndAreRetried_data();
     void failingReadsGiveTheirMessageAndAreRetried();
     void repetitionRateSlider_data();
@@ -122,14 +122,14 @@ void TestTalvexStartup::highestBoosterServesAndCountsInTheEmissionByte()
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("05")});
 }
 
-void TestTalvexStartup::missingFrontPanelStopsSilently()
+void TestTalvexStartup::missingFrontPanelIsReportedEachTurn()
 {
     QVERIFY(start([](SimBus* bus) { bus->device(1)->setRegister(0x71, hexBytes("716A0064")); }, false));
-    // Turn after turn the attempt ends at the first front-panel step, without a message.
-    QTest::qWait(1200);
-    QVERIFY(ext());
+    // Turn after turn the attempt ends at the first front-panel step, and says why.
+    QTRY_VERIFY(ext() && ext()->extGetMessages().size() >= 2);
     QVERIFY(!ext()->extIsReady());
-    QVERIFY2(ext()->extGetMessages().isEmpty(), qPrintable(ext()->extGetMessages().join(QLatin1Char('\n'))));
+    for (const QString& message : ext()->extGetMessages())
+        QVERIFY2(message.endsWith(QLatin1String(" Unable to detect Frontpanel module")), qPrintable(message));
     // Built, but disabled until ready; the module at address 3 is not the board's.
     QVERIFY(ext()->extMainControl);
     QVERIFY(!ext()->extMainControl->isEnabled());

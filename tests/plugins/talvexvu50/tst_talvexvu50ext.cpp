@@ -86,6 +86,8 @@ private slots:
     void harmonicsModuleIsServed();
     void harmonicsOvenSetPoints();
     void commandsReachTheWire();
+    void emissionRequestsAgainstReportedStates_data();
+    void emissionRequestsAgainstReportedStates();
     void nimDelayCodes_data();
     void nimDelayCodes();
     void firmwareTextShortening_data();
@@ -549,6 +551,30 @@ void TstTalvexVU50Ext::commandsReachTheWire()
     QCOMPARE(written, sorted);
     // The device follows the write and the extension shows what it reads back.
     QTRY_VERIFY(!emission.isEmpty() && emission.last().at(0).toBool());
+}
+
+void TstTalvexVU50Ext::emissionRequestsAgainstReportedStates_data()
+{
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<bool>("request");
+    QTest::addColumn<QString>("written");
+    // A request is the state asked for (on: 3 + the booster), never the opposite of the last read.
+    QTest::newRow("off, on asked") << hex("00") << true << QStringLiteral("1 30 04");
+    QTest::newRow("off, off asked") << hex("00") << false << QStringLiteral("1 30 00");
+    QTest::newRow("on, off asked") << hex("04") << false << QStringLiteral("1 30 00");
+    QTest::newRow("on, on asked") << hex("04") << true << QStringLiteral("1 30 04");
+}
+
+void TstTalvexVU50Ext::emissionRequestsAgainstReportedStates()
+{
+    QFETCH(QByteArray, reported);
+    QFETCH(bool, request);
+    QFETCH(QString, written);
+    QVERIFY(startReady());
+    const int from = rig->frameCount();
+    ext->onRegEmissionRead(REPLY(reported, false));
+    ext->emissionChanged(request);
+    QTRY_COMPARE(rig->writes(from, Rig::MainBoard), QStringList{written});
 }
 
 void TstTalvexVU50Ext::nimDelayCodes_data()
