@@ -1,7 +1,6 @@
 #include "harmonicmoduleext.h"
 
 #include "devicedata.h"
-#include "dhsettings.h"
 #include "guiwidget.h"
 #include "harmonicdescriptors.h"
 #include "harmonichostlink.h"
@@ -129,8 +128,6 @@ TalvexStatusTexts::ErrorTable faultTable()
     return table;
 }
 
-const char kViewSystemInfoKey[] = "viewSystemInfo";
-const char kViewHumidityKey[] = "viewHumidity";
 
 constexpr int kLimitsBytes = 16;
 constexpr int kHighestWavelength = 4; // DUV
@@ -146,13 +143,13 @@ HarmonicModuleExt::HarmonicModuleExt(DHExtensionId (*descriptor)(), MarvoMainWin
 {
     setItemIcons(QStringLiteral(":/Harmonic/images/SHG_Zephra_16.png"),
                  QStringLiteral(":/Harmonic/images/SHG_Zephra_32.png"));
-    readSettings();
+    m_viewOptions.read(this);
     attachDevice();
 }
 
 HarmonicModuleExt::~HarmonicModuleExt()
 {
-    writeSettings();
+    m_viewOptions.write(this);
 }
 
 void HarmonicModuleExt::createRegisters(const RegisterRow* rows, int count)
@@ -173,20 +170,6 @@ KVRegister* HarmonicModuleExt::reg(quint8 id) const
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
-
-void HarmonicModuleExt::readSettings()
-{
-    DHSettings settings;
-    m_viewSystemInfo = settings.value(settingsKey(QLatin1String(kViewSystemInfoKey)), true).toBool();
-    m_viewHumidity = settings.value(settingsKey(QLatin1String(kViewHumidityKey)), true).toBool();
-}
-
-void HarmonicModuleExt::writeSettings()
-{
-    DHSettings settings;
-    settings.setValue(settingsKey(QLatin1String(kViewSystemInfoKey)), m_viewSystemInfo);
-    settings.setValue(settingsKey(QLatin1String(kViewHumidityKey)), m_viewHumidity);
-}
 
 // ---- Main loop --------------------------------------------------------------------------------
 
@@ -373,12 +356,12 @@ void HarmonicModuleExt::crystalSpotSliderChanged(double)
 
 void HarmonicModuleExt::systemInfoViewChanged(bool view)
 {
-    m_viewSystemInfo = view;
+    m_viewOptions.systemInfo = view;
 }
 
 void HarmonicModuleExt::humidityViewChanged(bool view)
 {
-    m_viewHumidity = view;
+    m_viewOptions.humidity = view;
 }
 
 // ---- Host laser -------------------------------------------------------------------------------
@@ -487,8 +470,8 @@ void HarmonicModuleExt::wireView(MainView* view, std::initializer_list<const cha
     QMetaObject::invokeMethod(view, "setAddress", Q_ARG(int, busAddress()));
     QMetaObject::invokeMethod(view, "setSerialNumber", Q_ARG(QString, m_moduleSerial));
     QMetaObject::invokeMethod(view, "setFirmwareVersion", Q_ARG(QString, m_firmware));
-    QMetaObject::invokeMethod(view, "setSystemInfoView", Q_ARG(bool, m_viewSystemInfo));
-    QMetaObject::invokeMethod(view, "setHumidityView", Q_ARG(bool, m_viewHumidity));
+    QMetaObject::invokeMethod(view, "setSystemInfoView", Q_ARG(bool, m_viewOptions.systemInfo));
+    QMetaObject::invokeMethod(view, "setHumidityView", Q_ARG(bool, m_viewOptions.humidity));
 
     for (const char* signature : kViewSignals)
         connect(this, signalText(signature).constData(), view, slotText(signature).constData());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceextensionbase.h"
+#include "harmonicviewoptions.h"
 #include "harmonichostlink.h"
 #include "indicator.h"
 
@@ -184,15 +185,12 @@ protected slots:
                              QByteArray readData, quint32 readIndex, bool requested);
 
 private:
-    void readSettings();
-    void writeSettings();
     bool readOvenTemperatureLimits(int oven);
     void linkHostLaser();
 
     DHExtensionId (*const m_descriptor)();
     double m_dwlsSetpoints[4] = {};
     double m_laserPowerMaximum = 0;
-    bool m_viewSystemInfo = true;
-    bool m_viewHumidity = true;
+    HarmonicViewOptions m_viewOptions;
     QList<QPointer<KVRegister>> m_registers;
 };

@@ -1,6 +1,5 @@
 #include "shgext.h"
 
-#include "dhsettings.h"
 #include "guiwidget.h"
 #include "harmonicdescriptors.h"
 #include "kvdevice.h"
@@ -40,8 +39,6 @@ const char* const kViewActions[] = {
     "systemInfoViewChanged(bool)", "humidityViewChanged(bool)",
 };
 
-const char kViewSystemInfoKey[] = "viewSystemInfo";
-const char kViewHumidityKey[] = "viewHumidity";
 
 constexpr int kLimitsBytes = 16;
 
@@ -52,7 +49,7 @@ SHGExt::SHGExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHa
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
     setItemIcons(QStringLiteral(":/Harmonic/images/SHG_16.png"), QStringLiteral(":/Harmonic/images/SHG_32.png"));
-    readSettings();
+    m_viewOptions.read(this);
     attachDevice();
     if (!m_device)
         return;
@@ -66,7 +63,7 @@ SHGExt::SHGExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHa
 
 SHGExt::~SHGExt()
 {
-    writeSettings();
+    m_viewOptions.write(this);
 }
 
 DHExtensionId SHGExt::extGetExtensionId()
@@ -75,20 +72,6 @@ DHExtensionId SHGExt::extGetExtensionId()
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
-
-void SHGExt::readSettings()
-{
-    DHSettings settings;
-    m_viewSystemInfo = settings.value(settingsKey(QLatin1String(kViewSystemInfoKey)), true).toBool();
-    m_viewHumidity = settings.value(settingsKey(QLatin1String(kViewHumidityKey)), true).toBool();
-}
-
-void SHGExt::writeSettings()
-{
-    DHSettings settings;
-    settings.setValue(settingsKey(QLatin1String(kViewSystemInfoKey)), m_viewSystemInfo);
-    settings.setValue(settingsKey(QLatin1String(kViewHumidityKey)), m_viewHumidity);
-}
 
 // ---- Main loop --------------------------------------------------------------------------------
 
@@ -204,12 +187,12 @@ void SHGExt::ovenControlChanged(bool on)
 
 void SHGExt::systemInfoViewChanged(bool view)
 {
-    m_viewSystemInfo = view;
+    m_viewOptions.systemInfo = view;
 }
 
 void SHGExt::humidityViewChanged(bool view)
 {
-    m_viewHumidity = view;
+    m_viewOptions.humidity = view;
 }
 
 // ---- Device slots -----------------------------------------------------------------------------
@@ -251,8 +234,8 @@ void SHGExt::createView()
     view->setAddress(busAddress());
     view->setSerialNumber(m_moduleSerial);
     view->setFirmwareVersion(m_firmware);
-    view->setSystemInfoView(m_viewSystemInfo);
-    view->setHumidityView(m_viewHumidity);
+    view->setSystemInfoView(m_viewOptions.systemInfo);
+    view->setHumidityView(m_viewOptions.humidity);
     view->setWavelengthVisibility(true);
 
     for (const char* signature : kViewSignals)

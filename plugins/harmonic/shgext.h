@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceextensionbase.h"
+#include "harmonicviewoptions.h"
 #include "indicator.h"
 
 #include <QByteArray>
@@ -63,8 +64,6 @@ protected slots:
                                 QByteArray readData, quint32 readIndex, bool requested);
 
 private:
-    void readSettings();
-    void writeSettings();
     void createView();
     bool readOvenTemperatureLimits();
 
@@ -73,8 +72,7 @@ private:
     qint16 m_ovenSetpoint = 0;
     bool m_startupOvenWriteDone = false;
     QString m_statusText;
-    bool m_viewSystemInfo = true;
-    bool m_viewHumidity = true;
+    HarmonicViewOptions m_viewOptions;
     QPointer<KVRegister> m_powerReg;
     QPointer<KVRegister> m_ovenTempReg;
     QPointer<KVRegister> m_ovenSetpointReg;
