@@ -13,8 +13,8 @@ ControlComponentCaptionAndValue::ControlComponentCaptionAndValue(ControlComponen
     , m_valueLabel(new QLabel(QCoreApplication::translate("ControlComponent", valueText)))
     , m_unit(unit ? QString::fromUtf8(unit) : QString())
 {
-    m_valueLabel->setProperty("type", grid->styles()->labelStyle());
-    addRow(grid->styles()->labelStyle(), m_valueLabel);
+    m_valueLabel->setProperty("type", grid->valueRowStyle());
+    addRow(grid->valueRowStyle(), m_valueLabel);
 }
 
 ControlComponentCaptionAndValue* ControlComponentCaptionAndValue::setDecimals(int decimals)

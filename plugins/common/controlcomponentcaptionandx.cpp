@@ -29,7 +29,7 @@ void ControlComponentCaptionAndX::setVisible(bool visible)
 void ControlComponentCaptionAndX::addRow(const QString& style, QWidget* value)
 {
     const int row = m_grid->rowCount();
-    if (m_captionLabel->text().isEmpty()) {
+    if (m_captionLabel->text().isEmpty() && m_grid->variant() == ControlComponentCaptionsAndValues::Variant::Standard) {
         if (value)
             m_grid->addWidget(value, row, 0, 1, 2);
         return;

@@ -8,13 +8,22 @@
 #include <QVariant>
 #include <QSpacerItem>
 
-ControlComponentCaptionsAndValues::ControlComponentCaptionsAndValues(QWidget* parentWidget, int sliderMargin,
-                                                                     ControlComponentStyles* styles)
+ControlComponentCaptionsAndValues::ControlComponentCaptionsAndValues(QWidget* parentWidget, int margin,
+                                                                     ControlComponentStyles* styles, Variant variant)
     : m_parentWidget(parentWidget)
     , m_styles(styles ? styles : new ControlComponentStyles)
-    , m_sliderMargin(sliderMargin)
+    , m_sliderMargin(variant == Variant::Standard ? margin : 0)
+    , m_variant(variant)
 {
-    setContentsMargins(10, 10, 10, 10);
+    if (variant == Variant::Gateway)
+        setContentsMargins(margin, 0, margin, 0);
+    else
+        setContentsMargins(10, 10, 10, 10);
+}
+
+QString ControlComponentCaptionsAndValues::valueRowStyle() const
+{
+    return m_variant == Variant::Gateway ? m_styles->headingStyle() : m_styles->labelStyle();
 }
 
 ControlComponentCaptionsAndValues::~ControlComponentCaptionsAndValues()
@@ -43,6 +52,9 @@ ControlComponentCaptionAndComboBox* ControlComponentCaptionsAndValues::addCaptio
 ControlComponentCaptionAndSlider* ControlComponentCaptionsAndValues::addCaptionAndSlider(
     const char* caption, ScaleSlider::ScaleType scaleType, const char* unit, double min, double max, int precision)
 {
+    Q_ASSERT_X(m_variant == Variant::Standard, "ControlComponentCaptionsAndValues", "no slider rows in a gateway grid");
+    if (m_variant != Variant::Standard)
+        return nullptr;
     return keep(new ControlComponentCaptionAndSlider(this, caption, scaleType, unit, min, max, precision));
 }
 

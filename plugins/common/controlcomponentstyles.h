@@ -9,6 +9,8 @@ class ControlComponentStyles
 public:
     virtual ~ControlComponentStyles() = default;
     virtual QString labelStyle() const { return QStringLiteral("label"); }
+    // The value rows of a gateway grid (ControlComponentCaptionsAndValues::Variant::Gateway).
+    virtual QString headingStyle() const { return QStringLiteral("heading"); }
     virtual QString titleStyle() const { return QStringLiteral("title"); }
 };
 
@@ -16,5 +18,6 @@ class ControlComponentStylesPanel : public ControlComponentStyles
 {
 public:
     QString labelStyle() const override { return QStringLiteral("panel-text"); }
+    QString headingStyle() const override { return QStringLiteral("panel-text"); }
     QString titleStyle() const override { return QStringLiteral("panel-label"); }
 };

@@ -1,5 +1,6 @@
 #include "cuveloext.h"
 
+#include "accessorystatuslamps.h"
 #include "cuveloview.h"
 #include "devicedata.h"
 #include "dhsettings.h"
@@ -150,19 +151,13 @@ void CuveloExt::systemInfoViewChanged(bool view)
 void CuveloExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
 {
     DeviceExtensionBase::onDeviceStatusBitsChanged(device, statusBits);
-    const TalvexStatusTexts::StatusBits status = TalvexStatusTexts::statusBitsOf(statusBits, 0x3000);
-    emit setInterlockIndicator(status.interlockLamp, false);
-    emit setUvShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 8), false);
-    emit setIrShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 9), false);
-    emit setVisShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 10), false);
-    emit setStatusIndicator(status.statusLamp, false);
-    if (status.fault)
-        emit setStatusIndicator(Indicator::Red, false);
-    m_statusText = status.statusText;
-    if (!status.fault) {
-        emit setStatusText(m_statusText);
+    m_statusText = AccessoryStatusLamps::emitStatusBits(this, statusBits, 0x3000, [this, statusBits] {
+        emit setUvShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 8), false);
+        emit setIrShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 9), false);
+        emit setVisShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 10), false);
+    });
+    if (!(statusBits & 0x8000))
         qDebug() << "CuveloExt status:" << m_statusText;
-    }
 }
 
 void CuveloExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)

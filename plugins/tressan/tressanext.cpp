@@ -1,5 +1,6 @@
 #include "tressanext.h"
 
+#include "accessorystatuslamps.h"
 #include "devicedata.h"
 #include "dhsettings.h"
 #include "guiwidget.h"
@@ -589,16 +590,10 @@ void TressanExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
 {
     DeviceExtensionBase::onDeviceStatusBitsChanged(device, statusBits);
     // Bits 12 to 14: a filter is moving.
-    const TalvexStatusTexts::StatusBits status = TalvexStatusTexts::statusBitsOf(statusBits, 0x7000);
-    emit setInterlockIndicator(status.interlockLamp, false);
-    emit setOutputShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 8), false);
-    emit setIrShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 9), false);
-    emit setStatusIndicator(status.statusLamp, false);
-    if (status.fault)
-        emit setStatusIndicator(Indicator::Red, false);
-    m_statusText = status.statusText;
-    if (!status.fault)
-        emit setStatusText(m_statusText);
+    m_statusText = AccessoryStatusLamps::emitStatusBits(this, statusBits, 0x7000, [this, statusBits] {
+        emit setOutputShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 8), false);
+        emit setIrShutterIndicator(TalvexStatusTexts::bitLamp(statusBits, 9), false);
+    });
 }
 
 void TressanExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)

@@ -26,6 +26,8 @@ private slots:
     void rowVisibility();
     void panelStylesAndPlacement();
     void standAloneSlider();
+    void gatewayVariant_data();
+    void gatewayVariant();
 };
 
 void TestControlComponents::floatAndVersionValues_data()
@@ -199,6 +201,40 @@ void TestControlComponents::standAloneSlider()
     slider.slotSetParameterSet(-1, 0.0, 50.0, 0, 0);
     QCOMPARE(slider.unit()->text(), QStringLiteral("%"));
     QCOMPARE(slider.unit()->maxValue(), 50.0);
+}
+
+void TestControlComponents::gatewayVariant_data()
+{
+    QTest::addColumn<bool>("panel");
+    QTest::addColumn<QString>("valueStyle");
+    QTest::addColumn<QString>("titleStyle");
+    QTest::newRow("plain") << false << "heading" << "title";
+    QTest::newRow("panel") << true << "panel-text" << "panel-label";
+}
+
+void TestControlComponents::gatewayVariant()
+{
+    QFETCH(bool, panel);
+    QFETCH(QString, valueStyle);
+    QFETCH(QString, titleStyle);
+    QWidget host;
+    auto* grid = new ControlComponentCaptionsAndValues(&host, 25, panel ? new ControlComponentStylesPanel : nullptr,
+                                                       ControlComponentCaptionsAndValues::Variant::Gateway);
+    host.setLayout(grid);
+    QCOMPARE(grid->contentsMargins(), QMargins(25, 0, 25, 0));
+    QCOMPARE(grid->addTitle("Runtime")->captionLabel()->property("type").toString(), titleStyle);
+    auto* value = grid->addCaptionAndValue("Operation time", "?", "h");
+    QCOMPARE(value->captionLabel()->property("type").toString(), valueStyle);
+    QCOMPARE(value->valueLabel()->property("type").toString(), valueStyle);
+
+    // An empty caption still takes column 0; the value stays in column 1.
+    auto* unnamed = grid->addCaptionAndValue("", "", "");
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(grid->indexOf(unnamed->captionLabel()), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(column, 0);
+    grid->getItemPosition(grid->indexOf(unnamed->valueLabel()), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(column, 1);
+    QCOMPARE(columnSpan, 1);
 }
 
 QTEST_MAIN(TestControlComponents)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void ChartSeriesRecord::setVisible(bool value)
 {
@@ -140,6 +141,24 @@ ChartAxisRange ovens(const ChartSeriesRecord& oven1, const ChartSeriesRecord* ov
     // first's (NoData while the first has none).
     const double firstLower = oven1.hasRealData() ? oven1.powerLowerBound() : ChartSeriesRecord::NoData;
     return {oven2->lowerAxisBound(true, firstLower), largerUpper(oven1.upperBound(), oven2->upperBound())};
+}
+
+ChartAxisRange valuesInView(const QList<const ChartSeriesRecord*>& records)
+{
+    double lower = std::numeric_limits<double>::quiet_NaN();
+    double upper = lower;
+    for (const ChartSeriesRecord* record : records) {
+        if (!record->hasRealData() || !std::isfinite(record->maxValue))
+            continue;
+        lower = std::isnan(lower) ? record->minValue : std::min(lower, record->minValue);
+        upper = std::isnan(upper) ? record->maxValue : std::max(upper, record->maxValue);
+    }
+    if (lower == upper) {
+        upper += 1.0;
+        if (lower > 1.0)
+            lower -= 1.0;
+    }
+    return {lower, upper};
 }
 
 } // namespace ChartAxisRules

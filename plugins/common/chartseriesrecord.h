@@ -7,7 +7,7 @@ namespace QtCharts {
 class QXYSeries;
 }
 
-// One plotted quantity of the panel's live charts: its last samples (x in seconds relative to
+// One plotted quantity of a control panel's live charts: its last samples (x in seconds relative to
 // the newest, at most 301 points), the chart line, the largest and smallest value after the
 // last append and whether the line is shown. The axis rules below are plain arithmetic.
 class ChartSeriesRecord
@@ -59,5 +59,9 @@ ChartAxisRange peakPowerWithMerit(const ChartSeriesRecord& monitor, const ChartS
 ChartAxisRange dispersion(const ChartSeriesRecord& beta4, const QList<const ChartSeriesRecord*>& others);
 // Oven temperature axis over one or two ovens.
 ChartAxisRange ovens(const ChartSeriesRecord& oven1, const ChartSeriesRecord* oven2);
+// An axis scaled to the values in view, without margin: from the smallest to the largest window
+// value of the records that hold real data; a flat window gets one unit above it (and one below
+// when above 1). NaN ends when no record holds real data (the axis then keeps its range).
+ChartAxisRange valuesInView(const QList<const ChartSeriesRecord*>& records);
 
 } // namespace ChartAxisRules

@@ -19,6 +19,8 @@ private slots:
     void peakPowerWithMerit();
     void ovenAxis();
     void noNanReachesARange();
+    void valuesInView_data();
+    void valuesInView();
 };
 
 namespace {
@@ -154,6 +156,43 @@ void TestChartSeriesRecord::noNanReachesARange()
     range = ChartAxisRules::dispersion(real, {&nanOnly}).orDefault(-100, 100);
     QCOMPARE(range.lower, -9.0);
     QCOMPARE(range.upper, 9.0);
+}
+
+void TestChartSeriesRecord::valuesInView_data()
+{
+    QTest::addColumn<QList<double>>("first");
+    QTest::addColumn<QList<double>>("second"); // empty: no second record
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    const double nan = std::nan("");
+    QTest::newRow("flat 20") << QList<double>{20, 20, 20} << QList<double>{} << 19.0 << 21.0;
+    QTest::newRow("flat 0.5") << QList<double>{0.5} << QList<double>{} << 0.5 << 1.5;
+    QTest::newRow("flat 1") << QList<double>{1, 1} << QList<double>{} << 1.0 << 2.0;
+    QTest::newRow("flat -3") << QList<double>{-3} << QList<double>{} << -3.0 << -2.0;
+    QTest::newRow("18 and 22, no margin") << QList<double>{18, 22, 20} << QList<double>{} << 18.0 << 22.0;
+    QTest::newRow("NaN before the first value") << QList<double>{nan, nan, 4} << QList<double>{} << 3.0 << 5.0;
+    QTest::newRow("two records") << QList<double>{5, 6} << QList<double>{2, 3} << 2.0 << 6.0;
+    QTest::newRow("first without data") << QList<double>{nan} << QList<double>{7, 9} << 7.0 << 9.0;
+}
+
+void TestChartSeriesRecord::valuesInView()
+{
+    QFETCH(QList<double>, first);
+    QFETCH(QList<double>, second);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    const ChartSeriesRecord a = recordOf(first);
+    const ChartSeriesRecord b = recordOf(second);
+    QList<const ChartSeriesRecord*> records{&a};
+    if (!second.isEmpty())
+        records << &b;
+    const ChartAxisRange range = ChartAxisRules::valuesInView(records);
+    QCOMPARE(range.lower, lower);
+    QCOMPARE(range.upper, upper);
+    // Without real data the ends are not numbers: the axis keeps its range.
+    const ChartSeriesRecord empty = recordOf({std::nan("")});
+    const ChartAxisRange none = ChartAxisRules::valuesInView({&empty});
+    QVERIFY(std::isnan(none.lower) && std::isnan(none.upper));
 }
 
 QTEST_MAIN(TestChartSeriesRecord)
