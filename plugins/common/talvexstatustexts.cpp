@@ -133,7 +133,8 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
         const QString shown = tr(text ? text : m_errorTable.unknown);
         if (m_errorTable.numberOnly)
             return shown.contains(QLatin1String("%1")) ? shown.arg(code) : shown;
-        return shown.arg(tr("Error code %1:").arg(code));
+        // A table whose texts name their code themselves has no "%1".
+        return shown.contains(QLatin1String("%1")) ? shown.arg(tr("Error code %1:").arg(code)) : shown;
     }
     if (code == 2)
         return tr("Interlock opened while emission on.");

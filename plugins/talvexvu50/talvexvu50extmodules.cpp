@@ -11,6 +11,7 @@
 #include "modulelistdecoder.h"
 #include "submoduleattach.h"
 #include "submodulemover.h"
+#include "talvexextkit.h"
 #include "talvexvu50harmonicsext.h"
 
 #include "vu50logging.h"
@@ -166,6 +167,10 @@ bool TalvexVU50Ext::detectHarmonicsModule()
     } else {
         removeHarmonicsExtension();
     }
+    // This board serves its harmonics module itself: the module's item keeps no extension of
+    // its own, so no register of it has two owners.
+    if (address != 0)
+        SubModuleMover::takeOver(TalvexExtKit::findDeviceData(this, handlerData, address));
 
     bool result = true;
     if (created) {

@@ -1,0 +1,497 @@
+#include "harmonicmoduleext.h"
+
+#include "devicedata.h"
+#include "guiwidget.h"
+#include "harmonicdescriptors.h"
+#include "harmonichostlink.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
+#include "harmonichostlink.h"
+#include "mainview.h"
+#include "talvexextkit.h"
+#include "talvexremotecontrol.h"
+#include "talvexstatustexts.h"
+#include "ulvaneremotecontrol.h"
+
+#include <QDebug>
+#include <QLayout>
+#include <QTime>
+
+using namespace TalvexExtKit;
+
+namespace {
+
+// Extension signals wired to the view's slots of the same names.
+const char* const kViewSignals[] = {
+    "setAddress(int)",
+    "setWavelengthSelectorCombo(int)",
+    "setWavelengthSelectorComboItemVisibility(int,bool)",
+    "setWavelengthSelectorComboVisibility(bool)",
+    "setShutterPosition(int)",
+    "setEmission(bool)",
+    "setPowerMeasuredIR_W(double)",
+    "setPowerMeasuredGreen_W(double)",
+    "setPowerMeasuredUV_W(double)",
+    "setPowerMeasuredDUV_W(double)",
+    "setOutputPowerIRMeasuredW(double)",
+    "setOutputPowerGreenMeasuredW(double)",
+    "setOutputPowerUVMeasuredW(double)",
+    "setOutputPowerDUVMeasuredW(double)",
+    "setPowerMeasuredIR_WVisibility(bool)",
+    "setPowerMeasuredGreen_WVisibility(bool)",
+    "setPowerMeasuredUV_WVisibility(bool)",
+    "setPowerMeasuredDUV_WVisibility(bool)",
+    "setOutputPowerIRMeasuredWVisibility(bool)",
+    "setOutputPowerGreenMeasuredWVisibility(bool)",
+    "setOutputPowerUVMeasuredWVisibility(bool)",
+    "setOutputPowerDUVMeasuredWVisibility(bool)",
+    "setOven1TempActualVisibility(bool)",
+    "setOven1TempSetpointVisibility(bool)",
+    "setOven2TempActualVisibility(bool)",
+    "setOven2TempSetpointVisibility(bool)",
+    "setInterlockIndicator(Indicator::Color,bool)",
+    "setStatusIndicator(Indicator::Color,bool)",
+    "setOvenStatusIndicator(Indicator::Color,bool)",
+    "setHumidityStatusIndicator(Indicator::Color,bool)",
+    "setInterlockIndicatorVisibility(bool)",
+    "setCrystalPositionVisibility(bool)",
+    "setStatusText(QString)",
+    "setSerialNumber(QString)",
+    "setFirmwareVersion(QString)",
+    "setOvenMode(int)",
+    "setOven1TempActual(double)",
+    "setOven2TempActual(double)",
+    "setOven1TempSetpoint(double)",
+    "setOven2TempSetpoint(double)",
+    "setOven1TempSetpointRange(double,double)",
+    "setOven2TempSetpointRange(double,double)",
+    "setDynamicWavelengthFeature(int)",
+    "setDynamicWLS_IR_W(double)",
+    "setDynamicWLS_IR_Percent(double)",
+    "setDynamicWLS_Green_W(double)",
+    "setDynamicWLS_Green_Percent(double)",
+    "setDynamicWLS_UV_W(double)",
+    "setDynamicWLS_UV_Percent(double)",
+    "setDynamicWLS_DUV_W(double)",
+    "setDynamicWLS_DUV_Percent(double)",
+    "setHumidityMonitor(int)",
+    "setDynamicWavelengthFeatureVisibility(bool)",
+    "setDynamicWLS_IR_Visibility(bool)",
+    "setDynamicWLS_Green_Visibility(bool)",
+    "setDynamicWLS_UV_Visibility(bool)",
+    "setDynamicWLS_DUV_Visibility(bool)",
+    "setCrystalPosition(int)",
+    "setCrystalPositionRange(int,int)",
+    "setCrystalCurRuntime(qulonglong)",
+    "setCrystalMaxRuntime(qulonglong)",
+    "setCrystalAllRuntimes(QMap<int,quint64>)",
+};
+// View signals wired to the extension's slots of the same names.
+const char* const kViewActions[] = {
+    "wavelengthSelectorComboChanged(int)", "ovenModeComboChanged(int)",  "oven1SetpointChanged(double)",
+    "oven2SetpointChanged(double)",        "crystalSpotSliderChanged(double)", "systemInfoViewChanged(bool)",
+    "humidityViewChanged(bool)",
+};
+
+const char* const kFaultTexts[] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "3: Low Voltage"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "4: Memory Problem"),
+    nullptr,
+    nullptr,
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "7: Board Temperature"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "8: Oven 1 Temperature"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "9: Oven 2 Temperature"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "10: Oven 1 NTC"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "11: Oven 2 NTC"),
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "16: Output Power"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "17: Humidity Error"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "18: Shutter in Wrong pos"),
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "19: Laser ON Oven not ready"),
+    nullptr,
+    QT_TRANSLATE_NOOP("HarmonicModuleExt", "21: 3V3 Supply Out of Range"),
+};
+
+TalvexStatusTexts::ErrorTable faultTable()
+{
+    TalvexStatusTexts::ErrorTable table;
+    table.texts = kFaultTexts;
+    table.count = int(sizeof(kFaultTexts) / sizeof(kFaultTexts[0]));
+    table.unknown = "";
+    return table;
+}
+
+
+constexpr int kLimitsBytes = 16;
+constexpr int kHighestWavelength = 4; // DUV
+
+
+} // namespace
+
+HarmonicModuleExt::HarmonicModuleExt(DHExtensionId (*descriptor)(), MarvoMainWindow* mainWindow,
+                                     MainControlPanel* controlPanel, KVHandler* handler, KVController* controller,
+                                     DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
+    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
+    , m_descriptor(descriptor)
+{
+    setItemIcons(QStringLiteral(":/Harmonic/images/SHG_Zephra_16.png"),
+                 QStringLiteral(":/Harmonic/images/SHG_Zephra_32.png"));
+    m_viewOptions.read(this);
+    attachDevice();
+}
+
+HarmonicModuleExt::~HarmonicModuleExt()
+{
+    m_viewOptions.write(this);
+}
+
+void HarmonicModuleExt::createRegisters(const RegisterRow* rows, int count)
+{
+    if (!m_device)
+        return;
+    for (int i = 0; i < count; ++i)
+        m_registers.append(createRegister(this, m_device, rows[i].id, rows[i].priority, rows[i].slot));
+}
+
+KVRegister* HarmonicModuleExt::reg(quint8 id) const
+{
+    for (const QPointer<KVRegister>& r : m_registers) {
+        if (r && r->registerId() == id)
+            return r;
+    }
+    return nullptr;
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+// ---- Main loop --------------------------------------------------------------------------------
+
+void HarmonicModuleExt::extMainLoop()
+{
+    if (m_mode == DevModeNormal) {
+        if (!m_view)
+            buildView();
+        // A laser can hang its modules again after they are in mode Normal: until a panel is
+        // held, every turn asks for it.
+        if (m_view && !m_hostRemoteControl)
+            linkHostLaser();
+        if (!extReady
+            && runStartupSteps({[this] { return readOvenTemperatureLimits(1); },
+                                [this] { return readOvenTemperatureLimits(2); }})) {
+            for (KVRegister* r : qAsConst(m_registers)) {
+                if (r)
+                    r->setReadRequest();
+            }
+            becomeReady();
+        }
+    }
+    setViewEnabled(extReady);
+}
+
+bool HarmonicModuleExt::readOvenTemperatureLimits(int oven)
+{
+    const quint8 id = oven == 1 ? 0x50 : 0x51;
+    QByteArray data;
+    if (!startupReadRegister(id, &data, "readOvenTemperatureLimits - Timeout"))
+        return false;
+    if (data.size() != kLimitsBytes) {
+        qDebug() << "readOvenTemperatureLimits - Timeout" << QTime::currentTime();
+        extAddMessage(QStringLiteral("Error reading reg. 0x%1 - ").arg(QString::number(id, 16).toUpper())
+                      + KVHandler::GetStatusMessage(RegGetSuccessful));
+        return false;
+    }
+    const double min = s16(data, 8) / 100.0;
+    const double max = s16(data, 6) / 100.0;
+    if (oven == 1)
+        emit setOven1TempSetpointRange(min, max);
+    else
+        emit setOven2TempSetpointRange(min, max);
+    return true;
+}
+
+// ---- Registers --------------------------------------------------------------------------------
+
+void HarmonicModuleExt::onRegOperatingSetupRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                      quint32, bool)
+{
+    if (!usable(status, readData))
+        return;
+    QByteArray bytes = readData.left(4);
+    bytes.append(QByteArray(4 - bytes.size(), '\0'));
+    m_operatingSetup = quint32(quint8(bytes[0])) | quint32(quint8(bytes[1])) << 8 | quint32(quint8(bytes[2])) << 16
+                       | quint32(quint8(bytes[3])) << 24;
+    updateFromSetupAndStatus();
+}
+
+void HarmonicModuleExt::onRegShutterPositionRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                       quint32, bool)
+{
+    if (usable(status, readData))
+        emit setShutterPosition(quint8(readData.at(0)));
+}
+
+void HarmonicModuleExt::onRegPowerMonitorRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                              QByteArray readData, quint32, bool)
+{
+    if (usable(status, readData))
+        showMeasuredPower(quint16(s16(readData)) / 1000.0);
+}
+
+void HarmonicModuleExt::onRegOven1TempActualRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                       quint32, bool)
+{
+    if (usable(status, readData))
+        emit setOven1TempActual(s16(readData) / 100.0);
+}
+
+void HarmonicModuleExt::onRegOven1TempSetpointRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                         QByteArray readData, quint32, bool)
+{
+    if (usable(status, readData))
+        emit setOven1TempSetpoint(quint16(s16(readData)) / 100.0);
+}
+
+void HarmonicModuleExt::onRegOven2TempActualRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                       quint32, bool)
+{
+    if (usable(status, readData))
+        emit setOven2TempActual(s16(readData) / 100.0);
+}
+
+void HarmonicModuleExt::onRegOven2TempSetpointRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                         QByteArray readData, quint32, bool)
+{
+    if (usable(status, readData))
+        emit setOven2TempSetpoint(quint16(s16(readData)) / 100.0);
+}
+
+void HarmonicModuleExt::onRegOvensControlRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                    quint32, bool)
+{
+    if (!usable(status, readData))
+        return;
+    m_ovensOn = readData.at(0) != 0;
+    emit setOvenMode(m_ovensOn ? 1 : 0);
+    updateFromSetupAndStatus();
+}
+
+void HarmonicModuleExt::onRegHumidityMonitorRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                       quint32, bool)
+{
+    if (usable(status, readData))
+        emit setHumidityMonitor(s16(readData) / 10);
+}
+
+void HarmonicModuleExt::onRegLaserOnStatusRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
+                                     quint32, bool)
+{
+    if (!usable(status, readData))
+        return;
+    m_emission = readData.at(0) == 1;
+    emit setEmission(m_emission);
+}
+
+void HarmonicModuleExt::onRegWavelengthRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
+                                            QByteArray readData, quint32, bool)
+{
+    if (usable(status, readData))
+        showWavelength(quint8(readData.at(0)));
+}
+
+void HarmonicModuleExt::showWavelength(quint8 index)
+{
+    m_wavelength = index;
+    emit setPowerMeasuredIR_W(0);
+    emit setPowerMeasuredGreen_W(0);
+    emit setPowerMeasuredUV_W(0);
+    emit setPowerMeasuredDUV_W(0);
+    emit setOutputPowerIRMeasuredW(0);
+    emit setOutputPowerGreenMeasuredW(0);
+    emit setOutputPowerUVMeasuredW(0);
+    emit setOutputPowerDUVMeasuredW(0);
+    if (KVRegister* power = reg(0x10))
+        power->setReadRequest();
+    emit setWavelengthSelectorCombo(index);
+}
+
+// ---- View actions -----------------------------------------------------------------------------
+
+void HarmonicModuleExt::wavelengthSelectorComboChanged(int index)
+{
+    // The selector has OFF and four outputs; anything else is no wavelength of the module.
+    if (index < 0 || index > kHighestWavelength) {
+        qDebug() << metaObject()->className() << "wavelength index" << index << "outside 0-4 not written";
+        return;
+    }
+    m_wavelength = quint8(index);
+    queueWrite(reg(0x32), u8Bytes(m_wavelength));
+}
+
+void HarmonicModuleExt::ovenModeComboChanged(int)
+{
+    // Every choice of the selector toggles the ovens against the last read.
+    queueWrite(reg(0x30), u8Bytes(m_ovensOn ? 0 : 1));
+}
+
+void HarmonicModuleExt::oven1SetpointChanged(double value)
+{
+    queueWrite(reg(0x25), u16Bytes(quint16(qint16(value * 100))));
+}
+
+void HarmonicModuleExt::oven2SetpointChanged(double value)
+{
+    queueWrite(reg(0x27), u16Bytes(quint16(qint16(value * 100))));
+}
+
+void HarmonicModuleExt::crystalSpotSliderChanged(double)
+{
+}
+
+void HarmonicModuleExt::systemInfoViewChanged(bool view)
+{
+    m_viewOptions.systemInfo = view;
+}
+
+void HarmonicModuleExt::humidityViewChanged(bool view)
+{
+    m_viewOptions.humidity = view;
+}
+
+// ---- Host laser -------------------------------------------------------------------------------
+
+void HarmonicModuleExt::onEmissionChanged(bool on)
+{
+    m_emission = on;
+    emit setEmission(on);
+}
+
+void HarmonicModuleExt::onWavelengthChanged(uchar wavelength)
+{
+    // The laser counts its outputs from 0 (IR); the selector has OFF first.
+    showWavelength(quint8(qMin(int(wavelength) + 1, 0xFF)));
+}
+
+void HarmonicModuleExt::dwlsEnabledChanged(bool on)
+{
+    qDebug() << (QByteArray(metaObject()->className()) + "::dwlsEnabledChanged").constData() << (on ? "true" : "false");
+    emit setDynamicWavelengthFeature(on ? 1 : 0);
+}
+
+void HarmonicModuleExt::setpointDWLSChanged(double ir, double shg, double thg, double fhg)
+{
+    qDebug() << (QByteArray(metaObject()->className()) + "::setpointDWLSChanged").constData() << ir << shg << thg << fhg;
+    m_dwlsSetpoints[0] = ir;
+    m_dwlsSetpoints[1] = shg;
+    m_dwlsSetpoints[2] = thg;
+    m_dwlsSetpoints[3] = fhg;
+    const double perCent = m_laserPowerMaximum / 100;
+    emit setDynamicWLS_IR_Percent(ir);
+    emit setDynamicWLS_IR_W(perCent * ir);
+    emit setDynamicWLS_Green_Percent(shg);
+    emit setDynamicWLS_Green_W(perCent * shg);
+    emit setDynamicWLS_UV_Percent(thg);
+    emit setDynamicWLS_UV_W(perCent * thg);
+    emit setDynamicWLS_DUV_Percent(fhg);
+    emit setDynamicWLS_DUV_W(perCent * fhg);
+}
+
+void HarmonicModuleExt::setLaserPowerSetpointRange(double min, double max, int dec, QString unit)
+{
+    qDebug() << (QByteArray(metaObject()->className()) + "::setLaserPowerSetpointRange").constData() << min << max << dec << unit;
+    setpointDWLSChanged(m_dwlsSetpoints[0], m_dwlsSetpoints[1], m_dwlsSetpoints[2], m_dwlsSetpoints[3]);
+}
+
+void HarmonicModuleExt::setMeasuredLaserPower(double, double maximum)
+{
+    m_laserPowerMaximum = maximum;
+}
+
+void HarmonicModuleExt::slotMeasuredLaserPowerChanged(double measured, double)
+{
+    emit setPowerMeasuredIR_W(measured);
+    emit setOutputPowerIRMeasuredW(measured);
+}
+
+void HarmonicModuleExt::linkHostLaser()
+{
+    if (!m_view)
+        return;
+    HarmonicHostLink::Options options = linkOptions();
+    options.laserOnRegister = reg(0x31);
+    options.wavelengthRegister = reg(0x32);
+    m_hostRemoteControl = HarmonicHostLink::link(this, m_item.data(), m_view, options);
+}
+
+bool HarmonicModuleExt::hostSwitchesWavelength() const
+{
+    if (auto* talvex = qobject_cast<TalvexRemoteControl*>(m_hostRemoteControl))
+        return talvex->getDWLSFeature();
+    if (auto* ulvane = qobject_cast<UlvaneRemoteControl*>(m_hostRemoteControl))
+        return ulvane->getDWLSFeature();
+    return false;
+}
+
+// ---- Device slots -----------------------------------------------------------------------------
+
+void HarmonicModuleExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)
+{
+    DeviceExtensionBase::onDeviceStatusBitsChanged(device, statusBits);
+    updateFromSetupAndStatus();
+}
+
+void HarmonicModuleExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
+{
+    DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
+    static const TalvexStatusTexts::ErrorTable table = faultTable();
+    const TalvexStatusTexts texts("HarmonicModuleExt", table);
+    const QString text = texts.errorTextOf(errorCode, busAddress());
+    if (!text.isEmpty() || m_clearsStatusText)
+        emit setStatusText(text);
+}
+
+// ---- View -------------------------------------------------------------------------------------
+
+void HarmonicModuleExt::wireView(MainView* view, std::initializer_list<const char*> moduleSignals)
+{
+    GUIWidget* container = newViewContainer();
+    if (!container) {
+        delete view;
+        return;
+    }
+    m_view = view;
+    container->layout()->addWidget(view);
+    QMetaObject::invokeMethod(view, "setAddress", Q_ARG(int, busAddress()));
+    QMetaObject::invokeMethod(view, "setSerialNumber", Q_ARG(QString, m_moduleSerial));
+    QMetaObject::invokeMethod(view, "setFirmwareVersion", Q_ARG(QString, m_firmware));
+    QMetaObject::invokeMethod(view, "setSystemInfoView", Q_ARG(bool, m_viewOptions.systemInfo));
+    QMetaObject::invokeMethod(view, "setHumidityView", Q_ARG(bool, m_viewOptions.humidity));
+
+    for (const char* signature : kViewSignals)
+        connect(this, signalText(signature).constData(), view, slotText(signature).constData());
+    for (const char* signature : moduleSignals)
+        connect(this, signalText(signature).constData(), view, slotText(signature).constData());
+    for (const char* signature : kViewActions)
+        connect(view, signalText(signature).constData(), this, slotText(signature).constData());
+}
+
+void HarmonicModuleExt::finishView(const QString& userArea)
+{
+    if (!m_view)
+        return;
+    linkHostLaser();
+    onDeviceErrorCodeChanged(m_device, m_errorCode);
+    emit setEmission(m_emission);
+    emit setCrystalPositionVisibility(false);
+    emit setInterlockIndicatorVisibility(false);
+    updateFromSetupAndStatus();
+    if (m_device)
+        m_device->deviceSetUserArea(userArea, false);
+    placeView();
+}

@@ -1,0 +1,26 @@
+#include "raduziverur.h"
+
+#include "harmonicdescriptors.h"
+#include "shgext.h"
+#include "shgzext.h"
+#include "thgiext.h"
+
+namespace {
+
+// The THG module is listed; its extension is not built yet.
+const PluginOffers::Offer kOffers[] = {
+    {&HarmonicDescriptors::shg, &PluginOffers::create<SHGExt>},
+    {&HarmonicDescriptors::shgz, &PluginOffers::create<SHGZExt>},
+    {&HarmonicDescriptors::thgi, &PluginOffers::create<THGiExt>},
+    {&HarmonicDescriptors::thg, nullptr},
+};
+
+} // namespace
+
+RaduziveRur::RaduziveRur(QObject* parent)
+    : QObject(parent)
+    , OfferingPlugin(kOffers, QStringLiteral(":/Harmonic/ReleaseNotes.txt"), PluginOffers::TextEncoding::Latin1)
+{
+}
+
+RaduziveRur::~RaduziveRur() = default;

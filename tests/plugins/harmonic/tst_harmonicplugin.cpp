@@ -1,0 +1,424 @@
+// The harmonic modules plug-in end to end: the built plug-in beside the Talvex plug-in, against
+// the simulated Talvex laser with an SHG module at address 5. Descriptors and factory, release
+// notes, the SHG module's start-up, register reads and the view's requests.
+#include "comboslider.h"
+#include "combosliderunit.h"
+#include "devicedata.h"
+#include "dhextension.h"
+#include "kvdevice.h"
+#include "mainview.h"
+#include "marvoplugininterface.h"
+#include "pluginfixture.h"
+#include "remotecontrol.h"
+#include "simdevice.h"
+
+#include <QLabel>
+#include <QPluginLoader>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPort = QStringLiteral("Laser");
+constexpr quint8 kAddress = 5;     // SHG
+constexpr quint8 kZephraAddress = 6; // SHG-Zephra
+constexpr quint8 kThgiAddress = 7;   // THGi
+
+} // namespace
+
+class TestHarmonicPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void descriptorsAndFactory();
+    void releaseNotes();
+    void shgStartsWithLimitsAndSwitchesTheOvenOn();
+    void shgRequestsBecomeWrites_data();
+    void shgRequestsBecomeWrites();
+    void shgLimitsOfTheWrongLengthKeepItNotReady();
+    void zephraStartsUnderTheLaserPanel();
+    void zephraRequestsBecomeWrites_data();
+    void zephraRequestsBecomeWrites();
+    void zephraEmissionRequestsReachTheLaserOnlyAsChanges();
+    void thgiSpotsAndTheirRunTimes();
+    void thgiFaultTextsKeepTheLastText();
+    void vu50ServesItsHarmonicsModuleItself();
+
+private:
+    void makeFixture();
+    bool start(bool waitForReady = true);
+    bool moduleReady(quint8 address);
+    bool zephraReady() { return moduleReady(kZephraAddress); }
+    DHExtension* ext() const { return fixture->extension(kPort, kAddress); }
+    MainView* view() const { return fixture->view(kPort, kAddress); }
+
+    QPluginLoader loader;
+    MarvoPluginInterface* plugin = nullptr;
+    std::unique_ptr<PluginFixture> fixture;
+};
+
+void TestHarmonicPlugin::initTestCase()
+{
+    PluginFixture::isolateSettings();
+    loader.setFileName(QStringLiteral(HARMONIC_PLUGIN_FILE));
+    QObject* instance = loader.instance();
+    QVERIFY2(instance, qPrintable(loader.errorString()));
+    plugin = qobject_cast<MarvoPluginInterface*>(instance);
+    QVERIFY(plugin);
+}
+
+void TestHarmonicPlugin::init()
+{
+    PluginFixture::clearSettings();
+}
+
+void TestHarmonicPlugin::cleanup()
+{
+    const QStringList warnings = fixture ? fixture->connectionWarnings() : QStringList();
+    fixture.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void TestHarmonicPlugin::makeFixture()
+{
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QStringLiteral(TALVEX_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("harmonic.json")));
+}
+
+bool TestHarmonicPlugin::start(bool waitForReady)
+{
+    if (!fixture) {
+        makeFixture();
+        if (!fixture)
+            return false;
+    }
+    if (!fixture->connectAll())
+        return false;
+    return !waitForReady || QTest::qWaitFor([this] {
+        DHExtension* e = ext();
+        return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
+    }, 15000);
+}
+
+void TestHarmonicPlugin::descriptorsAndFactory()
+{
+    const QList<DHExtensionId> ids = plugin->extensionIds();
+    QCOMPARE(ids.size(), 4);
+    const QStringList names = {QStringLiteral("SHG Extension"), QStringLiteral("SHG-Zephra Extension"),
+                               QStringLiteral("THGi Extension"), QStringLiteral("THG Extension")};
+    const QList<quint16> moduleTypes = {0x86, 0x90, 0x93, 0x8D};
+    const QList<DHExtensionId> again = plugin->extensionIds();
+    for (int row = 0; row < ids.size(); ++row) {
+        const DHExtensionId& id = ids.at(row);
+        QCOMPARE(again.at(row).extensionId(1), id.extensionId(1));
+        QCOMPARE(again.at(row).deviceTypes.size(), id.deviceTypes.size());
+        QCOMPARE(id.type, 8);
+        QCOMPARE(id.name, names.at(row));
+        QCOMPARE(id.title, names.at(row));
+        QCOMPARE(id.libraryFile, QStringLiteral("HarmonicPlugin.dll"));
+        QCOMPARE(id.version, QStringLiteral("1.0.24.1700"));
+        const int entries = row == 3 ? 16 : 1;
+        QCOMPARE(id.deviceTypes.size(), entries);
+        for (int i = 0; i < entries; ++i) {
+            const DevTypeEntry& entry = id.deviceTypes.at(i);
+            QCOMPARE(entry.deviceType, moduleTypes.at(row));
+            QCOMPARE(int(entry.sysType), i); // SHG with system type 1 and THG with 16 are not served
+            QCOMPARE(int(entry.addressMin), 0);
+            QCOMPARE(int(entry.addressMax), 0);
+            QCOMPARE(int(entry.fwVersionMax), 0xFFFF);
+        }
+    }
+
+    // The identifier hashes type, name, title and library, not the version.
+    DHExtensionId other = ids.first();
+    other.version = QStringLiteral("9.9.9.9");
+    QCOMPARE(other.extensionId(1), ids.first().extensionId(1));
+
+    const QString shg = ids.first().extensionId(1);
+    for (const QString& id : {shg, shg.toLower(), shg + QLatin1Char(' '), QString()}) {
+        std::unique_ptr<DHExtension> created(
+            plugin->createExtension(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+        QCOMPARE(bool(created), id == shg);
+        if (created) {
+            QCOMPARE(created->metaObject()->className(), "SHGExt");
+            QCOMPARE(created->extGetExtensionId().extensionId(1), shg);
+        }
+    }
+}
+
+void TestHarmonicPlugin::releaseNotes()
+{
+    const QString notes = plugin->releaseNotes();
+    QCOMPARE(plugin->releaseNotes(), notes);
+    const QStringList lines = notes.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 29);
+    QCOMPARE(lines.at(0), QString());
+    QCOMPARE(lines.at(1), QStringLiteral("Harmonic plugin release notes"));
+    QCOMPARE(lines.at(2), QStringLiteral("   1.0.24   SHGz Changed to support DWLS in TalvexG3 & UlvaneXP."));
+    QCOMPARE(lines.at(19), QStringLiteral("    1.0.7   Corrected a bug in Emission handling on spot changes."));
+    QCOMPARE(lines.at(26), QStringLiteral("    1.0.0   Initial release."));
+    QCOMPARE(lines.at(27), QString(79, QLatin1Char('-')));
+    QCOMPARE(lines.at(28), QString());
+}
+
+void TestHarmonicPlugin::shgStartsWithLimitsAndSwitchesTheOvenOn()
+{
+    makeFixture();
+    fixture->clearFrames();
+    QVERIFY(start());
+    MainView* v = view();
+    QVERIFY(v);
+    // 1800 at offset 6, 1200 at offset 8: the set-point range.
+    auto* unit = v->findChild<ComboSliderUnit*>();
+    QVERIFY(unit);
+    QCOMPARE(unit->minValue(), 120.0);
+    QCOMPARE(unit->maxValue(), 180.0);
+    // The first start-up switches the oven on; the read-back reaches the view.
+    QTRY_COMPARE(fixture->writes(kPort, kAddress, 0x30), QList<QByteArray>{hexBytes("02")});
+
+    DeviceData* item = fixture->deviceItem(kPort, kAddress);
+    QCOMPARE(item->dhParent(SelectorChain), static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
+    QVERIFY(qobject_cast<RemoteControl*>(v->remoteControlWidget()));
+    QCOMPARE(item->deviceKVDevice()->deviceUserArea(), QStringLiteral("SHG"));
+    QVERIFY(fixture->writes(kPort, kAddress, 0x8D).isEmpty());
+    QVERIFY(ext()->extGetMessages().isEmpty());
+
+    // Dropping ready and coming back makes no second oven write.
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(ext(), "onDeviceEnableChanged", Q_ARG(KVDevice*, item->deviceKVDevice()),
+                                      Q_ARG(bool, false)));
+    QVERIFY(!ext()->extIsReady());
+    QTRY_VERIFY(ext()->extIsReady());
+    QTest::qWait(600);
+    QVERIFY(fixture->writes(kPort, kAddress, 0x30).isEmpty());
+}
+
+void TestHarmonicPlugin::shgRequestsBecomeWrites_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<QList<int>>("registers");
+    QTest::addColumn<QList<QByteArray>>("written");
+    QTest::newRow("set point 45.67") << QByteArray("ovenTempSetpointChanged") << QVariant(45.67)
+                                     << QList<int>{0x21} << QList<QByteArray>{hexBytes("c801")};
+    QTest::newRow("set point -0.05") << QByteArray("ovenTempSetpointChanged") << QVariant(-0.05)
+                                     << QList<int>{0x21} << QList<QByteArray>{hexBytes("0000")};
+    QTest::newRow("wavelength 1") << QByteArray("wavelengthChanged") << QVariant(1) << QList<int>{0x20, 0x38}
+                                  << QList<QByteArray>{hexBytes("0100"), hexBytes("0100")};
+    QTest::newRow("oven off while on") << QByteArray("ovenControlChanged") << QVariant(false) << QList<int>{0x30}
+                                       << QList<QByteArray>{hexBytes("00")};
+    QTest::newRow("oven on while on") << QByteArray("ovenControlChanged") << QVariant(true) << QList<int>{0x30}
+                                      << QList<QByteArray>{hexBytes("02")};
+}
+
+void TestHarmonicPlugin::shgRequestsBecomeWrites()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QVariant, argument);
+    QFETCH(QList<int>, registers);
+    QFETCH(QList<QByteArray>, written);
+    QVERIFY(start());
+    // The oven is on by now (start-up write, read back).
+    QTRY_VERIFY(fixture->simDevice(kPort, kAddress)->registerValue(0x30) == hexBytes("02"));
+    QTest::qWait(1200);
+    fixture->clearFrames();
+    QSignalSpy reported(ext(), SIGNAL(setWavelength(int)));
+    bool ok = false;
+    if (argument.type() == QVariant::Double)
+        ok = QMetaObject::invokeMethod(view(), request.constData(), Q_ARG(double, argument.toDouble()));
+    else if (argument.type() == QVariant::Bool)
+        ok = QMetaObject::invokeMethod(view(), request.constData(), Q_ARG(bool, argument.toBool()));
+    else
+        ok = QMetaObject::invokeMethod(view(), request.constData(), Q_ARG(int, argument.toInt()));
+    QVERIFY(ok);
+    for (int i = 0; i < registers.size(); ++i)
+        QTRY_COMPARE(fixture->writes(kPort, kAddress, quint8(registers.at(i))), QList<QByteArray>{written.at(i)});
+    if (request == "wavelengthChanged") // applied and read back
+        QTRY_VERIFY(!reported.isEmpty() && reported.last().first().toInt() == 1);
+}
+
+void TestHarmonicPlugin::shgLimitsOfTheWrongLengthKeepItNotReady()
+{
+    makeFixture();
+    fixture->simDevice(kPort, kAddress)->setRegister(0x51, QByteArray(14, '\0'));
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extGetMessages().size() >= 2, 30000);
+    for (const QString& line : ext()->extGetMessages())
+        QCOMPARE(line.mid(9), QStringLiteral("Error reading reg. 0x51 - Register read was successfull"));
+    QVERIFY(!ext()->extIsReady());
+    QVERIFY(ext()->extMainControl && !ext()->extMainControl->isEnabled());
+    QVERIFY(fixture->writes(kPort, kAddress, 0x30).isEmpty());
+}
+
+bool TestHarmonicPlugin::moduleReady(quint8 address)
+{
+    return QTest::qWaitFor([this, address] {
+        DHExtension* e = fixture->extension(kPort, address);
+        return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
+    }, 15000);
+}
+
+void TestHarmonicPlugin::zephraStartsUnderTheLaserPanel()
+{
+    QVERIFY(start());
+    QVERIFY(zephraReady());
+    DHExtension* e = fixture->extension(kPort, kZephraAddress);
+    QCOMPARE(e->metaObject()->className(), "SHGZExt");
+    MainView* v = fixture->view(kPort, kZephraAddress);
+    QVERIFY(qobject_cast<RemoteControl*>(v->remoteControlWidget()));
+    DeviceData* item = fixture->deviceItem(kPort, kZephraAddress);
+    QCOMPARE(item->deviceKVDevice()->deviceUserArea(), QStringLiteral("SHG-Zephra"));
+    QVERIFY(e->extGetMessages().isEmpty());
+
+    // Fault texts by code; codes outside the table show nothing.
+    auto* status = widgetNamed<QLabel>(v, "statusText");
+    QVERIFY(status);
+    SimDevice* sim = fixture->simDevice(kPort, kZephraAddress);
+    sim->setRegister(0x67, hexBytes("1500"));
+    QTRY_COMPARE(status->text(), QStringLiteral("21: 3V3 Supply Out of Range"));
+    sim->setRegister(0x67, hexBytes("0500"));
+    QTRY_COMPARE(status->text(), QString());
+    sim->setRegister(0x67, hexBytes("0800"));
+    QTRY_COMPARE(status->text(), QStringLiteral("8: Oven 1 Temperature"));
+    sim->setRegister(0x67, hexBytes("0000"));
+    QTRY_COMPARE(status->text(), QString());
+}
+
+void TestHarmonicPlugin::zephraRequestsBecomeWrites_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<int>("registerId");
+    QTest::addColumn<QByteArray>("written"); // empty: nothing
+    QTest::newRow("oven 1 set point 25.379") << QByteArray("oven1SetpointChanged") << QVariant(25.379) << 0x25
+                                             << hexBytes("e909");
+    QTest::newRow("oven 2 set point -5.5") << QByteArray("oven2SetpointChanged") << QVariant(-5.5) << 0x27
+                                           << hexBytes("dafd");
+    QTest::newRow("wavelength UV") << QByteArray("wavelengthSelectorComboChanged") << QVariant(3) << 0x32
+                                   << hexBytes("03");
+    QTest::newRow("wavelength outside 0-4") << QByteArray("wavelengthSelectorComboChanged") << QVariant(5) << 0x32
+                                            << QByteArray();
+    QTest::newRow("oven mode with the ovens on") << QByteArray("ovenModeComboChanged") << QVariant(1) << 0x30
+                                                 << hexBytes("00");
+}
+
+void TestHarmonicPlugin::zephraRequestsBecomeWrites()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QVariant, argument);
+    QFETCH(int, registerId);
+    QFETCH(QByteArray, written);
+    QVERIFY(start());
+    QVERIFY(zephraReady());
+    QTest::qWait(600); // the start-up reads are in
+    fixture->clearFrames();
+    QObject* v = fixture->view(kPort, kZephraAddress);
+    const bool ok = argument.type() == QVariant::Double
+        ? QMetaObject::invokeMethod(v, request.constData(), Q_ARG(double, argument.toDouble()))
+        : QMetaObject::invokeMethod(v, request.constData(), Q_ARG(int, argument.toInt()));
+    QVERIFY(ok);
+    if (written.isEmpty()) {
+        QTest::qWait(1500);
+        QVERIFY(fixture->writes(kPort, kZephraAddress, quint8(registerId)).isEmpty());
+    } else {
+        QTRY_COMPARE(fixture->writes(kPort, kZephraAddress, quint8(registerId)), QList<QByteArray>{written});
+    }
+}
+
+void TestHarmonicPlugin::zephraEmissionRequestsReachTheLaserOnlyAsChanges()
+{
+    QVERIFY(start());
+    QVERIFY(zephraReady());
+    QObject* v = fixture->view(kPort, kZephraAddress);
+    fixture->clearFrames();
+    // The laser reports off: asking for off writes nothing.
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, false)));
+    QTest::qWait(1500);
+    QVERIFY(fixture->writes(kPort, 1, 0x30).isEmpty());
+    QVERIFY(fixture->writes(kPort, kZephraAddress, 0x31).isEmpty());
+    // Asking for on reaches the laser, not the module.
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
+    QTRY_VERIFY(!fixture->writes(kPort, 1, 0x30).isEmpty());
+    QVERIFY(fixture->writes(kPort, kZephraAddress, 0x31).isEmpty());
+}
+
+void TestHarmonicPlugin::thgiSpotsAndTheirRunTimes()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgiAddress));
+    DHExtension* e = fixture->extension(kPort, kThgiAddress);
+    QCOMPARE(e->metaObject()->className(), "THGiExt");
+    QCOMPARE(fixture->deviceItem(kPort, kThgiAddress)->deviceKVDevice()->deviceUserArea(), QStringLiteral("THGi"));
+    QVERIFY(e->extGetMessages().isEmpty());
+    SimDevice* sim = fixture->simDevice(kPort, kThgiAddress);
+
+    // Two spots: the third word of the run times is dropped; the current spot's run time follows.
+    QSignalSpy runtimes(e, SIGNAL(setCrystalAllRuntimes(QMap<int,quint64>)));
+    QSignalSpy current(e, SIGNAL(setCrystalCurRuntime(qulonglong)));
+    sim->setRegister(0x3C, hexBytes("0400"));
+    sim->setRegister(0x72, hexBytes("8d0e0000" "10270000" "20000000"));
+    using Runtimes = QMap<int, quint64>;
+    const auto lastRuntimes = [&runtimes] {
+        return runtimes.isEmpty() ? Runtimes() : qvariant_cast<Runtimes>(runtimes.last().first());
+    };
+    QTRY_COMPARE(lastRuntimes().keys(), QList<int>({1, 2}));
+    QCOMPARE(lastRuntimes().value(1), quint64(3725));
+    QTRY_VERIFY(!current.isEmpty() && current.last().first().toULongLong() == 3725);
+
+    // A spot request is written; the module reports the move in status bit 13 and its end.
+    QSignalSpy moving(e, SIGNAL(setCrystalMovingStatus(bool)));
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(e, "crystalSpotSliderChanged", Q_ARG(double, 2.0)));
+    QTRY_COMPARE(fixture->writes(kPort, kThgiAddress, 0x3A), QList<QByteArray>{hexBytes("02")});
+    QTRY_VERIFY(!moving.isEmpty() && moving.last().first().toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!moving.last().first().toBool(), 6000);
+
+    // A spot that does not fit the register is not written.
+    fixture->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(e, "crystalSpotSliderChanged", Q_ARG(double, 300.0)));
+    QTest::qWait(1200);
+    QVERIFY(fixture->writes(kPort, kThgiAddress, 0x3A).isEmpty());
+}
+
+void TestHarmonicPlugin::thgiFaultTextsKeepTheLastText()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgiAddress));
+    auto* status = widgetNamed<QLabel>(fixture->view(kPort, kThgiAddress), "statusText");
+    QVERIFY(status);
+    SimDevice* sim = fixture->simDevice(kPort, kThgiAddress);
+    sim->setRegister(0x67, hexBytes("1100"));
+    QTRY_COMPARE(status->text(), QStringLiteral("17: Humidity Error"));
+    // A code without a text leaves the line as it was.
+    sim->setRegister(0x67, hexBytes("0000"));
+    QTest::qWait(1200);
+    QCOMPARE(status->text(), QStringLiteral("17: Humidity Error"));
+}
+
+void TestHarmonicPlugin::vu50ServesItsHarmonicsModuleItself()
+{
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QStringLiteral(TALVEXVU50_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("harmonic-vu50.json")));
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady(), 20000);
+    DHExtension* vu50 = fixture->extension(kPort, 1);
+    // The module hangs under the laser and keeps no extension of its own.
+    DeviceData* module = fixture->deviceItem(kPort, 7);
+    QVERIFY(module);
+    QTRY_COMPARE(module->dhParent(SelectorChain), static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
+    QTRY_VERIFY(!fixture->extension(kPort, 7));
+    QTest::qWait(1500);
+    QVERIFY(!fixture->extension(kPort, 7));
+    QVERIFY2(vu50->extGetMessages().isEmpty(), qPrintable(vu50->extGetMessages().join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestHarmonicPlugin)
+#include "tst_harmonicplugin.moc"
