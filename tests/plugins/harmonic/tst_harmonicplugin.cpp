@@ -406,7 +406,7 @@ void TestHarmonicPlugin::vu50ServesItsHarmonicsModuleItself()
 {
     fixture = std::make_unique<PluginFixture>(
         QStringList{QStringLiteral(TALVEXVU50_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
-    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("harmonic-vu50.json")));
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral(HARMONIC_TEST_SIM_DIR "/harmonic-vu50.json")));
     QVERIFY(fixture->connectAll());
     QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady(), 20000);
     DHExtension* vu50 = fixture->extension(kPort, 1);
