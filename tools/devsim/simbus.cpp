@@ -10,11 +10,6 @@
 #include <QThread>
 #include <QTimer>
 
-namespace {
-// The register every module answers with its module type; the bus scan asks it.
-constexpr quint8 kModuleTypeRegister = 0x61;
-} // namespace
-
 SimBus::SimBus(QObject* parent)
     : QObject(parent)
 {}
@@ -330,7 +325,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
                 rec.answered = !segments.isEmpty();
                 rec.replyType = rec.answered ? reply.type : -1;
                 lateMs = reply.lateMs;
-            } else if (frame.type == SimMsg::Read && frame.registerId == kModuleTypeRegister && refusesAbsent()) {
+            } else if (frame.type == SimMsg::Read && frame.registerId == SimDevice::ModuleTypeRegister && refusesAbsent()) {
                 const SimRequest request(frame, transport);
                 segments = replySegments(SimReply::nack(), request, frame.destination);
                 rec.answered = !segments.isEmpty();
