@@ -161,6 +161,10 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
 
     // Counted from the start, and again whenever the main board comes back to mode Normal.
     setSettleDelay(timings.settleMs);
+    // Turns that never come early: Qt's coarse timer may end a 500 ms wait up to 25 ms early,
+    // so the turn due just after the 2000 ms settle delay could come just before it, and the
+    // start-up would wait a whole turn more.
+    extMainLoopTimer->setTimerType(Qt::PreciseTimer);
 }
 
 TalvexVU50Ext::~TalvexVU50Ext()
