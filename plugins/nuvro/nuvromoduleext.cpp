@@ -196,8 +196,12 @@ NUVROModuleExt::NUVROModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
             SLOT(onDevicePCBVersionChanged(KVDevice*,quint8)));
     m_firmwareVersion = device->deviceFirmwareVersion();
     m_pcbVersion = device->devicePCBVersion();
-    for (int r = 0; r < RegCount; ++r)
+    // Every write reaches the module, in order: two quick changes of a bit field both count.
+    for (int r = 0; r < RegCount; ++r) {
         m_regs[r] = createRegister(this, device, kRegisters[r].id, kRegisters[r].priority, kRegisters[r].slot);
+        if (m_regs[r])
+            m_regs[r]->setWriteQueueEnabled(true);
+    }
     for (Reg r : {RegGainSet, RegGainPar}) {
         if (m_regs[r])
             m_regs[r]->setIsLive(gainSupported());
