@@ -4,8 +4,12 @@
 // configuration bits decide, decoding, the frames the user's commands put on the bus, the tree
 // cells, and a Wendal system's Nuvro module beside the Feyro plug-in.
 #include "combobox.h"
+#include "comboslider.h"
 #include "devicedata.h"
+#include "devicehandlerdata.h"
 #include "dhextension.h"
+#include "dhextsynchronizer.h"
+#include "dhsettings.h"
 #include "dhindicator.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -58,6 +62,16 @@ QColor lampColor(DHExtension* ext, int column)
     return lamp ? QColor::fromRgba(lamp->indicatorColor()) : QColor();
 }
 
+// The power slider's unit chooser (the one that offers dBm).
+ComboBox* unitChooser(ComboSlider* slider)
+{
+    for (ComboBox* box : slider->findChildren<ComboBox*>()) {
+        if (box->count() > 0 && box->itemText(0) == QLatin1String("dBm"))
+            return box;
+    }
+    return nullptr;
+}
+
 QWidget* wavelengthPage(QWidget* view)
 {
     return widgetNamed<QWidget>(view, "wavelengthModulationPage");
@@ -96,6 +110,8 @@ private slots:
     void tivmoGetsNoGainOrIntegratingWrites();
     void emissionFollowsTheRequest();
     void columns();
+    void triggerTypeFromTheModuleSwapsTheViewsRows();
+    void viewOptionsAreShared();
     void wendalNuvroIsServedByFeyro();
 
 private:
@@ -625,6 +641,57 @@ void TestNuvroModuleExt::columns()
     QVERIFY(setAndRead(kNuvroPort, kNuvro, 0x8D, longText.toLatin1() + QByteArray(1, '\0')));
     QTRY_COMPARE(e->extColumnData(118, Qt::ToolTipRole).toString(), longText);
     QCOMPARE(e->extColumnData(118, Qt::DisplayRole).toString(), longText.left(20));
+}
+
+// ---- View and shared options ------------------------------------------------------------------
+
+// The module's trigger type shows its row in the view; the view reports nothing back.
+void TestNuvroModuleExt::triggerTypeFromTheModuleSwapsTheViewsRows()
+{
+    QVERIFY(startNuvro());
+    MainView* v = fixture->view(kNuvroPort, kNuvro);
+    QSignalSpy reported(v, SIGNAL(triggerTypeChanged(int)));
+    QSignalSpy written(ext(kNuvroPort, kNuvro), SIGNAL(setTriggerType(int)));
+    QVERIFY(setAndRead(kNuvroPort, kNuvro, 0xB4, hexBytes("09")));
+    QTRY_VERIFY(widgetNamed<QWidget>(v, "triggerInputAction")->isHidden());
+    QVERIFY(!widgetNamed<QWidget>(v, "triggerOutputSource")->isHidden());
+    QCOMPARE(widgetNamed<ComboBox>(v, "triggerOutputSource")->currentIndex(), 1);
+    QVERIFY(!written.isEmpty());
+    QVERIFY(reported.isEmpty());
+    QVERIFY(fixture->writes(kNuvroPort, kNuvro, 0xB4).isEmpty());
+}
+
+// One synchroniser for all modules: a unit or scale chosen in one view reaches the other, and the
+// ten options are stored when the tree lets it go.
+void TestNuvroModuleExt::viewOptionsAreShared()
+{
+    QVERIFY(startNuvro());
+    DHExtSynchronizer* synchronizer = fixture->tree()->extSynchronizerGet(QString::fromLatin1(kModuleId));
+    QVERIFY(synchronizer);
+    QCOMPARE(synchronizer->metaObject()->className(), "NUVROModuleExtSynchronizer");
+    MainView* first = fixture->view(kNuvroPort, kNuvro);
+    MainView* second = fixture->view(kNuvroPort, kOther);
+
+    PluginFixture::pick(unitChooser(widgetNamed<ComboSlider>(first, "powerSlider")), 1);
+    auto* otherPower = widgetNamed<ComboSlider>(second, "powerSlider");
+    QTRY_COMPARE(otherPower->unitIndex(), 1);
+    QCOMPARE(otherPower->value(), 10.0);
+    QVERIFY(QMetaObject::invokeMethod(second, "setWavelengthScaleIndex", Q_ARG(int, 1)));
+    QVERIFY(QMetaObject::invokeMethod(second, "wavelengthScaleChanged", Q_ARG(int, 1)));
+    QTRY_COMPARE(widgetNamed<ComboSlider>(first, "wavelengthSlider")->scaleIndex(), 1);
+    QCOMPARE(widgetNamed<ComboSlider>(first, "wavelengthSlider")->value(), 1549.9975);
+
+    QVERIFY(fixture->disconnectAll());
+    DHSettings settings;
+    settings.beginGroup(QStringLiteral("Synchronizers/") + QLatin1String(kModuleId));
+    QStringList keys = settings.childKeys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"amplitudeModulationFrequency0UnitIndex", "amplitudeModulationFrequency1UnitIndex",
+                                "controlPage", "measurementsView", "moduleInfoView", "outputPowerUnitIndex",
+                                "powerUnitIndex", "wavelengthModulationFrequency0UnitIndex",
+                                "wavelengthModulationFrequency1UnitIndex", "wavelengthScaleIndex"}));
+    QCOMPARE(settings.value(QStringLiteral("powerUnitIndex")).toInt(), 1);
+    QCOMPARE(settings.value(QStringLiteral("wavelengthScaleIndex")).toInt(), 1);
 }
 
 // ---- Beside the Feyro plug-in -----------------------------------------------------------------
