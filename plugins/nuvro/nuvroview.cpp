@@ -294,26 +294,12 @@ QWidget* NuvroView::createAutoStartPage()
 
 QWidget* NuvroView::createViewPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(25, 0, 25, 0);
-    layout->setSpacing(15);
-    layout->addWidget(typedLabel(tr("View"), "heading"));
-    m_moduleInfoCheckBox = flatCheckBox(QStringLiteral("Module info"), "moduleInfoBox");
-    m_measurementsCheckBox = flatCheckBox(QStringLiteral("Measurements"), "measurementsBox");
-    layout->addWidget(m_moduleInfoCheckBox);
-    layout->addWidget(m_measurementsCheckBox);
-    layout->addSpacing(25);
-    layout->addWidget(typedLabel(tr("User text:"), "label"));
-    m_userAreaLineEdit = userTextField();
-    layout->addWidget(m_userAreaLineEdit);
-    layout->addStretch();
-    connect(m_moduleInfoCheckBox, &QCheckBox::toggled, this, &NuvroView::setModuleInfoView);
-    connect(m_moduleInfoCheckBox, &QCheckBox::toggled, this, &NuvroView::moduleInfoViewChanged);
-    connect(m_measurementsCheckBox, &QCheckBox::toggled, this, &NuvroView::setMeasurementsView);
-    connect(m_measurementsCheckBox, &QCheckBox::toggled, this, &NuvroView::measurementsViewChanged);
-    connect(m_userAreaLineEdit, &LineEdit::textSaved, this, &NuvroView::userAreaChanged);
-    return page;
+    const ViewOptionsPage parts = viewOptionsPage(this, tr("View"), QStringLiteral("Module info"),
+                                                  QStringLiteral("Measurements"), tr("User text:"));
+    m_moduleInfoCheckBox = parts.moduleInfo;
+    m_measurementsCheckBox = parts.measurements;
+    m_userAreaLineEdit = parts.userText;
+    return parts.page;
 }
 
 // ---- Features and pages -----------------------------------------------------------------------
