@@ -95,6 +95,7 @@ private slots:
     void cleanup();
 
     void descriptorsFactoryAndReleaseNotes();
+    void moduleOfSystemType1IsNotServed();
     void startupPublishesLimitsAndSetPoints();
     void startupWithoutPowerRangeHidesThePowerSlider();
     void emptyReferenceReplyKeepsTheModuleNotReady();
@@ -251,6 +252,18 @@ void TestNuvroModuleExt::descriptorsFactoryAndReleaseNotes()
     for (int i = 0; i < versions.size(); ++i)
         QVERIFY2(lines.at(2 + i).startsWith(QStringLiteral("    ") + versions.at(i) + QStringLiteral("   ")),
                  qPrintable(lines.at(2 + i)));
+}
+
+// Both entries ask for system type 0.
+void TestNuvroModuleExt::moduleOfSystemType1IsNotServed()
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(NUVRO_PLUGIN_FILE));
+    QVERIFY(fixture->addSimulatedBus(kNuvroPort, QStringLiteral("nuvro.json")));
+    fixture->simDevice(kNuvroPort, kOther)->setRegister(0x6B, hexBytes("01"));
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(ready(kNuvroPort, kNuvro), 15000);
+    QVERIFY(fixture->deviceItem(kNuvroPort, kOther));
+    QVERIFY(!ext(kNuvroPort, kOther));
 }
 
 // ---- Start-up ---------------------------------------------------------------------------------
