@@ -19,7 +19,12 @@
 #include "stackwidget.h"
 #include "viewdriver.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -76,6 +81,7 @@ private slots:
     void controlPageAndResetAsFrames();
     void settingsPagesShowTheModule();
     void sourceAndTypeRules();
+    void importedWaveformIsUploaded();
     void frontPanelPageAccess_data();
     void frontPanelPageAccess();
     void networkEntries_data();
@@ -227,6 +233,36 @@ void TestFeyroView::sourceAndTypeRules()
     QVERIFY(hiding({"sampleRateSlider", "importFileButton"}));
 }
 
+void TestFeyroView::importedWaveformIsUploaded()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wave.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("100\n-100\n50\n-50\n");
+    file.close();
+
+    QVERIFY(start({{kFeyroPort, QStringLiteral("feyro.json")}}));
+    fixture->extension(kFeyroPort, kModule)->setProperty("uploadPauseMs", 0);
+    MainView* v = view(kFeyroPort);
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelengthModulationSignalType", Q_ARG(int, 4)));
+    auto* page = v->findChild<QWidget*>(QStringLiteral("wavelengthModulationPage"));
+    auto* import = page->findChild<QAbstractButton*>(QStringLiteral("importFileButton"));
+    QVERIFY(import && !import->isHidden());
+    fixture->clearFrames();
+    onNextModal([path](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("csvPath"))->setText(path);
+        clickButton(window, QStringLiteral("Newline separated"));
+        clickButton(window, QStringLiteral("Import"));
+    });
+    import->click();
+    QTRY_COMPARE(writesOf(kFeyroPort, 0x91), QStringList{"02 00"});
+    const QList<QByteArray> blocks = fixture->writes(kFeyroPort, kModule, 0x90);
+    QCOMPARE(blocks.size(), 18);
+    QCOMPARE(blocks.first().left(8), QByteArray::fromHex("64009cff3200ceff"));
+}
+
 void TestFeyroView::frontPanelPageAccess_data()
 {
     QTest::addColumn<QString>("set");
@@ -296,6 +332,9 @@ void TestFeyroView::rowsShowTheirViews()
     DHExtension* wendal = fixture->extension(kWendalPort, kModule);
     QVERIFY(feyro->extChildControl);
     QVERIFY(!wendal->extChildControl);
+    // The child list's sort arrows are there.
+    QVERIFY(!QPixmap(QStringLiteral(":/Widgets/Images/triangleDn_16.png")).isNull());
+    QVERIFY(!QPixmap(QStringLiteral(":/Widgets/Images/triangleUp_16.png")).isNull());
     QCOMPARE(view(kWendalPort)->tinyHeaderLabel()->text(), QStringLiteral("Melqui\nWENDAL"));
 
     DHDataItem::ExtCurrentFlags flags;
