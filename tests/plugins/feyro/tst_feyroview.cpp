@@ -79,6 +79,7 @@ private slots:
     void cleanup();
 
     void controlPageAndResetAsFrames();
+    void wendalScalesAndStatusColumn();
     void settingsPagesShowTheModule();
     void sourceAndTypeRules();
     void importedWaveformIsUploaded();
@@ -174,6 +175,46 @@ void TestFeyroView::controlPageAndResetAsFrames()
     QVERIFY(reset);
     reset->click();
     QTRY_COMPARE(writesOf(kFeyroPort, 0x32), QStringList{"01"});
+}
+
+void TestFeyroView::wendalScalesAndStatusColumn()
+{
+    QVERIFY(start({{kWendalPort, QStringLiteral("wendal.json")}}));
+    MainView* v = view(kWendalPort);
+    QVERIFY(shown(v, "actualWavelength"));
+    auto* slider = widgetNamed<ComboSlider>(v, "wavelengthSlider");
+    ComboBox* scales = unitChooser(slider, QStringLiteral("Wavelength offset"));
+    QVERIFY(scales);
+    QCOMPARE(scales->count(), 2);
+    // Each scale shows its own last value when chosen.
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelengthRange", Q_ARG(double, 1540), Q_ARG(double, 1560)));
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelength", Q_ARG(double, 1550.25)));
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelengthOffset", Q_ARG(double, 3.5)));
+    QCOMPARE(slider->value(), 3.5);
+    PluginFixture::pick(scales, 1);
+    QCOMPARE(slider->value(), 1550.25);
+    PluginFixture::pick(scales, 0);
+    QCOMPARE(slider->value(), 3.5);
+
+    // A range for the unit not shown waits until that unit is chosen.
+    auto* power = widgetNamed<ComboSlider>(v, "powerSlider");
+    ComboBox* units = unitChooser(power, QStringLiteral("dBm"));
+    PluginFixture::pick(units, 0);
+    const double dbm = power->value();
+    QVERIFY(QMetaObject::invokeMethod(v, "setPowerControl_mW", Q_ARG(double, 7.5)));
+    QVERIFY(QMetaObject::invokeMethod(v, "setPowerRange_mW", Q_ARG(double, 1), Q_ARG(double, 9), Q_ARG(int, 1),
+                                      Q_ARG(QString, QStringLiteral("mW"))));
+    QCOMPARE(power->value(), dbm);
+    PluginFixture::pick(units, 1);
+    QCOMPARE(power->value(), 7.5);
+
+    QVERIFY(QMetaObject::invokeMethod(v, "setSerialNumber", Q_ARG(QString, QString()), Q_ARG(QString, "W-17")));
+    QCOMPARE(labelNamedText(v, "serialNumber"), QStringLiteral("W-17"));
+    QVERIFY(QMetaObject::invokeMethod(v, "setSystemTemperature", Q_ARG(QString, "System temperature:"),
+                                      Q_ARG(double, -5)));
+    QCOMPARE(labelNamedText(v, "systemTemperature"), QStringLiteral("-5.0 \u00B0C"));
+    QVERIFY(QMetaObject::invokeMethod(v, "setSubSystemTemperature", Q_ARG(QString, QString()), Q_ARG(double, 1)));
+    QVERIFY(!shown(v, "subSystemTemperature"));
 }
 
 void TestFeyroView::settingsPagesShowTheModule()
