@@ -365,7 +365,7 @@ void GroupExtensionBase::createView()
         extControlPanel->showMainControl(extMainControl, false);
 }
 
-QWidget* GroupExtensionBase::createRemoteControl()
+ModulationRemoteControl* GroupExtensionBase::createRemoteControl()
 {
     auto* panel = new ModulationRemoteControl();
     connect(this, &GroupExtensionBase::setEmission, panel, &RemoteControl::setEmissionLS);
@@ -378,8 +378,15 @@ QWidget* GroupExtensionBase::createRemoteControl()
             &GroupExtensionBase::wavelengthModulationChanged);
     connect(panel, &ModulationRemoteControl::amplitudeModulationChanged, this,
             &GroupExtensionBase::amplitudeModulationChanged);
-    wireRemoteControl(panel);
     return panel;
+}
+
+void GroupExtensionBase::connectSame(QObject* sender, QObject* receiver, std::initializer_list<const char*> signatures)
+{
+    for (const char* signature : signatures) {
+        connect(sender, QByteArray(QByteArray::number(QSIGNAL_CODE) + signature).constData(), receiver,
+                QByteArray(QByteArray::number(QSLOT_CODE) + signature).constData());
+    }
 }
 
 QWidget* GroupExtensionBase::createChildView()

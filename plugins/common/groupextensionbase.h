@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <initializer_list>
+
 class DeviceHandlerData;
 class DeviceSelectorModel;
 class KVRegister;
@@ -93,7 +95,7 @@ public:
     QWidget* createChildView();
     // A new modulation panel wired to the group: its lamps follow the combined states, its
     // buttons command every module.
-    Q_INVOKABLE QWidget* createRemoteControl();
+    ModulationRemoteControl* createRemoteControl();
 
 public slots:
     // Switches the whole group to the opposite of its combined emission state.
@@ -138,8 +140,9 @@ protected:
     virtual void rangeRead(Role limitRole, qint32 minimum, qint32 maximum) = 0;
     // The view of the upper pane with its connections; null while the product has none.
     virtual QWidget* buildView() = 0;
-    // Further connections of the product's remote control.
-    virtual void wireRemoteControl(ModulationRemoteControl* panel) { Q_UNUSED(panel) }
+    // Connects each signal of the list from one object to the slot of the same signature of the
+    // other (signature text, as the views declare them).
+    static void connectSame(QObject* sender, QObject* receiver, std::initializer_list<const char*> signatures);
 
     // The values of the live registers of a role, in register order.
     QList<qint32> stateValues(Role role);

@@ -2,7 +2,9 @@
 
 #include "feyrolib.h"
 #include "feyromoduleext.h"
+#include "feyrowendalview.h"
 #include "kvhandler.h"
+#include "modulationremotecontrol.h"
 
 #include <algorithm>
 
@@ -112,5 +114,26 @@ void FEYROMultiExt::interlockResetPressed()
 
 QWidget* FEYROMultiExt::buildView()
 {
-    return nullptr;
+    auto* view = new FeyroWendalView(1);
+    view->setRemoteControlWidget(createRemoteControl());
+    const qint32 offsetMin = rangeMinimum(WavelengthOffsetLimit);
+    const qint32 offsetMax = rangeMaximum(WavelengthOffsetLimit);
+    view->setSystemInfoView(false);
+    view->setMeasurementsView(false);
+    view->setWavelengthOffsetRange(offsetMin / 10.0, offsetMax / 10.0);
+    view->setWavelengthOffset(setPoint(WavelengthOffset) / 10.0);
+    view->setWavelengthFeaturesVisible(offsetMin != offsetMax);
+    view->setPowerFeaturesVisible(rangeMinimum(PowerMwLimit) != rangeMaximum(PowerMwLimit)
+                                  || rangeMinimum(PowerDbmLimit) != rangeMaximum(PowerDbmLimit));
+    connectSame(this, view,
+                {"setPowerFeaturesVisible(bool)", "setWavelengthFeaturesVisible(bool)", "setWavelengthOffset(double)",
+                 "setWavelengthOffsetRange(double,double)", "setPowerUnitIndex(int)", "setPowerControl_dBm(double)",
+                 "setPowerControl_mW(double)", "setPowerRange_dBm(double,double,int,QString)",
+                 "setPowerRange_mW(double,double,int,QString)", "setInterlock(Indicator::Color,bool)",
+                 "setResetButtonVisibility(bool)", "setStatus(Indicator::Color,bool)", "setStatusText(QString)"});
+    connectSame(view, this,
+                {"wavelengthOffsetChanged(double)", "powerUnitChanged(int)", "power_dBm_Changed(double)",
+                 "power_mW_Changed(double)", "interlockResetPressed()"});
+    view->setOutputPowerUnitIndex(powerUnitIndex());
+    return view;
 }

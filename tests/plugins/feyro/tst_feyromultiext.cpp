@@ -15,6 +15,7 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "maindata.h"
+#include "groupreads.h"
 #include "pluginfixture.h"
 #include "simbus.h"
 #include "simdevice.h"
@@ -26,28 +27,15 @@
 
 #include <memory>
 
+using GroupReads::int16;
+using GroupReads::parameterSet;
+
 namespace {
 
 const QString kFeyro = QStringLiteral("Feyro");
 const QString kWendal = QStringLiteral("Wendal");
 constexpr quint8 kModule = 1;
 const char kMultiId[] = "FBD657072B1DBECBCEF08A7778A9B417";
-
-// A parameter set with the minimum at byte 8 and the maximum at byte 6.
-QByteArray parameterSet(qint32 minimum, qint32 maximum)
-{
-    QByteArray bytes(10, '\0');
-    KVHandler::SetInt16(bytes, quint16(maximum), 6);
-    KVHandler::SetInt16(bytes, quint16(minimum), 8);
-    return bytes;
-}
-
-QByteArray int16(qint32 value)
-{
-    QByteArray bytes;
-    KVHandler::SetInt16(bytes, quint16(value), 0);
-    return bytes;
-}
 
 using Pair = QPair<QByteArray, QByteArray>;
 // An empty reply stands for a read that timed out.
@@ -167,12 +155,7 @@ KVRegister* TestFeyroMultiExt::reg(const QString& port, quint8 id) const
 
 void TestFeyroMultiExt::feed(const QString& port, quint8 id, const QByteArray& reply) const
 {
-    KVRegister* r = reg(port, id);
-    QVERIFY(r);
-    const RegGetStatusTypes status = reply.isEmpty() ? RegGetTimeout : RegGetSuccessful;
-    QVERIFY(QMetaObject::invokeMethod(group(), "onRegisterRead", Qt::DirectConnection, Q_ARG(KVRegister*, r),
-                                      Q_ARG(RegGetStatusTypes, status), Q_ARG(RegDataTypes, RegDataTypes(0)),
-                                      Q_ARG(QByteArray, reply), Q_ARG(quint32, 0), Q_ARG(bool, true)));
+    QVERIFY(GroupReads::feed(group(), reg(port, id), reply));
 }
 
 QStringList TestFeyroMultiExt::writesOf(const QString& port, quint8 id) const
@@ -207,6 +190,10 @@ void TestFeyroMultiExt::groupOnTheSimulator()
     }
     QVERIFY(g->extMainControl);
     QVERIFY(g->extMainControl->isEnabled());
+    QStringList classes;
+    for (QWidget* w : g->extMainControl->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        classes.append(QString::fromLatin1(w->metaObject()->className()));
+    QVERIFY2(classes.contains(QStringLiteral("FeyroWendalView")), qPrintable(classes.join(QLatin1Char(' '))));
     QVERIFY(g->extChildControl);
     QVERIFY(g->extGetMessages().isEmpty());
 }
@@ -215,10 +202,13 @@ void TestFeyroMultiExt::emissionFollowsThePanel()
 {
     QVERIFY(start());
     DHExtension* g = group();
+    // The group view's modulation panel.
     QWidget* panel = nullptr;
-    QVERIFY(QMetaObject::invokeMethod(g, "createRemoteControl", Qt::DirectConnection, Q_RETURN_ARG(QWidget*, panel)));
+    for (QWidget* w : g->extMainControl->findChildren<QWidget*>()) {
+        if (QByteArray(w->metaObject()->className()) == "ModulationRemoteControl")
+            panel = w;
+    }
     QVERIFY(panel);
-    std::unique_ptr<QWidget> owner(panel);
     IndicatorButton* emissionButton = nullptr;
     for (IndicatorButton* b : panel->findChildren<IndicatorButton*>()) {
         const QString text = b->button()->text();
