@@ -194,6 +194,13 @@ void TestNuvroMultiExt::limits()
     QCOMPARE(offset.last().at(0).toDouble(), 20.0);
     QVERIFY(slider.last().at(0).toBool());
 
+    // mW limits compare unsigned.
+    QVERIFY(GroupReads::feed(group, reg(kNuvroPort, kNuvro, 0x52), parameterSet(100, 65535)));
+    QVERIFY(GroupReads::feed(group, reg(kTivmoPort, kTivmo, 0x52), parameterSet(200, 50000)));
+    QVERIFY(GroupReads::feed(group, reg(kNuvroPort, kOther, 0x52), QByteArray()));
+    QCOMPARE(mwRange.last().at(0).toDouble(), 2.0);
+    QCOMPARE(mwRange.last().at(1).toDouble(), 500.0);
+
     // Collapsed mW ranges hide the power group; an open dBm range shows it again.
     for (const QString& port : {kNuvroPort, kTivmoPort}) {
         for (quint8 address : {kNuvro, kOther, kTivmo}) {
@@ -219,12 +226,13 @@ void TestNuvroMultiExt::settingsReadAndWrittenBack()
     auto* list = group->extChildControl->findChild<DevicesTreeView*>();
     QVERIFY(list);
     QVERIFY(list->isAutoResize());
-    QVERIFY(QMetaObject::invokeMethod(group, "powerUnitChanged", Qt::DirectConnection, Q_ARG(int, 2)));
+    // The stored keys go; the extension writes back what it read, and what the list changed.
+    DHSettings().remove(settingsKey("powerUnitIndex"));
     list->autoResizeMenuAction()->trigger();
     QVERIFY(!list->isAutoResize());
     delete group.data();
     DHSettings settings;
-    QCOMPARE(settings.value(settingsKey("powerUnitIndex")).toInt(), 2);
+    QCOMPARE(settings.value(settingsKey("powerUnitIndex")).toInt(), 1);
     QCOMPARE(settings.value(settingsKey("childViewAutoResize")).toBool(), false);
 }
 
