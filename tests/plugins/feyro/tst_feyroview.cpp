@@ -19,7 +19,12 @@
 #include "stackwidget.h"
 #include "viewdriver.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -74,8 +79,10 @@ private slots:
     void cleanup();
 
     void controlPageAndResetAsFrames();
+    void wendalScalesAndStatusColumn();
     void settingsPagesShowTheModule();
     void sourceAndTypeRules();
+    void importedWaveformIsUploaded();
     void frontPanelPageAccess_data();
     void frontPanelPageAccess();
     void networkEntries_data();
@@ -170,6 +177,46 @@ void TestFeyroView::controlPageAndResetAsFrames()
     QTRY_COMPARE(writesOf(kFeyroPort, 0x32), QStringList{"01"});
 }
 
+void TestFeyroView::wendalScalesAndStatusColumn()
+{
+    QVERIFY(start({{kWendalPort, QStringLiteral("wendal.json")}}));
+    MainView* v = view(kWendalPort);
+    QVERIFY(shown(v, "actualWavelength"));
+    auto* slider = widgetNamed<ComboSlider>(v, "wavelengthSlider");
+    ComboBox* scales = unitChooser(slider, QStringLiteral("Wavelength offset"));
+    QVERIFY(scales);
+    QCOMPARE(scales->count(), 2);
+    // Each scale shows its own last value when chosen.
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelengthRange", Q_ARG(double, 1540), Q_ARG(double, 1560)));
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelength", Q_ARG(double, 1550.25)));
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelengthOffset", Q_ARG(double, 3.5)));
+    QCOMPARE(slider->value(), 3.5);
+    PluginFixture::pick(scales, 1);
+    QCOMPARE(slider->value(), 1550.25);
+    PluginFixture::pick(scales, 0);
+    QCOMPARE(slider->value(), 3.5);
+
+    // A range for the unit not shown waits until that unit is chosen.
+    auto* power = widgetNamed<ComboSlider>(v, "powerSlider");
+    ComboBox* units = unitChooser(power, QStringLiteral("dBm"));
+    PluginFixture::pick(units, 0);
+    const double dbm = power->value();
+    QVERIFY(QMetaObject::invokeMethod(v, "setPowerControl_mW", Q_ARG(double, 7.5)));
+    QVERIFY(QMetaObject::invokeMethod(v, "setPowerRange_mW", Q_ARG(double, 1), Q_ARG(double, 9), Q_ARG(int, 1),
+                                      Q_ARG(QString, QStringLiteral("mW"))));
+    QCOMPARE(power->value(), dbm);
+    PluginFixture::pick(units, 1);
+    QCOMPARE(power->value(), 7.5);
+
+    QVERIFY(QMetaObject::invokeMethod(v, "setSerialNumber", Q_ARG(QString, QString()), Q_ARG(QString, "W-17")));
+    QCOMPARE(labelNamedText(v, "serialNumber"), QStringLiteral("W-17"));
+    QVERIFY(QMetaObject::invokeMethod(v, "setSystemTemperature", Q_ARG(QString, "System temperature:"),
+                                      Q_ARG(double, -5)));
+    QCOMPARE(labelNamedText(v, "systemTemperature"), QStringLiteral("-5.0 \u00B0C"));
+    QVERIFY(QMetaObject::invokeMethod(v, "setSubSystemTemperature", Q_ARG(QString, QString()), Q_ARG(double, 1)));
+    QVERIFY(!shown(v, "subSystemTemperature"));
+}
+
 void TestFeyroView::settingsPagesShowTheModule()
 {
     QVERIFY(start({{kFeyroPort, QStringLiteral("feyro.json")}}, [](SimBus* bus) {
@@ -225,6 +272,36 @@ void TestFeyroView::sourceAndTypeRules()
     PluginFixture::pick(page->findChild<ComboBox*>(QStringLiteral("signalTypeList")), 1);
     QVERIFY(showing(valueRows));
     QVERIFY(hiding({"sampleRateSlider", "importFileButton"}));
+}
+
+void TestFeyroView::importedWaveformIsUploaded()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wave.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("100\n-100\n50\n-50\n");
+    file.close();
+
+    QVERIFY(start({{kFeyroPort, QStringLiteral("feyro.json")}}));
+    fixture->extension(kFeyroPort, kModule)->setProperty("uploadPauseMs", 0);
+    MainView* v = view(kFeyroPort);
+    QVERIFY(QMetaObject::invokeMethod(v, "setWavelengthModulationSignalType", Q_ARG(int, 4)));
+    auto* page = v->findChild<QWidget*>(QStringLiteral("wavelengthModulationPage"));
+    auto* import = page->findChild<QAbstractButton*>(QStringLiteral("importFileButton"));
+    QVERIFY(import && !import->isHidden());
+    fixture->clearFrames();
+    onNextModal([path](QWidget* window) {
+        window->findChild<QLineEdit*>(QStringLiteral("csvPath"))->setText(path);
+        clickButton(window, QStringLiteral("Newline separated"));
+        clickButton(window, QStringLiteral("Import"));
+    });
+    import->click();
+    QTRY_COMPARE(writesOf(kFeyroPort, 0x91), QStringList{"02 00"});
+    const QList<QByteArray> blocks = fixture->writes(kFeyroPort, kModule, 0x90);
+    QCOMPARE(blocks.size(), 18);
+    QCOMPARE(blocks.first().left(8), QByteArray::fromHex("64009cff3200ceff"));
 }
 
 void TestFeyroView::frontPanelPageAccess_data()
@@ -296,6 +373,9 @@ void TestFeyroView::rowsShowTheirViews()
     DHExtension* wendal = fixture->extension(kWendalPort, kModule);
     QVERIFY(feyro->extChildControl);
     QVERIFY(!wendal->extChildControl);
+    // The child list's sort arrows are there.
+    QVERIFY(!QPixmap(QStringLiteral(":/Widgets/Images/triangleDn_16.png")).isNull());
+    QVERIFY(!QPixmap(QStringLiteral(":/Widgets/Images/triangleUp_16.png")).isNull());
     QCOMPARE(view(kWendalPort)->tinyHeaderLabel()->text(), QStringLiteral("Melqui\nWENDAL"));
 
     DHDataItem::ExtCurrentFlags flags;
