@@ -10,6 +10,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "fieldmark.h"
+#include "laserclockpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pagewidgets.h"
@@ -332,18 +333,12 @@ void TalvexVU50View::createClockPage()
 
 void TalvexVU50View::setDate(uchar day, uchar month, uchar year)
 {
-    m_dateEdit->setText(QStringLiteral("%1/%2/%3")
-                            .arg(day, 2, 10, QLatin1Char('0'))
-                            .arg(month, 2, 10, QLatin1Char('0'))
-                            .arg(2000 + year, 4, 10, QLatin1Char('0')));
+    m_dateEdit->setText(LaserClockPage::formatDate(day, month, year));
 }
 
 void TalvexVU50View::setTime(uchar hour, uchar min, uchar sec)
 {
-    m_timeEdit->setText(QStringLiteral("%1:%2:%3")
-                            .arg(hour, 2, 10, QLatin1Char('0'))
-                            .arg(min, 2, 10, QLatin1Char('0'))
-                            .arg(sec, 2, 10, QLatin1Char('0')));
+    m_timeEdit->setText(LaserClockPage::formatTime(hour, min, sec));
 }
 
 // --- Synchronisation ------------------------------------------------------------------------
