@@ -47,6 +47,21 @@ QWidget* promptBox(const char* name, Button* ok, const QString& text)
 
 } // namespace
 
+QList<StretcherLaserStatus::Measurement> StretcherLaserStatus::standardRows(const QStringList& captions,
+                                                                          const QString& peakUnit)
+{
+    const QString units[MeasurementRowCount] = {
+        QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("W"), QStringLiteral("W"), peakUnit,
+        QStringLiteral("°C"), QStringLiteral("°C"), QStringLiteral("°C"), QStringLiteral("%"), QStringLiteral("%")};
+    QList<Measurement> rows;
+    for (int row = 0; row < MeasurementRowCount; ++row) {
+        const bool shown = row != AmplifierOutputPower && row != ModulatorTemperature && row != CageHumidity
+            && row != HousingHumidity;
+        rows.append({captions.value(row), units[row], QString(), QString(), shown});
+    }
+    return rows;
+}
+
 StretcherLaserStatus::StretcherLaserStatus(const QList<Measurement>& measurements, QObject* parent)
     : QObject(parent)
 {

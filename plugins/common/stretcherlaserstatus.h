@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class Button;
@@ -45,6 +46,12 @@ public:
         QString valueName;
         bool shown;
     };
+
+    // The ten rows with these captions, in MeasurementRow order, unnamed: currents in A, powers
+    // in W (the peak power in peakUnit), temperatures in °C, humidities in %; the four rows
+    // without a reading on these lasers (amplifier output power, modulator temperature, cage and
+    // housing humidity) hidden.
+    static QList<Measurement> standardRows(const QStringList& captions, const QString& peakUnit);
 
     explicit StretcherLaserStatus(const QList<Measurement>& measurements, QObject* parent = nullptr);
 

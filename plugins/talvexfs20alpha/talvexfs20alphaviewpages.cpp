@@ -156,21 +156,15 @@ QWidget* TalvexFS20AlphaView::createSynchronisationTab()
 
 void TalvexFS20AlphaView::createStatusColumn()
 {
-    using Row = StretcherLaserStatus::MeasurementRow;
-    const QString captions[StretcherLaserStatus::MeasurementRowCount] = {
-        tr("Booster 1 pump current:"), tr("Booster 2 pump current:"), tr("Amplifier output power:"),
-        tr("System output power:"),    tr("Peak output power:"),      tr("Pump 1 temperature:"),
-        tr("Pump 2 temperature:"),     tr("Modulator temperature:"),  tr("Cage humidity:"),
-        tr("Housing humidity:")};
-    const char* const units[StretcherLaserStatus::MeasurementRowCount] = {"A", "A", "W", "W", "MW", "°C", "°C", "°C",
-                                                                         "%", "%"};
-    QList<StretcherLaserStatus::Measurement> rows;
-    for (int row = 0; row < StretcherLaserStatus::MeasurementRowCount; ++row) {
+    QList<StretcherLaserStatus::Measurement> rows = StretcherLaserStatus::standardRows(
+        {tr("Booster 1 pump current:"), tr("Booster 2 pump current:"), tr("Amplifier output power:"),
+         tr("System output power:"), tr("Peak output power:"), tr("Pump 1 temperature:"), tr("Pump 2 temperature:"),
+         tr("Modulator temperature:"), tr("Cage humidity:"), tr("Housing humidity:")},
+        QStringLiteral("MW"));
+    for (int row = 0; row < rows.size(); ++row) {
         const QString name = QLatin1String(kMeasurementNames[row]);
-        const bool shown = row != Row::AmplifierOutputPower && row != Row::ModulatorTemperature
-            && row != Row::CageHumidity && row != Row::HousingHumidity;
-        rows.append({captions[row], QString::fromUtf8(units[row]), name + QStringLiteral("Row"),
-                     name + QStringLiteral("Label"), shown});
+        rows[row].rowName = name + QStringLiteral("Row");
+        rows[row].valueName = name + QStringLiteral("Label");
     }
     status = new StretcherLaserStatus(rows, this);
     connect(status, SIGNAL(interlockResetClicked()), this, SIGNAL(interlockResetClicked()));

@@ -21,20 +21,14 @@ using Row = StretcherLaserStatus::MeasurementRow;
 void TalvexVU50View::createStatusPanel()
 {
     // Rows named by their place; the peak row's value and caption by name too.
-    const QString captions[StretcherLaserStatus::MeasurementRowCount] = {
-        tr("Amp 3 diode current:"),     tr("Amp 4 diode current:"),     tr("Amplifier output power:"),
-        tr("System output power:"),     tr("Peak output power:"),       tr("Amp 3 diode temperature:"),
-        tr("Amp 4 diode temperature:"), tr("Modulator temperature:"),   tr("Cage humidity:"),
-        tr("Housing humidity:")};
-    const char* const units[StretcherLaserStatus::MeasurementRowCount] = {"A", "A", "W", "W", "", "°C", "°C", "°C",
-                                                                         "%", "%"};
-    QList<StretcherLaserStatus::Measurement> rows;
-    for (int row = 0; row < StretcherLaserStatus::MeasurementRowCount; ++row) {
-        const bool shown = row != Row::AmplifierOutputPower && row != Row::ModulatorTemperature
-            && row != Row::CageHumidity && row != Row::HousingHumidity;
-        rows.append({captions[row], QString::fromUtf8(units[row]), QStringLiteral("measurementRow%1").arg(row),
-                     row == Row::PeakOutputPower ? QStringLiteral("peakOutputPowerLabel") : QString(), shown});
-    }
+    QList<StretcherLaserStatus::Measurement> rows = StretcherLaserStatus::standardRows(
+        {tr("Amp 3 diode current:"), tr("Amp 4 diode current:"), tr("Amplifier output power:"),
+         tr("System output power:"), tr("Peak output power:"), tr("Amp 3 diode temperature:"),
+         tr("Amp 4 diode temperature:"), tr("Modulator temperature:"), tr("Cage humidity:"), tr("Housing humidity:")},
+        QString());
+    for (int row = 0; row < rows.size(); ++row)
+        rows[row].rowName = QStringLiteral("measurementRow%1").arg(row);
+    rows[Row::PeakOutputPower].valueName = QStringLiteral("peakOutputPowerLabel");
     m_status = new StretcherLaserStatus(rows, this);
     m_status->measurementCaption(Row::PeakOutputPower)->setObjectName(QStringLiteral("peakOutputPowerCaption"));
     connect(m_status, &StretcherLaserStatus::interlockResetClicked, this, &TalvexVU50View::interlockResetClicked);
