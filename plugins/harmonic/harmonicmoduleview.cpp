@@ -133,7 +133,8 @@ void HarmonicModuleView::createControlPage()
         connect(m_dwlsSaveButton, SIGNAL(clicked()), this, SIGNAL(dynamicWLS_SaveSetpoint()));
     m_dwlsControlRow = valueRow(tr("Dynamic wavelength switching"), m_dwlsSaveButton);
     m_dwlsControlRow->setObjectName(QStringLiteral("dwlsControlRow"));
-    m_dwlsControlRow->setVisible(zephra);
+    // Dynamic wavelength switching shows only once a laser offers it.
+    m_dwlsControlRow->hide();
     layout->addWidget(m_dwlsControlRow);
 
     m_laserPowerGroup = new QWidget();
@@ -238,7 +239,7 @@ void HarmonicModuleView::createStatusPanel()
         table->addWidget(m_dwlsWatt[i], i + 1, 1, cellAlignment);
         table->addWidget(m_dwlsPercent[i], i + 1, 2, cellAlignment);
     }
-    m_dwlsTable->setVisible(zephra);
+    m_dwlsTable->hide();
     column->addWidget(m_dwlsTable);
 
     m_systemInfoBlock = new QWidget();
@@ -314,11 +315,9 @@ void HarmonicModuleView::createHarmonicGeneratorPage()
     connect(m_dwlsGroup, SIGNAL(buttonClicked(QAbstractButton*)), this,
             SLOT(newDynamicWavelengthFeatureChanged(QAbstractButton*)));
     layout->addWidget(m_dwlsRadioRow);
-    if (!zephra) {
-        m_dwlsHeading->hide();
-        m_dwlsRadioRow->hide();
-        m_dwlsEnabled = false;
-    }
+    m_dwlsHeading->hide();
+    m_dwlsRadioRow->hide();
+    m_dwlsEnabled = false;
 
     layout->addWidget(typedLabel(tr("Output power"), "heading"));
     const QString powerCaptions[4] = {tr("Measured IR power"), tr("Measured Green power"),
@@ -588,16 +587,16 @@ void HarmonicModuleView::setOven2TempActual(double temperature)
 void HarmonicModuleView::setOven2TempActualVisibility(bool visible) { m_oven2Row->setVisible(visible); }
 
 // The switching table: the SHG-Zephra view shows energies with 3 decimals and whole percents,
-// the THGi view both with 2 decimals.
+// the THGi and THG views both with 2 decimals.
 #define HARMONIC_DWLS_SLOTS(Name, Index)                                                        \
     void HarmonicModuleView::setDynamicWLS_##Name##_W(double value)                            \
     {                                                                                           \
-        m_dwlsWatt[Index]->setText(QString::number(value, 'f', m_variant == Variant::THGi ? 2 : 3) \
+        m_dwlsWatt[Index]->setText(QString::number(value, 'f', m_variant == Variant::Zephra ? 3 : 2) \
                                    + QLatin1Char('W'));                                         \
     }                                                                                           \
     void HarmonicModuleView::setDynamicWLS_##Name##_Percent(double percent)                    \
     {                                                                                           \
-        m_dwlsPercent[Index]->setText(QString::number(percent, 'f', m_variant == Variant::THGi ? 2 : 0) \
+        m_dwlsPercent[Index]->setText(QString::number(percent, 'f', m_variant == Variant::Zephra ? 0 : 2) \
                                       + QLatin1Char('%'));                                      \
     }                                                                                           \
     void HarmonicModuleView::setDynamicWLS_##Name##_Visibility(bool visible)                   \

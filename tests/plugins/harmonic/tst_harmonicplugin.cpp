@@ -16,6 +16,8 @@
 #include "remotecontrol.h"
 #include "indicator.h"
 #include "simdevice.h"
+#include "talvexfs10remotecontrol.h"
+#include "talvexremotecontrol.h"
 #include "ulvaneremotecontrol.h"
 
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -64,11 +67,18 @@ private slots:
     void thgSpotChangeWithEmissionOnAndNoPanelWritesNothing();
     void thgSpotChangeWaitsForTheCrystal();
     void fhgUnderTheUlvaneFollowsItsPanel();
+    void thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn();
+    void thgUnderTheG3AsksTheLaserForItsOutput();
+    void zephraUnderTheGorvikAsksOnlyForChanges();
+    void zephraUnderTheFs10ShowsTheLaserPower();
 
 private:
     void makeFixture();
     bool start(bool waitForReady = true);
     bool moduleReady(quint8 address);
+    // A host laser's plug-in and set beside the harmonic plug-in; true once the module at
+    // address is ready with the laser's panel in its view.
+    bool startUnderHost(const char* pluginFile, const QString& port, const QString& set, quint8 address);
     bool zephraReady() { return moduleReady(kZephraAddress); }
     DHExtension* ext() const { return fixture->extension(kPort, kAddress); }
     MainView* view() const { return fixture->view(kPort, kAddress); }
@@ -255,8 +265,13 @@ void TestHarmonicPlugin::shgRequestsBecomeWrites()
     QVERIFY(ok);
     for (int i = 0; i < registers.size(); ++i)
         QTRY_COMPARE(fixture->writes(kPort, kAddress, quint8(registers.at(i))), QList<QByteArray>{written.at(i)});
-    if (request == "wavelengthChanged") // applied and read back
+    if (request == "wavelengthChanged") { // applied and read back
         QTRY_VERIFY(!reported.isEmpty() && reported.last().first().toInt() == 1);
+        // The report moves the selector without asking the user or writing again.
+        QTest::qWait(600);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(fixture->writes(kPort, kAddress, 0x20).size(), 1);
+    }
 }
 
 void TestHarmonicPlugin::shgLimitsOfTheWrongLengthKeepItNotReady()
@@ -477,7 +492,7 @@ void TestHarmonicPlugin::thgStartsAloneAndShowsItsOutputs()
     QCOMPARE(units.first()->minValue(), 40.0);
     QCOMPARE(units.first()->maxValue(), 80.0);
     QTRY_COMPARE(qRound(widgetNamed<ComboSlider>(v, "crystalSlider")->value()), 3);
-    QVERIFY(!widgetNamed<QWidget>(v, "crystalSlider")->isHidden());
+    QTRY_VERIFY(!widgetNamed<QWidget>(v, "crystalSlider")->isHidden());
     QVERIFY(widgetNamed<QWidget>(v, "showAllRow")->isHidden());
     QTRY_COMPARE(labelNamedText(v, "crystalRunLabel"), QStringLiteral("1 hours of 10"));
     QTRY_COMPARE(labelNamedText(v, "humidityLabel"), QStringLiteral("45%"));
@@ -614,12 +629,16 @@ void TestHarmonicPlugin::fhgUnderTheUlvaneFollowsItsPanel()
         QStringList{QStringLiteral(ULVANE_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
     QVERIFY(fixture->addSimulatedBus(port, QStringLiteral("ulvane.json")));
     QVERIFY(fixture->connectAll());
-    QVERIFY(QTest::qWaitFor([&] {
+    const bool linked = QTest::qWaitFor([&] {
         DHExtension* e = fixture->extension(port, address);
         return e && e->extIsReady() && fixture->view(port, address)
                && fixture->view(port, address)->remoteControlWidget();
-    }, 20000));
+    }, 20000);
     DHExtension* e = fixture->extension(port, address);
+    QVERIFY2(linked, qPrintable(QStringLiteral("ext %1 ready %2 view %3 messages %4")
+                                    .arg(e != nullptr).arg(e && e->extIsReady())
+                                    .arg(fixture->view(port, address) != nullptr)
+                                    .arg(e ? e->extGetMessages().join(QLatin1Char('|')) : QString())));
     QCOMPARE(e->metaObject()->className(), "THGExt");
     QVERIFY2(e->extGetMessages().isEmpty(), qPrintable(e->extGetMessages().join(QLatin1Char('\n'))));
     QCOMPARE(fixture->deviceItem(port, address)->deviceKVDevice()->deviceUserArea(), QStringLiteral("FHG"));
@@ -639,6 +658,133 @@ void TestHarmonicPlugin::fhgUnderTheUlvaneFollowsItsPanel()
     QCOMPARE(v->property("emissionOn").toBool(), panel->getEmission());
     QCOMPARE(selector->currentIndex(), int(panel->getDynamicWavelength()));
     QVERIFY(!widgetNamed<QWidget>(v, "laserPowerGroup")->isHidden());
+}
+
+bool TestHarmonicPlugin::startUnderHost(const char* pluginFile, const QString& port, const QString& set,
+                                        quint8 address)
+{
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QString::fromLatin1(pluginFile), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    if (!fixture->addSimulatedBus(port, set) || !fixture->connectAll())
+        return false;
+    return QTest::qWaitFor([&] {
+        DHExtension* e = fixture->extension(port, address);
+        MainView* v = fixture->view(port, address);
+        return e && e->extIsReady() && v && v->remoteControlWidget();
+    }, 30000);
+}
+
+void TestHarmonicPlugin::thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn()
+{
+    const QString port = QStringLiteral("G3");
+    constexpr quint8 laser = 1;
+    constexpr quint8 thg = 6;
+    QVERIFY(startUnderHost(TALVEXG3_PLUGIN_FILE, port, QStringLiteral("talvexg3.json"), thg));
+    MainView* v = fixture->view(port, thg);
+    auto* panel = qobject_cast<TalvexRemoteControl*>(v->remoteControlWidget());
+    QVERIFY(panel);
+    QVERIFY2(fixture->extension(port, thg)->extGetMessages().isEmpty(),
+             qPrintable(fixture->extension(port, thg)->extGetMessages().join(QLatin1Char('\n'))));
+    auto* slider = widgetNamed<ComboSlider>(v, "crystalSlider");
+    QTRY_COMPARE(qRound(slider->value()), 3);
+    // The laser emits; the module's view learns it from the laser's panel.
+    fixture->simDevice(port, laser)->setRegister(0x30, hexBytes("04"));
+    QTRY_VERIFY(v->property("emissionOn").toBool());
+    fixture->clearFrames();
+
+    // The windows the move opens: an emission wait if the laser's report comes late, the spot
+    // wait, and the laser panel's own question before emission goes back on (the set's THGi
+    // reports no harmonic output), answered with OK.
+    QStringList windows;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QPointer<QWidget> seen;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == seen || !modal->isVisible())
+            return;
+        seen = modal;
+        windows << modal->objectName();
+        clickButton(modal, QStringLiteral("OK"));
+    });
+    watcher.start();
+    PluginFixture::enterValue(slider, 6);
+    watcher.stop();
+    QVERIFY2(windows.contains(QStringLiteral("crystalSpotWaitWindow")), qPrintable(windows.join(QLatin1Char(','))));
+    QCOMPARE(fixture->writes(port, thg, 0x34), QList<QByteArray>{hexBytes("06")});
+    QCOMPARE(fixture->simDevice(port, thg)->registerValue(0x33), hexBytes("06"));
+    QTRY_COMPARE(fixture->writes(port, laser, 0x30), (QList<QByteArray>{hexBytes("00"), hexBytes("04")}));
+    QVERIFY(fixture->writes(port, thg, 0x3F).isEmpty());
+}
+
+void TestHarmonicPlugin::thgUnderTheG3AsksTheLaserForItsOutput()
+{
+    const QString port = QStringLiteral("G3");
+    constexpr quint8 thg = 6;
+    constexpr quint8 thgi = 4;
+    QVERIFY(startUnderHost(TALVEXG3_PLUGIN_FILE, port, QStringLiteral("talvexg3.json"), thg));
+    QVERIFY(QTest::qWaitFor([&] { return fixture->view(port, thgi) && fixture->view(port, thgi)->remoteControlWidget(); }, 15000));
+    MainView* v = fixture->view(port, thg);
+    auto* panel = qobject_cast<TalvexRemoteControl*>(v->remoteControlWidget());
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->getDWLSFeature());
+    QVERIFY(!widgetNamed<QWidget>(v, "laserPowerGroup")->isHidden());
+    QVERIFY(!widgetNamed<QWidget>(v, "dwlsTable")->isHidden());
+    QVERIFY(!widgetNamed<QWidget>(v, "dwlsControlRow")->isHidden());
+    QTest::qWait(600);
+    fixture->clearFrames();
+    // Switching is on (the laser has Green): "UV" goes to the laser, not to the module.
+    QTRY_COMPARE(widgetNamed<ComboBox>(v, "wavelengthCombo")->currentIndex(), 1);
+    PluginFixture::pick(widgetNamed<ComboBox>(v, "wavelengthCombo"), 2);
+    QTRY_COMPARE(fixture->writes(port, 1, 0xB2), QList<QByteArray>{hexBytes("02")});
+    QTest::qWait(600);
+    QVERIFY(fixture->writes(port, thg, 0x30).isEmpty());
+
+    // The modules' own laser-on and wavelength registers no longer count.
+    MainView* thgiView = fixture->view(port, thgi);
+    for (auto [address, view, laserOn, wavelength] :
+         {std::make_tuple(thg, v, quint8(0x3F), quint8(0x30)), std::make_tuple(thgi, thgiView, quint8(0x31), quint8(0x32))}) {
+        const int shown = widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex();
+        fixture->simDevice(port, address)->setRegister(laserOn, hexBytes("01"));
+        fixture->simDevice(port, address)->setRegister(wavelength, hexBytes("03"));
+        QTest::qWait(1200);
+        QCOMPARE(view->property("emissionOn").toBool(), panel->getEmission());
+        QCOMPARE(widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex(), shown);
+    }
+}
+
+void TestHarmonicPlugin::zephraUnderTheGorvikAsksOnlyForChanges()
+{
+    const QString port = QStringLiteral("Gorvik");
+    constexpr quint8 zephra = 5;
+    QVERIFY(startUnderHost(GORVIK_PLUGIN_FILE, port, QStringLiteral("gorvik.json"), zephra));
+    QObject* v = fixture->view(port, zephra);
+    QVERIFY(qobject_cast<RemoteControl*>(fixture->view(port, zephra)->remoteControlWidget()));
+    QVERIFY(fixture->extension(port, zephra)->extGetMessages().isEmpty());
+    QTest::qWait(600);
+    fixture->clearFrames();
+    // The laser reports off: an off request writes nothing; on reaches the laser, not the module.
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, false)));
+    QTest::qWait(1200);
+    QVERIFY(fixture->writes(port, 1, 0x30).isEmpty());
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
+    QTRY_VERIFY(!fixture->writes(port, 1, 0x30).isEmpty());
+    QVERIFY(fixture->writes(port, zephra, 0x31).isEmpty());
+}
+
+void TestHarmonicPlugin::zephraUnderTheFs10ShowsTheLaserPower()
+{
+    const QString port = QStringLiteral("FS10");
+    constexpr quint8 zephra = 4;
+    QVERIFY(startUnderHost(TALVEXFS10_PLUGIN_FILE, port, QStringLiteral("talvexfs10.json"), zephra));
+    MainView* v = fixture->view(port, zephra);
+    QVERIFY(qobject_cast<TalvexFS10RemoteControl*>(v->remoteControlWidget()));
+    QVERIFY(fixture->extension(port, zephra)->extGetMessages().isEmpty());
+    // The laser's measured power arrives in the IR rows; no switching controls.
+    QTRY_VERIFY(labelNamedText(v, "outputPowerLabel0") != QStringLiteral("???"));
+    QCOMPARE(labelNamedText(v, "controlPowerLabel0"), labelNamedText(v, "outputPowerLabel0"));
+    for (const char* hidden : {"dwlsHeading", "dwlsRadioRow", "dwlsTable", "dwlsControlRow", "laserPowerGroup"})
+        QVERIFY2(widgetNamed<QWidget>(v, hidden)->isHidden(), hidden);
 }
 
 QTEST_MAIN(TestHarmonicPlugin)
