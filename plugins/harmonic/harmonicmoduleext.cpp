@@ -357,6 +357,14 @@ void HarmonicModuleExt::crystalSpotSliderChanged(double)
 {
 }
 
+quint32 HarmonicModuleExt::u32(const QByteArray& data, int offset)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | (offset + i < data.size() ? quint8(data.at(offset + i)) : 0u);
+    return value;
+}
+
 void HarmonicModuleExt::updateSpotRange()
 {
     if (m_spotCount > 0) {

@@ -165,6 +165,10 @@ protected:
     // The module's fault texts by code.
     virtual const TalvexStatusTexts::ErrorTable& faultTable() const;
 
+    // Bit n of a value, and a little-endian 32-bit value at offset (missing bytes read as 0).
+    static bool bit(quint32 value, int n) { return (value >> n) & 1u; }
+    static quint32 u32(const QByteArray& data, int offset = 0);
+
     // The crystal's spot selector: spots 1 to the count, hidden without spots.
     void updateSpotRange();
     // Queues the target spot (truncated); a value that does not fit the register writes nothing.

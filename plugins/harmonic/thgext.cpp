@@ -65,19 +65,6 @@ const char* const kFaultTexts[] = {
     QT_TRANSLATE_NOOP("HarmonicModuleExt", "%1: Humidity error"),
 };
 
-bool bit(quint32 value, int n)
-{
-    return (value >> n) & 1u;
-}
-
-quint32 u32(const QByteArray& data)
-{
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | (i < data.size() ? quint8(data.at(i)) : 0u);
-    return value;
-}
-
 } // namespace
 
 THGExt::THGExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,

@@ -29,19 +29,6 @@ const HarmonicModuleExt::RegisterRow kRegisters[] = {
     {0x3A, "onRegCrystalCurSpotRead"},
 };
 
-bool bit(quint32 value, int n)
-{
-    return (value >> n) & 1u;
-}
-
-quint32 u32(const QByteArray& data, int offset)
-{
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | (offset + i < data.size() ? quint8(data.at(offset + i)) : 0u);
-    return value;
-}
-
 } // namespace
 
 THGiExt::THGiExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
