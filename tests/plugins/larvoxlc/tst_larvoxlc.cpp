@@ -260,8 +260,8 @@ void TestLarvoxLC::controlAccess()
     QTRY_COMPARE(mode->currentIndex(), int(setup.at(0)));
     QTRY_COMPARE(v->getSettingsPageAccess(1), pageOpen);
     QTRY_COMPARE(shown(v, "powerSlider"), powerSlider);
-    QCOMPARE(shown(v, "currentSliderSt1"), stage1);
-    QCOMPARE(shown(v, "currentSlider"), stage2);
+    QTRY_COMPARE(shown(v, "currentSliderSt1"), stage1);
+    QTRY_COMPARE(shown(v, "currentSlider"), stage2);
 }
 
 void TestLarvoxLC::writes_data()
