@@ -86,6 +86,32 @@ LineEdit* userTextField()
     return field;
 }
 
+ViewOptionsPage viewOptionsPage(QWidget* view, const QString& heading, const QString& moduleInfoText,
+                                const QString& measurementsText, const QString& userTextCaption)
+{
+    ViewOptionsPage parts;
+    parts.page = new QWidget;
+    auto* layout = new QVBoxLayout(parts.page);
+    layout->setContentsMargins(25, 0, 25, 0);
+    layout->setSpacing(15);
+    layout->addWidget(PageWidgets::typedLabel(heading, "heading"));
+    parts.moduleInfo = flatCheckBox(moduleInfoText, "moduleInfoBox");
+    parts.measurements = flatCheckBox(measurementsText, "measurementsBox");
+    layout->addWidget(parts.moduleInfo);
+    layout->addWidget(parts.measurements);
+    layout->addSpacing(25);
+    layout->addWidget(PageWidgets::typedLabel(userTextCaption, "label"));
+    parts.userText = userTextField();
+    layout->addWidget(parts.userText);
+    layout->addStretch();
+    QObject::connect(parts.moduleInfo, SIGNAL(toggled(bool)), view, SLOT(setModuleInfoView(bool)));
+    QObject::connect(parts.moduleInfo, SIGNAL(toggled(bool)), view, SIGNAL(moduleInfoViewChanged(bool)));
+    QObject::connect(parts.measurements, SIGNAL(toggled(bool)), view, SLOT(setMeasurementsView(bool)));
+    QObject::connect(parts.measurements, SIGNAL(toggled(bool)), view, SIGNAL(measurementsViewChanged(bool)));
+    QObject::connect(parts.userText, SIGNAL(textSaved(QString)), view, SIGNAL(userAreaChanged(QString)));
+    return parts;
+}
+
 QString fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);

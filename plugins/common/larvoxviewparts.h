@@ -42,6 +42,22 @@ ComboBox* chooser(const char* name, const char* type, const QStringList& items);
 // The user-text field: expanding, flat, type "label", edit time-out on, dark background.
 LineEdit* userTextField();
 
+// The "View" settings page of a view with a module-info panel, a measurements panel and a user
+// text: the heading, the two flat boxes ("moduleInfoBox", "measurementsBox"), 25 pixels of space,
+// the caption and the user-text field. Each box shows its panel through the view's slot
+// setModuleInfoView(bool) or setMeasurementsView(bool) and reports through its signal
+// moduleInfoViewChanged(bool) or measurementsViewChanged(bool); the saved text goes out as the
+// view's userAreaChanged(QString).
+struct ViewOptionsPage
+{
+    QWidget* page = nullptr;
+    QCheckBox* moduleInfo = nullptr;
+    QCheckBox* measurements = nullptr;
+    LineEdit* userText = nullptr;
+};
+ViewOptionsPage viewOptionsPage(QWidget* view, const QString& heading, const QString& moduleInfoText,
+                                const QString& measurementsText, const QString& userTextCaption);
+
 // A number in fixed notation with the decimals given.
 QString fixed(double value, int decimals);
 

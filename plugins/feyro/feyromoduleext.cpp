@@ -100,24 +100,6 @@ DHExtensionId FEYROModuleExt::buildExtensionId()
     return id;
 }
 
-// ---- View -------------------------------------------------------------------------------------
-
-void FEYROModuleExt::createView()
-{
-    // The container the control panel shows for the module's row; its view comes into it.
-    if (!newViewContainer())
-        return;
-    placeView();
-    if (m_feyroSysType)
-        setItemIcons(QStringLiteral(":/FEYRO/images/Melqui_FEYRO_16.png"),
-                     QStringLiteral(":/FEYRO/images/Melqui_FEYRO_32.png"));
-    else
-        setItemIcons(QStringLiteral(":/WENDAL/images/Melqui_WENDAL_16.png"),
-                     QStringLiteral(":/WENDAL/images/Melqui_WENDAL_32.png"));
-}
-
-void FEYROModuleExt::createChildView() {}
-
 // ---- Device slots -----------------------------------------------------------------------------
 
 void FEYROModuleExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits)

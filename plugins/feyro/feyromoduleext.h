@@ -12,6 +12,8 @@
 #include <QVector>
 
 class DeviceData;
+class DeviceSelectorModel;
+class FEYROModuleExtSynchronizer;
 class DeviceHandlerData;
 class KVRegister;
 
@@ -36,6 +38,10 @@ public:
 
     static DHExtensionId buildExtensionId();
     DHExtensionId extGetExtensionId() override { return buildExtensionId(); }
+
+    // Shows the view for the module's row, and the child-device list for it and its sub-device
+    // rows.
+    void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
 
     // The modulation panel of the view's remote-control area, wired to this extension.
     QWidget* extRemoteControl() override;
@@ -147,6 +153,8 @@ signals:
 
     // The end of a waveform upload: its outcome as a line for the user.
     void uploadFinished(bool succeeded, QString text);
+    // An upload that stopped at a block, with the cause.
+    void uploadFailed(int block, QString cause);
 
 public slots:
     void extMainLoop() override;
@@ -286,7 +294,11 @@ public:
 
 private:
     void createView();
+    void connectView(QObject* view);
     void createChildView();
+    void showView(bool show);
+    void showChildView(bool show);
+    FEYROModuleExtSynchronizer* synchronizer();
     DeviceData* findSubModuleItem(quint8 address) const;
     void attachFrontpanel(KVDevice* device);
     void applySetupBits();
@@ -404,6 +416,9 @@ private:
     qint16 m_actualPowerDBm = 0;
     quint8 m_buttonLedBrightness = 0;
     QString m_systemSerial;
+
+    QPointer<FEYROModuleExtSynchronizer> m_synchronizer;
+    DeviceSelectorModel* m_childViewModel = nullptr;
 
     QVector<qint16> m_wavelengthPattern = QVector<qint16>(2048, 0);
     bool m_uploading = false;

@@ -76,6 +76,7 @@ bool FEYROModuleExt::uploadPattern(quint8 dataRegister, quint8 sizeRegister, int
             return false;
         m_uploading = false;
         reportUpload(false, tr("Waveform upload failed at block %1: %2").arg(block).arg(cause));
+        emit uploadFailed(block, cause);
         return false;
     };
     for (int block = 0; block < kBlocks; ++block) {

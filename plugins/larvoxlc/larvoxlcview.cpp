@@ -138,26 +138,12 @@ QWidget* LarvoxLCView::createModePage()
 
 QWidget* LarvoxLCView::createViewPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(25, 0, 25, 0);
-    layout->setSpacing(15);
-    layout->addWidget(typedLabel(tr("View"), "heading"));
-    m_moduleInfoBox = flatCheckBox(tr("Module info"), "moduleInfoBox");
-    m_measurementsBox = flatCheckBox(tr("Measurements"), "measurementsBox");
-    layout->addWidget(m_moduleInfoBox);
-    layout->addWidget(m_measurementsBox);
-    layout->addSpacing(25);
-    layout->addWidget(typedLabel(tr("User text:"), "label"));
-    m_userText = userTextField();
-    layout->addWidget(m_userText);
-    layout->addStretch();
-    connect(m_moduleInfoBox, &QCheckBox::toggled, this, &LarvoxLCView::setModuleInfoView);
-    connect(m_moduleInfoBox, &QCheckBox::toggled, this, &LarvoxLCView::moduleInfoViewChanged);
-    connect(m_measurementsBox, &QCheckBox::toggled, this, &LarvoxLCView::setMeasurementsView);
-    connect(m_measurementsBox, &QCheckBox::toggled, this, &LarvoxLCView::measurementsViewChanged);
-    connect(m_userText, &LineEdit::textSaved, this, &LarvoxLCView::userAreaChanged);
-    return page;
+    const ViewOptionsPage parts =
+        viewOptionsPage(this, tr("View"), tr("Module info"), tr("Measurements"), tr("User text:"));
+    m_moduleInfoBox = parts.moduleInfo;
+    m_measurementsBox = parts.measurements;
+    m_userText = parts.userText;
+    return parts.page;
 }
 
 // ---- Visibility and access --------------------------------------------------------------------

@@ -4,11 +4,13 @@
 #include "devicedata.h"
 #include "dhextension.h"
 #include "pluginfixture.h"
+#include "viewdriver.h"
 #include "simbehaviour.h"
 #include "simbus.h"
 #include "simdevice.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <functional>
@@ -165,7 +167,15 @@ void TestFeyroUpload::failureStopsTheUpload()
             device->setBehaviour(0x90, SimBehaviour::replyWith(QByteArray(), 1));
         }
     }));
+    // The failure is also put before the user in a warning box.
+    QString shown;
+    onNextModal([&shown](QWidget* window) {
+        if (auto* box = qobject_cast<QMessageBox*>(window))
+            shown = box->text();
+        clickButton(window, QStringLiteral("OK"));
+    });
     upload(QVector<short>(10, 1), 0);
+    QCOMPARE(shown, message);
     QCOMPARE(fixture->writes(kPort, kModule, 0x8F).size(), indexWrites);
     QCOMPARE(fixture->writes(kPort, kModule, 0x90).size(), dataWrites);
     QVERIFY(fixture->writes(kPort, kModule, 0x91).isEmpty());
@@ -184,6 +194,7 @@ void TestFeyroUpload::oneUploadAtATimeAndStopEndsIt()
                                   Q_ARG(short*, second.data()));
     });
     QTimer::singleShot(250, e, &DHExtension::extStop);
+    answerNextModal(QStringLiteral("OK"));
     upload(QVector<short>(10, 1), 100);
     const QStringList messages = e->extGetMessages();
     QCOMPARE(messages.size(), 2);
