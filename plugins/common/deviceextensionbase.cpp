@@ -154,7 +154,7 @@ bool DeviceExtensionBase::startupDue() const
 {
     if (!m_device || m_mode != DevModeNormal || extReady)
         return false;
-    return m_settleMs == 0 || (m_settle.isValid() && m_settle.elapsed() >= m_settleMs);
+    return m_settleMs == 0 || (m_settle.isValid() && m_settle.elapsed() > m_settleMs);
 }
 
 bool DeviceExtensionBase::runStartupSteps(std::initializer_list<std::function<bool()>> steps)

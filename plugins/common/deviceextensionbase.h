@@ -72,7 +72,8 @@ protected:
     QWidget* hostPanel() const;
 
     // An optional settle delay: a module that needs time after it reached mode Normal (from the
-    // extension's start, or from its return to Normal) is read only after that many ms.
+    // extension's start, or from its return to Normal) is read only once more than that many ms
+    // have passed.
     void setSettleDelay(int ms);
     // Whether a main-loop turn runs the start-up steps: the device in mode Normal, the
     // extension not ready, and the settle delay (if any) passed.

@@ -2,6 +2,7 @@
 
 #include "pagewidgets.h"
 
+#include "combobox.h"
 #include "comboboxng.h"
 #include "fieldmark.h"
 #include "lineeditnumber.h"
@@ -13,22 +14,45 @@
 #include <cmath>
 
 LaserWatchdogPage::LaserWatchdogPage(QWidget* parent)
+    : LaserWatchdogPage(Variant::Indented, parent)
+{
+}
+
+LaserWatchdogPage::LaserWatchdogPage(Variant variant, QWidget* parent)
     : QWidget(parent)
 {
-    m_watchdog = new ComboBoxNG;
-    m_watchdog->setObjectName(QStringLiteral("watchdogCombo"));
-    m_watchdog->setProperty("type", QStringLiteral("label"));
-    m_watchdog->addItem(tr("OFF"));
-    m_watchdog->addItem(tr("ON"));
+    const bool mainLaser = variant == Variant::MainLaser;
+    const int rowIndent = mainLaser ? 0 : 25;
+
+    QWidget* chooser = nullptr;
+    if (mainLaser) {
+        m_chooser = new ComboBox;
+        m_chooser->setObjectName(QStringLiteral("watchdogChooser"));
+        m_chooser->setProperty("type", QStringLiteral("label"));
+        m_chooser->addItem(tr("OFF"));
+        m_chooser->addItem(tr("ON"));
+        // Pellix's chooser emits only for the user's pick.
+        connect(m_chooser, &ComboBox::currentIndexChanged, this, &LaserWatchdogPage::watchdogChanged);
+        chooser = m_chooser;
+    } else {
+        m_combo = new ComboBoxNG;
+        m_combo->setObjectName(QStringLiteral("watchdogCombo"));
+        m_combo->setProperty("type", QStringLiteral("label"));
+        m_combo->addItem(tr("OFF"));
+        m_combo->addItem(tr("ON"));
+        connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &LaserWatchdogPage::watchdogChanged);
+        chooser = m_combo;
+    }
 
     auto* enableRow = new QHBoxLayout;
-    enableRow->setContentsMargins(25, 0, 0, 0);
+    enableRow->setContentsMargins(rowIndent, 0, 0, 0);
     enableRow->addWidget(PageWidgets::typedLabel(tr("Enable watchdog"), "label"));
     enableRow->addStretch();
-    enableRow->addWidget(m_watchdog, 0, Qt::AlignRight);
+    enableRow->addWidget(chooser, 0, Qt::AlignRight);
 
     m_timeout = new LineEditNumber;
-    m_timeout->setObjectName(QStringLiteral("watchdogTimeoutEdit"));
+    m_timeout->setObjectName(mainLaser ? QStringLiteral("watchdogTimeout") : QStringLiteral("watchdogTimeoutEdit"));
     m_timeout->QObject::setProperty("flat", true);
     m_timeout->QObject::setProperty("type", QStringLiteral("label"));
     m_timeout->setMaximumWidth(50);
@@ -36,7 +60,7 @@ LaserWatchdogPage::LaserWatchdogPage(QWidget* parent)
     m_timeout->setDarkBackground();
 
     auto* timeoutRow = new QHBoxLayout;
-    timeoutRow->setContentsMargins(25, 0, 0, 0);
+    timeoutRow->setContentsMargins(rowIndent, 0, 0, 0);
     timeoutRow->setSpacing(5);
     timeoutRow->addWidget(PageWidgets::typedLabel(tr("Watchdog timeout"), "label"));
     timeoutRow->addStretch();
@@ -44,16 +68,15 @@ LaserWatchdogPage::LaserWatchdogPage(QWidget* parent)
     timeoutRow->addWidget(PageWidgets::typedLabel(tr("s"), "label"), 0, Qt::AlignRight);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(25, 0, 25, 0);
+    layout->setContentsMargins(25, 0, 25, mainLaser ? 25 : 0);
     layout->setSpacing(10);
     layout->addWidget(PageWidgets::typedLabel(tr("Watchdog"), "heading"));
     layout->addLayout(enableRow);
     layout->addLayout(timeoutRow);
-    layout->addStretch();
+    if (!mainLaser)
+        layout->addStretch();
 
-    connect(m_watchdog, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &LaserWatchdogPage::watchdogChanged);
-    connect(m_timeout, &LineEditNumber::numberSaved, this, &LaserWatchdogPage::newTimeout);
+    connect(m_timeout, &LineEditNumber::numberSaved, this, &LaserWatchdogPage::confirmTimeout);
 }
 
 LaserWatchdogPage::~LaserWatchdogPage() = default;
@@ -71,7 +94,10 @@ bool LaserWatchdogPage::timeoutFromNumber(double value, int* timeout)
 
 void LaserWatchdogPage::setWatchdog(int index)
 {
-    m_watchdog->setCurrentIndexWithoutEmits(index);
+    if (m_chooser)
+        m_chooser->setCurrentIndex(index);
+    else
+        m_combo->setCurrentIndexWithoutEmits(index);
 }
 
 void LaserWatchdogPage::setWatchdogTimeout(int timeout)
@@ -80,7 +106,7 @@ void LaserWatchdogPage::setWatchdogTimeout(int timeout)
     m_timeout->setNumber(timeout, 0, false);
 }
 
-void LaserWatchdogPage::newTimeout(double value)
+void LaserWatchdogPage::confirmTimeout(double value)
 {
     // A number the register cannot hold is refused: nothing is sent, and the field keeps what
     // was typed, marked with the allowed range, until the next edit or the device's value.

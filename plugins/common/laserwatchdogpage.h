@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ComboBox;
 class ComboBoxNG;
 class LineEditNumber;
 
@@ -16,10 +17,19 @@ public:
     // The time-out register holds one byte.
     static constexpr int MaxTimeout = 255;
 
+    // The two looks of the page. Indented: the rows 25 pixels in from the heading, the chooser
+    // a ComboBoxNG ("watchdogCombo", field "watchdogTimeoutEdit"). MainLaser, the main-laser
+    // views' page: the rows flush with the heading, a bottom margin of 25, the chooser Pellix's
+    // ComboBox ("watchdogChooser", field "watchdogTimeout").
+    enum class Variant { Indented, MainLaser };
+
     explicit LaserWatchdogPage(QWidget* parent = nullptr);
+    explicit LaserWatchdogPage(Variant variant, QWidget* parent = nullptr);
     ~LaserWatchdogPage() override;
 
-    ComboBoxNG* watchdogCombo() const { return m_watchdog; }
+    // The chooser of the page's variant; the other accessor gives null.
+    ComboBoxNG* watchdogCombo() const { return m_combo; }
+    ComboBox* watchdogChooser() const { return m_chooser; }
     LineEditNumber* timeoutEdit() const { return m_timeout; }
 
     // A confirmed time-out truncated toward zero; false (nothing to send) when it lies outside
@@ -32,13 +42,15 @@ signals:
     void watchdogTimeoutChanged(int timeout);
 
 public slots:
+    // Show the device's values; neither emits.
     void setWatchdog(int index);
     void setWatchdogTimeout(int timeout);
-
-private slots:
-    void newTimeout(double value);
+    // A number confirmed in the time-out field: sent when the register can hold it, otherwise
+    // refused (nothing sent, the field marked with the allowed range).
+    void confirmTimeout(double value);
 
 private:
-    ComboBoxNG* m_watchdog = nullptr;
+    ComboBoxNG* m_combo = nullptr;
+    ComboBox* m_chooser = nullptr;
     LineEditNumber* m_timeout = nullptr;
 };

@@ -5,8 +5,6 @@
 
 #include "button.h"
 #include "indicator.h"
-#include "combobox.h"
-#include "fieldmark.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 
@@ -111,43 +109,21 @@ QWidget* TalvexBaseView::createSystemInfoPanel(StatusWidgets* w)
 
 QWidget* TalvexBaseView::createWatchdogPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(25, 0, 25, 25);
-    layout->setSpacing(10);
-    layout->addWidget(heading(tr("Watchdog")));
+    m_watchdogPage = new LaserWatchdogPage(LaserWatchdogPage::Variant::MainLaser);
+    connect(m_watchdogPage, &LaserWatchdogPage::watchdogChanged, this, &TalvexBaseView::watchdogChanged);
+    connect(m_watchdogPage, &LaserWatchdogPage::watchdogTimeoutChanged, this,
+            &TalvexBaseView::watchdogTimeoutChanged);
+    return m_watchdogPage;
+}
 
-    m_watchdogChooser = new ComboBox;
-    m_watchdogChooser->setObjectName(QStringLiteral("watchdogChooser"));
-    m_watchdogChooser->setProperty("type", QStringLiteral("label"));
-    m_watchdogChooser->addItem(tr("OFF"));
-    m_watchdogChooser->addItem(tr("ON"));
-    auto* enableRow = new QHBoxLayout;
-    enableRow->setContentsMargins(0, 0, 0, 0);
-    enableRow->addWidget(caption(tr("Enable watchdog")));
-    enableRow->addStretch();
-    enableRow->addWidget(m_watchdogChooser, 0, Qt::AlignRight);
-    layout->addLayout(enableRow);
+ComboBox* TalvexBaseView::watchdogChooser() const
+{
+    return m_watchdogPage ? m_watchdogPage->watchdogChooser() : nullptr;
+}
 
-    m_watchdogTimeout = new LineEditNumber;
-    m_watchdogTimeout->setObjectName(QStringLiteral("watchdogTimeout"));
-    m_watchdogTimeout->setMaximumWidth(50);
-    m_watchdogTimeout->enableTimeout(true);
-    m_watchdogTimeout->QObject::setProperty("type", QStringLiteral("label"));
-    m_watchdogTimeout->QObject::setProperty("flat", true);
-    m_watchdogTimeout->setDarkBackground();
-    auto* timeoutRow = new QHBoxLayout;
-    timeoutRow->setContentsMargins(0, 0, 0, 0);
-    timeoutRow->setSpacing(5);
-    timeoutRow->addWidget(caption(tr("Watchdog timeout")));
-    timeoutRow->addStretch();
-    timeoutRow->addWidget(m_watchdogTimeout, 0, Qt::AlignRight);
-    timeoutRow->addWidget(caption(tr("s")), 0, Qt::AlignRight);
-    layout->addLayout(timeoutRow);
-
-    connect(m_watchdogChooser, SIGNAL(currentIndexChanged(int)), this, SIGNAL(watchdogChanged(int)));
-    connect(m_watchdogTimeout, SIGNAL(numberSaved(double)), this, SLOT(newWatchdogTimeoutValue(double)));
-    return page;
+LineEditNumber* TalvexBaseView::watchdogTimeoutField() const
+{
+    return m_watchdogPage ? m_watchdogPage->timeoutEdit() : nullptr;
 }
 
 QWidget* TalvexBaseView::createClockPage()
@@ -195,16 +171,14 @@ QWidget* TalvexBaseView::createViewPage(const QStringList& checkBoxTexts, QList<
 
 void TalvexBaseView::setWatchdog(int index)
 {
-    if (m_watchdogChooser)
-        m_watchdogChooser->setCurrentIndex(index);
+    if (m_watchdogPage)
+        m_watchdogPage->setWatchdog(index);
 }
 
 void TalvexBaseView::setWatchdogTimeout(int timeout)
 {
-    if (m_watchdogTimeout) {
-        FieldMark::clear(m_watchdogTimeout);
-        m_watchdogTimeout->setNumber(timeout, 0, false);
-    }
+    if (m_watchdogPage)
+        m_watchdogPage->setWatchdogTimeout(timeout);
 }
 
 void TalvexBaseView::setDate(uchar day, uchar month, uchar year)
@@ -227,12 +201,6 @@ void TalvexBaseView::setUserAreaText(QString text)
 
 void TalvexBaseView::newWatchdogTimeoutValue(double value)
 {
-    // A time-out the one-byte register cannot hold is refused in the field: nothing is sent.
-    int timeout = 0;
-    if (!LaserWatchdogPage::timeoutFromNumber(value, &timeout)) {
-        FieldMark::markOutOfRange(m_watchdogTimeout, 0, LaserWatchdogPage::MaxTimeout, 0, tr("s"));
-        return;
-    }
-    FieldMark::clear(m_watchdogTimeout);
-    emit watchdogTimeoutChanged(timeout);
+    if (m_watchdogPage)
+        m_watchdogPage->confirmTimeout(value);
 }

@@ -10,6 +10,7 @@ class Indicator;
 class QGridLayout;
 class ComboBox;
 class LineEdit;
+class LaserWatchdogPage;
 class LineEditNumber;
 class QCheckBox;
 class QLabel;
@@ -29,8 +30,8 @@ public:
     ~TalvexBaseView() override;
 
     // Widgets of the shared pages (null until the page is built), for derived views and tests.
-    ComboBox* watchdogChooser() const { return m_watchdogChooser; }
-    LineEditNumber* watchdogTimeoutField() const { return m_watchdogTimeout; }
+    ComboBox* watchdogChooser() const;
+    LineEditNumber* watchdogTimeoutField() const;
     LineEdit* dateField() const { return m_dateField; }
     LineEdit* timeField() const { return m_timeField; }
     Button* clockSetButton() const { return m_clockButton; }
@@ -48,7 +49,8 @@ public slots:
     void setDate(uchar day, uchar month, uchar year);
     void setTime(uchar hour, uchar min, uchar sec);
     void setUserAreaText(QString text);
-    // The time-out field's confirmed number, truncated toward zero.
+    // The time-out field's confirmed number, truncated toward zero (refused when the one-byte
+    // register cannot hold it).
     void newWatchdogTimeoutValue(double value);
 
 protected:
@@ -79,6 +81,7 @@ protected:
     static QGridLayout* createLampGrid(StatusWidgets* widgets);
     static QWidget* createSystemInfoPanel(StatusWidgets* widgets);
 
+    // The kit's watchdog page in the main-laser look, its signals relayed as the view's.
     QWidget* createWatchdogPage();
     QWidget* createClockPage();
     // Title "View", one flat check box per text (returned in *checkBoxes, in order), the user
@@ -86,8 +89,7 @@ protected:
     QWidget* createViewPage(const QStringList& checkBoxTexts, QList<QCheckBox*>* checkBoxes);
 
 private:
-    ComboBox* m_watchdogChooser = nullptr;
-    LineEditNumber* m_watchdogTimeout = nullptr;
+    LaserWatchdogPage* m_watchdogPage = nullptr;
     LineEdit* m_dateField = nullptr;
     LineEdit* m_timeField = nullptr;
     Button* m_clockButton = nullptr;

@@ -1,13 +1,12 @@
 #include "feyrolib.h"
 
 #include "feyromoduleext.h"
+#include "feyromultiext.h"
 
 namespace {
 
-// The multi extension that gathers several modules is not offered a creator yet: its
-// identifier is listed, and a request for it creates nothing.
 const PluginOffers::Offer kOffers[] = {
-    {&FeyroLib::multiExtensionId, nullptr},
+    {&FeyroLib::multiExtensionId, &PluginOffers::create<FEYROMultiExt>},
     {&FEYROModuleExt::buildExtensionId, &PluginOffers::create<FEYROModuleExt>},
 };
 

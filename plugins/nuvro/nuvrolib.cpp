@@ -1,13 +1,14 @@
 #include "nuvrolib.h"
 
 #include "nuvromoduleext.h"
+#include "nuvromultiext.h"
 
 namespace {
 
-// The group extension is listed but creates nothing yet. Its only child is a device primary,
-// which the start-up's main-item step does not count, so no group is ever asked for.
+// The group extension is created on request only: its descriptor's child is a device primary,
+// which the start-up's main-item step does not count, so the start-up never asks for it.
 const PluginOffers::Offer kOffers[] = {
-    {&NuvroLib::multiExtensionId, nullptr},
+    {&NuvroLib::multiExtensionId, &PluginOffers::create<NUVROMultiExt>},
     {&NUVROModuleExt::buildExtensionId, &PluginOffers::create<NUVROModuleExt>},
 };
 

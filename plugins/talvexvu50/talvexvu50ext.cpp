@@ -8,15 +8,13 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "nimsyncword.h"
-#include "maincontrolpanel.h"
+#include "talvexstatustexts.h"
 #include "talvexvu50harmonicsext.h"
 #include "triggerremotecontrol.h"
 
 #include "vu50logging.h"
 
 #include <QDebug>
-#include <QPixmap>
-#include <QRegularExpression>
 #include <QTime>
 #include <QTimer>
 
@@ -80,22 +78,19 @@ QString TalvexVU50Ext::extensionIdentifier()
 TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                              KVController* controller, DeviceHandler* deviceHandler, DHDataItem* dataItem,
                              QObject* parent)
-    : DHExtension(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
+    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, dataItem, parent)
     , timings(sharedTimings())
 {
     qCDebug(lcTalvexVU50) << "TalvexVU50Ext::TalvexVU50Ext";
     initTalvexVU50Resources();
-    deviceData = qobject_cast<DeviceData*>(dataItem);
-    Q_ASSERT(deviceData);
-    handlerData = deviceData->handler;
-    kvDevice = deviceData->deviceKVDevice();
-    Q_ASSERT(kvDevice);
-    busAddress = kvDevice->deviceId();
+    Q_ASSERT_X(m_item, "TalvexVU50Ext", "deviceData");
+    Q_ASSERT_X(m_device, "TalvexVU50Ext", "kvDevice");
+    handlerData = m_item ? m_item->handler : nullptr;
 
-    deviceData->setIconH16(QPixmap(QStringLiteral(":/TalvexVU50/images/TalvexVU50_16.png")));
-    deviceData->setIconH32(QPixmap(QStringLiteral(":/TalvexVU50/images/TalvexVU50_32.png")));
-    Q_ASSERT(!deviceData->getIconH16().isNull());
-    Q_ASSERT(!deviceData->getIconH32().isNull());
+    setItemIcons(QStringLiteral(":/TalvexVU50/images/TalvexVU50_16.png"),
+                 QStringLiteral(":/TalvexVU50/images/TalvexVU50_32.png"));
+    Q_ASSERT(!m_item || !m_item->getIconH16().isNull());
+    Q_ASSERT(!m_item || !m_item->getIconH32().isNull());
 
     readSettings();
 
@@ -111,24 +106,15 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
     connect(eth, &EthernetBlock::gatewayIpRead, this, [this, eth] { emit setEthernetGatewayIp(eth->gatewayIp()); });
     connect(eth, &EthernetBlock::macAddressRead, this, [this, eth] { emit setEthernetMacAddress(eth->macAddress()); });
 
-    connect(kvDevice, &KVDevice::sigDeviceEnableChanged, this, &TalvexVU50Ext::onDeviceEnableChanged);
-    connect(kvDevice, &KVDevice::sigDeviceModeChanged, this, &TalvexVU50Ext::onDeviceModeChanged);
-    connect(kvDevice, &KVDevice::sigDeviceStatusBitsChanged, this, &TalvexVU50Ext::onDeviceStatusBitsChanged);
-    connect(kvDevice, &KVDevice::sigDeviceErrorCodeChanged, this, &TalvexVU50Ext::onDeviceErrorCodeChanged);
-    connect(kvDevice, &KVDevice::sigDeviceFwVerChanged, this, &TalvexVU50Ext::onDeviceFwVerChanged);
-    connect(kvDevice, &KVDevice::sigDeviceModuleSerialChanged, this, &TalvexVU50Ext::onDeviceModuleSerialChanged);
+    // The six device signals and the cached mode, status bits, error code, firmware text and
+    // serial number.
+    attachDevice(true);
+    if (!m_device)
+        return;
+    deviceSysType = m_device->deviceSysType();
+    firmwareVersion = m_device->deviceFirmwareVersion();
 
-    deviceType = kvDevice->deviceType();
-    deviceSysType = kvDevice->deviceSysType();
-    deviceEnabled = kvDevice->deviceEnabled();
-    deviceMode = kvDevice->deviceMode();
-    deviceStatusBits = kvDevice->deviceStatusBits();
-    deviceErrorCode = kvDevice->deviceErrorCode();
-    firmwareVersion = kvDevice->deviceFirmwareVersion();
-    firmwareText = shortFirmwareText(kvDevice->deviceFirmwareVersionStr());
-    serialNumberText = kvDevice->deviceModuleSerialNumber();
-
-    KVDevice* d = kvDevice.data();
+    KVDevice* d = m_device.data();
     regEmission = createRegister(d, 0x30, PriorityHigh, &TalvexVU50Ext::onRegEmissionRead, false);
     regInterlock = createRegister(d, 0x32, PriorityHigh, &TalvexVU50Ext::onRegInterlockRead, false);
     regWatchdog = createRegister(d, 0x36, PriorityLow, &TalvexVU50Ext::onRegWatchdogRead, false);
@@ -154,7 +140,7 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
     regSetPoint[AxisD3] = createRegister(d, 0xB2, PriorityHigh, &TalvexVU50Ext::onRegTPSR_D3_SetPointRead, false);
     regSetPoint[AxisD4] = createRegister(d, 0xB3, PriorityHigh, &TalvexVU50Ext::onRegTPSR_D4_SetPointRead, false);
     regSetPoint[AxisWL] = createRegister(d, 0xB4, PriorityHigh, &TalvexVU50Ext::onRegTPSR_WL_SetPointRead, false);
-    if (deviceStatusBits & StatusBitD5Present)
+    if (m_statusBits & StatusBitD5Present)
         regSetPoint[AxisD5] = createRegister(d, 0x21, PriorityHigh, &TalvexVU50Ext::onRegTPSR_D5_SetPointRead, false);
     currentValuesRegister = createRegister(d, 0xB6, PriorityHigh, &TalvexVU50Ext::onRegTPSR_CurrentValuesRead, false);
     regAutoCalibration = createRegister(d, 0xE7, PriorityLow, &TalvexVU50Ext::onRegTPSR_AutoCalibrationRead, false);
@@ -173,7 +159,12 @@ TalvexVU50Ext::TalvexVU50Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
 
     nimDelayWeights = {10, 15, 35, 70, 145, 290, 575, 1150, 2300, 4610};
 
-    connect(this, &DHExtension::sigExtStarted, this, &TalvexVU50Ext::startSettleTimer, Qt::DirectConnection);
+    // Counted from the start, and again whenever the main board comes back to mode Normal.
+    setSettleDelay(timings.settleMs);
+    // Turns that never come early: Qt's coarse timer may end a 500 ms wait up to 25 ms early,
+    // so the turn due just after the 2000 ms settle delay could come just before it, and the
+    // start-up would wait a whole turn more.
+    extMainLoopTimer->setTimerType(Qt::PreciseTimer);
 }
 
 TalvexVU50Ext::~TalvexVU50Ext()
@@ -192,33 +183,26 @@ TalvexVU50Ext::~TalvexVU50Ext()
     delete extMainControl;
 }
 
-void TalvexVU50Ext::startSettleTimer()
-{
-    settleTimer.start();
-}
-
 void TalvexVU50Ext::readSettings()
 {
     DHSettings settings;
-    const QString group = extSettingsGroup(extensionIdentifier()) + QLatin1Char('/');
-    outputPowerIndex = settings.value(group + QLatin1String("outputPowerIndex"), 0).toInt();
-    powerIndex = settings.value(group + QLatin1String("powerIndex"), 0).toInt();
-    outputCurrentIndex = settings.value(group + QLatin1String("outputCurrentIndex"), 0).toInt();
-    currentIndex = settings.value(group + QLatin1String("currentIndex"), 0).toInt();
+    outputPowerIndex = settings.value(settingsKey(QStringLiteral("outputPowerIndex")), 0).toInt();
+    powerIndex = settings.value(settingsKey(QStringLiteral("powerIndex")), 0).toInt();
+    outputCurrentIndex = settings.value(settingsKey(QStringLiteral("outputCurrentIndex")), 0).toInt();
+    currentIndex = settings.value(settingsKey(QStringLiteral("currentIndex")), 0).toInt();
     for (int axis = 0; axis < AxisCount; ++axis)
-        stretcherDelta[axis] = settings.value(group + QLatin1String(DeltaKeys[axis]), 0.1).toFloat();
+        stretcherDelta[axis] = settings.value(settingsKey(QLatin1String(DeltaKeys[axis])), 0.1).toFloat();
 }
 
 void TalvexVU50Ext::writeSettings()
 {
     DHSettings settings;
-    const QString group = extSettingsGroup(extensionIdentifier()) + QLatin1Char('/');
-    settings.setValue(group + QLatin1String("outputPowerIndex"), outputPowerIndex);
-    settings.setValue(group + QLatin1String("powerIndex"), powerIndex);
-    settings.setValue(group + QLatin1String("outputCurrentIndex"), outputCurrentIndex);
-    settings.setValue(group + QLatin1String("currentIndex"), currentIndex);
+    settings.setValue(settingsKey(QStringLiteral("outputPowerIndex")), outputPowerIndex);
+    settings.setValue(settingsKey(QStringLiteral("powerIndex")), powerIndex);
+    settings.setValue(settingsKey(QStringLiteral("outputCurrentIndex")), outputCurrentIndex);
+    settings.setValue(settingsKey(QStringLiteral("currentIndex")), currentIndex);
     for (int axis = 0; axis < AxisCount; ++axis)
-        settings.setValue(group + QLatin1String(DeltaKeys[axis]), stretcherDelta[axis]);
+        settings.setValue(settingsKey(QLatin1String(DeltaKeys[axis])), stretcherDelta[axis]);
 }
 
 DHExtensionId TalvexVU50Ext::extGetExtensionId()
@@ -228,11 +212,7 @@ DHExtensionId TalvexVU50Ext::extGetExtensionId()
 
 QString TalvexVU50Ext::shortFirmwareText(const QString& text)
 {
-    static const QRegularExpression fourDigits(QStringLiteral("\\s\\d\\d\\d\\d\\s"));
-    const QRegularExpressionMatch match = fourDigits.match(text);
-    if (match.hasMatch() && match.capturedStart() >= 1)
-        return text.left(match.capturedStart() + 5);
-    return text;
+    return TalvexStatusTexts::shortFirmwareVersion(text);
 }
 
 KVRegister* TalvexVU50Ext::createRegister(KVDevice* device, quint8 id, PriorityTypes priority, ReadSlot slot,
@@ -256,21 +236,20 @@ void TalvexVU50Ext::requestRead(KVRegister* reg)
 
 void TalvexVU50Ext::extMainLoop()
 {
-    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress
-             << KVHandler::GetModuleModeStr(deviceMode) << (extReady ? "true" : "false")
+    qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress()
+             << KVHandler::GetModuleModeStr(m_mode) << (extReady ? "true" : "false")
              << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 
-    if (kvDevice && deviceMode == DevModeNormal && settleTimer.isValid() && settleTimer.elapsed() > timings.settleMs
-        && !extReady) {
+    if (startupDue()) {
         createView();
         const bool passed = readModuleMap() && detectEthernetModule() && detectBoosterModule()
             && detectSeedModule() && detectEnvironmentalMonitorModule() && detectPulsePickerModule()
             && detectHarmonicsModule() && readMinimumRepRate() && readMaximumRepRate() && readSeedFrequency();
         if (passed) {
-            emit setSerialNumber(serialNumberText);
-            onDeviceFwVerChanged(kvDevice, firmwareVersion, firmwareText);
-            onDeviceStatusBitsChanged(kvDevice, deviceStatusBits);
-            onDeviceErrorCodeChanged(kvDevice, deviceErrorCode);
+            emit setSerialNumber(m_moduleSerial);
+            onDeviceFwVerChanged(m_device, firmwareVersion, m_firmware);
+            onDeviceStatusBitsChanged(m_device, m_statusBits);
+            onDeviceErrorCodeChanged(m_device, m_errorCode);
 
             for (KVRegister* reg : {regEmission, regInterlock, regUserText, regWatchdog, regClock,
                                     regPowerSetPercent, regRepRate, regBurstMode, regPulsesPerBurst, regNimDelay1,
@@ -296,7 +275,7 @@ void TalvexVU50Ext::extMainLoop()
 
             extReady = true;
             emit sigExtReadyChanged(true);
-            qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress << "READY"
+            qCDebug(lcTalvexVU50) << "TalvexVU50Ext::extMainLoop()" << busAddress() << "READY"
                      << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
         }
     }
@@ -305,38 +284,7 @@ void TalvexVU50Ext::extMainLoop()
 
 void TalvexVU50Ext::enableMainControlWidget(bool enable)
 {
-    if (extMainControl)
-        extMainControl->setEnabled(enable);
-}
-
-void TalvexVU50Ext::onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error)
-{
-    Q_UNUSED(device)
-    Q_UNUSED(error)
-    deviceMode = newMode;
-    if (oldMode == DevModeNormal && extReady) {
-        extReady = false;
-        emit sigExtReadyChanged(false);
-    } else if (newMode == DevModeNormal) {
-        settleTimer.restart();
-    }
-}
-
-void TalvexVU50Ext::onDeviceEnableChanged(KVDevice* device, bool enabled)
-{
-    Q_UNUSED(device)
-    deviceEnabled = enabled;
-    if (!enabled && extReady) {
-        extReady = false;
-        emit sigExtReadyChanged(false);
-    }
-}
-
-void TalvexVU50Ext::onDeviceModuleSerialChanged(KVDevice* device, QString serial)
-{
-    Q_UNUSED(device)
-    serialNumberText = serial;
-    emit setSerialNumber(serialNumberText);
+    setViewEnabled(enable);
 }
 
 QWidget* TalvexVU50Ext::extRemoteControl()
@@ -355,15 +303,11 @@ QWidget* TalvexVU50Ext::extRemoteControl()
 
 void TalvexVU50Ext::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
 {
-    if (chain != SelectorChain) {
+    if (chain != SelectorChain)
         qCDebug(lcTalvexVU50) << "extCurrent DeviceStatusModel" << int(chain);
-        return;
-    }
-    qCDebug(lcTalvexVU50) << "deviceData:" << deviceData << "sourceItem:" << sourceItem;
-    if (sourceItem == deviceData && extMainControl && extControlPanel) {
-        extControlPanel->showMainControl(extMainControl, true);
-        flags |= DHDataItem::MainControlShown;
-    }
+    else
+        qCDebug(lcTalvexVU50) << "deviceData:" << m_item.data() << "sourceItem:" << sourceItem;
+    DeviceExtensionBase::extItemCurrent(chain, sourceItem, flags);
 }
 
 double TalvexVU50Ext::nimDelayFromCode(unsigned code) const

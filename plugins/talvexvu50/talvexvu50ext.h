@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dhextension.h"
+#include "deviceextensionbase.h"
 #include "ethernetblock.h"
 #include "indicator.h"
 #include "kvdevice.h"
@@ -10,7 +10,6 @@
 #include "talvexvu50view.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -18,7 +17,6 @@
 #include "kvregister.h"
 #include <QString>
 
-class DeviceData;
 class DeviceHandlerData;
 class KVRegister;
 class TalvexVU50HarmonicsExt;
@@ -27,8 +25,10 @@ class TalvexVU50ExtSynchronizer;
 // The VU-50 pulsed laser's device extension: one per main board (module type 0x8B). It polls
 // the main board's registers, finds the laser's sub-modules through the main board's module map,
 // turns every register value into a setter signal for the control panel and every user action
-// into register writes, and decodes interlock, error and status.
-class TalvexVU50Ext : public DHExtension
+// into register writes, and decodes interlock, error and status. The item, the main board's
+// device with its cached state, the device slots, the settle delay, the view container and the
+// settings keys are the kit's DeviceExtensionBase.
+class TalvexVU50Ext : public DeviceExtensionBase
 {
     Q_OBJECT
 
@@ -83,13 +83,11 @@ public:
 public slots:
     void extMainLoop() override;
 
-    // Device signals of the main board.
-    void onDeviceEnableChanged(KVDevice* device, bool enabled);
-    void onDeviceModeChanged(KVDevice* device, DevModes oldMode, DevModes newMode, DevErrors error);
-    void onDeviceStatusBitsChanged(KVDevice* device, quint32 bits);
-    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode);
-    void onDeviceFwVerChanged(KVDevice* device, quint16 version, QString text);
-    void onDeviceModuleSerialChanged(KVDevice* device, QString serial);
+    // Device signals of the main board that the VU-50 extends (enable, mode and serial number
+    // are the base's).
+    void onDeviceStatusBitsChanged(KVDevice* device, quint32 bits) override;
+    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
+    void onDeviceFwVerChanged(KVDevice* device, quint16 version, QString text) override;
     // Device signals of sub-modules.
     void onBoosterStatusBitsChanged(KVDevice* device, quint32 bits);
     void onPulsePickerErrorCodeChanged(KVDevice* device, quint16 errorCode);
@@ -228,6 +226,8 @@ public slots:
 
 signals:
     void setEmission(bool on);
+    // The firmware number with the short text (the view shows an upgrade note up to 199); the
+    // base's text-only signal goes out as well.
     void setFirmwareVersion(ushort version, QString versionString);
     void setControlMode(int modes);
     void setTriggerMode(int modes);
@@ -287,7 +287,6 @@ signals:
     void setTPSR_AutoCalibrationButtonVisible(bool visible);
     void setTPSR_PeakHoldIndicator(TPSR_PeakHoldState state);
     void setTPSR_PeakHoldButtonVisible(bool visible);
-    void setSerialNumber(QString text);
     void setUserAreaText(QString text);
     void setWatchdog(int index);
     void setWatchdogTimeout(int timeout);
@@ -356,7 +355,6 @@ private:
     void connectViewSlots(TalvexVU50View* view);
     void connectViewSignals(TalvexVU50View* view);
     void connectSynchronizer(TalvexVU50View* view, TalvexVU50ExtSynchronizer* synchronizer);
-    void startSettleTimer();
 
     KVRegister* createRegister(KVDevice* device, quint8 id, PriorityTypes priority, ReadSlot slot,
                                bool requestRead);
@@ -405,11 +403,7 @@ private:
     KVRegister* setPointRegister(Axis axis) const;
     bool guardedSequenceAllowed() const;
 
-    DeviceData* deviceData = nullptr;
     DeviceHandlerData* handlerData = nullptr;
-    // Guarded: the port removes its devices before the framework deletes the extension.
-    QPointer<KVDevice> kvDevice;
-    quint8 busAddress = 0;
     QPointer<KVDevice> ethernetDevice;
     // The network settings of the Ethernet-to-serial module.
     EthernetBlock* ethernetBlock = nullptr;
@@ -417,16 +411,8 @@ private:
     QPointer<KVDevice> seedDevice;
     QPointer<KVDevice> environmentalMonitorDevice;
     TalvexVU50HarmonicsExt* harmonicsExt = nullptr;
-    QElapsedTimer settleTimer;
-    quint16 deviceType = 0;
     quint8 deviceSysType = 0;
-    bool deviceEnabled = false;
-    DevModes deviceMode = DevModeDisabled;
-    quint32 deviceStatusBits = 0;
-    quint16 deviceErrorCode = 0;
     quint16 firmwareVersion = 0;
-    QString firmwareText;
-    QString serialNumberText;
     QString userText;
     quint32 serviceCounterBase = 0;
 

@@ -144,7 +144,7 @@ void TalvexVU50Ext::slotServiceUnlock()
     GuardedSequence running(guardedSequenceRunning);
     if (regServiceCounter)
         regServiceCounter->setPriorityLevel(PriorityHigh);
-    const quint8 own = busAddress;
+    const quint8 own = busAddress();
     QByteArray counter;
     KVHandler::SetInt32(counter, serviceCounterBase + 1, 0);
     const AccessWords::Result result = AccessWords::guardedWrite(
@@ -337,7 +337,7 @@ void TalvexVU50Ext::recallFactorySettings(int slotNumber)
     qCDebug(lcTalvexVU50) << "TalvexVU50Ext::recallFactory1Clicked";
     QByteArray bytes;
     KVHandler::SetInt8(bytes, quint8(slotNumber), 0);
-    blockingWrite(busAddress, 0xB8, bytes);
+    blockingWrite(busAddress(), 0xB8, bytes);
     QTimer::singleShot(250, this, &TalvexVU50Ext::delayedTPSRReadSetpoint);
 }
 
@@ -346,7 +346,7 @@ void TalvexVU50Ext::recallUserSettings(int slotNumber)
     qCDebug(lcTalvexVU50) << "TalvexVU50Ext::recallUser1Clicked";
     QByteArray bytes;
     KVHandler::SetInt8(bytes, quint8(slotNumber), 0);
-    blockingWrite(busAddress, 0xBA, bytes);
+    blockingWrite(busAddress(), 0xBA, bytes);
     QTimer::singleShot(250, this, &TalvexVU50Ext::delayedTPSRReadSetpoint);
 }
 
@@ -365,7 +365,7 @@ void TalvexVU50Ext::saveFactorySettings(int slotNumber, QString description)
         return;
     }
     GuardedSequence running(guardedSequenceRunning);
-    const quint8 own = busAddress;
+    const quint8 own = busAddress();
     QByteArray slot;
     KVHandler::SetInt8(slot, quint8(slotNumber), 0);
     KVRegister* descriptor = regDescriptor[slotNumber - 1];
@@ -414,8 +414,8 @@ void TalvexVU50Ext::userAreaChanged(QString text)
     QByteArray bytes;
     KVHandler::SetLocal8BitString(bytes, text, false, 0, -1);
     queueWrite(regUserText, bytes);
-    if (kvDevice)
-        kvDevice->deviceSetUserArea(text, false);
+    if (m_device)
+        m_device->deviceSetUserArea(text, false);
 }
 
 void TalvexVU50Ext::clockButtonClicked()
@@ -463,7 +463,7 @@ bool TalvexVU50Ext::slotStartSeedShiftSESAMSpot()
 {
     if (seedShiftProcedure || !seedDevice || guardedSequenceRunning)
         return false;
-    seedShiftProcedure = new SeedShiftSESAMSpot(extKVController, extKVHandler, kvDevice, seedDevice);
+    seedShiftProcedure = new SeedShiftSESAMSpot(extKVController, extKVHandler, m_device, seedDevice);
     connect(seedShiftProcedure, &SeedShiftSESAMSpot::signalStateChanged, this,
             &TalvexVU50Ext::slotSeedShiiftSESAMSpotStateChange);
     return seedShiftProcedure->start();

@@ -37,7 +37,7 @@ constexpr quint16 THGModule = 0x93;
 bool TalvexVU50Ext::readModuleMap()
 {
     QByteArray data;
-    const quint8 own = busAddress;
+    const quint8 own = busAddress();
     const RegGetStatusTypes status = extKVHandler->registerRead(extKVController, own, ModuleMapRegister, &data);
     if (status != RegGetSuccessful || data.isEmpty()) {
         extAddMessage(QStringLiteral("Error reading reg. 0x79 - ") + KVHandler::GetStatusMessage(status));
@@ -58,7 +58,7 @@ bool TalvexVU50Ext::readModuleMap()
         });
     moduleMap = ModuleListDecoder::withEmptyAddresses(modules, ModuleMapLastAddress);
     qCDebug(lcTalvexVU50) << "Module map addresses:" << moduleMap.keys();
-    SubModuleMover::move(this, handlerData, deviceData, modules.keys());
+    SubModuleMover::move(this, handlerData, m_item, modules.keys());
     return true;
 }
 
@@ -240,7 +240,7 @@ void TalvexVU50Ext::removeHarmonicsExtension()
 bool TalvexVU50Ext::readMinimumRepRate()
 {
     quint32 v = 0;
-    if (!MainBoardLimits::read(this, busAddress, MainBoardLimits::MinimumRepRate, &v))
+    if (!MainBoardLimits::read(this, busAddress(), MainBoardLimits::MinimumRepRate, &v))
         return false;
     minRepRate = v / 1000.0;
     qCDebug(lcTalvexVU50) << "Min rep rate:" << minRepRate;
@@ -250,7 +250,7 @@ bool TalvexVU50Ext::readMinimumRepRate()
 bool TalvexVU50Ext::readMaximumRepRate()
 {
     quint32 v = 0;
-    if (!MainBoardLimits::read(this, busAddress, MainBoardLimits::MaximumRepRate, &v))
+    if (!MainBoardLimits::read(this, busAddress(), MainBoardLimits::MaximumRepRate, &v))
         return false;
     maxRepRate = v / 1000.0;
     qCDebug(lcTalvexVU50) << "Max rep rate:" << maxRepRate;
@@ -261,7 +261,7 @@ bool TalvexVU50Ext::readMaximumRepRate()
 bool TalvexVU50Ext::readSeedFrequency()
 {
     quint32 v = 0;
-    if (!MainBoardLimits::read(this, busAddress, MainBoardLimits::SeedFrequency, &v))
+    if (!MainBoardLimits::read(this, busAddress(), MainBoardLimits::SeedFrequency, &v))
         return false;
     seedFrequency = v / 1000;
     qCDebug(lcTalvexVU50) << "Seed frequency:" << seedFrequency;

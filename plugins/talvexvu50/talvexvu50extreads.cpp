@@ -137,8 +137,8 @@ void TalvexVU50Ext::onRegUserTextRead(VU50_READ_ARGS)
     const QString text = KVHandler::GetLocal8BitString(data, 0, -1);
     userText = text.isEmpty() ? QStringLiteral("VO-60") : text;
     emit setUserAreaText(userText);
-    if (kvDevice)
-        kvDevice->deviceSetUserArea(userText, false);
+    if (m_device)
+        m_device->deviceSetUserArea(userText, false);
 }
 
 void TalvexVU50Ext::onRegBurstModeRead(VU50_READ_ARGS)
@@ -480,8 +480,7 @@ void TalvexVU50Ext::onRegPulsePickerOutPwrSetPercentRead(VU50_READ_ARGS)
 
 void TalvexVU50Ext::onDeviceStatusBitsChanged(KVDevice* device, quint32 bits)
 {
-    Q_UNUSED(device)
-    deviceStatusBits = bits;
+    DeviceExtensionBase::onDeviceStatusBitsChanged(device, bits);
     if (bits & 0x20000)
         emit setPulseStretcherReadyIndicator(Indicator::Green, false);
     else
@@ -495,15 +494,14 @@ void TalvexVU50Ext::onDeviceStatusBitsChanged(KVDevice* device, quint32 bits)
 
 void TalvexVU50Ext::refreshPulseStretcherErrorIndicator()
 {
-    emit setPulseStretcherErrorIndicator((deviceStatusBits & 0x180000) ? Indicator::Orange : Indicator::Grey, false);
+    emit setPulseStretcherErrorIndicator((m_statusBits & 0x180000) ? Indicator::Orange : Indicator::Grey, false);
 }
 
 void TalvexVU50Ext::onDeviceFwVerChanged(KVDevice* device, quint16 version, QString text)
 {
-    Q_UNUSED(device)
+    DeviceExtensionBase::onDeviceFwVerChanged(device, version, text);
     firmwareVersion = version;
-    firmwareText = shortFirmwareText(text);
-    emit setFirmwareVersion(version, firmwareText);
+    emit setFirmwareVersion(version, m_firmware);
     updateStretcherButtons();
 }
 
@@ -549,7 +547,7 @@ void TalvexVU50Ext::updateStretcherButtons()
 void TalvexVU50Ext::updateStretcherControlsEnabled()
 {
     emit signalSetTPSRControlsEnabled(autoCalibrationState != AutoCalibrationRunning
-                                      && (deviceStatusBits & 0xC00000) == 0 && peakHoldState != PeakHoldRunning);
+                                      && (m_statusBits & 0xC00000) == 0 && peakHoldState != PeakHoldRunning);
 }
 
 void TalvexVU50Ext::updateSoftwareTriggerVisible()
@@ -626,8 +624,7 @@ QString TalvexVU50Ext::boosterErrorText(quint8 address, quint8 number) const
 
 void TalvexVU50Ext::onDeviceErrorCodeChanged(KVDevice* device, quint16 code)
 {
-    Q_UNUSED(device)
-    deviceErrorCode = code;
+    DeviceExtensionBase::onDeviceErrorCodeChanged(device, code);
     errorText.clear();
     const quint8 a = quint8(code >> 8);
     const quint8 n = quint8(code & 0xFF);
@@ -636,7 +633,7 @@ void TalvexVU50Ext::onDeviceErrorCodeChanged(KVDevice* device, quint16 code)
             errorText = boosterErrorText(a, n);
         else if (harmonicsExt && a == harmonicsExt->address)
             errorText = harmonicsExt->errorText(n);
-        else if (a == busAddress)
+        else if (a == busAddress())
             errorText = mainBoardErrorText(n);
         else
             errorText = tr("Error on address %1\nError code %2").arg(a).arg(n);
@@ -669,7 +666,7 @@ void TalvexVU50Ext::updateStatusText()
 
 void TalvexVU50Ext::updateStatusIndicator()
 {
-    if (deviceErrorCode != 0) {
+    if (m_errorCode != 0) {
         emit setStatusIndicator(Indicator::Red, false);
         return;
     }

@@ -2,7 +2,6 @@
 // the view meet only through the typed connections made here.
 #include "talvexvu50ext.h"
 
-#include "devicedata.h"
 #include "devicehandlerdata.h"
 #include "guiwidget.h"
 #include "maincontrolpanel.h"
@@ -11,7 +10,7 @@
 #include "talvexvu50extsynchronizer.h"
 #include "talvexvu50view.h"
 
-#include <QHBoxLayout>
+#include <QLayout>
 
 namespace {
 
@@ -44,24 +43,18 @@ void TalvexVU50Ext::createView()
 {
     if (extMainControl)
         return;
-    if (!qobject_cast<DeviceData*>(extDataItem)) {
+    GUIWidget* container = newViewContainer();
+    if (!container) {
         if (extControlPanel)
             extControlPanel->showMainControl(nullptr, false);
         return;
     }
 
-    auto* container = new GUIWidget(nullptr);
-    extMainControl = container;
-    container->setEnabled(false);
-    auto* layout = new QHBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-
     auto* remote = qobject_cast<RemoteControl*>(extRemoteControl());
     Q_ASSERT_X(remote, "TalvexVU50Ext::createView", "remoteControl");
     auto* view = new TalvexVU50View(nullptr);
     view->setRemoteControlWidget(remote);
-    layout->addWidget(view);
+    container->layout()->addWidget(view);
     m_view = view;
 
     view->setTPSR_D2_DeltaValue(stretcherDelta[AxisD2]);
@@ -87,8 +80,7 @@ void TalvexVU50Ext::createView()
     }
 
     connect(this, &DHExtension::sigExtReadyChanged, this, &TalvexVU50Ext::enableMainControlWidget);
-    if (extControlPanel)
-        extControlPanel->showMainControl(container, false);
+    placeView();
 }
 
 void TalvexVU50Ext::connectViewSlots(TalvexVU50View* view)
@@ -153,7 +145,7 @@ void TalvexVU50Ext::connectViewSlots(TalvexVU50View* view)
     VU50_TO_VIEW(setTPSR_AutoCalibrationButtonVisible);
     VU50_TO_VIEW(setTPSR_PeakHoldIndicator);
     VU50_TO_VIEW(setTPSR_PeakHoldButtonVisible);
-    VU50_TO_VIEW(setSerialNumber);
+    connect(this, &DeviceExtensionBase::setSerialNumber, view, &TalvexVU50View::setSerialNumber);
     VU50_TO_VIEW(setUserAreaText);
     VU50_TO_VIEW(setWatchdog);
     VU50_TO_VIEW(setWatchdogTimeout);

@@ -1,6 +1,7 @@
 // The shared laser settings pages on their own: what their slots show (never echoed back as a
 // signal) and what the user's picks and confirmed entries send.
 #include "button.h"
+#include "combobox.h"
 #include "comboboxng.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
@@ -57,6 +58,7 @@ private slots:
     void ethernetPortEntry();
     void ethernetUserPicksAndHostname();
     void ethernetReadOnlyAndLock();
+    void watchdogShowsDeviceValuesSilently_data();
     void watchdogShowsDeviceValuesSilently();
     void watchdogTimeoutEntry_data();
     void watchdogTimeoutEntry();
@@ -256,9 +258,37 @@ void TestLaserPages::ethernetReadOnlyAndLock()
     QVERIFY(page.hostnameEdit()->isEnabled());
 }
 
+void TestLaserPages::watchdogShowsDeviceValuesSilently_data()
+{
+    QTest::addColumn<bool>("mainLaser");
+    QTest::newRow("indented page, ComboBoxNG") << false;
+    QTest::newRow("main-laser page, Pellix chooser") << true;
+}
+
 void TestLaserPages::watchdogShowsDeviceValuesSilently()
 {
-    LaserWatchdogPage page;
+    QFETCH(bool, mainLaser);
+    using Variant = LaserWatchdogPage::Variant;
+    LaserWatchdogPage page(mainLaser ? Variant::MainLaser : Variant::Indented);
+    // Each look has its own chooser class, found by the name its views' tests use.
+    ComboBoxNG* combo = page.watchdogCombo();
+    ComboBox* chooser = page.watchdogChooser();
+    QCOMPARE(combo == nullptr, mainLaser);
+    QCOMPARE(chooser == nullptr, !mainLaser);
+    const QString chooserName = mainLaser ? QStringLiteral("watchdogChooser") : QStringLiteral("watchdogCombo");
+    QWidget* named = page.findChild<QWidget*>(chooserName);
+    QVERIFY(named && (named == combo || named == chooser));
+    QCOMPARE(page.timeoutEdit()->objectName(),
+             mainLaser ? QStringLiteral("watchdogTimeout") : QStringLiteral("watchdogTimeoutEdit"));
+    const auto shown = [&] { return combo ? combo->currentIndex() : chooser->currentIndex(); };
+    // What a user's pick in the list does.
+    const auto userPicks = [&](int index) {
+        if (combo)
+            combo->setCurrentIndex(index);
+        else
+            chooser->checkCurrentIndex(index);
+    };
+
     QSignalSpy picks(&page, &LaserWatchdogPage::watchdogChanged);
     QSignalSpy timeouts(&page, &LaserWatchdogPage::watchdogTimeoutChanged);
     // A laser reporting its watchdog on with 10 s.
@@ -266,14 +296,14 @@ void TestLaserPages::watchdogShowsDeviceValuesSilently()
     page.setWatchdogTimeout(10);
     page.setWatchdog(0);
     page.setWatchdog(1);
-    QCOMPARE(page.watchdogCombo()->currentIndex(), 1);
+    QCOMPARE(shown(), 1);
     QCOMPARE(page.timeoutEdit()->text(), QStringLiteral("10"));
     QVERIFY(picks.isEmpty());
     QVERIFY(timeouts.isEmpty());
 
     // Only the user's picks go out.
-    page.watchdogCombo()->setCurrentIndex(0);
-    page.watchdogCombo()->setCurrentIndex(1);
+    userPicks(0);
+    userPicks(1);
     QCOMPARE(picks.size(), 2);
     QCOMPARE(picks.at(0).at(0).toInt(), 0);
     QCOMPARE(picks.at(1).at(0).toInt(), 1);

@@ -183,8 +183,7 @@ void TestFeyroModuleExt::descriptorsAndFactory_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("className");
     QTest::newRow("module") << QString::fromLatin1(kModuleId) << QStringLiteral("FEYROModuleExt");
-    // The multi extension comes with the group of modules.
-    QTest::newRow("multi") << QString::fromLatin1(kMultiId) << QString();
+    QTest::newRow("multi") << QString::fromLatin1(kMultiId) << QStringLiteral("FEYROMultiExt");
     QTest::newRow("lower case") << QString::fromLatin1(kModuleId).toLower() << QString();
     QTest::newRow("empty") << QString() << QString();
 }

@@ -231,12 +231,12 @@ void TestNuvroModuleExt::descriptorsFactoryAndReleaseNotes()
         QCOMPARE(int(entry.fwVersionMax), 0xFFFF);
     }
 
-    // Only the module identifier, as given, creates an extension; the group returns null.
+    // Only the two identifiers, as given, create an extension (the group's only on request).
     for (const QString& id : {QString::fromLatin1(kModuleId), QString::fromLatin1(kModuleId).toLower(),
                               QString::fromLatin1(kMultiId), QString()}) {
         std::unique_ptr<DHExtension> created(
             plugin->createExtension(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-        QCOMPARE(bool(created), id == QLatin1String(kModuleId));
+        QCOMPARE(bool(created), id == QLatin1String(kModuleId) || id == QLatin1String(kMultiId));
     }
 
     const QStringList lines = plugin->releaseNotes().split(QStringLiteral("\r\n"));

@@ -14,6 +14,7 @@
 #include "talvexvu50harmonicsext.h"
 #include "vu50accesscodes.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -73,6 +74,7 @@ private slots:
     void cleanup();
 
     void becomesReadyWithItsSubModules();
+    void startUpWaitsOutTheSettleDelay();
     void secondStartUpMakesNoSecondRegisterSet();
     void leavingModeThreeReportsNotReadyOnce();
     void missingBridgeKeepsItNotReady();
@@ -189,6 +191,31 @@ void TstTalvexVU50Ext::becomesReadyWithItsSubModules()
     // The sub-modules hang under the laser in the device selector.
     QVERIFY(rig->tree->dataGetAllDeviceData(static_cast<DHDataItem*>(rig->items.value(Rig::MainBoard)))
                 .contains(rig->items.value(Rig::Seed)));
+}
+
+void TstTalvexVU50Ext::startUpWaitsOutTheSettleDelay()
+{
+    // The start-up runs only once the main board has been in mode Normal for more than the
+    // settle delay: counted from the start, and again from each return to mode Normal.
+    QVERIFY(rig->start());
+    makeExtension();
+    const qint64 settleMs = TalvexVU50Ext::defaultTimings().settleMs;
+    QElapsedTimer sinceNormal;
+    sinceNormal.start();
+    ext->extStart();
+    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QVERIFY2(sinceNormal.elapsed() > settleMs, qPrintable(QString::number(sinceNormal.elapsed())));
+
+    KVDevice* board = rig->device(Rig::MainBoard);
+    Rig::reportMode(board, DevModeNormal, DevModeAnalyze);
+    QVERIFY(!ext->extIsReady());
+    // Outside mode Normal it never starts up, however long it waits.
+    QTest::qWait(int(2 * settleMs));
+    QVERIFY(!ext->extIsReady());
+    sinceNormal.restart();
+    Rig::reportMode(board, DevModeAnalyze, DevModeNormal);
+    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QVERIFY2(sinceNormal.elapsed() > settleMs, qPrintable(QString::number(sinceNormal.elapsed())));
 }
 
 void TstTalvexVU50Ext::secondStartUpMakesNoSecondRegisterSet()
