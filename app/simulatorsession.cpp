@@ -46,6 +46,8 @@ const int kPortTimeoutMs = 100;
 // the newest 10000 (a few megabytes per bus, filled over hundreds of port open/close cycles)
 // would only make the program grow; the session's buses keep the last frame.
 const int kSessionFrameRecord = 1;
+// Longest wait for a reply's wire time that a session bus spends in place.
+const int kInPlaceWaitLimitMs = 20;
 
 // The simulated buses carry their bytes at the pace of the serial line a real bus has behind
 // its network bridge, and the bridge refuses queries to addresses where it has no module.
@@ -56,6 +58,9 @@ void setUpSessionBus(SimBus* bus)
     // Each set is a bus bridge that knows its modules: the scan passes the empty addresses
     // between them (a set may hold modules at 1 and at 0x60) without waiting for time-outs.
     bus->setRefusesAbsent(true);
+    // One program port per bus: a reply is written in the wake-up that took its request, once
+    // its wire time has passed, rather than from a second wake-up.
+    bus->setInPlaceWaitLimitMs(kInPlaceWaitLimitMs);
 }
 
 // The simulator threads and the port threads each answer or send about 300 requests a second

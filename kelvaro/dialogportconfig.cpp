@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QToolButton>
@@ -360,6 +361,17 @@ void DialogPortConfig::resizeEvent(QResizeEvent* event)
     form->labelHAdjust->setMinimumHeight(form->comboBoxCollection->height());
 }
 
+// Both lists as wide as the longest name either holds (every port is in one of them), so that
+// no name needs scrolling sideways and a name keeps its room when it moves to the other list.
+static void fitNames(std::initializer_list<QListWidget*> lists)
+{
+    int widest = 0;
+    for (const QListWidget* list : lists)
+        widest = qMax(widest, list->sizeHintForColumn(0));
+    for (QListWidget* list : lists)
+        list->setMinimumWidth(widest + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
+}
+
 void DialogPortConfig::RefreshLists(const QString& collection, const QString& port)
 {
     const QStringList collectionNames = handler->GetCollectionNames();
@@ -399,6 +411,7 @@ void DialogPortConfig::RefreshLists(const QString& collection, const QString& po
     };
     fill(form->listWidgetPorts, offered, port);
     fill(form->listWidgetCollections, members, QString());
+    fitNames({ form->listWidgetPorts, form->listWidgetCollections });
 
     // While the forced full range is shown, the display stays forced and the handler's answers
     // (the forced values) must not flow back into the stored range through the spin boxes.

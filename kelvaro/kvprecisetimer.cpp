@@ -1,6 +1,8 @@
 #include "kvprecisetimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <limits>
@@ -47,10 +49,36 @@ KVPreciseTimer::~KVPreciseTimer()
 #endif
 }
 
+// Qt's plain Unix event loop (also under the platform plug-ins that build on it) waits for its
+// next timer to the nanosecond; the GLib one rounds up to whole milliseconds.
+bool KVPreciseTimer::loopWaitsPrecisely() const
+{
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
+    return dispatcher && dispatcher->inherits("QEventDispatcherUNIX");
+}
+
 void KVPreciseTimer::start(qint64 usecs)
 {
     m_active = true;
 #ifdef Q_OS_LINUX
+    if (m_notifier && usecs > 0 && usecs % 1000 == 0 && usecs / 1000 <= MaxFallbackMs && loopWaitsPrecisely()) {
+        if (!m_msTimer) {
+            m_msTimer = new QTimer(this);
+            m_msTimer->setSingleShot(true);
+            m_msTimer->setTimerType(Qt::PreciseTimer);
+            connect(m_msTimer, &QTimer::timeout, this, &KVPreciseTimer::fire);
+        }
+        // A deadline the descriptor still holds from an earlier start is dropped.
+        if (m_fdArmed) {
+            const itimerspec off {};
+            ::timerfd_settime(m_fd, 0, &off, nullptr);
+            m_fdArmed = false;
+        }
+        m_msTimer->start(int(usecs / 1000));
+        return;
+    }
+    if (m_msTimer)
+        m_msTimer->stop();
     if (m_notifier) {
         // A relative deadline, counted by the kernel from this call. An all-zero value would
         // disarm the timer, so "at once" is one nanosecond.
@@ -61,8 +89,10 @@ void KVPreciseTimer::start(qint64 usecs)
         } else {
             spec.it_value.tv_nsec = 1;
         }
-        if (::timerfd_settime(m_fd, 0, &spec, nullptr) == 0)
+        if (::timerfd_settime(m_fd, 0, &spec, nullptr) == 0) {
+            m_fdArmed = true;
             return;
+        }
         // Not expected with a valid descriptor; fire from the event loop rather than never.
         QTimer::singleShot(0, this, &KVPreciseTimer::fire);
         return;
@@ -76,11 +106,16 @@ void KVPreciseTimer::start(qint64 usecs)
 void KVPreciseTimer::stop()
 {
     m_active = false;
+    if (m_msTimer)
+        m_msTimer->stop();
 #ifdef Q_OS_LINUX
     if (m_notifier) {
         // Disarming also drops an expiry that was not read yet.
-        const itimerspec off {};
-        ::timerfd_settime(m_fd, 0, &off, nullptr);
+        if (m_fdArmed) {
+            const itimerspec off {};
+            ::timerfd_settime(m_fd, 0, &off, nullptr);
+            m_fdArmed = false;
+        }
         return;
     }
 #endif
@@ -93,6 +128,7 @@ void KVPreciseTimer::expired()
     quint64 expirations = 0;
     if (::read(m_fd, &expirations, sizeof expirations) != ssize_t(sizeof expirations))
         return; // stopped or re-armed since the descriptor became readable
+    m_fdArmed = false;
 #endif
     fire();
 }

@@ -501,11 +501,12 @@ void GorvikExtBase::onRegClockRead(KVRegister*, RegGetStatusTypes status, RegDat
                                    quint32, bool)
 {
     // A clock needs all six bytes; a shorter reply is not a time.
-    if (!usable(status, readData, 6))
+    if (!usable(status, readData))
         return;
-    const auto byte = [&readData](int i) { return quint8(readData.at(i)); };
-    emit setDate(byte(3), byte(4), byte(5));
-    emit setTime(byte(2), byte(1), byte(0));
+    if (const auto clock = TalvexRegisterCodec::clockFromBytes(readData)) {
+        emit setDate(clock->day, clock->month, clock->year);
+        emit setTime(clock->hour, clock->minute, clock->second);
+    }
 }
 
 void GorvikExtBase::onRegPowerLevelRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,

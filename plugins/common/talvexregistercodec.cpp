@@ -94,6 +94,14 @@ QByteArray TalvexRegisterCodec::clockBytes(const QDateTime& time)
     return bytes;
 }
 
+std::optional<TalvexRegisterCodec::ClockReading> TalvexRegisterCodec::clockFromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() < 6)
+        return std::nullopt;
+    const auto byte = [&bytes](int i) { return quint8(bytes.at(i)); };
+    return ClockReading{byte(3), byte(4), byte(5), byte(2), byte(1), byte(0)};
+}
+
 namespace {
 
 TalvexRegisterCodec::ClockSource& clockSource()

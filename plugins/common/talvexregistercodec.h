@@ -5,6 +5,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <optional>
+
 // Encodings of the main-laser registers that several extensions share: level values in tenths,
 // the NIM trigger delay as a bit mask of fixed delay steps, the real-time clock and the 8-bit
 // limits of byte registers. Pure functions, so tables of cases can test them directly.
@@ -35,6 +37,18 @@ public:
 
     // Six clock bytes: second, minute, hour, day, month, year - 2000 (low 8 bits).
     static QByteArray clockBytes(const QDateTime& time);
+    // A clock reply read back: the date (day, month, year - 2000) and the time of day, as the
+    // device holds them (not checked). A reply of fewer than six bytes is no time: nothing.
+    struct ClockReading
+    {
+        quint8 day;
+        quint8 month;
+        quint8 year;
+        quint8 hour;
+        quint8 minute;
+        quint8 second;
+    };
+    static std::optional<ClockReading> clockFromBytes(const QByteArray& bytes);
 
     // The time a clock write sets: the computer's local time, or what a test puts in its place
     // (null puts the computer clock back).

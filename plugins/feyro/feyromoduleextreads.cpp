@@ -5,6 +5,7 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "talvexextkit.h"
+#include "talvexregistercodec.h"
 
 
 using namespace TalvexExtKit;
@@ -168,11 +169,12 @@ FEYRO_READ(onRegClockRead)
 {
     Q_UNUSED(reg)
     // A clock value is six bytes; a shorter one would show bytes the module never sent.
-    if (!usable(status, data, 6))
+    if (!usable(status, data))
         return;
-    const auto byte = [&data](int i) { return uchar(data.at(i)); };
-    emit setDate(byte(3), byte(4), byte(5));
-    emit setTime(byte(2), byte(1), byte(0));
+    if (const auto clock = TalvexRegisterCodec::clockFromBytes(data)) {
+        emit setDate(clock->day, clock->month, clock->year);
+        emit setTime(clock->hour, clock->minute, clock->second);
+    }
 }
 
 FEYRO_READ(onRegWatchdogRead)

@@ -11,6 +11,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 namespace HarmonicHostLink {
 
@@ -99,8 +100,13 @@ void linkRelayPanel(QObject* ext, QObject* view, Panel* panel, const char* emiss
     if (options.wavelengthRegister)
         static_cast<QObject*>(options.wavelengthRegister)->disconnect(ext);
     if (options.selector == Selector::ZeroBasedView) {
-        QObject::connect(panel, SIGNAL(sigDynamicWavelengthChanged(uchar)), view,
-                         SLOT(setWavelengthSelectorComboZeroBased(int)));
+        // The panel reports a byte, the view's slot takes an int: a signature connection cannot
+        // join them.
+        QPointer<QObject> target(view);
+        QObject::connect(panel, &Panel::sigDynamicWavelengthChanged, view, [target](uchar output) {
+            if (target)
+                call(target, "setWavelengthSelectorComboZeroBased", Q_ARG(int, int(output)));
+        });
         call(view, "setWavelengthSelectorComboZeroBased", Q_ARG(int, panel->getDynamicWavelength()));
     } else {
         QObject::connect(panel, SIGNAL(sigDynamicWavelengthChanged(uchar)), ext, SLOT(onWavelengthChanged(uchar)));

@@ -7,8 +7,8 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
-#include "harmonichostlink.h"
 #include "mainview.h"
+#include "remotecontrol.h"
 #include "talvexextkit.h"
 #include "talvexremotecontrol.h"
 #include "talvexstatustexts.h"
@@ -119,7 +119,7 @@ const char* const kFaultTexts[] = {
     QT_TRANSLATE_NOOP("HarmonicModuleExt", "21: 3V3 Supply Out of Range"),
 };
 
-TalvexStatusTexts::ErrorTable faultTable()
+TalvexStatusTexts::ErrorTable zephraFaultTable()
 {
     TalvexStatusTexts::ErrorTable table;
     table.texts = kFaultTexts;
@@ -130,7 +130,6 @@ TalvexStatusTexts::ErrorTable faultTable()
 
 
 constexpr int kLimitsBytes = 16;
-constexpr int kHighestWavelength = 4; // DUV
 
 
 } // namespace
@@ -197,7 +196,7 @@ void HarmonicModuleExt::extMainLoop()
 
 bool HarmonicModuleExt::readOvenTemperatureLimits(int oven)
 {
-    const quint8 id = oven == 1 ? 0x50 : 0x51;
+    const quint8 id = oven == 1 ? m_map.oven1Limits : m_map.oven2Limits;
     QByteArray data;
     if (!startupReadRegister(id, &data, "readOvenTemperatureLimits - Timeout"))
         return false;
@@ -316,8 +315,11 @@ void HarmonicModuleExt::showWavelength(quint8 index)
     emit setOutputPowerGreenMeasuredW(0);
     emit setOutputPowerUVMeasuredW(0);
     emit setOutputPowerDUVMeasuredW(0);
-    if (KVRegister* power = reg(0x10))
-        power->setReadRequest();
+    // Both power monitors (the THG module has a second one) are read again for the new output.
+    for (quint8 monitor : {quint8(0x10), quint8(0x11)}) {
+        if (KVRegister* power = reg(monitor))
+            power->setReadRequest();
+    }
     emit setWavelengthSelectorCombo(index);
 }
 
@@ -325,13 +327,14 @@ void HarmonicModuleExt::showWavelength(quint8 index)
 
 void HarmonicModuleExt::wavelengthSelectorComboChanged(int index)
 {
-    // The selector has OFF and four outputs; anything else is no wavelength of the module.
-    if (index < 0 || index > kHighestWavelength) {
-        qDebug() << metaObject()->className() << "wavelength index" << index << "outside 0-4 not written";
+    // Anything beyond the selector's entries is no wavelength of the module.
+    if (index < 0 || index > m_map.highestWavelength) {
+        qDebug() << metaObject()->className() << "wavelength index" << index << "outside 0 -"
+                 << m_map.highestWavelength << "not written";
         return;
     }
     m_wavelength = quint8(index);
-    queueWrite(reg(0x32), u8Bytes(m_wavelength));
+    queueWrite(reg(m_map.wavelength), u8Bytes(m_wavelength));
 }
 
 void HarmonicModuleExt::ovenModeComboChanged(int)
@@ -342,16 +345,52 @@ void HarmonicModuleExt::ovenModeComboChanged(int)
 
 void HarmonicModuleExt::oven1SetpointChanged(double value)
 {
-    queueWrite(reg(0x25), u16Bytes(quint16(qint16(value * 100))));
+    queueWrite(reg(m_map.oven1Setpoint), u16Bytes(quint16(qint16(value * 100))));
 }
 
 void HarmonicModuleExt::oven2SetpointChanged(double value)
 {
-    queueWrite(reg(0x27), u16Bytes(quint16(qint16(value * 100))));
+    queueWrite(reg(m_map.oven2Setpoint), u16Bytes(quint16(qint16(value * 100))));
 }
 
 void HarmonicModuleExt::crystalSpotSliderChanged(double)
 {
+}
+
+quint32 HarmonicModuleExt::u32(const QByteArray& data, int offset)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | (offset + i < data.size() ? quint8(data.at(offset + i)) : 0u);
+    return value;
+}
+
+void HarmonicModuleExt::updateSpotRange()
+{
+    if (m_spotCount > 0) {
+        emit setCrystalPositionRange(1, m_spotCount);
+        emit setCrystalPositionVisibility(true);
+    } else {
+        emit setCrystalPositionVisibility(false);
+    }
+}
+
+void HarmonicModuleExt::writeCrystalTarget(double value)
+{
+    // Truncated toward zero, the spot must fit one byte.
+    if (!(value > -1.0 && value < 256.0)) {
+        qDebug() << metaObject()->className() << "crystal spot" << value << "does not fit its register, not written";
+        return;
+    }
+    queueWrite(reg(m_map.crystalTarget), u8Bytes(quint8(int(value))));
+}
+
+void HarmonicModuleExt::writeLaserOnWithoutPanel(bool on)
+{
+    if (qobject_cast<UlvaneRemoteControl*>(m_hostRemoteControl) || qobject_cast<TalvexRemoteControl*>(m_hostRemoteControl)
+        || qobject_cast<RemoteControl*>(m_hostRemoteControl))
+        return;
+    queueWrite(reg(m_map.laserOn), u8Bytes(on ? 1 : 0));
 }
 
 void HarmonicModuleExt::systemInfoViewChanged(bool view)
@@ -424,8 +463,8 @@ void HarmonicModuleExt::linkHostLaser()
     if (!m_view)
         return;
     HarmonicHostLink::Options options = linkOptions();
-    options.laserOnRegister = reg(0x31);
-    options.wavelengthRegister = reg(0x32);
+    options.laserOnRegister = reg(m_map.laserOn);
+    options.wavelengthRegister = reg(m_map.wavelength);
     m_hostRemoteControl = HarmonicHostLink::link(this, m_item.data(), m_view, options);
 }
 
@@ -449,11 +488,16 @@ void HarmonicModuleExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 stat
 void HarmonicModuleExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
     DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
-    static const TalvexStatusTexts::ErrorTable table = faultTable();
-    const TalvexStatusTexts texts("HarmonicModuleExt", table);
+    const TalvexStatusTexts texts("HarmonicModuleExt", faultTable());
     const QString text = texts.errorTextOf(errorCode, busAddress());
     if (!text.isEmpty() || m_clearsStatusText)
         emit setStatusText(text);
+}
+
+const TalvexStatusTexts::ErrorTable& HarmonicModuleExt::faultTable() const
+{
+    static const TalvexStatusTexts::ErrorTable table = zephraFaultTable();
+    return table;
 }
 
 // ---- View -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "harmonicviewoptions.h"
 #include "harmonichostlink.h"
 #include "indicator.h"
+#include "talvexstatustexts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,11 +19,12 @@ class MainView;
 
 class KVRegister;
 
-// What the SHG-Zephra and THGi module extensions share: two ovens with their set-point limits
-// (0x50, 0x51, read once per ready phase), output shutter, power monitor, humidity, laser-on
-// state, the wavelength selector (0 OFF, 1 IR, 2 Green, 3 UV, 4 DUV), the fault table, the two
-// view options and the link to the operating panel of the laser the module sits on. A module
-// adds its registers, its availability refresh and its view.
+// What the SHG-Zephra, THGi and THG module extensions share: two ovens with their set-point limits
+// (read once per ready phase), output shutter, power monitor, humidity, laser-on state, the
+// wavelength selector (SHG-Zephra and THGi: 0 OFF, 1 IR, 2 Green, 3 UV, 4 DUV), the crystal's
+// spot range and target, the fault table, the two view options and the link to the operating
+// panel of the laser the module sits on. A module adds its registers, its availability refresh
+// and its view; RegisterMap names the registers the shared parts use.
 class HarmonicModuleExt : public DeviceExtensionBase
 {
     Q_OBJECT
@@ -38,6 +40,18 @@ public:
         quint8 id;
         const char* slot;
         PriorityTypes priority = PriorityHigh;
+    };
+
+    struct RegisterMap
+    {
+        quint8 oven1Limits = 0x50;
+        quint8 oven2Limits = 0x51;
+        quint8 oven1Setpoint = 0x25;
+        quint8 oven2Setpoint = 0x27;
+        quint8 laserOn = 0x31;
+        quint8 wavelength = 0x32;
+        quint8 crystalTarget = 0x3A;
+        int highestWavelength = 4; // the selector's last index
     };
 
 signals:
@@ -106,7 +120,7 @@ public slots:
     void extMainLoop() override;
     // From the view.
     virtual void wavelengthSelectorComboChanged(int index);
-    void ovenModeComboChanged(int index);
+    virtual void ovenModeComboChanged(int index);
     void oven1SetpointChanged(double value);
     void oven2SetpointChanged(double value);
     virtual void crystalSpotSliderChanged(double value);
@@ -114,7 +128,7 @@ public slots:
     void humidityViewChanged(bool view);
     // From the laser's operating panel.
     void onEmissionChanged(bool on);
-    void onWavelengthChanged(uchar wavelength);
+    virtual void onWavelengthChanged(uchar wavelength);
     void dwlsEnabledChanged(bool on);
     void setpointDWLSChanged(double ir, double shg, double thg, double fhg);
     void setMeasuredLaserPower(double measured, double maximum);
@@ -146,9 +160,24 @@ protected:
 
     virtual void updateFromSetupAndStatus() = 0;
     virtual void showMeasuredPower(double watts) = 0;
-    // Shows wavelength index (0 OFF to 4 DUV): the power read-outs restart from 0.
+    // Shows wavelength index (the selector's counting): the power read-outs restart from 0.
     void showWavelength(quint8 index);
+    // The module's fault texts by code.
+    virtual const TalvexStatusTexts::ErrorTable& faultTable() const;
 
+    // Bit n of a value, and a little-endian 32-bit value at offset (missing bytes read as 0).
+    static bool bit(quint32 value, int n) { return (value >> n) & 1u; }
+    static quint32 u32(const QByteArray& data, int offset = 0);
+
+    // The crystal's spot selector: spots 1 to the count, hidden without spots.
+    void updateSpotRange();
+    // Queues the target spot (truncated); a value that does not fit the register writes nothing.
+    void writeCrystalTarget(double value);
+    // Writes the module's laser-on register only when no laser panel is linked.
+    void writeLaserOnWithoutPanel(bool on);
+
+    RegisterMap m_map;
+    quint8 m_spotCount = 0;
     quint32 m_operatingSetup = 0;
     quint8 m_wavelength = 0;
     bool m_emission = false;

@@ -16,10 +16,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcHarmonicView, "halvio.harmonic.view")
 
 namespace {
 
@@ -71,12 +74,16 @@ void HarmonicModuleView::registerMetaTypes()
     Q_UNUSED(registered)
 }
 
-HarmonicModuleView::HarmonicModuleView(Variant variant, QWidget* parent)
+HarmonicModuleView::HarmonicModuleView(Variant variant, QWidget* parent, bool fhg)
     : MainView(parent)
     , m_variant(variant)
+    , m_fhg(fhg)
 {
     registerMetaTypes();
-    setTinyHeader(variant == Variant::THGi ? tr("THGi\nmodule") : tr("SHG-Zephra\nmodule"));
+    if (variant == Variant::THG)
+        setTinyHeader(fhg ? tr("FHG\nmodule") : tr("THG\nmodule"));
+    else
+        setTinyHeader(variant == Variant::THGi ? tr("THGi\nmodule") : tr("SHG-Zephra\nmodule"));
     createControlPage();
     createStatusPanel();
     createHarmonicGeneratorPage();
@@ -90,6 +97,7 @@ HarmonicModuleView::HarmonicModuleView(Variant variant, QWidget* parent)
 void HarmonicModuleView::createControlPage()
 {
     const bool thgi = m_variant == Variant::THGi;
+    const bool zephra = m_variant == Variant::Zephra;
     auto* page = new QWidget();
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +106,8 @@ void HarmonicModuleView::createControlPage()
     m_wavelengthCombo = new ComboBox();
     m_wavelengthCombo->setObjectName(QStringLiteral("wavelengthCombo"));
     m_wavelengthCombo->setProperty("type", QStringLiteral("label"));
-    for (int i = 0; i < 5; ++i)
+    // The THG selector has no OFF: it counts from IR.
+    for (int i = m_variant == Variant::THG ? 1 : 0; i < 5; ++i)
         m_wavelengthCombo->addItem(tr(WavelengthNames[i]));
     connect(m_wavelengthCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(newWavelengthSelected(int)));
     m_wavelengthRow = valueRow(tr("Wavelength selector"), m_wavelengthCombo, 0);
@@ -115,7 +124,7 @@ void HarmonicModuleView::createControlPage()
         layout->addWidget(m_controlPowerRow[i]);
     }
 
-    m_dwlsSaveButton = new Button(thgi ? tr("Store\nPower level") : tr("set AOM\nenergy level"));
+    m_dwlsSaveButton = new Button(zephra ? tr("set AOM\nenergy level") : tr("Store\nPower level"));
     m_dwlsSaveButton->setObjectName(QStringLiteral("dwlsSaveButton"));
     m_dwlsSaveButton->setSize(Button::Size(10));
     m_dwlsSaveButton->setColor(Button::Color(2));
@@ -124,7 +133,8 @@ void HarmonicModuleView::createControlPage()
         connect(m_dwlsSaveButton, SIGNAL(clicked()), this, SIGNAL(dynamicWLS_SaveSetpoint()));
     m_dwlsControlRow = valueRow(tr("Dynamic wavelength switching"), m_dwlsSaveButton);
     m_dwlsControlRow->setObjectName(QStringLiteral("dwlsControlRow"));
-    m_dwlsControlRow->setVisible(!thgi);
+    // Dynamic wavelength switching shows only once a laser offers it.
+    m_dwlsControlRow->hide();
     layout->addWidget(m_dwlsControlRow);
 
     m_laserPowerGroup = new QWidget();
@@ -152,7 +162,7 @@ void HarmonicModuleView::createControlPage()
 
 void HarmonicModuleView::createStatusPanel()
 {
-    const bool thgi = m_variant == Variant::THGi;
+    const bool zephra = m_variant == Variant::Zephra;
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(15);
@@ -189,7 +199,7 @@ void HarmonicModuleView::createStatusPanel()
     m_humidityStatusRow->setObjectName(QStringLiteral("humidityStatusRow"));
     column->addWidget(m_humidityStatusRow);
 
-    if (!thgi) {
+    if (zephra) {
         auto* row = new QWidget();
         auto* grid = new QGridLayout(row);
         grid->setContentsMargins(25, 0, 25, 0);
@@ -206,19 +216,22 @@ void HarmonicModuleView::createStatusPanel()
     m_dwlsTable->setObjectName(QStringLiteral("dwlsTable"));
     auto* table = new QGridLayout(m_dwlsTable);
     table->setContentsMargins(25, 0, 25, 0);
-    if (!thgi)
+    if (zephra)
         table->setVerticalSpacing(0);
     table->setColumnStretch(0, 1);
-    table->addWidget(typedLabel(tr("Dynamic wavelength switching"), "panel-label"), 0, 0, 1, 2);
+    table->addWidget(typedLabel(m_variant == Variant::THG ? tr("Dynamic Wl. Switching")
+                                                          : tr("Dynamic wavelength switching"),
+                                "panel-label"),
+                     0, 0, 1, 2);
     m_dwlsLamp = new Indicator();
     m_dwlsLamp->setObjectName(QStringLiteral("dwlsLamp"));
     table->addWidget(m_dwlsLamp, 0, 2, Qt::AlignRight);
     const char* const zephraCaptions[4] = {"IR AOM", "Green AOM", "UV AOM", "DUV AOM"};
     const char* const thgiCaptions[4] = {"IR", "Green", "UV", "DUV"};
-    const Qt::Alignment cellAlignment = thgi ? Qt::AlignRight : Qt::Alignment();
+    const Qt::Alignment cellAlignment = zephra ? Qt::Alignment() : Qt::AlignRight;
     for (int i = 0; i < 4; ++i) {
-        m_dwlsCaption[i] = typedLabel(QString::fromLatin1(thgi ? thgiCaptions[i] : zephraCaptions[i]), "panel-text");
-        m_dwlsWatt[i] = typedLabel(thgi ? QStringLiteral("??W") : QStringLiteral("??µJ"), "panel-text");
+        m_dwlsCaption[i] = typedLabel(QString::fromLatin1(zephra ? zephraCaptions[i] : thgiCaptions[i]), "panel-text");
+        m_dwlsWatt[i] = typedLabel(zephra ? QStringLiteral("??µJ") : QStringLiteral("??W"), "panel-text");
         m_dwlsPercent[i] = typedLabel(QStringLiteral("??%"), "panel-text");
         m_dwlsWatt[i]->setObjectName(QStringLiteral("dwlsWatt%1").arg(i));
         m_dwlsPercent[i]->setObjectName(QStringLiteral("dwlsPercent%1").arg(i));
@@ -226,7 +239,7 @@ void HarmonicModuleView::createStatusPanel()
         table->addWidget(m_dwlsWatt[i], i + 1, 1, cellAlignment);
         table->addWidget(m_dwlsPercent[i], i + 1, 2, cellAlignment);
     }
-    m_dwlsTable->setVisible(!thgi);
+    m_dwlsTable->hide();
     column->addWidget(m_dwlsTable);
 
     m_systemInfoBlock = new QWidget();
@@ -268,6 +281,9 @@ void HarmonicModuleView::createStatusPanel()
 void HarmonicModuleView::createHarmonicGeneratorPage()
 {
     const bool thgi = m_variant == Variant::THGi;
+    const bool zephra = m_variant == Variant::Zephra;
+    // The second oven and the crystal belong to the third harmonic, or the fourth in an FHG module.
+    const QString stage = m_fhg ? QStringLiteral("FHG") : QStringLiteral("THG");
     auto* page = new QWidget();
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(25, 0, 25, 25);
@@ -299,11 +315,9 @@ void HarmonicModuleView::createHarmonicGeneratorPage()
     connect(m_dwlsGroup, SIGNAL(buttonClicked(QAbstractButton*)), this,
             SLOT(newDynamicWavelengthFeatureChanged(QAbstractButton*)));
     layout->addWidget(m_dwlsRadioRow);
-    if (thgi) {
-        m_dwlsHeading->hide();
-        m_dwlsRadioRow->hide();
-        m_dwlsEnabled = false;
-    }
+    m_dwlsHeading->hide();
+    m_dwlsRadioRow->hide();
+    m_dwlsEnabled = false;
 
     layout->addWidget(typedLabel(tr("Output power"), "heading"));
     const QString powerCaptions[4] = {tr("Measured IR power"), tr("Measured Green power"),
@@ -348,14 +362,15 @@ void HarmonicModuleView::createHarmonicGeneratorPage()
 
     m_oven2Label = valueLabel();
     m_oven2Label->setObjectName(QStringLiteral("oven2Label"));
-    m_oven2Row = valueRow(tr("Measured THG oven temperature"), m_oven2Label);
+    m_oven2Row = valueRow(tr("Measured %1 oven temperature").arg(stage), m_oven2Label);
     layout->addWidget(m_oven2Row);
-    m_oven2Slider = settingSlider(this, tr("THG Oven temperature setpoint"), QString(), 1.0, 100.0, 2, &m_oven2Unit);
+    m_oven2Slider = settingSlider(this, tr("%1 Oven temperature setpoint").arg(stage), QString(), 1.0, 100.0, 2,
+                                  &m_oven2Unit);
     m_oven2Slider->setObjectName(QStringLiteral("oven2Slider"));
     connect(m_oven2Slider, SIGNAL(valueChanged(double)), this, SIGNAL(oven2SetpointChanged(double)));
     layout->addWidget(m_oven2Slider);
 
-    m_crystalHeading = typedLabel(tr("THG crystal spot selection"), "heading");
+    m_crystalHeading = typedLabel(tr("%1 crystal spot selection").arg(stage), "heading");
     layout->addWidget(m_crystalHeading);
     auto* showAll = new Button(tr("Show all\nspots"));
     showAll->setObjectName(QStringLiteral("showAllSpotsButton"));
@@ -363,6 +378,7 @@ void HarmonicModuleView::createHarmonicGeneratorPage()
     showAll->setColor(Button::Color(2));
     connect(showAll, SIGNAL(clicked()), this, SLOT(showAllSpotsButtonClicked()));
     m_showAllRow = new QWidget();
+    m_showAllRow->setObjectName(QStringLiteral("showAllRow"));
     auto* showAllGrid = new QGridLayout(m_showAllRow);
     showAllGrid->setContentsMargins(25, 0, 25, 0);
     showAllGrid->setSpacing(0);
@@ -376,7 +392,7 @@ void HarmonicModuleView::createHarmonicGeneratorPage()
     m_crystalSlider->setObjectName(QStringLiteral("crystalSlider"));
     m_crystalUnit->setScaleType(ScaleSlider::ScaleType(2));
     m_crystalSlider->updateSlider();
-    if (!thgi)
+    if (zephra)
         connect(m_crystalSlider, SIGNAL(valueChanged(double)), this, SIGNAL(crystalSpotSliderChanged(double)));
     connect(m_crystalSlider, SIGNAL(valueChanged(double)), this, SLOT(newCrystalSpotSelected(double)));
     layout->addWidget(m_crystalSlider);
@@ -571,16 +587,16 @@ void HarmonicModuleView::setOven2TempActual(double temperature)
 void HarmonicModuleView::setOven2TempActualVisibility(bool visible) { m_oven2Row->setVisible(visible); }
 
 // The switching table: the SHG-Zephra view shows energies with 3 decimals and whole percents,
-// the THGi view both with 2 decimals.
+// the THGi and THG views both with 2 decimals.
 #define HARMONIC_DWLS_SLOTS(Name, Index)                                                        \
     void HarmonicModuleView::setDynamicWLS_##Name##_W(double value)                            \
     {                                                                                           \
-        m_dwlsWatt[Index]->setText(QString::number(value, 'f', m_variant == Variant::THGi ? 2 : 3) \
+        m_dwlsWatt[Index]->setText(QString::number(value, 'f', m_variant == Variant::Zephra ? 3 : 2) \
                                    + QLatin1Char('W'));                                         \
     }                                                                                           \
     void HarmonicModuleView::setDynamicWLS_##Name##_Percent(double percent)                    \
     {                                                                                           \
-        m_dwlsPercent[Index]->setText(QString::number(percent, 'f', m_variant == Variant::THGi ? 2 : 0) \
+        m_dwlsPercent[Index]->setText(QString::number(percent, 'f', m_variant == Variant::Zephra ? 0 : 2) \
                                       + QLatin1Char('%'));                                      \
     }                                                                                           \
     void HarmonicModuleView::setDynamicWLS_##Name##_Visibility(bool visible)                   \
@@ -798,4 +814,76 @@ void HarmonicModuleView::setLaserPowerSetpointRange(double min, double max, int 
 void HarmonicModuleView::setLaserPowerVisibility(bool visible)
 {
     m_laserPowerGroup->setVisible(visible);
+}
+
+// ---- Crystal-spot move ------------------------------------------------------------------------
+
+void HarmonicModuleView::createCrystalSpotWarningWindow()
+{
+    if (m_crystalWindow)
+        return;
+    m_crystalTicker = new HarmonicProgressTicker();
+    m_crystalTicker->setObjectName(QStringLiteral("crystalTicker"));
+    m_crystalWindow = makeDialog(QStringLiteral("** Attention **"),
+                                 QStringLiteral("The current spot is changing, please wait"),
+                                 m_crystalTicker, {tr("Cancel")});
+    m_crystalWindow->setObjectName(QStringLiteral("crystalSpotWaitWindow"));
+    connect(m_crystalTicker, SIGNAL(sigTimeElapsed()), m_crystalWindow, SLOT(reject()));
+    connect(this, SIGNAL(closeCrystalSpotWarningWindow()), m_crystalWindow, SLOT(reject()));
+}
+
+void HarmonicModuleView::crystalMovingReported(bool moving)
+{
+    if (m_crystalMoving && !moving) {
+        m_crystalStopReported = true;
+        emit closeCrystalSpotWarningWindow();
+    }
+    m_crystalMoving = moving;
+}
+
+void HarmonicModuleView::changeCrystalSpot(double value)
+{
+    const bool emissionWasOn = m_emission;
+    qCDebug(lcHarmonicView) << "1: Emission is" << emissionWasOn;
+    if (m_emission) {
+        qCDebug(lcHarmonicView) << "2: Turning emission off";
+        emit setEmissionState(false);
+        if (m_emissionWindow && m_emission) {
+            m_emissionTicker->startTicker(20);
+            m_emissionWindow->exec();
+            m_emissionTicker->stopTicker();
+        }
+        qCDebug(lcHarmonicView) << "3: Emission is" << m_emission;
+        if (m_emission) {
+            if (m_hasCurrentSpot)
+                m_crystalSlider->setValue(m_currentSpot);
+            return;
+        }
+    }
+
+    const int rounded = qRound(value);
+    // Before the first spot report the current spot is unknown: wait as for a one-spot move.
+    const bool moves = !m_hasCurrentSpot || rounded != m_currentSpot;
+    const int difference = m_hasCurrentSpot ? qAbs(rounded - m_currentSpot) : 1;
+    emit crystalSpotSliderChanged(value);
+
+    bool stopped = true;
+    if (m_crystalWindow && moves) {
+        qCDebug(lcHarmonicView) << "Going to wait for crystal change" << m_crystalWindow.data() << difference;
+        m_crystalStopReported = false;
+        m_crystalTicker->startTicker(difference * 20);
+        qCDebug(lcHarmonicView) << "Waiting for crystal change" << difference;
+        m_crystalWindow->exec();
+        m_crystalTicker->stopTicker();
+        stopped = m_crystalStopReported;
+    }
+    qCDebug(lcHarmonicView) << "4: Emission is" << m_emission;
+    qCDebug(lcHarmonicView) << "5: CurrentEmissionState is" << emissionWasOn;
+    if (!emissionWasOn)
+        return;
+    // The laser goes back on only once the crystal is known to stand still.
+    if (stopped)
+        emit setEmissionState(true);
+    else
+        CrystalSpots::showEmissionStaysOffNotice(this);
 }

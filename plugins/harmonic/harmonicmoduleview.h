@@ -20,14 +20,17 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 
-// Common layout and flows of the SHG-Zephra and THGi module views: the "Control", "Harmonic
+// Common layout and flows of the SHG-Zephra, THGi and THG module views: the "Control", "Harmonic
 // Generator" and "View" pages, the status column, the emission-off confirmation with its
-// waiting window and the all-spots table. The extension pushes values into the public slots
-// (no echo) and connects the signals by signature text. The two views differ in a few texts and
-// rows (chosen by Variant at construction) and in their wavelength and crystal-spot flows.
+// waiting window, the crystal-spot wait and the all-spots table. The extension pushes values into
+// the public slots (no echo) and connects the signals by signature text. The views differ in a
+// few texts and rows (chosen by Variant at construction) and in their wavelength and crystal-spot
+// flows.
 class HarmonicModuleView : public MainView
 {
     Q_OBJECT
+    // The emission state last reported, as the guarded changes read it.
+    Q_PROPERTY(bool emissionOn READ emission)
 
 public:
     // Registers the argument types of the views' signals and slots for queued connections.
@@ -127,7 +130,7 @@ public slots:
     virtual void setCrystalPosition(int index);
     void setCrystalPositionRange(int min, int max);
     void setCrystalPositionReadOnly(bool readOnly);
-    void setCrystalPositionVisibility(bool visible);
+    virtual void setCrystalPositionVisibility(bool visible);
     void setCrystalCurRuntime(qulonglong seconds);
     void setCrystalMaxRuntime(qulonglong seconds);
     void setCrystalAllRuntimes(QMap<int, quint64> runtimes);
@@ -146,10 +149,11 @@ protected slots:
     void slotEmissionChecker();
 
 protected:
-    enum class Variant { Zephra, THGi };
+    enum class Variant { Zephra, THGi, THG };
     enum Colour { IR = 0, Green = 1, UV = 2, DUV = 3 };
 
-    HarmonicModuleView(Variant variant, QWidget* parent);
+    // fhg: the THG layout's fourth-harmonic edition (its header and three captions say FHG).
+    HarmonicModuleView(Variant variant, QWidget* parent, bool fhg = false);
 
     // The confirmation flows. Each dialog is modal and runs a nested event loop in which the
     // extension's reports keep arriving.
@@ -164,7 +168,15 @@ protected:
     // Rounded value the crystal spot slider shows.
     int sliderSpot() const;
 
+    // The crystal-spot move of the THGi and THG modules: emission off first (waiting for the
+    // laser's report), the request, a window until the module reports the crystal stopped, and
+    // emission back on only after that report; else the user is told it stays off.
+    void createCrystalSpotWarningWindow();
+    void changeCrystalSpot(double value);
+    void crystalMovingReported(bool moving);
+
     const Variant m_variant;
+    const bool m_fhg;
     int m_currentWavelength = 0;
     int m_shutterPosition = 0;
     bool m_emission = false;
@@ -245,6 +257,11 @@ protected:
 
     QPointer<QDialog> m_emissionWindow;
     HarmonicProgressTicker* m_emissionTicker = nullptr;
+    bool m_crystalMoving = false;
+    // Set when the module reports the crystal stopped during a wait.
+    bool m_crystalStopReported = false;
+    QPointer<QDialog> m_crystalWindow;
+    HarmonicProgressTicker* m_crystalTicker = nullptr;
 
 private:
     void createControlPage();

@@ -3,16 +3,16 @@
 #include "harmonicdescriptors.h"
 #include "shgext.h"
 #include "shgzext.h"
+#include "thgext.h"
 #include "thgiext.h"
 
 namespace {
 
-// The THG module is listed; its extension is not built yet.
 const PluginOffers::Offer kOffers[] = {
     {&HarmonicDescriptors::shg, &PluginOffers::create<SHGExt>},
     {&HarmonicDescriptors::shgz, &PluginOffers::create<SHGZExt>},
     {&HarmonicDescriptors::thgi, &PluginOffers::create<THGiExt>},
-    {&HarmonicDescriptors::thg, nullptr},
+    {&HarmonicDescriptors::thg, &PluginOffers::create<THGExt>},
 };
 
 } // namespace

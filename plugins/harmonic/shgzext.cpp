@@ -14,11 +14,6 @@ const HarmonicModuleExt::RegisterRow kRegisters[] = {
     {0x32, "onRegWavelengthRead"},
 };
 
-bool bit(quint32 value, int n)
-{
-    return (value >> n) & 1u;
-}
-
 } // namespace
 
 SHGZExt::SHGZExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,

@@ -2,11 +2,8 @@
 
 #include "harmonicdescriptors.h"
 #include "kvregister.h"
-#include "remotecontrol.h"
 #include "talvexextkit.h"
-#include "talvexremotecontrol.h"
 #include "thgiview.h"
-#include "ulvaneremotecontrol.h"
 
 #include <QDebug>
 
@@ -31,19 +28,6 @@ const HarmonicModuleExt::RegisterRow kRegisters[] = {
     {0x72, "onRegCrystalRuntimesRead"},
     {0x3A, "onRegCrystalCurSpotRead"},
 };
-
-bool bit(quint32 value, int n)
-{
-    return (value >> n) & 1u;
-}
-
-quint32 u32(const QByteArray& data, int offset)
-{
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | (offset + i < data.size() ? quint8(data.at(offset + i)) : 0u);
-    return value;
-}
 
 } // namespace
 
@@ -149,16 +133,6 @@ void THGiExt::onRegCrystalSetupRead(KVRegister*, RegGetStatusTypes status, RegDa
     updateSpotRange();
 }
 
-void THGiExt::updateSpotRange()
-{
-    if (m_spotCount > 0) {
-        emit setCrystalPositionRange(1, m_spotCount);
-        emit setCrystalPositionVisibility(true);
-    } else {
-        emit setCrystalPositionVisibility(false);
-    }
-}
-
 void THGiExt::onRegCrystalMaxRuntimeRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
                                          quint32, bool)
 {
@@ -201,18 +175,10 @@ void THGiExt::wavelengthSelectorComboChanged(int index)
 
 void THGiExt::crystalSpotSliderChanged(double value)
 {
-    const int spot = int(value);
-    if (spot < 0 || spot > 0xFF) {
-        qDebug() << "THGiExt: crystal spot" << value << "does not fit its register, not written";
-        return;
-    }
-    queueWrite(reg(0x3A), u8Bytes(quint8(spot)));
+    writeCrystalTarget(value);
 }
 
 void THGiExt::setEmissionState(bool on)
 {
-    if (qobject_cast<UlvaneRemoteControl*>(m_hostRemoteControl) || qobject_cast<TalvexRemoteControl*>(m_hostRemoteControl)
-        || qobject_cast<RemoteControl*>(m_hostRemoteControl))
-        return;
-    queueWrite(reg(0x31), u8Bytes(on ? 1 : 0));
+    writeLaserOnWithoutPanel(on);
 }

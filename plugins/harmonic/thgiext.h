@@ -45,9 +45,6 @@ protected:
     void showMeasuredPower(double watts) override;
 
 private:
-    void updateSpotRange();
-
-    quint8 m_spotCount = 0;
     quint8 m_currentSpot = 0;
     QMap<int, quint64> m_spotRuntimes;
 };

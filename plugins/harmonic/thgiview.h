@@ -38,16 +38,9 @@ private slots:
     void priSaveWavelength();
 
 private:
-    void createCrystalSpotWarningWindow();
     void applySaveRowRule();
     bool shutterReadyFor(int index);
-    void tellEmissionStaysOff();
 
     int m_shutterType = 0;
     bool m_dwlsAvailable = false;
-    bool m_crystalMoving = false;
-    // Set when the module reports the crystal stopped during a wait.
-    bool m_crystalStopReported = false;
-    QPointer<QDialog> m_crystalWindow;
-    HarmonicProgressTicker* m_crystalTicker = nullptr;
 };

@@ -430,11 +430,12 @@ void NembrilExt::onRegClockRead(KVRegister*, RegGetStatusTypes status, RegDataTy
                                 bool)
 {
     // All six bytes are needed; a shorter value would show bytes the device never sent.
-    if (!usable(status, readData, 6))
+    if (!usable(status, readData))
         return;
-    const auto byte = [&readData](int i) { return quint8(readData.at(i)); };
-    emit setDate(byte(3), byte(4), byte(5));
-    emit setTime(byte(2), byte(1), byte(0));
+    if (const auto clock = TalvexRegisterCodec::clockFromBytes(readData)) {
+        emit setDate(clock->day, clock->month, clock->year);
+        emit setTime(clock->hour, clock->minute, clock->second);
+    }
 }
 
 void NembrilExt::onRegPowerLevelRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,

@@ -18,7 +18,6 @@ using namespace TalvexExtKit;
 namespace {
 
 constexpr quint8 ClockRegister = 0x83;
-constexpr int ClockBytes = 6;
 const char kSystemName[] = "FS-10";
 
 // Our words of the FS-10's access-code register: the unlock word opens the clock for writing,
@@ -74,11 +73,12 @@ void TalvexFS10Ext::onRegClockRead(KVRegister*, RegGetStatusTypes status, RegDat
                                    bool)
 {
     // A reply without all six bytes is not a time.
-    if (!usable(status, readData, ClockBytes))
+    if (!usable(status, readData))
         return;
-    const auto b = [&readData](int i) { return uchar(readData.at(i)); };
-    emit setDate(b(3), b(4), b(5));
-    emit setTime(b(2), b(1), b(0));
+    if (const auto clock = TalvexRegisterCodec::clockFromBytes(readData)) {
+        emit setDate(clock->day, clock->month, clock->year);
+        emit setTime(clock->hour, clock->minute, clock->second);
+    }
 }
 
 void TalvexFS10Ext::onRegSetupBitsRead(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray, quint32, bool)

@@ -7,6 +7,7 @@
 #include "nimsyncword.h"
 #include "stretchersetpoints.h"
 #include "talvexextkit.h"
+#include "talvexregistercodec.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -358,11 +359,12 @@ void TalvexFS20AlphaExt::onRegClockRead(FS20_READ_ARGS)
 {
     FS20_UNUSED_READ_ARGS
     // A reply without all six bytes carries no date and time.
-    if (!usable(status, data, 6))
+    if (!usable(status, data))
         return;
-    const auto byte = [&data](int i) { return uchar(data.at(i)); };
-    emit setDate(byte(3), byte(4), byte(5));
-    emit setTime(byte(2), byte(1), byte(0));
+    if (const auto clock = TalvexRegisterCodec::clockFromBytes(data)) {
+        emit setDate(clock->day, clock->month, clock->year);
+        emit setTime(clock->hour, clock->minute, clock->second);
+    }
 }
 
 // ---- Pulse picker -----------------------------------------------------------------------------

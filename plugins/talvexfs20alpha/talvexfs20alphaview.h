@@ -2,6 +2,8 @@
 
 #include "indicator.h"
 #include "mainview.h"
+#include "stretcherlaserstatus.h"
+#include "tpsrdispersioncontrols.h"
 
 #include <QList>
 
@@ -20,7 +22,9 @@ class QCheckBox;
 class QLabel;
 class PulsesView;
 class QTabWidget;
+class StretcherSettingsButtonsLayout;
 class SubPulsesView;
+class SynchronisationTab;
 class TriggerActionView;
 class VerticalSlider;
 
@@ -231,19 +235,18 @@ public slots:
     void safeModeShowResetPopup();
 
 private:
-    enum Measurement { Booster1PumpCurrent, Booster2PumpCurrent, AmplifierOutputPower, SystemOutputPower,
-                       PeakOutputPower, Pump1Temperature, Pump2Temperature, ModulatorTemperature, CageHumidity,
-                       HousingHumidity, MeasurementCount };
     enum Axis { D2, D3, D4, WL, AxisCount };
+
+    // The stretcher rows hold no widgets of their own; they live as long as the view.
+    TPSRDispersionControls stretcherRows[AxisCount];
 
     QWidget* createMainControlTab();
     QWidget* createStretcherTab();
     QWidget* createSynchronisationTab();
     void createStatusColumn();
     QWidget* createViewPage();
-    void setStretcherLock(bool locked);
-    void showMeasurement(Measurement m, bool view);
-    void setMeasurement(Measurement m, double value, const char* unit);
+    void setStretcherLock();
+    void showMeasurement(int row, bool view);
     void applyEnableRule();
     void applyOutputPowerRule();
     void updatePulseInterval();
@@ -262,46 +265,23 @@ private:
     PulsesView* pulsesView = nullptr;
     SubPulsesView* subPulsesView = nullptr;
     // Pulse stretcher tab.
-    ContainerWidget* stretcherBox[AxisCount] = {};
-    ComboSlider* stretcherSlider[AxisCount] = {};
-    LineEditNumber* stretcherStep[AxisCount] = {};
-    QList<QWidget*> stretcherLocked;
+    Button* setAllButton = nullptr;
+    StretcherSettingsButtonsLayout* profileButtons = nullptr;
     QWidget* autoCalibrationBox = nullptr;
     IndicatorButton* autoCalibrationButton = nullptr;
-    // Synchronisation tab.
-    ComboSlider* nimDelay1Slider = nullptr;
-    ComboSlider* nimDelay2Slider = nullptr;
-    ComboSlider* syncDelaySlider = nullptr;
-    ComboSliderUnit* nimDelay1Unit = nullptr;
-    ComboSliderUnit* nimDelay2Unit = nullptr;
-    ComboSliderUnit* syncDelayUnit = nullptr;
-    // Status column.
-    Indicator* interlockIndicator = nullptr;
-    Button* interlockResetButton = nullptr;
-    Indicator* statusIndicator = nullptr;
-    Button* safeModeResetButton = nullptr;
-    QLabel* statusText = nullptr;
-    Indicator* pulseStretcherReadyIndicator = nullptr;
-    Indicator* pulseStretcherErrorIndicator = nullptr;
-    Button* pulseStretcherResetButton = nullptr;
-    QLabel* pulseStretcherText = nullptr;
-    QWidget* invalidProfileBox = nullptr;
-    QWidget* setpointUnreachableBox = nullptr;
+    SynchronisationTab* synchronisationTab = nullptr;
+    // Status column: the stretcher lasers' column with the actual stretcher values and the
+    // stretcher's firmware version.
+    StretcherLaserStatus* status = nullptr;
     QLabel* actualLabel[AxisCount] = {};
-    QWidget* systemInfoBox = nullptr;
-    QLabel* serialNumberLabel = nullptr;
-    QLabel* firmwareVersionLabel = nullptr;
     QLabel* stretcherFwCaption = nullptr;
     QLabel* stretcherFwVersionLabel = nullptr;
-    QWidget* measurementsBox = nullptr;
-    QWidget* measurementRow[MeasurementCount] = {};
-    QLabel* measurementLabel[MeasurementCount] = {};
     // Settings pages.
     LaserEthernetPage* ethernetPage = nullptr;
     LaserWatchdogPage* watchdogPage = nullptr;
     LaserClockPage* clockPage = nullptr;
     QCheckBox* systemInfoCheckBox = nullptr;
-    QCheckBox* measurementCheckBox[MeasurementCount] = {};
+    QCheckBox* measurementCheckBox[StretcherLaserStatus::MeasurementRowCount] = {};
     LineEdit* userTextEdit = nullptr;
 
     // Remembered device values; 0 before the first report (internal, gated, no burst).

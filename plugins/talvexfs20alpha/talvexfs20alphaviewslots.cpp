@@ -4,14 +4,14 @@
 
 #include "button.h"
 #include "comboslider.h"
-#include "combosliderunit.h"
-#include "containerwidget.h"
 #include "indicatorbutton.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
+#include "stretchersettingsbuttonslayout.h"
+#include "synchronisationtab.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,14 +22,14 @@
 
 // ---- Pulse stretcher --------------------------------------------------------------------------
 
-void TalvexFS20AlphaView::setTPSR_D2_SetPointValue(double value) { stretcherSlider[D2]->setValue(value); }
-void TalvexFS20AlphaView::setTPSR_D3_SetPointValue(double value) { stretcherSlider[D3]->setValue(value); }
-void TalvexFS20AlphaView::setTPSR_D4_SetPointValue(double value) { stretcherSlider[D4]->setValue(value); }
-void TalvexFS20AlphaView::setTPSR_WL_SetPointValue(double value) { stretcherSlider[WL]->setValue(value); }
-void TalvexFS20AlphaView::setTPSR_D2_DeltaValue(double step) { stretcherStep[D2]->setNumber(step, 1, false); }
-void TalvexFS20AlphaView::setTPSR_D3_DeltaValue(double step) { stretcherStep[D3]->setNumber(step, 1, false); }
-void TalvexFS20AlphaView::setTPSR_D4_DeltaValue(double step) { stretcherStep[D4]->setNumber(step, 1, false); }
-void TalvexFS20AlphaView::setTPSR_WL_DeltaValue(double step) { stretcherStep[WL]->setNumber(step, 1, false); }
+void TalvexFS20AlphaView::setTPSR_D2_SetPointValue(double value) { stretcherRows[D2].slider->setValue(value); }
+void TalvexFS20AlphaView::setTPSR_D3_SetPointValue(double value) { stretcherRows[D3].slider->setValue(value); }
+void TalvexFS20AlphaView::setTPSR_D4_SetPointValue(double value) { stretcherRows[D4].slider->setValue(value); }
+void TalvexFS20AlphaView::setTPSR_WL_SetPointValue(double value) { stretcherRows[WL].slider->setValue(value); }
+void TalvexFS20AlphaView::setTPSR_D2_DeltaValue(double step) { stretcherRows[D2].stepEdit->setNumber(step, 1, false); }
+void TalvexFS20AlphaView::setTPSR_D3_DeltaValue(double step) { stretcherRows[D3].stepEdit->setNumber(step, 1, false); }
+void TalvexFS20AlphaView::setTPSR_D4_DeltaValue(double step) { stretcherRows[D4].stepEdit->setNumber(step, 1, false); }
+void TalvexFS20AlphaView::setTPSR_WL_DeltaValue(double step) { stretcherRows[WL].stepEdit->setNumber(step, 1, false); }
 void TalvexFS20AlphaView::setTPSR_D2_CurrentValue(double value) { actualLabel[D2]->setText(QString::number(value, 'f', 1)); }
 void TalvexFS20AlphaView::setTPSR_D3_CurrentValue(double value) { actualLabel[D3]->setText(QString::number(value, 'f', 1)); }
 void TalvexFS20AlphaView::setTPSR_D4_CurrentValue(double value) { actualLabel[D4]->setText(QString::number(value, 'f', 1)); }
@@ -54,125 +54,89 @@ void TalvexFS20AlphaView::setTPSR_AutoCalibrationButtonVisible(bool visible)
 }
 
 // The stretcher controls stay locked while either prompt is shown.
-void TalvexFS20AlphaView::setStretcherLock(bool)
+void TalvexFS20AlphaView::setStretcherLock()
 {
-    const bool locked = !invalidProfileBox->isHidden() || !setpointUnreachableBox->isHidden();
-    for (QWidget* widget : qAsConst(stretcherLocked))
-        widget->setDisabled(locked);
+    const bool locked = status->promptShown();
+    for (TPSRDispersionControls& row : stretcherRows)
+        row.setEnabled(!locked);
+    setAllButton->setDisabled(locked);
+    profileButtons->setButtonsDisabled(locked);
 }
 
 void TalvexFS20AlphaView::setPulseStretcherInvalidProfileResetButtonVisible(bool visible)
 {
-    invalidProfileBox->setVisible(visible);
-    setStretcherLock(visible);
+    status->setInvalidProfileShown(visible);
+    setStretcherLock();
 }
 
 void TalvexFS20AlphaView::setPulseStretcherSetpointUnreachableResetButtonVisible(bool visible)
 {
-    setpointUnreachableBox->setVisible(visible);
-    setStretcherLock(visible);
+    status->setSetpointUnreachableShown(visible);
+    setStretcherLock();
 }
 
 // ---- Delays -----------------------------------------------------------------------------------
 
-void TalvexFS20AlphaView::setNimDelay1(double ps) { nimDelay1Slider->setValue(ps); }
-void TalvexFS20AlphaView::setNimDelay2(double ps) { nimDelay2Slider->setValue(ps); }
-void TalvexFS20AlphaView::setSyncDelay(double ps) { syncDelaySlider->setValue(ps); }
-
-void TalvexFS20AlphaView::setNimDelayRange1(double min, double max)
-{
-    nimDelay1Unit->setRange(min, max);
-    nimDelay1Slider->updateSlider();
-}
-
-void TalvexFS20AlphaView::setNimDelayRange2(double min, double max)
-{
-    nimDelay2Unit->setRange(min, max);
-    nimDelay2Slider->updateSlider();
-}
-
-void TalvexFS20AlphaView::setNimDelaySteps(QList<double> steps)
-{
-    nimDelay1Unit->setStepList(steps);
-    nimDelay1Slider->updateSlider();
-    nimDelay2Unit->setStepList(steps);
-    nimDelay2Slider->updateSlider();
-}
-
-void TalvexFS20AlphaView::setSyncDelayRange(double min, double max)
-{
-    syncDelayUnit->setRange(min, max);
-    syncDelaySlider->updateSlider();
-}
-
-void TalvexFS20AlphaView::setSyncDelaySteps(QList<double> steps)
-{
-    syncDelayUnit->setStepList(steps);
-    syncDelaySlider->updateSlider();
-}
+void TalvexFS20AlphaView::setNimDelay1(double ps) { synchronisationTab->setNimDelay1(ps); }
+void TalvexFS20AlphaView::setNimDelay2(double ps) { synchronisationTab->setNimDelay2(ps); }
+void TalvexFS20AlphaView::setSyncDelay(double ps) { synchronisationTab->setSyncDelay(ps); }
+void TalvexFS20AlphaView::setNimDelayRange1(double min, double max) { synchronisationTab->setNimDelayRange1(min, max); }
+void TalvexFS20AlphaView::setNimDelayRange2(double min, double max) { synchronisationTab->setNimDelayRange2(min, max); }
+void TalvexFS20AlphaView::setNimDelaySteps(QList<double> steps) { synchronisationTab->setNimDelaySteps(steps); }
+void TalvexFS20AlphaView::setSyncDelayRange(double min, double max) { synchronisationTab->setSyncDelayRange(min, max); }
+void TalvexFS20AlphaView::setSyncDelaySteps(QList<double> steps) { synchronisationTab->setSyncDelaySteps(steps); }
 
 // ---- Status column ----------------------------------------------------------------------------
 
 void TalvexFS20AlphaView::setInterlockIndicator(Indicator::Color color, bool blink)
 {
-    interlockIndicator->setColor(color);
-    interlockIndicator->setBlink(blink, 500, Indicator::Grey);
+    StretcherLaserStatus::showLamp(status->interlockIndicator, color, blink);
 }
 
-void TalvexFS20AlphaView::setInterlockResetButtonVisible(bool visible) { interlockResetButton->setVisible(visible); }
+void TalvexFS20AlphaView::setInterlockResetButtonVisible(bool visible) { status->interlockResetButton->setVisible(visible); }
 
 void TalvexFS20AlphaView::setStatusIndicator(Indicator::Color color, bool blink)
 {
-    statusIndicator->setColor(color);
-    statusIndicator->setBlink(blink, 500, Indicator::Grey);
+    StretcherLaserStatus::showLamp(status->statusIndicator, color, blink);
 }
 
-void TalvexFS20AlphaView::setStatusText(QString text) { statusText->setText(text); }
-void TalvexFS20AlphaView::setSafeModeResetButtonVisible(bool visible) { safeModeResetButton->setVisible(visible); }
+void TalvexFS20AlphaView::setStatusText(QString text) { status->statusText->setText(text); }
+void TalvexFS20AlphaView::setSafeModeResetButtonVisible(bool visible) { status->statusResetButton->setVisible(visible); }
 
 void TalvexFS20AlphaView::setPulseStretcherReadyIndicator(Indicator::Color color, bool blink)
 {
-    pulseStretcherReadyIndicator->setColor(color);
-    pulseStretcherReadyIndicator->setBlink(blink, 500, Indicator::Grey);
+    StretcherLaserStatus::showLamp(status->stretcherReadyIndicator, color, blink);
 }
 
 void TalvexFS20AlphaView::setPulseStretcherLimitIndicator(Indicator::Color, bool) {}
 
 void TalvexFS20AlphaView::setPulseStretcherErrorIndicator(Indicator::Color color, bool blink)
 {
-    pulseStretcherErrorIndicator->setColor(color);
-    pulseStretcherErrorIndicator->setBlink(blink, 500, Indicator::Grey);
+    StretcherLaserStatus::showLamp(status->stretcherErrorIndicator, color, blink);
 }
 
-void TalvexFS20AlphaView::setPulseStretcherText(QString text)
-{
-    pulseStretcherText->setHidden(text.isEmpty());
-    pulseStretcherText->setText(text);
-}
+void TalvexFS20AlphaView::setPulseStretcherText(QString text) { status->setStretcherText(text); }
 
 void TalvexFS20AlphaView::setPulseStretcherResetButtonVisible(bool visible)
 {
-    pulseStretcherResetButton->setVisible(visible);
+    status->stretcherResetButton->setVisible(visible);
 }
 
-void TalvexFS20AlphaView::setSerialNumber(QString text) { serialNumberLabel->setText(text); }
-void TalvexFS20AlphaView::setFirmwareVersion(QString text) { firmwareVersionLabel->setText(text); }
+void TalvexFS20AlphaView::setSerialNumber(QString text) { status->serialNumber->setText(text); }
+void TalvexFS20AlphaView::setFirmwareVersion(QString text) { status->firmwareVersion->setText(text); }
 
-void TalvexFS20AlphaView::setMeasurement(Measurement m, double value, const char* unit)
-{
-    measurementLabel[m]->setText(QString::number(value, 'f', 1) + QLatin1Char(' ') + QString::fromUtf8(unit));
-}
+using Row = StretcherLaserStatus::MeasurementRow;
 
-void TalvexFS20AlphaView::setBooster1PumpCurrent(double value) { setMeasurement(Booster1PumpCurrent, value, "A"); }
-void TalvexFS20AlphaView::setBooster2PumpCurrent(double value) { setMeasurement(Booster2PumpCurrent, value, "A"); }
-void TalvexFS20AlphaView::setAmplifierOutputPower(double value) { setMeasurement(AmplifierOutputPower, value, "W"); }
-void TalvexFS20AlphaView::setSystemOutputPower(double value) { setMeasurement(SystemOutputPower, value, "W"); }
-void TalvexFS20AlphaView::setPeakOutputPower(double value) { setMeasurement(PeakOutputPower, value, "MW"); }
-void TalvexFS20AlphaView::setPump1Temperature(double value) { setMeasurement(Pump1Temperature, value, "°C"); }
-void TalvexFS20AlphaView::setPump2Temperature(double value) { setMeasurement(Pump2Temperature, value, "°C"); }
-void TalvexFS20AlphaView::setModulatorTemperature(double value) { setMeasurement(ModulatorTemperature, value, "°C"); }
-void TalvexFS20AlphaView::setCageHumidity(double value) { setMeasurement(CageHumidity, value, "%"); }
-void TalvexFS20AlphaView::setHousingHumidity(double value) { setMeasurement(HousingHumidity, value, "%"); }
+void TalvexFS20AlphaView::setBooster1PumpCurrent(double value) { status->setMeasurement(Row::Booster1PumpCurrent, value); }
+void TalvexFS20AlphaView::setBooster2PumpCurrent(double value) { status->setMeasurement(Row::Booster2PumpCurrent, value); }
+void TalvexFS20AlphaView::setAmplifierOutputPower(double value) { status->setMeasurement(Row::AmplifierOutputPower, value); }
+void TalvexFS20AlphaView::setSystemOutputPower(double value) { status->setMeasurement(Row::SystemOutputPower, value); }
+void TalvexFS20AlphaView::setPeakOutputPower(double value) { status->setMeasurement(Row::PeakOutputPower, value); }
+void TalvexFS20AlphaView::setPump1Temperature(double value) { status->setMeasurement(Row::Pump1Temperature, value); }
+void TalvexFS20AlphaView::setPump2Temperature(double value) { status->setMeasurement(Row::Pump2Temperature, value); }
+void TalvexFS20AlphaView::setModulatorTemperature(double value) { status->setMeasurement(Row::ModulatorTemperature, value); }
+void TalvexFS20AlphaView::setCageHumidity(double value) { status->setMeasurement(Row::CageHumidity, value); }
+void TalvexFS20AlphaView::setHousingHumidity(double value) { status->setMeasurement(Row::HousingHumidity, value); }
 
 // ---- Settings pages ---------------------------------------------------------------------------
 
@@ -204,35 +168,29 @@ void TalvexFS20AlphaView::setEthernetSettingsReadOnly(bool readOnly) { ethernetP
 
 void TalvexFS20AlphaView::setSystemInfoView(bool view)
 {
-    systemInfoBox->setVisible(view);
+    status->systemInfo->setVisible(view);
     const QSignalBlocker quiet(systemInfoCheckBox);
     systemInfoCheckBox->setChecked(view);
 }
 
-void TalvexFS20AlphaView::showMeasurement(Measurement m, bool view)
+void TalvexFS20AlphaView::showMeasurement(int row, bool view)
 {
-    measurementRow[m]->setVisible(view);
-    {
-        const QSignalBlocker quiet(measurementCheckBox[m]);
-        measurementCheckBox[m]->setChecked(view);
-    }
-    bool any = false;
-    for (QWidget* row : measurementRow)
-        any = any || row->isVisibleTo(measurementsBox);
-    measurementsBox->setVisible(any);
+    status->setMeasurementShown(row, view);
+    const QSignalBlocker quiet(measurementCheckBox[row]);
+    measurementCheckBox[row]->setChecked(view);
 }
 
-void TalvexFS20AlphaView::setBooster1PumpCurrentView(bool view) { showMeasurement(Booster1PumpCurrent, view); }
-void TalvexFS20AlphaView::setBooster2PumpCurrentView(bool view) { showMeasurement(Booster2PumpCurrent, view); }
-void TalvexFS20AlphaView::setSystemOutputPowerView(bool view) { showMeasurement(SystemOutputPower, view); }
-void TalvexFS20AlphaView::setPeakOutputPowerView(bool view) { showMeasurement(PeakOutputPower, view); }
-void TalvexFS20AlphaView::setPump1TemperatureView(bool view) { showMeasurement(Pump1Temperature, view); }
-void TalvexFS20AlphaView::setPump2TemperatureView(bool view) { showMeasurement(Pump2Temperature, view); }
+void TalvexFS20AlphaView::setBooster1PumpCurrentView(bool view) { showMeasurement(Row::Booster1PumpCurrent, view); }
+void TalvexFS20AlphaView::setBooster2PumpCurrentView(bool view) { showMeasurement(Row::Booster2PumpCurrent, view); }
+void TalvexFS20AlphaView::setSystemOutputPowerView(bool view) { showMeasurement(Row::SystemOutputPower, view); }
+void TalvexFS20AlphaView::setPeakOutputPowerView(bool view) { showMeasurement(Row::PeakOutputPower, view); }
+void TalvexFS20AlphaView::setPump1TemperatureView(bool view) { showMeasurement(Row::Pump1Temperature, view); }
+void TalvexFS20AlphaView::setPump2TemperatureView(bool view) { showMeasurement(Row::Pump2Temperature, view); }
 // These four rows have no reading to show: they stay hidden whatever is asked.
-void TalvexFS20AlphaView::setAmplifierOutputPowerView(bool) { showMeasurement(AmplifierOutputPower, false); }
-void TalvexFS20AlphaView::setModulatorTemperatureView(bool) { showMeasurement(ModulatorTemperature, false); }
-void TalvexFS20AlphaView::setCageHumidityView(bool) { showMeasurement(CageHumidity, false); }
-void TalvexFS20AlphaView::setHousingHumidityView(bool) { showMeasurement(HousingHumidity, false); }
+void TalvexFS20AlphaView::setAmplifierOutputPowerView(bool) { showMeasurement(Row::AmplifierOutputPower, false); }
+void TalvexFS20AlphaView::setModulatorTemperatureView(bool) { showMeasurement(Row::ModulatorTemperature, false); }
+void TalvexFS20AlphaView::setCageHumidityView(bool) { showMeasurement(Row::CageHumidity, false); }
+void TalvexFS20AlphaView::setHousingHumidityView(bool) { showMeasurement(Row::HousingHumidity, false); }
 
 // ---- Relays -----------------------------------------------------------------------------------
 

@@ -93,7 +93,10 @@ IndicatorButton* startStopButton(QWidget* parent)
 {
     auto* button = new IndicatorButton(QObject::tr("Start / Stop"), IndicatorButton::Position(1), parent);
     button->setButtonSize(Button::Fat65x40);
-    button->setButtonSize(85, 40);
+    // At least as wide as its caption in the font it is drawn with.
+    button->button()->ensurePolished();
+    const Button* face = button->button();
+    button->setButtonSize(qMax(85, face->fontMetrics().horizontalAdvance(face->text()) + 12), 40);
     button->setButtonColor(Button::DarkGrey);
     button->setColors(Green, Grey);
     return button;

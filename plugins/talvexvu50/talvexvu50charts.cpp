@@ -44,8 +44,10 @@ QChartView* chartViewOf(QChart* chart)
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setShowToolTips(true);
     auto* view = new QChartView(chart);
-    // Tall enough for the vertical axis titles.
-    view->setMinimumHeight(360);
+    // Room for the legend column, two value axes on the left and one on the right with their
+    // titles and labels, and the plot: a chart squeezed below this cuts its texts to "...".
+    // The page scrolls when it needs more room than the view has.
+    view->setMinimumSize(900, 420);
     return view;
 }
 

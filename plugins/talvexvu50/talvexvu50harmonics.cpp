@@ -10,6 +10,7 @@
 #include "combosliderunit.h"
 #include "crystalspots.h"
 #include "pagewidgets.h"
+#include "stretcherlaserstatus.h"
 
 #include <QChartView>
 #include <QDialog>
@@ -170,8 +171,8 @@ int TalvexVU50View::wavelengthItem(HarmonicsWavelength wavelength) const
 void TalvexVU50View::setOutputPowerName(const QString& name)
 {
     m_outputPowerSeries->setName(name);
-    m_systemOutputPowerCaption->setText(name + QLatin1Char(':'));
-    m_systemOutputPowerLabel->setText(QStringLiteral("-"));
+    m_status->measurementCaption(StretcherLaserStatus::SystemOutputPower)->setText(name + QLatin1Char(':'));
+    m_status->measurementValue(StretcherLaserStatus::SystemOutputPower)->setText(QStringLiteral("-"));
 }
 
 void TalvexVU50View::slotHarmonicsModulePresent(bool present, ushort moduleType)
@@ -229,7 +230,7 @@ void TalvexVU50View::slotSetHarmonicsWavelength(HarmonicsWavelength wavelength)
 void TalvexVU50View::slotSetOutputPower(double value)
 {
     m_outputPowerSample = value;
-    m_systemOutputPowerLabel->setText(QString::number(value, 'f', 1) + QStringLiteral(" W"));
+    m_status->setMeasurement(StretcherLaserStatus::SystemOutputPower, value);
 }
 
 void TalvexVU50View::slotSetHumidityMonitor(int value)

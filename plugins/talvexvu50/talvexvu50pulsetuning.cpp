@@ -56,84 +56,38 @@ QWidget* topAligned(QLayout* layout)
 
 } // namespace
 
-void TalvexVU50View::createDispersionControls(TPSRDispersionControls& row, QString title, bool shown, bool available)
-{
-    row.slider = PageWidgets::settingSlider(this, title, tr(""), -100.0, 100.0, 1, &row.unit, &row.scale);
-    row.unit->setScaleType(ScaleSlider::ScaleType(0));
-
-    row.upButton = new Button();
-    row.upButton->setSize(Button::Fat46x38);
-    row.upButton->setProperty("style", QStringLiteral("biguparrow"));
-    row.downButton = new Button();
-    row.downButton->setSize(Button::Fat46x38);
-    row.downButton->setProperty("style", QStringLiteral("bigdnarrow"));
-
-    QLabel* step = typedLabel(QStringLiteral("Step"), "label");
-    step->setMaximumWidth(40);
-    row.stepEdit = new LineEditNumber();
-    row.stepEdit->setProperty("flat", true);
-    row.stepEdit->setProperty("type", QStringLiteral("label"));
-    row.stepEdit->setMaximumWidth(40);
-    row.stepEdit->setNumber(0.1, 1, false);
-    connect(row.stepEdit, &QLineEdit::returnPressed, row.stepEdit, &LineEditNumber::emitNumberSaved);
-    connect(row.stepEdit, &LineEditNumber::arrowPressed, row.stepEdit, &LineEditNumber::nudge);
-
-    auto* arrows = new QVBoxLayout();
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->addWidget(row.upButton);
-    arrows->addWidget(row.downButton);
-    auto* stepLayout = new QHBoxLayout();
-    stepLayout->setContentsMargins(0, 0, 0, 0);
-    stepLayout->addWidget(step, 2);
-    stepLayout->addWidget(row.stepEdit, 0);
-    stepLayout->addLayout(arrows);
-
-    auto* container = new ContainerWidget();
-    container->setDarkBackground(true);
-    auto* layout = new QHBoxLayout(container);
-    layout->setContentsMargins(0, 0, 25, 0);
-    layout->addWidget(row.slider);
-    layout->addLayout(stepLayout);
-    row.container = container;
-
-    row.setShownIfChanged(shown);
-    row.setAvailableIfChanged(available);
-}
-
-void TalvexVU50View::connectDispersionControls(TPSRDispersionControls& row,
-                                               void (TalvexVU50View::*valueChanged)(double),
-                                               void (TalvexVU50View::*deltaChanged)(double),
-                                               void (TalvexVU50View::*addClicked)(),
-                                               void (TalvexVU50View::*subClicked)())
-{
-    connect(row.upButton, &QAbstractButton::pressed, this, addClicked);
-    connect(row.downButton, &QAbstractButton::pressed, this, subClicked);
-    connect(row.stepEdit, &LineEditNumber::numberChanged, this, deltaChanged);
-    connect(row.slider, &ComboSlider::valueChanged, this, valueChanged);
-}
-
 void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
 {
-    createDispersionControls(m_tpsrD2Controls, tr("Dispersion β2"), true, true);
-    createDispersionControls(m_tpsrD3Controls, tr("Dispersion β3"), false, true);
-    createDispersionControls(m_tpsrD4Controls, tr("Dispersion β4"), false, true);
-    createDispersionControls(m_tpsrD5Controls, tr("Dispersion β5"), false, false);
-    createDispersionControls(m_tpsrWLControls, tr("Wavelength offset"), false, false);
-    connectDispersionControls(m_tpsrD2Controls, &TalvexVU50View::stretcher_D2_ValueChanged,
-                              &TalvexVU50View::stretcher_D2_DeltaChanged, &TalvexVU50View::stretcher_D2_AddClicked,
-                              &TalvexVU50View::stretcher_D2_SubClicked);
-    connectDispersionControls(m_tpsrD3Controls, &TalvexVU50View::stretcher_D3_ValueChanged,
-                              &TalvexVU50View::stretcher_D3_DeltaChanged, &TalvexVU50View::stretcher_D3_AddClicked,
-                              &TalvexVU50View::stretcher_D3_SubClicked);
-    connectDispersionControls(m_tpsrD4Controls, &TalvexVU50View::stretcher_D4_ValueChanged,
-                              &TalvexVU50View::stretcher_D4_DeltaChanged, &TalvexVU50View::stretcher_D4_AddClicked,
-                              &TalvexVU50View::stretcher_D4_SubClicked);
-    connectDispersionControls(m_tpsrD5Controls, &TalvexVU50View::stretcher_D5_ValueChanged,
-                              &TalvexVU50View::stretcher_D5_DeltaChanged, &TalvexVU50View::stretcher_D5_AddClicked,
-                              &TalvexVU50View::stretcher_D5_SubClicked);
-    connectDispersionControls(m_tpsrWLControls, &TalvexVU50View::stretcher_WL_ValueChanged,
-                              &TalvexVU50View::stretcher_WL_DeltaChanged, &TalvexVU50View::stretcher_WL_AddClicked,
-                              &TalvexVU50View::stretcher_WL_SubClicked);
+    const struct
+    {
+        TPSRDispersionControls* row;
+        QString title;
+        bool shown;
+        bool available;
+        const char* relays[4]; // value, step, up, down
+    } rowSetups[] = {
+        {&m_tpsrD2Controls, tr("Dispersion β2"), true, true,
+         {SIGNAL(stretcher_D2_ValueChanged(double)), SIGNAL(stretcher_D2_DeltaChanged(double)),
+          SIGNAL(stretcher_D2_AddClicked()), SIGNAL(stretcher_D2_SubClicked())}},
+        {&m_tpsrD3Controls, tr("Dispersion β3"), false, true,
+         {SIGNAL(stretcher_D3_ValueChanged(double)), SIGNAL(stretcher_D3_DeltaChanged(double)),
+          SIGNAL(stretcher_D3_AddClicked()), SIGNAL(stretcher_D3_SubClicked())}},
+        {&m_tpsrD4Controls, tr("Dispersion β4"), false, true,
+         {SIGNAL(stretcher_D4_ValueChanged(double)), SIGNAL(stretcher_D4_DeltaChanged(double)),
+          SIGNAL(stretcher_D4_AddClicked()), SIGNAL(stretcher_D4_SubClicked())}},
+        {&m_tpsrD5Controls, tr("Dispersion β5"), false, false,
+         {SIGNAL(stretcher_D5_ValueChanged(double)), SIGNAL(stretcher_D5_DeltaChanged(double)),
+          SIGNAL(stretcher_D5_AddClicked()), SIGNAL(stretcher_D5_SubClicked())}},
+        {&m_tpsrWLControls, tr("Wavelength offset"), false, false,
+         {SIGNAL(stretcher_WL_ValueChanged(double)), SIGNAL(stretcher_WL_DeltaChanged(double)),
+          SIGNAL(stretcher_WL_AddClicked()), SIGNAL(stretcher_WL_SubClicked())}},
+    };
+    for (const auto& setup : rowSetups) {
+        setup.row->build(this, setup.title);
+        setup.row->setShownIfChanged(setup.shown);
+        setup.row->setAvailableIfChanged(setup.available);
+        setup.row->connectTo(this, setup.relays[0], setup.relays[1], setup.relays[2], setup.relays[3]);
+    }
     const char* const rowNames[5] = {"tpsrD2Row", "tpsrD3Row", "tpsrD4Row", "tpsrD5Row", "tpsrWLRow"};
     TPSRDispersionControls* rows[5] = {&m_tpsrD2Controls, &m_tpsrD3Controls, &m_tpsrD4Controls, &m_tpsrD5Controls,
                                        &m_tpsrWLControls};

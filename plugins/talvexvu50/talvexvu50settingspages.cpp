@@ -10,9 +10,11 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "fieldmark.h"
+#include "laserclockpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pagewidgets.h"
+#include "synchronisationtab.h"
 
 #include <QVariant>
 #include <QGridLayout>
@@ -67,19 +69,6 @@ std::optional<std::array<uchar, 4>> parseAddress(const QString& text)
         bytes[i] = uchar(value);
     }
     return bytes;
-}
-
-ComboSlider* delaySlider(QWidget* parent, const QString& title, double max, ComboSliderUnit** unitOut)
-{
-    auto* slider = new ComboSlider(25, parent);
-    auto* scale = new ComboSliderScale(title);
-    auto* unit = new ComboSliderUnit(QObject::tr("ps"), 0.0, max, 0);
-    unit->setMaxStepTicks(10);
-    unit->setScaleType(ScaleSlider::Stepped);
-    scale->addUnit(unit);
-    slider->addScale(scale);
-    *unitOut = unit;
-    return slider;
 }
 
 } // namespace
@@ -344,76 +333,30 @@ void TalvexVU50View::createClockPage()
 
 void TalvexVU50View::setDate(uchar day, uchar month, uchar year)
 {
-    m_dateEdit->setText(QStringLiteral("%1/%2/%3")
-                            .arg(day, 2, 10, QLatin1Char('0'))
-                            .arg(month, 2, 10, QLatin1Char('0'))
-                            .arg(2000 + year, 4, 10, QLatin1Char('0')));
+    m_dateEdit->setText(LaserClockPage::formatDate(day, month, year));
 }
 
 void TalvexVU50View::setTime(uchar hour, uchar min, uchar sec)
 {
-    m_timeEdit->setText(QStringLiteral("%1:%2:%3")
-                            .arg(hour, 2, 10, QLatin1Char('0'))
-                            .arg(min, 2, 10, QLatin1Char('0'))
-                            .arg(sec, 2, 10, QLatin1Char('0')));
+    m_timeEdit->setText(LaserClockPage::formatTime(hour, min, sec));
 }
 
 // --- Synchronisation ------------------------------------------------------------------------
 
 void TalvexVU50View::createSynchronisationTab(int index, QTabWidget* tabs)
 {
-    m_nimDelay1Slider = delaySlider(this, tr("NIM output 1 delay"), 9220, &m_nimDelay1Unit);
-    m_nimDelay1Slider->setObjectName(QStringLiteral("nimDelay1Slider"));
-    m_nimDelay2Slider = delaySlider(this, tr("NIM output 2 delay"), 9220, &m_nimDelay2Unit);
-    m_nimDelay2Slider->setObjectName(QStringLiteral("nimDelay2Slider"));
-    m_syncDelaySlider = delaySlider(this, tr("Sync output delay"), 63750, &m_syncDelayUnit);
-    m_syncDelaySlider->setObjectName(QStringLiteral("syncDelaySlider"));
-    connect(m_nimDelay1Slider, &ComboSlider::valueChanged, this, &TalvexVU50View::nimDelay1Changed);
-    connect(m_nimDelay2Slider, &ComboSlider::valueChanged, this, &TalvexVU50View::nimDelay2Changed);
-    connect(m_syncDelaySlider, &ComboSlider::valueChanged, this, &TalvexVU50View::syncDelayChanged);
-
-    auto* page = new QWidget();
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->addWidget(m_nimDelay1Slider);
-    layout->addWidget(m_nimDelay2Slider);
-    layout->addWidget(m_syncDelaySlider);
-    layout->addStretch(2);
-    tabs->insertTab(index, page, QStringLiteral("Synchronisation"));
+    m_synchronisationTab = new SynchronisationTab();
+    connect(m_synchronisationTab, &SynchronisationTab::nimDelay1Changed, this, &TalvexVU50View::nimDelay1Changed);
+    connect(m_synchronisationTab, &SynchronisationTab::nimDelay2Changed, this, &TalvexVU50View::nimDelay2Changed);
+    connect(m_synchronisationTab, &SynchronisationTab::syncDelayChanged, this, &TalvexVU50View::syncDelayChanged);
+    tabs->insertTab(index, m_synchronisationTab, QStringLiteral("Synchronisation"));
 }
 
-void TalvexVU50View::setNimDelay1(double value) { m_nimDelay1Slider->setValue(value); }
-void TalvexVU50View::setNimDelay2(double value) { m_nimDelay2Slider->setValue(value); }
-void TalvexVU50View::setSyncDelay(double value) { m_syncDelaySlider->setValue(value); }
-
-void TalvexVU50View::setNimDelayRange1(double min, double max)
-{
-    m_nimDelay1Unit->setRange(min, max);
-    m_nimDelay1Slider->updateSlider();
-}
-
-void TalvexVU50View::setNimDelayRange2(double min, double max)
-{
-    m_nimDelay2Unit->setRange(min, max);
-    m_nimDelay2Slider->updateSlider();
-}
-
-void TalvexVU50View::setNimDelaySteps(QList<double> list)
-{
-    m_nimDelay1Unit->setStepList(list);
-    m_nimDelay1Slider->updateSlider();
-    m_nimDelay2Unit->setStepList(list);
-    m_nimDelay2Slider->updateSlider();
-}
-
-void TalvexVU50View::setSyncDelayRange(double min, double max)
-{
-    m_syncDelayUnit->setRange(min, max);
-    m_syncDelaySlider->updateSlider();
-}
-
-void TalvexVU50View::setSyncDelaySteps(QList<double> list)
-{
-    m_syncDelayUnit->setStepList(list);
-    m_syncDelaySlider->updateSlider();
-}
+void TalvexVU50View::setNimDelay1(double value) { m_synchronisationTab->setNimDelay1(value); }
+void TalvexVU50View::setNimDelay2(double value) { m_synchronisationTab->setNimDelay2(value); }
+void TalvexVU50View::setSyncDelay(double value) { m_synchronisationTab->setSyncDelay(value); }
+void TalvexVU50View::setNimDelayRange1(double min, double max) { m_synchronisationTab->setNimDelayRange1(min, max); }
+void TalvexVU50View::setNimDelayRange2(double min, double max) { m_synchronisationTab->setNimDelayRange2(min, max); }
+void TalvexVU50View::setNimDelaySteps(QList<double> list) { m_synchronisationTab->setNimDelaySteps(list); }
+void TalvexVU50View::setSyncDelayRange(double min, double max) { m_synchronisationTab->setSyncDelayRange(min, max); }
+void TalvexVU50View::setSyncDelaySteps(QList<double> list) { m_synchronisationTab->setSyncDelaySteps(list); }

@@ -3,6 +3,7 @@
 #include "button.h"
 #include "diagnosticstables.h"
 #include "talvexvu50prompt.h"
+#include "stretcherlaserstatus.h"
 #include "stretchersettingsbuttonsgroup.h"
 #include "pulsetimingdiagram.h"
 
@@ -166,7 +167,7 @@ void TalvexVU50View::setEmission(bool on)
 
 void TalvexVU50View::slotSetFirmwareVersion(ushort version, QString versionString)
 {
-    m_firmwareVersionLabel->setText(versionString);
+    m_status->firmwareVersion->setText(versionString);
     m_firmwareUpgradeNote->setVisible(version <= 199);
 }
 

@@ -39,6 +39,8 @@ class QTabWidget;
 class QWidget;
 class StretcherSettingsButtonsGroup;
 class StretcherSettingsButtonsLayout;
+class StretcherLaserStatus;
+class SynchronisationTab;
 
 namespace QtCharts {
 class QChartView;
@@ -445,10 +447,6 @@ private:
     void createDiagnosticsTables();
 
     // Pulse tuning tab.
-    void createDispersionControls(TPSRDispersionControls& row, QString title, bool shown, bool available);
-    void connectDispersionControls(TPSRDispersionControls& row, void (TalvexVU50View::*valueChanged)(double),
-                                   void (TalvexVU50View::*deltaChanged)(double),
-                                   void (TalvexVU50View::*addClicked)(), void (TalvexVU50View::*subClicked)());
     QWidget* createAutotunePanel();
     QWidget* createPeakHoldPanel();
     QtCharts::QChartView* createPulseTuningChart();
@@ -479,9 +477,8 @@ private:
     // Shows the rate on its slider and applies it as if the user had accepted it there.
     void applyRepRate(double value);
 
-    // Status column.
-    void updateMeasurementsVisibility();
-    void setMeasurementRowVisible(QWidget* row, QCheckBox* box, bool visible);
+    // Status column: a measurement row (StretcherLaserStatus::MeasurementRow) and its check box.
+    void setMeasurementRowVisible(int row, QCheckBox* box, bool visible);
 
     // Ethernet page.
     void emitAddress(QWidget* field, const QString& text,
@@ -619,48 +616,9 @@ private:
     int m_alignmentSavedTriggerMode = 0;
 
     // Status column.
-    Button* m_interlockResetButton = nullptr;
-    Indicator* m_interlockIndicator = nullptr;
-    Indicator* m_statusIndicator = nullptr;
-    Button* m_statusResetButton = nullptr;
-    QLabel* m_statusTextLabel = nullptr;
-    ContainerWidget* m_pulseStretcherPanel = nullptr;
-    Indicator* m_pulseStretcherReadyIndicator = nullptr;
-    Indicator* m_pulseStretcherErrorIndicator = nullptr;
-    Button* m_pulseStretcherResetButton = nullptr;
-    QLabel* m_pulseStretcherTextLabel = nullptr;
-    QWidget* m_invalidProfileBox = nullptr;
-    Button* m_invalidProfileOkButton = nullptr;
-    QWidget* m_setpointUnreachableBox = nullptr;
-    Button* m_setpointUnreachableOkButton = nullptr;
-    QWidget* m_systemInfoWidget = nullptr;
-    QLabel* m_serialNumberLabel = nullptr;
-    QLabel* m_firmwareVersionLabel = nullptr;
+    StretcherLaserStatus* m_status = nullptr;
     QWidget* m_firmwareUpgradeNote = nullptr;
     Button* m_serviceLockButton = nullptr;
-    QWidget* m_measurementsWidget = nullptr;
-    QWidget* m_booster1PumpCurrentRow = nullptr;
-    QLabel* m_booster1PumpCurrentLabel = nullptr;
-    QWidget* m_booster2PumpCurrentRow = nullptr;
-    QLabel* m_booster2PumpCurrentLabel = nullptr;
-    QWidget* m_amplifierOutputPowerRow = nullptr;
-    QLabel* m_amplifierOutputPowerLabel = nullptr;
-    QWidget* m_systemOutputPowerRow = nullptr;
-    QLabel* m_systemOutputPowerCaption = nullptr;
-    QLabel* m_systemOutputPowerLabel = nullptr;
-    QWidget* m_peakOutputPowerRow = nullptr;
-    QLabel* m_peakOutputPowerCaption = nullptr;
-    QLabel* m_peakOutputPowerLabel = nullptr;
-    QWidget* m_pump1TemperatureRow = nullptr;
-    QLabel* m_pump1TemperatureLabel = nullptr;
-    QWidget* m_pump2TemperatureRow = nullptr;
-    QLabel* m_pump2TemperatureLabel = nullptr;
-    QWidget* m_modulatorTemperatureRow = nullptr;
-    QLabel* m_modulatorTemperatureLabel = nullptr;
-    QWidget* m_cageHumidityRow = nullptr;
-    QLabel* m_cageHumidityLabel = nullptr;
-    QWidget* m_housingHumidityRow = nullptr;
-    QLabel* m_housingHumidityLabel = nullptr;
     bool m_peakOutputPowerMeritAvailable = false;
     double m_peakOutputPowerSample;
     double m_peakOutputPowerMeritSample;
@@ -679,11 +637,6 @@ private:
     LineEdit* m_timeEdit = nullptr;
 
     // Synchronisation tab.
-    ComboSlider* m_nimDelay1Slider = nullptr;
-    ComboSliderUnit* m_nimDelay1Unit = nullptr;
-    ComboSlider* m_nimDelay2Slider = nullptr;
-    ComboSliderUnit* m_nimDelay2Unit = nullptr;
-    ComboSlider* m_syncDelaySlider = nullptr;
-    ComboSliderUnit* m_syncDelayUnit = nullptr;
+    SynchronisationTab* m_synchronisationTab = nullptr;
 };
 

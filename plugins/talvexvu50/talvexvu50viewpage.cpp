@@ -6,6 +6,7 @@
 
 #include "controlcomponentcaptionandslider.h"
 #include "lineedit.h"
+#include "stretcherlaserstatus.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,68 +96,67 @@ void TalvexVU50View::setViewCheckBox(QCheckBox* box, bool checked)
 }
 
 // A Measurements row, its check box, then the group around the rows.
-void TalvexVU50View::setMeasurementRowVisible(QWidget* row, QCheckBox* box, bool visible)
+void TalvexVU50View::setMeasurementRowVisible(int row, QCheckBox* box, bool visible)
 {
-    row->setVisible(visible);
+    m_status->setMeasurementShown(row, visible);
     setViewCheckBox(box, visible);
-    updateMeasurementsVisibility();
 }
 
 void TalvexVU50View::setSystemInfoView(bool visible)
 {
-    m_systemInfoWidget->setVisible(visible);
+    m_status->systemInfo->setVisible(visible);
     setViewCheckBox(m_systemInfoCheckBox, visible);
 }
 
 void TalvexVU50View::setBooster1PumpCurrentView(bool visible)
 {
-    setMeasurementRowVisible(m_booster1PumpCurrentRow, m_booster1PumpCurrentCheckBox, visible);
+    setMeasurementRowVisible(StretcherLaserStatus::Booster1PumpCurrent, m_booster1PumpCurrentCheckBox, visible);
 }
 
 void TalvexVU50View::setBooster2PumpCurrentView(bool visible)
 {
-    setMeasurementRowVisible(m_booster2PumpCurrentRow, m_booster2PumpCurrentCheckBox, visible);
+    setMeasurementRowVisible(StretcherLaserStatus::Booster2PumpCurrent, m_booster2PumpCurrentCheckBox, visible);
 }
 
 void TalvexVU50View::setSystemOutputPowerView(bool visible)
 {
-    setMeasurementRowVisible(m_systemOutputPowerRow, m_systemOutputPowerCheckBox, visible);
+    setMeasurementRowVisible(StretcherLaserStatus::SystemOutputPower, m_systemOutputPowerCheckBox, visible);
 }
 
 void TalvexVU50View::setPeakOutputPowerView(bool visible)
 {
-    setMeasurementRowVisible(m_peakOutputPowerRow, m_peakOutputPowerCheckBox, visible);
+    setMeasurementRowVisible(StretcherLaserStatus::PeakOutputPower, m_peakOutputPowerCheckBox, visible);
 }
 
 void TalvexVU50View::setPump1TemperatureView(bool visible)
 {
-    setMeasurementRowVisible(m_pump1TemperatureRow, m_pump1TemperatureCheckBox, visible);
+    setMeasurementRowVisible(StretcherLaserStatus::Pump1Temperature, m_pump1TemperatureCheckBox, visible);
 }
 
 void TalvexVU50View::setPump2TemperatureView(bool visible)
 {
-    setMeasurementRowVisible(m_pump2TemperatureRow, m_pump2TemperatureCheckBox, visible);
+    setMeasurementRowVisible(StretcherLaserStatus::Pump2Temperature, m_pump2TemperatureCheckBox, visible);
 }
 
 // These four rows are never shown on this laser, whatever is asked.
 void TalvexVU50View::setAmplifierOutputPowerView(bool)
 {
-    setMeasurementRowVisible(m_amplifierOutputPowerRow, m_amplifierOutputPowerCheckBox, false);
+    setMeasurementRowVisible(StretcherLaserStatus::AmplifierOutputPower, m_amplifierOutputPowerCheckBox, false);
 }
 
 void TalvexVU50View::setModulatorTemperatureView(bool)
 {
-    setMeasurementRowVisible(m_modulatorTemperatureRow, m_modulatorTemperatureCheckBox, false);
+    setMeasurementRowVisible(StretcherLaserStatus::ModulatorTemperature, m_modulatorTemperatureCheckBox, false);
 }
 
 void TalvexVU50View::setCageHumidityView(bool)
 {
-    setMeasurementRowVisible(m_cageHumidityRow, m_cageHumidityCheckBox, false);
+    setMeasurementRowVisible(StretcherLaserStatus::CageHumidity, m_cageHumidityCheckBox, false);
 }
 
 void TalvexVU50View::setHousingHumidityView(bool)
 {
-    setMeasurementRowVisible(m_housingHumidityRow, m_housingHumidityCheckBox, false);
+    setMeasurementRowVisible(StretcherLaserStatus::HousingHumidity, m_housingHumidityCheckBox, false);
 }
 
 void TalvexVU50View::slotSetAmp4DriveCurrentSliderView(bool visible)

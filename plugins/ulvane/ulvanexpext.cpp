@@ -15,6 +15,7 @@
 #include "pluginoffers.h"
 #include "submodulemover.h"
 #include "talvexextkit.h"
+#include "talvexregistercodec.h"
 #include "ulvaneremotecontrol.h"
 
 #include <QDebug>
@@ -603,11 +604,12 @@ void UlvaneXPExt::onRegDigitalGateLogicRead(KVRegister*, RegGetStatusTypes statu
 void UlvaneXPExt::onRegClockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data, quint32, bool)
 {
     // A reading without all six bytes is no time.
-    if (!usable(status, data, 6))
+    if (!usable(status, data))
         return;
-    const auto b = [&data](int i) { return uchar(data.at(i)); };
-    emit setDate(b(3), b(4), b(5));
-    emit setTime(b(2), b(1), b(0));
+    if (const auto clock = TalvexRegisterCodec::clockFromBytes(data)) {
+        emit setDate(clock->day, clock->month, clock->year);
+        emit setTime(clock->hour, clock->minute, clock->second);
+    }
 }
 
 void UlvaneXPExt::onRegTemperatureRead(KVRegister* r, RegGetStatusTypes status, RegDataTypes, QByteArray data,

@@ -8,6 +8,7 @@
 #include "deviceselector.h"
 #include "devicestreeview.h"
 #include "dialogconnect.h"
+#include "dialogportconfig.h"
 #include "kvhandler.h"
 #include "mainview.h"
 #include "mainwindow.h"
@@ -18,7 +19,9 @@
 
 #include "layoutchecks.h"
 
+#include <QComboBox>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QTabBar>
@@ -57,6 +60,7 @@ private slots:
     void viewFitsTheWindow();
     void rateSliderLabelsMatchTheirValues();
     void scanProgressTextsFit();
+    void portConfigurationNamesFit();
     void treeIconsAreSquare();
 
 private:
@@ -222,7 +226,11 @@ void TestLayoutFit::viewFitsTheWindow()
         tabs->setCurrentIndex(startTab);
     // Tab rows of the control page's own (the VU-50's "Main control", "Pulse tuning", ...).
     QWidget* controlPage = shown->pageStack()->widgetAt(0);
-    for (QTabWidget* inner : controlPage ? controlPage->findChildren<QTabWidget*>() : QList<QTabWidget*>()) {
+    QList<QTabWidget*> innerTabs = controlPage ? controlPage->findChildren<QTabWidget*>() : QList<QTabWidget*>();
+    // The page may be such a tab row itself.
+    if (auto* pageTabs = qobject_cast<QTabWidget*>(controlPage))
+        innerTabs.prepend(pageTabs);
+    for (QTabWidget* inner : qAsConst(innerTabs)) {
         if (!inner->isVisible())
             continue;
         const int start = inner->currentIndex();
@@ -297,6 +305,28 @@ void TestLayoutFit::scanProgressTextsFit()
     for (const QString& port : ports)
         emit bus->sigControllerClosed(port);
     QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestLayoutFit::portConfigurationNamesFit()
+{
+    // The session's ports, the collection "Simulator" picked: every port name in both lists
+    // reads in full, without scrolling sideways.
+    std::unique_ptr<DialogPortConfig> dialog(m_window->busHandler()->GetPortConfigDialog(
+        QStringLiteral("Port Configuration"), true, -1, -1, m_window.get()));
+    QVERIFY(dialog);
+    auto* collections = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxCollection"));
+    QVERIFY(collections);
+    const int simulator = collections->findText(QString::fromLatin1(SimulatorSession::CollectionName));
+    QVERIFY(simulator > 0);
+    collections->setCurrentIndex(simulator);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    settle();
+    auto* ports = dialog->findChild<QListWidget*>(QStringLiteral("listWidgetCollections"));
+    QVERIFY(ports && ports->count() >= 5);
+    const QStringList cut = LayoutChecks::cutListEntries(dialog.get()) + LayoutChecks::cutTexts(dialog.get());
+    dialog->close();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 

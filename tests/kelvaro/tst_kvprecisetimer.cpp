@@ -30,6 +30,7 @@ private slots:
     void zeroOrNegativeFiresFromTheLoop();
     void restartReplacesDeadline();
     void restartAfterUnseenExpiry();
+    void restartAcrossWholeMilliseconds();
     void stopPreventsFiring();
     void stopAfterUnseenExpiry();
     void firesAgainAfterFiring();
@@ -127,6 +128,31 @@ void TestKVPreciseTimer::restartAfterUnseenExpiry()
     QVERIFY2(firedNs >= 40 * 1000 * 1000, qPrintable(QString::number(firedNs)));
     QTest::qWait(20);
     QCOMPARE(spy.count(), 1);
+}
+
+void TestKVPreciseTimer::restartAcrossWholeMilliseconds()
+{
+    // Deadlines of whole milliseconds and of fractions may take different ways to the loop; a
+    // restart from one to the other still replaces the earlier deadline.
+    KVPreciseTimer timer;
+    QSignalSpy spy(&timer, &KVPreciseTimer::timeout);
+    QElapsedTimer clock;
+    qint64 firedNs = -1;
+    connect(&timer, &KVPreciseTimer::timeout, this, [&] { firedNs = clock.nsecsElapsed(); });
+
+    clock.start();
+    timer.start(1000);
+    timer.start(30 * 1000 + 500);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+    QVERIFY2(firedNs >= (30 * 1000 + 500) * 1000, qPrintable(QString::number(firedNs)));
+
+    clock.start();
+    timer.start(500);
+    timer.start(30 * 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+    QVERIFY2(firedNs >= 30 * 1000 * 1000, qPrintable(QString::number(firedNs)));
+    QTest::qWait(20);
+    QCOMPARE(spy.count(), 2);
 }
 
 void TestKVPreciseTimer::stopPreventsFiring()

@@ -6,8 +6,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QRegion>
 #include <QStringList>
@@ -82,9 +86,29 @@ inline QString plainText(const QLabel* label)
     return label->text();
 }
 
+// Texts drawn in a graphics view that were cut to their room with an ellipsis: chart legends
+// and axis titles elide what does not fit ("Peak output pow...").
+inline void cutSceneTexts(const QWidget* root, QStringList& cut)
+{
+    for (const QGraphicsView* view : root->findChildren<QGraphicsView*>()) {
+        // A chart cuts its texts to its own size, wherever its scroll area shows it.
+        if (!view->isVisible() || !view->scene())
+            continue;
+        for (const QGraphicsItem* item : view->scene()->items()) {
+            const auto* text = qgraphicsitem_cast<const QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible())
+                continue;
+            const QString shown = text->toPlainText().trimmed();
+            if (shown.endsWith(QLatin1String("...")) || shown.endsWith(QChar(0x2026)))
+                cut << QStringLiteral("%1 \"%2\": cut to its room").arg(describe(view), shown);
+        }
+    }
+}
+
 // Every shown text below root that is wider than the room its widget gives it: labels without
 // word wrap, button captions, tab texts of tab rows squeezed below their natural width,
-// horizontal header sections and progress-bar texts. One line per cut text.
+// horizontal header sections, progress-bar texts, and chart legends and axis titles cut with
+// an ellipsis. One line per cut text.
 inline QStringList cutTexts(const QWidget* root)
 {
     QStringList cut;
@@ -150,6 +174,31 @@ inline QStringList cutTexts(const QWidget* root)
         const int need = widestLine(bar->fontMetrics(), bar->text());
         if (need > bar->contentsRect().width())
             report(bar, bar->text(), need, bar->contentsRect().width());
+    }
+    cutSceneTexts(root, cut);
+    return cut;
+}
+
+// Entries of shown lists that are wider than the list shows them, so that the user has to
+// scroll sideways to read them. One line per such entry.
+inline QStringList cutListEntries(const QWidget* root)
+{
+    QStringList cut;
+    for (const QListView* list : root->findChildren<QListView*>()) {
+        if (!isShown(list) || !list->model() || list->viewMode() != QListView::ListMode)
+            continue;
+        const QAbstractItemModel* model = list->model();
+        const int have = list->viewport()->width();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, list->modelColumn(), list->rootIndex());
+            const int need = list->sizeHintForIndex(index).width();
+            if (need > have) {
+                cut << QStringLiteral("%1 \"%2\": needs %3 px, has %4 px")
+                           .arg(describe(list), index.data().toString())
+                           .arg(need)
+                           .arg(have);
+            }
+        }
     }
     return cut;
 }

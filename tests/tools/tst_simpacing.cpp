@@ -37,6 +37,8 @@ private slots:
     void pacedBytesNeverEarly_data();
     void pacedBytesNeverEarly();
     void ptyReplyNeverEarly();
+    void inPlaceReplyNeverEarly_data();
+    void inPlaceReplyNeverEarly();
 };
 
 void TstSimPacing::preciseTimerFiresOnceAtDeadline_data()
@@ -191,6 +193,44 @@ void TstSimPacing::ptyReplyNeverEarly()
         QVERIFY2(piece.atNs - startNs >= due,
                  qPrintable(QStringLiteral("%1 bytes after %2 ns, due %3")
                                 .arg(piece.size).arg(piece.atNs - startNs).arg(due)));
+    }
+}
+
+void TstSimPacing::inPlaceReplyNeverEarly_data()
+{
+    QTest::addColumn<qint64>("limitNs");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("due within the limit") << qint64(20'000'000) << 0 << true;
+    QTest::newRow("due beyond the limit") << qint64(1'000'000) << 0 << false;
+    QTest::newRow("a pause of its own") << qint64(20'000'000) << 2 << false;
+    QTest::newRow("no limit") << qint64(0) << 0 << false;
+}
+
+void TstSimPacing::inPlaceReplyNeverEarly()
+{
+    QFETCH(qint64, limitNs);
+    QFETCH(int, delayMs);
+    QFETCH(bool, inPlace);
+    const QByteArray reply(40, '\x33');
+    QList<tWrite> writes;
+    SimSender sender([&](const QByteArray& b) { writes.append({ SimSender::nowNs(), b.size() }); });
+    sender.setDatagramMode(true);
+    sender.setInPlaceWaitLimit(limitNs);
+
+    const qint64 byteNs = SimSender::byteTimeNs(115200);
+    const qint64 startNs = SimSender::nowNs();
+    // Two replies back to back: the second one waits for the line behind the first.
+    sender.send({ { reply, delayMs } }, 115200);
+    sender.send({ { reply, delayMs } }, 115200);
+    // Written by the calls themselves, or later from the event loop.
+    QCOMPARE(writes.size(), inPlace ? 2 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(writes.size(), 2, 2000);
+    QVERIFY(sender.isIdle());
+    for (int i = 0; i < writes.size(); ++i) {
+        const qint64 due = qint64(i + 1) * reply.size() * byteNs + qint64(delayMs) * 1'000'000;
+        QVERIFY2(writes.at(i).atNs - startNs >= due,
+                 qPrintable(QStringLiteral("reply %1 after %2 ns, due %3").arg(i).arg(writes.at(i).atNs - startNs).arg(due)));
     }
 }
 

@@ -116,6 +116,18 @@ void SimBus::setRefusesAbsent(bool refuse)
     m_refusesAbsent = refuse;
 }
 
+int SimBus::inPlaceWaitLimitMs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inPlaceWaitLimitMs;
+}
+
+void SimBus::setInPlaceWaitLimitMs(int waitLimitMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_inPlaceWaitLimitMs = qMax(0, waitLimitMs);
+}
+
 int SimBus::baudRate() const
 {
     QMutexLocker lock(&m_mutex);
@@ -334,10 +346,12 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
         }
 
         int baud = 0;
+        int inPlaceWaitLimitMs = 0;
         {
             QMutexLocker lock(&m_mutex);
             if (m_paced)
                 baud = lineBaud > 0 ? lineBaud : m_baud;
+            inPlaceWaitLimitMs = m_inPlaceWaitLimitMs;
             m_frames.append(rec);
         }
         m_framesChanged.wakeAll();
@@ -355,6 +369,7 @@ void SimBus::dispatch(const QList<SimFrame>& frames, const QString& transport, S
             const qint64 notBefore = baud > 0
                 ? frame.receivedNs + qint64(frame.raw.size()) * SimSender::byteTimeNs(baud)
                 : 0;
+            sender->setInPlaceWaitLimit(qint64(inPlaceWaitLimitMs) * 1'000'000);
             sender->send(segments, baud, notBefore);
         }
     }

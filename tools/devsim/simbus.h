@@ -50,6 +50,14 @@ public:
     bool refusesAbsent() const;
     void setRefusesAbsent(bool refuse);
 
+    // Paced replies over network transports written in place (SimSender::setInPlaceWaitLimit):
+    // a reply due within waitLimitMs is written by the bus thread right after a sleep until its
+    // wire time, so the thread wakes once per request, not twice; meanwhile the bus answers
+    // nothing else, as its line is busy. For a bus with one client, as a program's port to a
+    // network bridge is. 0 (the default) leaves every reply to the sender's timer.
+    int inPlaceWaitLimitMs() const;
+    void setInPlaceWaitLimitMs(int waitLimitMs);
+
     // Record of received frames. frameCount() counts every frame since the last clearFrames();
     // frames() holds the newest of them, up to the capacity (SimFrameLog::DefaultCapacity unless
     // set; 0 keeps all), so frames().mid(n) equals framesSince(n) while nothing was dropped.
@@ -95,6 +103,7 @@ private:
     SimFrameLog m_frames;
     bool m_paced = false;
     bool m_refusesAbsent = false;
+    int m_inPlaceWaitLimitMs = 0;
     int m_baud = 115200;
     QString m_error;
     QList<QObject*> m_transports; // bus thread only

@@ -3,6 +3,7 @@
 #include "simprecisetimer.h"
 
 #include <chrono>
+#include <thread>
 
 SimSender::SimSender(Sink sink, QObject* parent)
     : QObject(parent), m_sink(std::move(sink)), m_timer(new SimPreciseTimer(this))
@@ -28,6 +29,8 @@ void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeN
     if (segments.isEmpty())
         return;
     const qint64 now = nowNs();
+    if (segments.size() == 1 && sendInPlace(segments.first(), baud, notBeforeNs, now))
+        return;
     for (int i = 0; i < segments.size(); ++i) {
         Item item;
         item.bytes = segments.at(i).bytes;
@@ -40,6 +43,25 @@ void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeN
     }
     if (!m_timer->isActive())
         pump();
+}
+
+bool SimSender::sendInPlace(const Segment& segment, int baud, qint64 notBeforeNs, qint64 now)
+{
+    if (m_inPlaceLimitNs <= 0 || !m_datagram || baud <= 0 || segment.delayMs > 0 || !m_queue.isEmpty()
+        || m_timer->isActive())
+        return false;
+    const qint64 lineStartNs = qMax(qMax(now, notBeforeNs), m_lineFreeNs);
+    const qint64 doneNs = lineStartNs + qint64(segment.bytes.size()) * byteTimeNs(baud);
+    if (doneNs - now > m_inPlaceLimitNs)
+        return false;
+    // A sleep may end early on a signal: sleep again until the clock has passed the wire time.
+    for (qint64 left = doneNs - now; left > 0; left = doneNs - nowNs())
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+    m_lastDoneNs = doneNs;
+    m_lineFreeNs = doneNs;
+    if (!segment.bytes.isEmpty())
+        m_sink(segment.bytes);
+    return true;
 }
 
 void SimSender::waitUntil(qint64 targetNs)

@@ -32,6 +32,14 @@ public:
     // Each segment leaves in one write (one datagram), after its last byte's wire time.
     void setDatagramMode(bool on) { m_datagram = on; }
 
+    // In datagram mode: a reply of one piece without a pause of its own that finds nothing
+    // queued before it is written from the call of send() that queues it, once its wire time
+    // has passed (the thread sleeps until then), when that is at most waitLimitNs away. It
+    // leaves at the same moment as through the timer, but the thread wakes once per request
+    // instead of twice; other work of the thread waits meanwhile, as the line it plays would
+    // be busy. 0 (the default) always goes through the timer.
+    void setInPlaceWaitLimit(qint64 waitLimitNs) { m_inPlaceLimitNs = qMax<qint64>(0, waitLimitNs); }
+
     // Queues the pieces of one reply. The first leaves its delay after now, but not before
     // notBeforeNs; each further piece its delay after the previous one was complete. baud 0
     // sends at once, otherwise at the line rate.
@@ -61,9 +69,11 @@ private:
 
     void pump();
     void waitUntil(qint64 targetNs);
+    bool sendInPlace(const Segment& segment, int baud, qint64 notBeforeNs, qint64 now);
 
     Sink m_sink;
     bool m_datagram = false;
+    qint64 m_inPlaceLimitNs = 0;
     QList<Item> m_queue;
     SimPreciseTimer* m_timer;
     qint64 m_lastDoneNs = 0; // when the previous piece was complete

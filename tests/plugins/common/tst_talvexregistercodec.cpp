@@ -17,6 +17,8 @@ private slots:
     void levelRounding();
     void byteAndWordLimits();
     void clockBytes();
+    void clockReply_data();
+    void clockReply();
     void settingsKeyParts_data();
     void settingsKeyParts();
     void moduleList_data();
@@ -113,6 +115,34 @@ void TestTalvexRegisterCodec::clockBytes()
     QCOMPARE(TalvexRegisterCodec::clockBytes(TalvexRegisterCodec::clockNow()), QByteArray::fromHex("3a3b171f0c1f"));
     TalvexRegisterCodec::setClockSource(nullptr);
     QVERIFY(qAbs(TalvexRegisterCodec::clockNow().secsTo(QDateTime::currentDateTime())) < 5);
+}
+
+void TestTalvexRegisterCodec::clockReply_data()
+{
+    // The reply as read; "-" when it is no time, else day, month, year, hour, minute, second.
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("written bytes read back") << QByteArray::fromHex("09080705031a") << "5 3 26 7 8 9";
+    QTest::newRow("bytes above 127") << QByteArray::fromHex("ff80fe1f0cff") << "31 12 255 254 128 255";
+    QTest::newRow("bytes after the sixth ignored") << QByteArray::fromHex("3a3b171f0c1f99") << "31 12 31 23 59 58";
+    QTest::newRow("five bytes") << QByteArray::fromHex("0908070503") << "-";
+    QTest::newRow("empty") << QByteArray() << "-";
+}
+
+void TestTalvexRegisterCodec::clockReply()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, reading);
+    const auto clock = TalvexRegisterCodec::clockFromBytes(reply);
+    const QString got = clock ? QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                    .arg(clock->day)
+                                    .arg(clock->month)
+                                    .arg(clock->year)
+                                    .arg(clock->hour)
+                                    .arg(clock->minute)
+                                    .arg(clock->second)
+                              : QStringLiteral("-");
+    QCOMPARE(got, reading);
 }
 
 void TestTalvexRegisterCodec::settingsKeyParts_data()

@@ -1,6 +1,10 @@
 // The harmonic modules plug-in end to end: the built plug-in beside the Talvex plug-in, against
-// the simulated Talvex laser with an SHG module at address 5. Descriptors and factory, release
-// notes, the SHG module's start-up, register reads and the view's requests.
+// the simulated Talvex laser with an SHG module at address 5, and beside the host lasers' plug-ins
+// against their sets. Descriptors and factory, release notes, the modules' start-up, register
+// reads, the views' requests and the guarded wavelength and spot changes.
+#include "viewdriver.h"
+
+#include "combobox.h"
 #include "comboslider.h"
 #include "combosliderunit.h"
 #include "devicedata.h"
@@ -10,13 +14,18 @@
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
 #include "remotecontrol.h"
+#include "indicator.h"
 #include "simdevice.h"
+#include "talvexfs10remotecontrol.h"
+#include "talvexremotecontrol.h"
+#include "ulvaneremotecontrol.h"
 
 #include <QLabel>
 #include <QPluginLoader>
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +33,7 @@ const QString kPort = QStringLiteral("Laser");
 constexpr quint8 kAddress = 5;     // SHG
 constexpr quint8 kZephraAddress = 6; // SHG-Zephra
 constexpr quint8 kThgiAddress = 7;   // THGi
+constexpr quint8 kThgAddress = 8;    // THG, outside the laser's module list: no laser panel
 
 } // namespace
 
@@ -49,11 +59,26 @@ private slots:
     void thgiSpotsAndTheirRunTimes();
     void thgiFaultTextsKeepTheLastText();
     void vu50ServesItsHarmonicsModuleItself();
+    void thgStartsAloneAndShowsItsOutputs();
+    void thgFaultTexts_data();
+    void thgFaultTexts();
+    void thgRequestsBecomeWrites_data();
+    void thgRequestsBecomeWrites();
+    void thgSpotChangeWithEmissionOnAndNoPanelWritesNothing();
+    void thgSpotChangeWaitsForTheCrystal();
+    void fhgUnderTheUlvaneFollowsItsPanel();
+    void thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn();
+    void thgUnderTheG3AsksTheLaserForItsOutput();
+    void zephraUnderTheGorvikAsksOnlyForChanges();
+    void zephraUnderTheFs10ShowsTheLaserPower();
 
 private:
     void makeFixture();
     bool start(bool waitForReady = true);
     bool moduleReady(quint8 address);
+    // A host laser's plug-in and set beside the harmonic plug-in; true once the module at
+    // address is ready with the laser's panel in its view.
+    bool startUnderHost(const char* pluginFile, const QString& port, const QString& set, quint8 address);
     bool zephraReady() { return moduleReady(kZephraAddress); }
     DHExtension* ext() const { return fixture->extension(kPort, kAddress); }
     MainView* view() const { return fixture->view(kPort, kAddress); }
@@ -240,8 +265,13 @@ void TestHarmonicPlugin::shgRequestsBecomeWrites()
     QVERIFY(ok);
     for (int i = 0; i < registers.size(); ++i)
         QTRY_COMPARE(fixture->writes(kPort, kAddress, quint8(registers.at(i))), QList<QByteArray>{written.at(i)});
-    if (request == "wavelengthChanged") // applied and read back
+    if (request == "wavelengthChanged") { // applied and read back
         QTRY_VERIFY(!reported.isEmpty() && reported.last().first().toInt() == 1);
+        // The report moves the selector without asking the user or writing again.
+        QTest::qWait(600);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(fixture->writes(kPort, kAddress, 0x20).size(), 1);
+    }
 }
 
 void TestHarmonicPlugin::shgLimitsOfTheWrongLengthKeepItNotReady()
@@ -418,6 +448,343 @@ void TestHarmonicPlugin::vu50ServesItsHarmonicsModuleItself()
     QTest::qWait(1500);
     QVERIFY(!fixture->extension(kPort, 7));
     QVERIFY2(vu50->extGetMessages().isEmpty(), qPrintable(vu50->extGetMessages().join(QLatin1Char('\n'))));
+}
+
+void TestHarmonicPlugin::thgStartsAloneAndShowsItsOutputs()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgAddress));
+    DHExtension* e = fixture->extension(kPort, kThgAddress);
+    QCOMPARE(e->metaObject()->className(), "THGExt");
+    QVERIFY2(e->extGetMessages().isEmpty(), qPrintable(e->extGetMessages().join(QLatin1Char('\n'))));
+    DeviceData* item = fixture->deviceItem(kPort, kThgAddress);
+    QCOMPARE(item->deviceKVDevice()->deviceUserArea(), QStringLiteral("THG"));
+    MainView* v = fixture->view(kPort, kThgAddress);
+    QCOMPARE(v->metaObject()->className(), "THGView");
+    QVERIFY(!v->remoteControlWidget());
+
+    // System type 7: IR, Green and UV offered, DUV not.
+    auto* selector = widgetNamed<ComboBox>(v, "wavelengthCombo");
+    QCOMPARE(selector->count(), 4);
+    QTRY_VERIFY(selector->hasItemVisibility(2));
+    QVERIFY(selector->hasItemVisibility(0) && selector->hasItemVisibility(1) && !selector->hasItemVisibility(3));
+    QVERIFY(widgetNamed<QWidget>(v, "outputPowerRow3")->isHidden());
+
+    // Wavelength IR: 0x10 = 1500 is IR power, 0x11 = 200 the DUV power.
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel0"), QStringLiteral("1.500W"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel3"), QStringLiteral("0.200W"));
+    QCOMPARE(labelNamedText(v, "outputPowerLabel1"), QStringLiteral("0.000W"));
+    QCOMPARE(labelNamedText(v, "outputPowerLabel2"), QStringLiteral("0.000W"));
+    // UV selected: the monitors move to Green and UV.
+    fixture->simDevice(kPort, kThgAddress)->setRegister(0x30, hexBytes("02"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel1"), QStringLiteral("1.500W"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel2"), QStringLiteral("0.200W"));
+    QCOMPARE(labelNamedText(v, "outputPowerLabel0"), QStringLiteral("0.000W"));
+    QCOMPARE(selector->currentIndex(), 2);
+    QVERIFY(!widgetNamed<QWidget>(v, "controlPowerRow2")->isHidden());
+    QVERIFY(widgetNamed<QWidget>(v, "controlPowerRow0")->isHidden());
+
+    // Limits 40-80 degC; six spots, the third current; run hours; humidity 45 % under its limit.
+    auto* oven2 = widgetNamed<ComboSlider>(v, "oven2Slider");
+    QVERIFY(oven2);
+    const auto units = oven2->findChildren<ComboSliderUnit*>();
+    QVERIFY(!units.isEmpty());
+    QCOMPARE(units.first()->minValue(), 40.0);
+    QCOMPARE(units.first()->maxValue(), 80.0);
+    QTRY_COMPARE(qRound(widgetNamed<ComboSlider>(v, "crystalSlider")->value()), 3);
+    QTRY_VERIFY(!widgetNamed<QWidget>(v, "crystalSlider")->isHidden());
+    QVERIFY(widgetNamed<QWidget>(v, "showAllRow")->isHidden());
+    QTRY_COMPARE(labelNamedText(v, "crystalRunLabel"), QStringLiteral("1 hours of 10"));
+    QTRY_COMPARE(labelNamedText(v, "humidityLabel"), QStringLiteral("45%"));
+    QVERIFY(widgetNamed<QWidget>(v, "ovenModeRow")->isHidden());
+    fixture->simDevice(kPort, kThgAddress)->setRegister(0x15, hexBytes("7117")); // one count above
+    QTRY_COMPARE(widgetNamed<Indicator>(v, "humidityStatusLamp")->color(), Indicator::Red);
+}
+
+void TestHarmonicPlugin::thgFaultTexts_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("3 has no text") << hexBytes("0300") << QStringLiteral("Error code 3.");
+    QTest::newRow("18") << hexBytes("1200") << QStringLiteral("18: Temperature T4 out of range");
+    QTest::newRow("29") << hexBytes("1D00") << QStringLiteral("29: Humidity error");
+    QTest::newRow("30 has no text") << hexBytes("1E00") << QStringLiteral("Error code 30.");
+    QTest::newRow("cleared") << hexBytes("0000") << QString();
+}
+
+void TestHarmonicPlugin::thgFaultTexts()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(QString, text);
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgAddress));
+    auto* status = widgetNamed<QLabel>(fixture->view(kPort, kThgAddress), "statusText");
+    QVERIFY(status);
+    fixture->simDevice(kPort, kThgAddress)->setRegister(0x67, hexBytes("0400"));
+    QTRY_COMPARE(status->text(), QStringLiteral("4: Memory Problem"));
+    fixture->simDevice(kPort, kThgAddress)->setRegister(0x67, code);
+    QTRY_COMPARE(status->text(), text);
+    QCOMPARE(status->isVisibleTo(fixture->view(kPort, kThgAddress)), !text.isEmpty());
+}
+
+void TestHarmonicPlugin::thgRequestsBecomeWrites_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<int>("registerId");
+    QTest::addColumn<QByteArray>("written"); // empty: nothing
+    QTest::newRow("oven 1 set point 45.678") << QByteArray("oven1SetpointChanged") << QVariant(45.678) << 0x31
+                                             << hexBytes("d711");
+    QTest::newRow("oven 2 set point 61.5") << QByteArray("oven2SetpointChanged") << QVariant(61.5) << 0x32
+                                           << hexBytes("0618");
+    QTest::newRow("wavelength UV") << QByteArray("wavelengthSelectorComboChanged") << QVariant(2) << 0x30
+                                   << hexBytes("02");
+    QTest::newRow("wavelength 4") << QByteArray("wavelengthSelectorComboChanged") << QVariant(4) << 0x30
+                                  << QByteArray();
+    QTest::newRow("spot 5.9") << QByteArray("crystalSpotSliderChanged") << QVariant(5.9) << 0x34 << hexBytes("05");
+    QTest::newRow("spot 256") << QByteArray("crystalSpotSliderChanged") << QVariant(256.0) << 0x34 << QByteArray();
+    QTest::newRow("oven mode") << QByteArray("ovenModeComboChanged") << QVariant(1) << 0x30 << QByteArray();
+}
+
+void TestHarmonicPlugin::thgRequestsBecomeWrites()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QVariant, argument);
+    QFETCH(int, registerId);
+    QFETCH(QByteArray, written);
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgAddress));
+    QTest::qWait(600);
+    fixture->clearFrames();
+    QObject* v = fixture->view(kPort, kThgAddress);
+    const bool ok = argument.type() == QVariant::Double
+        ? QMetaObject::invokeMethod(v, request.constData(), Q_ARG(double, argument.toDouble()))
+        : QMetaObject::invokeMethod(v, request.constData(), Q_ARG(int, argument.toInt()));
+    QVERIFY(ok);
+    if (written.isEmpty()) {
+        QTest::qWait(1200);
+        QVERIFY(fixture->writes(kPort, kThgAddress, quint8(registerId)).isEmpty());
+    } else {
+        QTRY_COMPARE(fixture->writes(kPort, kThgAddress, quint8(registerId)), QList<QByteArray>{written});
+    }
+    // Emission is the laser's: the module's laser-on register is never written.
+    QVERIFY(fixture->writes(kPort, kThgAddress, 0x3F).isEmpty());
+}
+
+void TestHarmonicPlugin::thgSpotChangeWithEmissionOnAndNoPanelWritesNothing()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgAddress));
+    MainView* v = fixture->view(kPort, kThgAddress);
+    auto* slider = widgetNamed<ComboSlider>(v, "crystalSlider");
+    QTRY_COMPARE(qRound(slider->value()), 3);
+    fixture->simDevice(kPort, kThgAddress)->setRegister(0x3F, hexBytes("01"));
+    QTRY_VERIFY(v->property("emissionOn").toBool());
+    fixture->clearFrames();
+    // Nobody can switch emission off: the user gives up waiting.
+    QString waitingText;
+    onNextModal([&waitingText](QWidget* window) {
+        for (QLabel* label : window->findChildren<QLabel*>())
+            waitingText += label->text();
+        clickButton(window, QStringLiteral("Cancel"));
+    });
+    PluginFixture::enterValue(slider, 6);
+    QVERIFY(waitingText.contains(QStringLiteral("Waiting for emission to turn off, please wait")));
+    QCOMPARE(qRound(slider->value()), 3);
+    QTest::qWait(600);
+    QVERIFY(fixture->writes(kPort, kThgAddress, 0x34).isEmpty());
+    QVERIFY(fixture->writes(kPort, kThgAddress, 0x3F).isEmpty());
+}
+
+void TestHarmonicPlugin::thgSpotChangeWaitsForTheCrystal()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgAddress));
+    MainView* v = fixture->view(kPort, kThgAddress);
+    auto* slider = widgetNamed<ComboSlider>(v, "crystalSlider");
+    QTRY_COMPARE(qRound(slider->value()), 3);
+    fixture->clearFrames();
+    QSignalSpy emission(v, SIGNAL(setEmissionState(bool)));
+    // Emission is off: the move is asked at once and its window stays until 0x33 reports 5.
+    QElapsedTimer waited;
+    waited.start();
+    bool windowShown = false;
+    onNextModal([&windowShown](QWidget* window) {
+        windowShown = window->objectName() == QLatin1String("crystalSpotWaitWindow");
+    });
+    PluginFixture::enterValue(slider, 5);
+    QVERIFY(windowShown);
+    QVERIFY2(waited.elapsed() >= 1500, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(fixture->writes(kPort, kThgAddress, 0x34), QList<QByteArray>{hexBytes("05")});
+    QCOMPARE(fixture->simDevice(kPort, kThgAddress)->registerValue(0x33), hexBytes("05"));
+    QTRY_COMPARE(qRound(slider->value()), 5);
+    QVERIFY(emission.isEmpty());
+}
+
+void TestHarmonicPlugin::fhgUnderTheUlvaneFollowsItsPanel()
+{
+    const QString port = QStringLiteral("Ulvane");
+    constexpr quint8 address = 3;
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QStringLiteral(ULVANE_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    QVERIFY(fixture->addSimulatedBus(port, QStringLiteral("ulvane.json")));
+    QVERIFY(fixture->connectAll());
+    const bool linked = QTest::qWaitFor([&] {
+        DHExtension* e = fixture->extension(port, address);
+        return e && e->extIsReady() && fixture->view(port, address)
+               && fixture->view(port, address)->remoteControlWidget();
+    }, 20000);
+    DHExtension* e = fixture->extension(port, address);
+    QVERIFY2(linked, qPrintable(QStringLiteral("ext %1 ready %2 view %3 messages %4")
+                                    .arg(e != nullptr).arg(e && e->extIsReady())
+                                    .arg(fixture->view(port, address) != nullptr)
+                                    .arg(e ? e->extGetMessages().join(QLatin1Char('|')) : QString())));
+    QCOMPARE(e->metaObject()->className(), "THGExt");
+    QVERIFY2(e->extGetMessages().isEmpty(), qPrintable(e->extGetMessages().join(QLatin1Char('\n'))));
+    QCOMPARE(fixture->deviceItem(port, address)->deviceKVDevice()->deviceUserArea(), QStringLiteral("FHG"));
+    MainView* v = fixture->view(port, address);
+    QCOMPARE(v->tinyHeaderLabel()->text(), QStringLiteral("FHG\nmodule"));
+    auto* panel = qobject_cast<UlvaneRemoteControl*>(v->remoteControlWidget());
+    QVERIFY(panel);
+    // System type 11: IR, Green and DUV.
+    auto* selector = widgetNamed<ComboBox>(v, "wavelengthCombo");
+    QTRY_VERIFY(selector->hasItemVisibility(3));
+    QVERIFY(selector->hasItemVisibility(0) && selector->hasItemVisibility(1) && !selector->hasItemVisibility(2));
+    // The laser's panel owns emission and wavelength: the module's 0x3F and 0x30 are cut off.
+    SimDevice* sim = fixture->simDevice(port, address);
+    sim->setRegister(0x3F, hexBytes("01"));
+    sim->setRegister(0x30, hexBytes("03"));
+    QTest::qWait(1500);
+    QCOMPARE(v->property("emissionOn").toBool(), panel->getEmission());
+    QCOMPARE(selector->currentIndex(), int(panel->getDynamicWavelength()));
+    QVERIFY(!widgetNamed<QWidget>(v, "laserPowerGroup")->isHidden());
+}
+
+bool TestHarmonicPlugin::startUnderHost(const char* pluginFile, const QString& port, const QString& set,
+                                        quint8 address)
+{
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QString::fromLatin1(pluginFile), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    if (!fixture->addSimulatedBus(port, set) || !fixture->connectAll())
+        return false;
+    return QTest::qWaitFor([&] {
+        DHExtension* e = fixture->extension(port, address);
+        MainView* v = fixture->view(port, address);
+        return e && e->extIsReady() && v && v->remoteControlWidget();
+    }, 30000);
+}
+
+void TestHarmonicPlugin::thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn()
+{
+    const QString port = QStringLiteral("G3");
+    constexpr quint8 laser = 1;
+    constexpr quint8 thg = 6;
+    QVERIFY(startUnderHost(TALVEXG3_PLUGIN_FILE, port, QStringLiteral("talvexg3.json"), thg));
+    MainView* v = fixture->view(port, thg);
+    auto* panel = qobject_cast<TalvexRemoteControl*>(v->remoteControlWidget());
+    QVERIFY(panel);
+    QVERIFY2(fixture->extension(port, thg)->extGetMessages().isEmpty(),
+             qPrintable(fixture->extension(port, thg)->extGetMessages().join(QLatin1Char('\n'))));
+    auto* slider = widgetNamed<ComboSlider>(v, "crystalSlider");
+    QTRY_COMPARE(qRound(slider->value()), 3);
+    // The laser emits; the module's view learns it from the laser's panel.
+    fixture->simDevice(port, laser)->setRegister(0x30, hexBytes("04"));
+    QTRY_VERIFY(v->property("emissionOn").toBool());
+    fixture->clearFrames();
+
+    // The windows the move opens: an emission wait if the laser's report comes late, the spot
+    // wait, and the laser panel's own question before emission goes back on (the set's THGi
+    // reports no harmonic output), answered with OK.
+    QStringList windows;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QPointer<QWidget> seen;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == seen || !modal->isVisible())
+            return;
+        seen = modal;
+        windows << modal->objectName();
+        clickButton(modal, QStringLiteral("OK"));
+    });
+    watcher.start();
+    PluginFixture::enterValue(slider, 6);
+    watcher.stop();
+    QVERIFY2(windows.contains(QStringLiteral("crystalSpotWaitWindow")), qPrintable(windows.join(QLatin1Char(','))));
+    QCOMPARE(fixture->writes(port, thg, 0x34), QList<QByteArray>{hexBytes("06")});
+    QCOMPARE(fixture->simDevice(port, thg)->registerValue(0x33), hexBytes("06"));
+    QTRY_COMPARE(fixture->writes(port, laser, 0x30), (QList<QByteArray>{hexBytes("00"), hexBytes("04")}));
+    QVERIFY(fixture->writes(port, thg, 0x3F).isEmpty());
+}
+
+void TestHarmonicPlugin::thgUnderTheG3AsksTheLaserForItsOutput()
+{
+    const QString port = QStringLiteral("G3");
+    constexpr quint8 thg = 6;
+    constexpr quint8 thgi = 4;
+    QVERIFY(startUnderHost(TALVEXG3_PLUGIN_FILE, port, QStringLiteral("talvexg3.json"), thg));
+    QVERIFY(QTest::qWaitFor([&] { return fixture->view(port, thgi) && fixture->view(port, thgi)->remoteControlWidget(); }, 15000));
+    MainView* v = fixture->view(port, thg);
+    auto* panel = qobject_cast<TalvexRemoteControl*>(v->remoteControlWidget());
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->getDWLSFeature());
+    QVERIFY(!widgetNamed<QWidget>(v, "laserPowerGroup")->isHidden());
+    QVERIFY(!widgetNamed<QWidget>(v, "dwlsTable")->isHidden());
+    QVERIFY(!widgetNamed<QWidget>(v, "dwlsControlRow")->isHidden());
+    QTest::qWait(600);
+    fixture->clearFrames();
+    // Switching is on (the laser has Green): "UV" goes to the laser, not to the module.
+    QTRY_COMPARE(widgetNamed<ComboBox>(v, "wavelengthCombo")->currentIndex(), 1);
+    PluginFixture::pick(widgetNamed<ComboBox>(v, "wavelengthCombo"), 2);
+    QTRY_COMPARE(fixture->writes(port, 1, 0xB2), QList<QByteArray>{hexBytes("02")});
+    QTest::qWait(600);
+    QVERIFY(fixture->writes(port, thg, 0x30).isEmpty());
+
+    // The modules' own laser-on and wavelength registers no longer count.
+    MainView* thgiView = fixture->view(port, thgi);
+    for (auto [address, view, laserOn, wavelength] :
+         {std::make_tuple(thg, v, quint8(0x3F), quint8(0x30)), std::make_tuple(thgi, thgiView, quint8(0x31), quint8(0x32))}) {
+        const int shown = widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex();
+        fixture->simDevice(port, address)->setRegister(laserOn, hexBytes("01"));
+        fixture->simDevice(port, address)->setRegister(wavelength, hexBytes("03"));
+        QTest::qWait(1200);
+        QCOMPARE(view->property("emissionOn").toBool(), panel->getEmission());
+        QCOMPARE(widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex(), shown);
+    }
+}
+
+void TestHarmonicPlugin::zephraUnderTheGorvikAsksOnlyForChanges()
+{
+    const QString port = QStringLiteral("Gorvik");
+    constexpr quint8 zephra = 5;
+    QVERIFY(startUnderHost(GORVIK_PLUGIN_FILE, port, QStringLiteral("gorvik.json"), zephra));
+    QObject* v = fixture->view(port, zephra);
+    QVERIFY(qobject_cast<RemoteControl*>(fixture->view(port, zephra)->remoteControlWidget()));
+    QVERIFY(fixture->extension(port, zephra)->extGetMessages().isEmpty());
+    QTest::qWait(600);
+    fixture->clearFrames();
+    // The laser reports off: an off request writes nothing; on reaches the laser, not the module.
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, false)));
+    QTest::qWait(1200);
+    QVERIFY(fixture->writes(port, 1, 0x30).isEmpty());
+    QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
+    QTRY_VERIFY(!fixture->writes(port, 1, 0x30).isEmpty());
+    QVERIFY(fixture->writes(port, zephra, 0x31).isEmpty());
+}
+
+void TestHarmonicPlugin::zephraUnderTheFs10ShowsTheLaserPower()
+{
+    const QString port = QStringLiteral("FS10");
+    constexpr quint8 zephra = 4;
+    QVERIFY(startUnderHost(TALVEXFS10_PLUGIN_FILE, port, QStringLiteral("talvexfs10.json"), zephra));
+    MainView* v = fixture->view(port, zephra);
+    QVERIFY(qobject_cast<TalvexFS10RemoteControl*>(v->remoteControlWidget()));
+    QVERIFY(fixture->extension(port, zephra)->extGetMessages().isEmpty());
+    // The laser's measured power arrives in the IR rows; no switching controls.
+    QTRY_VERIFY(labelNamedText(v, "outputPowerLabel0") != QStringLiteral("???"));
+    QCOMPARE(labelNamedText(v, "controlPowerLabel0"), labelNamedText(v, "outputPowerLabel0"));
+    for (const char* hidden : {"dwlsHeading", "dwlsRadioRow", "dwlsTable", "dwlsControlRow", "laserPowerGroup"})
+        QVERIFY2(widgetNamed<QWidget>(v, hidden)->isHidden(), hidden);
 }
 
 QTEST_MAIN(TestHarmonicPlugin)

@@ -253,7 +253,7 @@ void TstTalvexFS20AlphaView::safeModeResetAsksBeforeTheNote()
             note = box->text();
         window->close();
     });
-    child<Button>("safeModeResetButton")->click();
+    child<Button>("statusResetButton")->click();
     QCOMPARE(emittedBeforeNote, 1);
     QCOMPARE(note, QStringLiteral("Power cycle or emission on to complete reset operation."));
 }
@@ -272,9 +272,9 @@ void TstTalvexFS20AlphaView::viewOptions()
     for (const char* slot : {"setBooster1PumpCurrentView", "setBooster2PumpCurrentView", "setSystemOutputPowerView",
                              "setPeakOutputPowerView", "setPump2TemperatureView"})
         QMetaObject::invokeMethod(view, slot, Q_ARG(bool, false));
-    QVERIFY(child<QWidget>("measurementsBox")->isHidden());
+    QVERIFY(child<QWidget>("measurementsWidget")->isHidden());
     view->setPump2TemperatureView(true);
-    QVERIFY(!child<QWidget>("measurementsBox")->isHidden());
+    QVERIFY(!child<QWidget>("measurementsWidget")->isHidden());
 }
 
 QTEST_MAIN(TstTalvexFS20AlphaView)

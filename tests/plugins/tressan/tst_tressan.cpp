@@ -1,6 +1,7 @@
 // The Tressan bandpass-filter accessory end to end: the built plug-in beside the plug-in of its
-// host laser, against the simulated laser with two accessories at 6 and 7 (slot 1 start filter
-// 300.0-700.0 nm, slot 2 stop filter 450.0-900.0 nm, slot 3 amplitude). Factory, filter roles
+// host laser, against the Dusmar set with its accessory at 6 (slot 1 start filter 300.0-700.0 nm,
+// slot 2 stop filter 450.0-900.0 nm, slot 3 amplitude) and a second one like it at 7, added by
+// the test and listed in the laser's module list. Factory, filter roles
 // from the slot setup, band writes with both restrictions, the centre sweep, lamps and texts,
 // the view's messages and homing, and the kept settings.
 #include "combobox.h"
@@ -19,11 +20,17 @@
 #include "rangedinputslider.h"
 #include "remotecontrol.h"
 #include "simbehaviour.h"
+#include "simbus.h"
+#include "simconfig.h"
 #include "simdevice.h"
 #include "viewdriver.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -35,7 +42,9 @@
 
 namespace {
 
-const QString kPort = QStringLiteral("Tressan");
+const QString kPort = QStringLiteral("Dusmar");
+const QString kSet = QStringLiteral("dusmar.json");
+constexpr quint8 kLaser = 1;
 constexpr quint8 kTressan = 6;
 constexpr quint8 kSecondTressan = 7;
 const char kIdentifier[] = "AEB7942B36F05A2844E6B990F4620AB2";
@@ -60,6 +69,36 @@ QByteArray tenths(int value)
 bool call(DHExtension* ext, const char* slot, double value)
 {
     return QMetaObject::invokeMethod(ext, slot, Q_ARG(double, value));
+}
+
+// Adds a copy of the set's accessory at 6 as a second one at 7 and lists it in the laser's
+// module list (a list entry per address from 1).
+bool addSecondTressan(SimBus* bus)
+{
+    QFile file(PluginFixture::simulatorConfigFolder() + QLatin1Char('/') + kSet);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject set = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject second;
+    for (const QJsonValue& device : set.value(QLatin1String("devices")).toArray()) {
+        if (device.toObject().value(QLatin1String("address")).toInt() == kTressan)
+            second = device.toObject();
+    }
+    if (second.isEmpty())
+        return false;
+    second.insert(QStringLiteral("address"), kSecondTressan);
+    QJsonObject config{{QStringLiteral("commonRegisters"), set.value(QLatin1String("commonRegisters"))},
+                       {QStringLiteral("devices"), QJsonArray{second}}};
+    QString error;
+    if (!SimConfig::load(QJsonDocument(config).toJson(), bus, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    SimDevice* laser = bus->device(kLaser).data();
+    QByteArray list = laser->registerValue(0x71).leftJustified(kSecondTressan, '\0');
+    list[kSecondTressan - 1] = char(0x68);
+    laser->setRegister(0x71, list);
+    return true;
 }
 
 } // namespace
@@ -132,7 +171,8 @@ bool TestTressan::start(const Setup& setup, bool waitForReady)
     if (!fixture) {
         fixture = std::make_unique<PluginFixture>(
             QStringList{QStringLiteral(HOST_PLUGIN_FILE), QStringLiteral(TRESSAN_PLUGIN_FILE)});
-        if (!fixture->addSimulatedBus(kPort, QStringLiteral("tressan.json")))
+        SimBus* bus = fixture->addSimulatedBus(kPort, kSet);
+        if (!bus || !addSecondTressan(bus))
             return false;
         if (setup)
             setup(*fixture);
@@ -435,7 +475,7 @@ void TestTressan::viewMonitorMessagesAndHoming()
     QTRY_COMPARE(labelNamedText(v, "monitorGain"), QStringLiteral("5"));
     // Under the laser, with the laser's emission panel; the user text stays on the module.
     QCOMPARE(fixture->deviceItem(kPort, kTressan)->dhParent(SelectorChain),
-             static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
+             static_cast<DHDataItem*>(fixture->deviceItem(kPort, kLaser)));
     QVERIFY(qobject_cast<RemoteControl*>(v->remoteControlWidget()));
     QCOMPARE(fixture->deviceItem(kPort, kTressan)->deviceKVDevice()->deviceUserArea(), QStringLiteral("TRESSAN"));
 
