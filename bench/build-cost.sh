@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # What a clean CI run costs: builds and tests a fresh checkout exactly as scripts/run-tests.sh
-# does, pinned to N cores with ccache off, and prints for each step (fuzz build, fuzz run, build,
+# does, on N cores with ccache off, and prints for each step (fuzz build, fuzz run, build,
 # tests) the wall time and the CPU time (user + system of every process it started).
+#
+# The run is pinned to N cores (taskset) when the machine has them to spare: its load average
+# plus N at most its number of cores, or PIN=1. Otherwise (PIN=0, or a loaded machine) it is not
+# pinned, but builds and tests with the jobs N cores would get, and the wall time on N cores is
+# estimated from the CPU times: the build's CPU time over N, the tests' run time as measured or
+# their CPU time over N, whichever is longer.
 #
 #   bench/build-cost.sh N [REVISION]     (REVISION defaults to HEAD; "main" gives a before figure)
 #
@@ -40,12 +46,19 @@ EOF
   chmod +x "$work/shim/$tool"
 done
 
-echo "building $commit on $cores cores (taskset), ccache off, in $work"
-cpus=$(seq -s, 0 $((cores - 1)))
+load=$(cut -d' ' -f1 /proc/loadavg)
+pin=${PIN:-$(awk -v l="$load" -v n="$cores" -v all="$(nproc --all)" 'BEGIN { print (l + n <= all) ? 1 : 0 }')}
+pinning=()
+if [ "$pin" = 1 ]; then
+  pinning=(taskset -c "$(seq -s, 0 $((cores - 1)))")
+  echo "building $commit on $cores cores (taskset), ccache off, in $work"
+else
+  echo "building $commit with the jobs of $cores cores, NOT pinned (load average $load), ccache off, in $work"
+fi
 status=0
 start=$(date +%s.%N)
-( cd "$work/src" && PATH="$work/shim:$PATH" CCACHE_DISABLE=1 \
-    taskset -c "$cpus" bash scripts/run-tests.sh ) >"$work/run.log" 2>&1 || status=$?
+( cd "$work/src" && PATH="$work/shim:$PATH" CCACHE_DISABLE=1 HALVIO_JOBS="$cores" \
+    "${pinning[@]}" bash scripts/run-tests.sh ) >"$work/run.log" 2>&1 || status=$?
 end=$(date +%s.%N)
 
 # times.raw holds pairs of lines: "wall user system" then the call.
@@ -72,6 +85,12 @@ awk '
     printf "%-34s %9.1f %9.1f\n", "sum", total_wall, total_cpu
   }' "$work/times.raw"
 awk -v s="$start" -v e="$end" 'BEGIN { printf "%-34s %9.1f\n", "run-tests.sh wall, start to end", e - s }'
+# The estimate for N cores from the CPU times (what an unpinned run on a loaded machine gives).
+awk -v n="$cores" '
+  NR % 2 == 1 { wall = $1; cpu = $2 + $3; next }
+  /^cmake/ { build += cpu; next }
+  { tests += (wall > cpu / n) ? wall : cpu / n }
+  END { printf "%-34s %9.1f   (build CPU / %d + tests)\n", "estimate on " n " cores, wall s", build / n + tests, n }' "$work/times.raw"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg), cores on the machine: $(nproc --all)"
 
 # The build's own record: time in compiling against linking, and the heaviest steps.

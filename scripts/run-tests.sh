@@ -4,7 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# HALVIO_JOBS: build jobs (default: the cores this process may use, so `taskset` limits it too).
+jobs=${HALVIO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Most tests wait on the simulator, on time-outs and on timers rather than on the processor (a
+# test's CPU time is typically a fifth of its run time or less; README, "Building"), so ctest runs
+# more tests at once than there are cores. Tests that time a pseudo-terminal or a whole session
+# are RUN_SERIAL and still run alone. Four tests a core, at most 16; HALVIO_TEST_JOBS overrides it.
+test_jobs=${HALVIO_TEST_JOBS:-$((jobs * 4 < 16 ? jobs * 4 : 16))}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 # Line tables only (-g1): enough for backtraces and valgrind's reports, and much cheaper to
@@ -21,4 +27,4 @@ fi
 cmake -S . -B build "${generator[@]}" "${options[@]}" >/dev/null
 cmake --build build -j "$jobs"
 cd build
-ctest --output-on-failure -j "$jobs"
+ctest --output-on-failure -j "$test_jobs"

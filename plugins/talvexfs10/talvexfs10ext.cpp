@@ -40,7 +40,6 @@ constexpr quint16 EthernetModuleType = 0x0081;
 constexpr quint8 ModuleListRegister = 0x73;
 constexpr quint8 ModuleTypeRegister = 0x61;
 constexpr int ModuleListLastAddress = 160;
-constexpr qint64 SettleMs = 2000;
 constexpr int SetPointRereadMs = 2000;
 
 const char* const kDeltaKeys[] = {"deltaD2Value", "deltaD3Value", "deltaD4Value", "deltaWLValue"};
@@ -358,7 +357,7 @@ void TalvexFS10Ext::writeSettings()
 
 void TalvexFS10Ext::extMainLoop()
 {
-    if (m_mode == DevModeNormal && !extReady && m_startTime.isValid() && m_startTime.elapsed() > SettleMs) {
+    if (m_mode == DevModeNormal && !extReady && m_startTime.isValid() && m_startTime.elapsed() > m_settleMs) {
         createView();
         const bool found = runStartupSteps({[this] { return readModuleList(); },
                                             [this] { return findTimingBoard(); },

@@ -23,6 +23,9 @@ class KVRegister;
 class TalvexFS10Ext : public DeviceExtensionBase
 {
     Q_OBJECT
+    // How long the laser must have been in mode Normal before the start-up runs (ms, 2000 by
+    // default); tests that are not about it shorten it.
+    Q_PROPERTY(int settleDelayMs READ settleDelayMs WRITE setSettleDelayMs)
 
 public:
     TalvexFS10Ext(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
@@ -32,6 +35,9 @@ public:
     static DHExtensionId buildExtensionId();
     DHExtensionId extGetExtensionId() override { return buildExtensionId(); }
     QWidget* extRemoteControl() override;
+
+    int settleDelayMs() const { return m_settleMs; }
+    void setSettleDelayMs(int ms) { m_settleMs = qMax(0, ms); }
 
     // Whether the output rate is a divided amplifier rate (pulse picker on, amplifier rate within
     // the timing board's high limit).
@@ -306,6 +312,7 @@ private:
 
     QPointer<DeviceHandlerData> m_tree;
     QElapsedTimer m_startTime;
+    int m_settleMs = 2000;
     TalvexStatusTexts m_statusTexts;
     QMap<quint8, quint16> m_moduleTypes;
     bool m_ethernetModulePresent = false;

@@ -28,7 +28,6 @@ using namespace TalvexExtKit;
 
 namespace {
 
-constexpr int SettleMs = 2000;
 constexpr int DeferredSetPointReadMs = 2000;
 
 constexpr quint8 ModuleListRegister = 0x79;
@@ -178,7 +177,7 @@ void TalvexFS20AlphaExt::extMainLoop()
 {
     // The board has to be in mode Normal for more than 2000 ms (from the start or its last
     // entry into that mode) before the modules are looked for.
-    if (m_mode == DevModeNormal && !extReady && m_startTimer.isValid() && m_startTimer.elapsed() > SettleMs) {
+    if (m_mode == DevModeNormal && !extReady && m_startTimer.isValid() && m_startTimer.elapsed() > m_settleMs) {
         createView();
         const bool done = runStartupSteps({
             [this] { return readModuleList(); },

@@ -31,6 +31,9 @@ class StretcherSetPoints;
 class TalvexFS20AlphaExt : public DeviceExtensionBase
 {
     Q_OBJECT
+    // How long the laser must have been in mode Normal before the start-up runs (ms, 2000 by
+    // default); tests that are not about it shorten it.
+    Q_PROPERTY(int settleDelayMs READ settleDelayMs WRITE setSettleDelayMs)
 
 public:
     TalvexFS20AlphaExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
@@ -42,6 +45,9 @@ public:
     DHExtensionId extGetExtensionId() override;
     // A new trigger panel on every call, connected to this extension; the caller owns it.
     QWidget* extRemoteControl() override;
+
+    int settleDelayMs() const { return m_settleMs; }
+    void setSettleDelayMs(int ms) { m_settleMs = qMax(0, ms); }
 
 public slots:
     void extMainLoop() override;
@@ -266,6 +272,7 @@ private:
     QPointer<KVDevice> m_monitor;
     QPointer<KVDevice> m_pulsePicker;
     QElapsedTimer m_startTimer;
+    int m_settleMs = 2000;
     quint8 m_sysType = 0;
     TalvexStatusTexts m_texts;
 

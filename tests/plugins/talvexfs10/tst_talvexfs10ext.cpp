@@ -31,6 +31,8 @@ const QString kPort = QStringLiteral("FS-10");
 const QString kSecondPort = QStringLiteral("FS-10 B");
 constexpr quint8 kMain = 1;
 constexpr quint8 kTiming = 2;
+// The laser waits this long in mode Normal before its start-up in tests not about that wait.
+constexpr int kShortSettleMs = 100;
 
 // A register read as the bus delivers it, straight into a read slot of the extension.
 bool deliverRead(QObject* ext, const char* slot, const QByteArray& data, bool requested = false)
@@ -90,7 +92,8 @@ private slots:
     void twoLasersKeepBothConfigurations();
 
 private:
-    bool start(const std::function<void(SimBus*)>& adjust = {}, bool waitForReady = true);
+    // Runs the set; the laser's settle time is cut to kShortSettleMs unless fullSettle.
+    bool start(const std::function<void(SimBus*)>& adjust = {}, bool waitForReady = true, bool fullSettle = false);
     DHExtension* ext(const QString& port = kPort) const { return fixture->extension(port, kMain); }
     SimDevice* sim(quint8 address = kMain) const { return fixture->simDevice(kPort, address); }
     // Sets the state the device reports and waits until the extension has read it.
@@ -128,7 +131,7 @@ void TestTalvexFS10Ext::cleanup()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
-bool TestTalvexFS10Ext::start(const std::function<void(SimBus*)>& adjust, bool waitForReady)
+bool TestTalvexFS10Ext::start(const std::function<void(SimBus*)>& adjust, bool waitForReady, bool fullSettle)
 {
     fixture = std::make_unique<PluginFixture>(QStringLiteral(TALVEXFS10_PLUGIN_FILE));
     SimBus* bus = fixture->addSimulatedBus(kPort, QStringLiteral("talvexfs10.json"));
@@ -138,6 +141,11 @@ bool TestTalvexFS10Ext::start(const std::function<void(SimBus*)>& adjust, bool w
         adjust(bus);
     if (!fixture->connectAll())
         return false;
+    if (!fullSettle) {
+        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, 5000))
+            return false;
+        ext()->setProperty("settleDelayMs", kShortSettleMs);
+    }
     return !waitForReady || QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
@@ -185,7 +193,7 @@ void TestTalvexFS10Ext::factory()
 
 void TestTalvexFS10Ext::startsAfterTheSettleTime()
 {
-    QVERIFY(start());
+    QVERIFY(start({}, true, true));
     DHExtension* e = ext();
     QVERIFY(e->extGetMessages().isEmpty());
     QCOMPARE(fixture->deviceItem(kPort, kMain)->deviceKVDevice()->deviceUserArea(), QStringLiteral("FS-10"));

@@ -40,6 +40,8 @@ namespace {
 
 const QString kPort = QStringLiteral("RI20");
 const QString kConfig = QStringLiteral("talvexfs20alpha.json");
+// The laser waits this long in mode Normal before its start-up in tests not about that wait.
+constexpr int kShortSettleMs = 100;
 
 QByteArray f32(float value)
 {
@@ -96,7 +98,8 @@ private slots:
     void stepSizesSurviveARestart();
 
 private:
-    bool start(const QString& config = kConfig);
+    // Runs the set; the laser's settle time is cut to kShortSettleMs unless fullSettle.
+    bool start(const QString& config = kConfig, bool fullSettle = false);
     DHExtension* ext() const { return fixture->extension(port, boardAddress); }
     SimDevice* sim(quint8 address) const { return fixture->simDevice(port, address); }
     KVDevice* device(quint8 address) const { return fixture->deviceItem(port, address)->deviceKVDevice(); }
@@ -137,11 +140,16 @@ void TstTalvexFS20Alpha::cleanup()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
-bool TstTalvexFS20Alpha::start(const QString& config)
+bool TstTalvexFS20Alpha::start(const QString& config, bool fullSettle)
 {
     fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
     if (!fixture->addSimulatedBus(kPort, config) || !fixture->connectAll())
         return false;
+    if (!fullSettle) {
+        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, 5000))
+            return false;
+        ext()->setProperty("settleDelayMs", kShortSettleMs);
+    }
     return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, 15000);
 }
 
@@ -206,7 +214,7 @@ void TstTalvexFS20Alpha::eachMainBoardGetsItsOwnExtension()
 
 void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
 {
-    QVERIFY(start());
+    QVERIFY(start(kConfig, true));
     // The modules hang under the laser; the booster, listed last, is attached.
     const QList<DeviceData*> below =
         fixture->tree()->dataGetAllDeviceData(static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
