@@ -53,6 +53,11 @@ KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, Prior
     return reg;
 }
 
+KVRegister* createRegister(QObject* receiver, KVDevice* device, const RegisterRow& row)
+{
+    return createRegister(receiver, device, row.id, row.priority, row.slot);
+}
+
 void queueWrite(KVRegister* reg, const QByteArray& bytes)
 {
     if (reg)

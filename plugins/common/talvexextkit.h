@@ -37,6 +37,16 @@ QByteArray slotText(const QByteArray& signature);
 // (name without arguments; the arguments are kReadArgs).
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
                            const char* slotName);
+// One row of an extension's register table: the register, its poll priority and the read slot
+// (name without arguments; null where the extension has no read slot of its own).
+struct RegisterRow
+{
+    quint8 id;
+    PriorityTypes priority;
+    const char* slot;
+};
+// The register of one table row (the row must name a slot).
+KVRegister* createRegister(QObject* receiver, KVDevice* device, const RegisterRow& row);
 // Queues bytes for the register (nothing when there is no register).
 void queueWrite(KVRegister* reg, const QByteArray& bytes);
 

@@ -17,15 +17,8 @@ using namespace TalvexExtKit;
 
 namespace {
 
-struct RegDef
-{
-    quint8 id;
-    PriorityTypes priority;
-    const char* slot;
-};
-
 // The module's fixed registers, in creation order (the order of FEYROModuleExt::Reg).
-const RegDef kRegisters[FEYROModuleExt::RegCount] = {
+const RegisterRow kRegisters[FEYROModuleExt::RegCount] = {
     {0x30, PriorityHigh, "onRegEmissionBroadcastRead"},
     {0x33, PriorityHigh, "onRegClockRead"},
     {0x31, PriorityHigh, "onRegSetupBitsBroadcastRead"},
@@ -79,7 +72,7 @@ FEYROModuleExt::FEYROModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
     m_feyroSysType = device->deviceSysType() == 0;
     m_firmwareVersion = device->deviceFirmwareVersion();
     for (int r = 0; r < RegCount; ++r)
-        m_regs[r] = createRegister(this, device, kRegisters[r].id, kRegisters[r].priority, kRegisters[r].slot);
+        m_regs[r] = createRegister(this, device, kRegisters[r]);
     // A source change may take two writes in a row, both of which must reach the module.
     if (m_regs[RegModulationSetup])
         m_regs[RegModulationSetup]->setWriteQueueEnabled(true);

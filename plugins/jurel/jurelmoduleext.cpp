@@ -22,13 +22,6 @@ using namespace TalvexExtKit;
 namespace {
 
 // The polled registers, in the order of JURELModuleExt::Reg.
-struct RegisterRow
-{
-    quint8 id;
-    PriorityTypes priority;
-    const char* slot;
-};
-
 const RegisterRow kRegisters[] = {
     {0x10, PriorityHigh, "onRegMainBoardTempRead"},
     {0x11, PriorityHigh, "onRegTECBoardTempRead"},
@@ -183,7 +176,7 @@ JURELModuleExt::JURELModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
     setDeviceIcons();
     if (device) {
         for (int i = 0; i < RegCount; ++i)
-            m_regs[i] = createRegister(this, device, kRegisters[i].id, kRegisters[i].priority, kRegisters[i].slot);
+            m_regs[i] = createRegister(this, device, kRegisters[i]);
     }
 }
 

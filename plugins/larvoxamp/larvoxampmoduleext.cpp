@@ -26,15 +26,8 @@ using namespace TalvexExtKit;
 
 namespace {
 
-struct RegisterEntry
-{
-    quint8 id;
-    PriorityTypes priority;
-    const char* slot;
-};
-
 // The amplifier's own registers, in creation order.
-const RegisterEntry kRegisters[] = {
+const RegisterRow kRegisters[] = {
     {0x30, PriorityHigh, "onRegEmissionRead"},
     {0x31, PriorityHigh, "onRegSetupBitsRead"},
     {0x7B, PriorityHigh, "onRegConfigBitsRead"},
@@ -169,7 +162,7 @@ LarvoxAMPModuleExt::LarvoxAMPModuleExt(MarvoMainWindow* mainWindow, MainControlP
     if (!m_device)
         return;
     for (int i = 0; i < kOwnRegisters; ++i)
-        m_regs[i] = createRegister(this, m_device, kRegisters[i].id, kRegisters[i].priority, kRegisters[i].slot);
+        m_regs[i] = createRegister(this, m_device, kRegisters[i]);
     for (Reg setPoint : {RegSetW, RegSetDbm, RegSetCurrent}) {
         if (m_regs[setPoint])
             m_regs[setPoint]->setIgnoreReadAfterWrite(true);

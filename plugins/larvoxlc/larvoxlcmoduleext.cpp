@@ -25,15 +25,8 @@ using namespace TalvexExtKit;
 
 namespace {
 
-struct RegisterEntry
-{
-    quint8 id;
-    PriorityTypes priority;
-    const char* slot;
-};
-
 // In creation order; also the order of the read requests once ready.
-const RegisterEntry kRegisters[] = {
+const RegisterRow kRegisters[] = {
     {0x6A, PriorityHigh, "onRegLEDStatusRead"},
     {0x30, PriorityHigh, "onRegEmissionRead"},
     {0x31, PriorityHigh, "onRegSetupBitsRead"},
@@ -140,7 +133,7 @@ LarvoxLCModuleExt::LarvoxLCModuleExt(MarvoMainWindow* mainWindow, MainControlPan
     m_systemType = m_device->deviceSysType();
     m_firmwareNumber = m_device->deviceFirmwareVersion();
     for (int i = 0; i < RegCount; ++i)
-        m_regs[i] = createRegister(this, m_device, kRegisters[i].id, kRegisters[i].priority, kRegisters[i].slot);
+        m_regs[i] = createRegister(this, m_device, kRegisters[i]);
 }
 
 LarvoxLCModuleExt::~LarvoxLCModuleExt() = default;

@@ -21,16 +21,9 @@ using namespace TalvexExtKit;
 
 namespace {
 
-struct RegisterEntry
-{
-    quint8 id;
-    PriorityTypes priority;
-    const char* slot;
-};
-
 // In creation order (the order of NUVROModuleExt::Reg), which is also the order of the read
 // requests once ready.
-const RegisterEntry kRegisters[NUVROModuleExt::RegCount] = {
+const RegisterRow kRegisters[NUVROModuleExt::RegCount] = {
     {0x6A, PriorityHigh, "onRegLEDStatusRead"},
     {0x30, PriorityHigh, "onRegEmissionRead"},
     {0x31, PriorityHigh, "onRegSetupBitsRead"},
@@ -198,7 +191,7 @@ NUVROModuleExt::NUVROModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
     m_pcbVersion = device->devicePCBVersion();
     // Every write reaches the module, in order: two quick changes of a bit field both count.
     for (int r = 0; r < RegCount; ++r) {
-        m_regs[r] = createRegister(this, device, kRegisters[r].id, kRegisters[r].priority, kRegisters[r].slot);
+        m_regs[r] = createRegister(this, device, kRegisters[r]);
         if (m_regs[r])
             m_regs[r]->setWriteQueueEnabled(true);
     }

@@ -47,13 +47,7 @@ const char kConfigsKey[] = "tpsrConfigs";
 
 // Main-board registers after the error code (0x67, which only the safe-mode reset writes), in
 // the order they are made and asked at start-up.
-struct MainRegister
-{
-    quint8 id;
-    PriorityTypes priority;
-    const char* slot;
-};
-const MainRegister kMainRegisters[] = {
+const RegisterRow kMainRegisters[] = {
     {0x71, PriorityLow, "onModuleErrorCodesRead"},
     {0x30, PriorityHigh, "onTargetFSMStateRead"},
     {0x9D, PriorityHigh, "onCurrentFSMStateRead"},
@@ -235,7 +229,7 @@ const SyncLink kViewOptions[] = {
      "sigAdvTimingEnableView(bool)", "setAdvTimingControlEnableView(bool)"},
 };
 
-const MainRegister kTimingBoardRegisters[] = {
+const RegisterRow kTimingBoardRegisters[] = {
     {0xBA, PriorityHigh, "onRegTimBoardAom2PrrRead"},
     {0x33, PriorityLow, "onRegTimBoardAom2PrrSet"},
     {0xBC, PriorityLow, "onRegTimBoardAom2PrrHighLimitRead"},
@@ -272,8 +266,8 @@ TalvexFS10Ext::TalvexFS10Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
 
     if (KVDevice* d = m_device.data()) {
         m_regErrorCode = KVHandler::registerCreate(d, 0x67, PriorityHigh, RegDataRaw);
-        for (const MainRegister& r : kMainRegisters)
-            m_mainRegisters.append(createRegister(this, d, r.id, r.priority, r.slot));
+        for (const RegisterRow& r : kMainRegisters)
+            m_mainRegisters.append(createRegister(this, d, r));
         QList<KVRegister*> factory;
         for (quint8 id = FirstFactoryRegister; id <= LastFactoryRegister; ++id)
             factory.append(KVHandler::registerCreate(d, id, PriorityLow, RegDataRaw));
@@ -489,8 +483,8 @@ void TalvexFS10Ext::attachTimingBoard()
     KVDevice* d = m_timingBoard.device;
     connect(d, SIGNAL(sigDeviceErrorCodeChanged(KVDevice*,quint16)), this,
             SLOT(onRegTimBoardErrorCodeChanged(KVDevice*,quint16)));
-    for (const MainRegister& r : kTimingBoardRegisters) {
-        KVRegister* reg = createRegister(this, d, r.id, r.priority, r.slot);
+    for (const RegisterRow& r : kTimingBoardRegisters) {
+        KVRegister* reg = createRegister(this, d, r);
         m_timingBoard.registers.append(reg);
         readIfPresent(reg);
     }

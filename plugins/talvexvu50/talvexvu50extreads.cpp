@@ -6,6 +6,7 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "nimsyncword.h"
+#include "talvexregistercodec.h"
 #include "talvexvu50harmonicsext.h"
 
 #include "vu50logging.h"
@@ -24,8 +25,6 @@ quint16 u16(const QByteArray& data)
 {
     return KVHandler::GetInt16(data, 0);
 }
-
-constexpr int ClockReplySize = 6;
 
 } // namespace
 
@@ -54,12 +53,12 @@ void TalvexVU50Ext::onRegSetupBitsRead(VU50_READ_ARGS)
 void TalvexVU50Ext::onRegClockRead(VU50_READ_ARGS)
 {
     VU50_UNUSED_READ_ARGS
-    // A reply without all six bytes carries no date and time.
-    if (!usable(status, data) || data.size() < ClockReplySize)
+    if (!usable(status, data))
         return;
-    const auto byte = [&data](int i) { return uchar(data.at(i)); };
-    emit setDate(byte(3), byte(4), byte(5));
-    emit setTime(byte(2), byte(1), byte(0));
+    if (const auto clock = TalvexRegisterCodec::clockFromBytes(data)) {
+        emit setDate(clock->day, clock->month, clock->year);
+        emit setTime(clock->hour, clock->minute, clock->second);
+    }
 }
 
 void TalvexVU50Ext::onRegWatchdogRead(VU50_READ_ARGS)

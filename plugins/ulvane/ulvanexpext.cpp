@@ -27,13 +27,6 @@ using namespace TalvexExtKit;
 namespace {
 
 // The polled registers in creation order, with the slot each reading goes to.
-struct RegisterRow
-{
-    quint8 id;
-    PriorityTypes priority;
-    const char* slot; // null: no read slot of the extension's own
-};
-
 const RegisterRow kRegisters[] = {
     {0x8D, PriorityLow, "onRegUserAreaRead"},
     {0x32, PriorityHigh, "onRegInterlockRead"},
