@@ -13,8 +13,8 @@
 #endif
 
 namespace {
-// The fallback's QTimer takes an int of milliseconds.
-constexpr qint64 MaxFallbackMs = std::numeric_limits<int>::max();
+// QTimer takes an int of milliseconds.
+constexpr qint64 MaxQTimerMs = std::numeric_limits<int>::max();
 #ifdef Q_OS_LINUX
 constexpr qint64 UsecsPerSecond = 1000000;
 #endif
@@ -23,19 +23,20 @@ constexpr qint64 UsecsPerSecond = 1000000;
 KVPreciseTimer::KVPreciseTimer(QObject* parent)
     : QObject(parent)
 {
+    // The QTimer serves whole-millisecond deadlines on a loop that waits precisely, and every
+    // deadline where no timer descriptor can be had.
+    m_qtimer = new QTimer(this);
+    m_qtimer->setSingleShot(true);
+    m_qtimer->setTimerType(Qt::PreciseTimer);
+    connect(m_qtimer, &QTimer::timeout, this, &KVPreciseTimer::fire);
 #ifdef Q_OS_LINUX
     m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd >= 0) {
         // The notifier stays enabled: the descriptor is readable only after an expiry.
         m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &KVPreciseTimer::expired);
-        return;
     }
 #endif
-    m_fallback = new QTimer(this);
-    m_fallback->setSingleShot(true);
-    m_fallback->setTimerType(Qt::PreciseTimer);
-    connect(m_fallback, &QTimer::timeout, this, &KVPreciseTimer::fire);
 }
 
 KVPreciseTimer::~KVPreciseTimer()
@@ -57,28 +58,29 @@ bool KVPreciseTimer::loopWaitsPrecisely() const
     return dispatcher && dispatcher->inherits("QEventDispatcherUNIX");
 }
 
+void KVPreciseTimer::disarmDescriptor()
+{
+#ifdef Q_OS_LINUX
+    // Disarming also drops an expiry that was not read yet.
+    if (m_fdArmed) {
+        const itimerspec off {};
+        ::timerfd_settime(m_fd, 0, &off, nullptr);
+        m_fdArmed = false;
+    }
+#endif
+}
+
 void KVPreciseTimer::start(qint64 usecs)
 {
     m_active = true;
 #ifdef Q_OS_LINUX
-    if (m_notifier && usecs > 0 && usecs % 1000 == 0 && usecs / 1000 <= MaxFallbackMs && loopWaitsPrecisely()) {
-        if (!m_msTimer) {
-            m_msTimer = new QTimer(this);
-            m_msTimer->setSingleShot(true);
-            m_msTimer->setTimerType(Qt::PreciseTimer);
-            connect(m_msTimer, &QTimer::timeout, this, &KVPreciseTimer::fire);
-        }
+    if (m_notifier && usecs > 0 && usecs % 1000 == 0 && usecs / 1000 <= MaxQTimerMs && loopWaitsPrecisely()) {
         // A deadline the descriptor still holds from an earlier start is dropped.
-        if (m_fdArmed) {
-            const itimerspec off {};
-            ::timerfd_settime(m_fd, 0, &off, nullptr);
-            m_fdArmed = false;
-        }
-        m_msTimer->start(int(usecs / 1000));
+        disarmDescriptor();
+        m_qtimer->start(int(usecs / 1000));
         return;
     }
-    if (m_msTimer)
-        m_msTimer->stop();
+    m_qtimer->stop();
     if (m_notifier) {
         // A relative deadline, counted by the kernel from this call. An all-zero value would
         // disarm the timer, so "at once" is one nanosecond.
@@ -98,28 +100,16 @@ void KVPreciseTimer::start(qint64 usecs)
         return;
     }
 #endif
-    // Rounded up: the fallback never fires before the deadline.
+    // Rounded up: the stand-in never fires before the deadline.
     const qint64 ms = usecs > 0 ? (usecs + 999) / 1000 : 0;
-    m_fallback->start(int(qMin(ms, MaxFallbackMs)));
+    m_qtimer->start(int(qMin(ms, MaxQTimerMs)));
 }
 
 void KVPreciseTimer::stop()
 {
     m_active = false;
-    if (m_msTimer)
-        m_msTimer->stop();
-#ifdef Q_OS_LINUX
-    if (m_notifier) {
-        // Disarming also drops an expiry that was not read yet.
-        if (m_fdArmed) {
-            const itimerspec off {};
-            ::timerfd_settime(m_fd, 0, &off, nullptr);
-            m_fdArmed = false;
-        }
-        return;
-    }
-#endif
-    m_fallback->stop();
+    m_qtimer->stop();
+    disarmDescriptor();
 }
 
 void KVPreciseTimer::expired()

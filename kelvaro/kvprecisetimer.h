@@ -39,12 +39,12 @@ signals:
 private:
     void expired(); // the timer descriptor became readable
     void fire();
+    void disarmDescriptor();
     bool loopWaitsPrecisely() const;
 
     bool m_active = false;
     bool m_fdArmed = false; // the descriptor holds a deadline not yet read
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;
-    QTimer* m_fallback = nullptr;
-    QTimer* m_msTimer = nullptr; // whole milliseconds on a loop that waits precisely
+    QTimer* m_qtimer = nullptr;
 };
