@@ -9,46 +9,23 @@ const ViewOptionSynchronizer::Option kOptions[OptionCount] = {
     {"measurementsView", false, "sigMeasurementsView"},
 };
 
-const char kOutputUnitKey[] = "outputPowerUnitIndex";
-const char kPowerUnitKey[] = "powerUnitIndex";
+const ViewOptionSynchronizer::IndexOption kUnits[] = {
+    {"outputPowerUnitIndex", "sigOutputPowerUnitIndex", nullptr},
+    {"powerUnitIndex", "sigPowerUnitIndex", nullptr},
+};
 
 } // namespace
 
 LarvoxExtSynchronizer::LarvoxExtSynchronizer(QObject* parent)
     : ViewOptionSynchronizer(QString(), kOptions, OptionCount, parent)
 {
-}
-
-// The base writes the page and the panels; the units go here, before the object is gone.
-LarvoxExtSynchronizer::~LarvoxExtSynchronizer()
-{
-    writeSettings();
-}
-
-void LarvoxExtSynchronizer::readSettings()
-{
-    ViewOptionSynchronizer::readSettings();
-    DHSettings settings;
-    settings.beginGroup(settingsGroup(name));
-    m_outputPowerUnitIndex = settings.value(QLatin1String(kOutputUnitKey), 0).toInt();
-    m_powerUnitIndex = settings.value(QLatin1String(kPowerUnitKey), 0).toInt();
-    settings.endGroup();
-}
-
-void LarvoxExtSynchronizer::writeSettings()
-{
-    ViewOptionSynchronizer::writeSettings();
-    DHSettings settings;
-    settings.beginGroup(settingsGroup(name));
-    settings.setValue(QLatin1String(kOutputUnitKey), m_outputPowerUnitIndex);
-    settings.setValue(QLatin1String(kPowerUnitKey), m_powerUnitIndex);
-    settings.endGroup();
+    addIndexOptions(kUnits, UnitCount);
 }
 
 void LarvoxExtSynchronizer::applySettings()
 {
-    emit sigOutputPowerUnitIndex(m_outputPowerUnitIndex);
-    emit sigPowerUnitIndex(m_powerUnitIndex);
+    emitIndex(OutputPowerUnit);
+    emitIndex(PowerUnit);
     for (int i = 0; i < optionCount(); ++i)
         storeOption(i, option(i));
 }
@@ -75,27 +52,10 @@ void LarvoxExtSynchronizer::attachView(QObject* view)
         connect(this, pair[0], view, pair[1]);
 }
 
-void LarvoxExtSynchronizer::setOutputPowerUnitIndex(int index)
-{
-    m_outputPowerUnitIndex = index;
-    emit sigOutputPowerUnitIndex(index);
-}
-
-void LarvoxExtSynchronizer::setPowerUnitIndex(int index)
-{
-    m_powerUnitIndex = index;
-    emit sigPowerUnitIndex(index);
-}
-
-void LarvoxExtSynchronizer::setModuleInfoView(bool view)
-{
-    storeOption(ModuleInfo, view);
-}
-
-void LarvoxExtSynchronizer::setMeasurementsView(bool view)
-{
-    storeOption(Measurements, view);
-}
+void LarvoxExtSynchronizer::setOutputPowerUnitIndex(int index) { storeIndex(OutputPowerUnit, index); }
+void LarvoxExtSynchronizer::setPowerUnitIndex(int index) { storeIndex(PowerUnit, index); }
+void LarvoxExtSynchronizer::setModuleInfoView(bool view) { storeOption(ModuleInfo, view); }
+void LarvoxExtSynchronizer::setMeasurementsView(bool view) { storeOption(Measurements, view); }
 
 LarvoxLCModuleExtSynchronizer::LarvoxLCModuleExtSynchronizer(QObject* parent)
     : LarvoxExtSynchronizer(parent)

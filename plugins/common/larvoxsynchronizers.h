@@ -12,15 +12,12 @@ class LarvoxExtSynchronizer : public ViewOptionSynchronizer
 
 public:
     explicit LarvoxExtSynchronizer(QObject* parent = nullptr);
-    ~LarvoxExtSynchronizer() override;
 
-    void readSettings() override;
-    void writeSettings() override;
     // The two units, then the two panels; not the page.
     void applySettings() override;
 
-    int outputPowerUnitIndex() const { return m_outputPowerUnitIndex; }
-    int powerUnitIndex() const { return m_powerUnitIndex; }
+    int outputPowerUnitIndex() const { return indexOption(OutputPowerUnit); }
+    int powerUnitIndex() const { return indexOption(PowerUnit); }
 
     // Connects a view's option signals and slots to this object's, both ways.
     void attachView(QObject* view);
@@ -37,9 +34,9 @@ public slots:
     void setModuleInfoView(bool view);
     void setMeasurementsView(bool view);
 
-private:
-    int m_outputPowerUnitIndex = 0;
-    int m_powerUnitIndex = 0;
+protected:
+    // The units' positions among the chosen indexes; a product's own come after them.
+    enum Unit { OutputPowerUnit, PowerUnit, UnitCount };
 };
 
 // The line card's synchroniser.

@@ -12,7 +12,8 @@
 // each with its settings key, its default and the signal (of the product's class, one bool
 // argument) that sends it to the views. A view's report is stored and sent to every attached
 // view; the options live in the settings group "Synchronizers/<name>", read when the object is
-// registered and written when it goes.
+// registered and written when it goes. A product may add chosen indexes (a scale, a unit) the
+// same way: a key (default 0) and the signal, or two signals, that send the index.
 class ViewOptionSynchronizer : public DHExtSynchronizer
 {
     Q_OBJECT
@@ -25,6 +26,17 @@ public:
         const char* signal; // the signal's name, without arguments
     };
 
+    // A chosen index: its settings key and the signal (one int argument) that sends it, and
+    // optionally a second signal that sends the same index (two choices that share one key).
+    struct IndexOption
+    {
+        const char* key;
+        const char* signal;
+        const char* alsoSignal;
+    };
+    // Which of an index's two signals a store sends first.
+    enum SignalOrder { SignalFirst, AlsoSignalFirst };
+
     ViewOptionSynchronizer(const QString& name, const Option* options, int count, QObject* parent = nullptr);
     ~ViewOptionSynchronizer() override;
 
@@ -36,6 +48,11 @@ public:
     int controlPage() const { return m_controlPage; }
     bool option(int index) const { return m_values.value(index); }
     int optionCount() const { return m_values.size(); }
+    int indexOption(int position) const { return m_indexValues.value(position); }
+
+    // Adds chosen indexes to the table, before the settings are read; returns the position of the
+    // first.
+    int addIndexOptions(const IndexOption* options, int count);
 
 signals:
     void sigControlPage(int index);
@@ -46,6 +63,10 @@ public slots:
 protected:
     // Stores a view's report and sends it to every view, also when nothing changed.
     void storeOption(int index, bool value);
+    // Stores a view's chosen index and sends it with its signal(s), also when nothing changed.
+    void storeIndex(int position, int value, SignalOrder order = SignalFirst);
+    // Sends the stored index with its signal(s).
+    void emitIndex(int position, SignalOrder order = SignalFirst);
 
 private:
     void emitOption(int index);
@@ -53,6 +74,8 @@ private:
     const Option* m_options;
     int m_controlPage = 0;
     QVector<bool> m_values;
+    QVector<IndexOption> m_indexOptions;
+    QVector<int> m_indexValues;
 };
 
 // The synchroniser of that name in the device tree's registry; when there is none, a new one

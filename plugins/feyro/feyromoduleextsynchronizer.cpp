@@ -12,16 +12,20 @@ const ViewOptionSynchronizer::Option kOptions[OptionCount] = {
     {"childViewAutoResize", false, "sigChildViewAutoResizeChanged"},
 };
 
-const char* const kIndexKeys[FEYROModuleExtSynchronizer::IndexCount] = {
-    "wavelengthScaleIndex",
-    "outputPowerUnitIndex",
-    "powerUnitIndex",
-    "wavelengthModulationFrequency0UnitIndex",
-    "wavelengthModulationFrequency1UnitIndex",
-    "wavelengthModulationAmplitudeOffsetScaleIndex",
-    "amplitudeModulationFrequency0UnitIndex",
-    "amplitudeModulationFrequency1UnitIndex",
-    "amplitudeModulationMaxPowerDepthScaleIndex",
+// In the order of FEYROModuleExtSynchronizer::Index; one key serves the two scales of each
+// modulation.
+const ViewOptionSynchronizer::IndexOption kIndexes[FEYROModuleExtSynchronizer::IndexCount] = {
+    {"wavelengthScaleIndex", "sigWavelengthScaleIndex", nullptr},
+    {"outputPowerUnitIndex", "sigOutputPowerUnitIndex", nullptr},
+    {"powerUnitIndex", "sigPowerUnitIndex", nullptr},
+    {"wavelengthModulationFrequency0UnitIndex", "sigWavelengthModulationFrequency0UnitIndex", nullptr},
+    {"wavelengthModulationFrequency1UnitIndex", "sigWavelengthModulationFrequency1UnitIndex", nullptr},
+    {"wavelengthModulationAmplitudeOffsetScaleIndex", "sigWavelengthModulationAmplitudeScaleIndex",
+     "sigWavelengthModulationOffsetScaleIndex"},
+    {"amplitudeModulationFrequency0UnitIndex", "sigAmplitudeModulationFrequency0UnitIndex", nullptr},
+    {"amplitudeModulationFrequency1UnitIndex", "sigAmplitudeModulationFrequency1UnitIndex", nullptr},
+    {"amplitudeModulationMaxPowerDepthScaleIndex", "sigAmplitudeModulationMaxPowerScaleIndex",
+     "sigAmplitudeModulationDepthScaleIndex"},
 };
 
 const char kChildViewSettingsKey[] = "childViewSettings";
@@ -31,10 +35,11 @@ const char kChildViewSettingsKey[] = "childViewSettings";
 FEYROModuleExtSynchronizer::FEYROModuleExtSynchronizer(QObject* parent)
     : ViewOptionSynchronizer(FEYROModuleExt::buildExtensionId().extensionId(1), kOptions, OptionCount, parent)
 {
+    addIndexOptions(kIndexes, IndexCount);
     readSettings();
 }
 
-// The base writes the page and the flags; the indexes and the list state go here.
+// The base writes the page, the flags and the indexes; the list state goes here.
 FEYROModuleExtSynchronizer::~FEYROModuleExtSynchronizer()
 {
     writeSettings();
@@ -45,8 +50,6 @@ void FEYROModuleExtSynchronizer::readSettings()
     ViewOptionSynchronizer::readSettings();
     DHSettings settings;
     settings.beginGroup(settingsGroup(name));
-    for (int i = 0; i < IndexCount; ++i)
-        m_indexes[i] = settings.value(QLatin1String(kIndexKeys[i]), 0).toInt();
     m_childViewSettings = settings.value(QLatin1String(kChildViewSettingsKey), QByteArray()).toByteArray();
     settings.endGroup();
 }
@@ -56,25 +59,14 @@ void FEYROModuleExtSynchronizer::writeSettings()
     ViewOptionSynchronizer::writeSettings();
     DHSettings settings;
     settings.beginGroup(settingsGroup(name));
-    for (int i = 0; i < IndexCount; ++i)
-        settings.setValue(QLatin1String(kIndexKeys[i]), m_indexes[i]);
     settings.setValue(QLatin1String(kChildViewSettingsKey), m_childViewSettings);
     settings.endGroup();
 }
 
 void FEYROModuleExtSynchronizer::applySettings()
 {
-    emit sigWavelengthScaleIndex(m_indexes[WavelengthScale]);
-    emit sigOutputPowerUnitIndex(m_indexes[OutputPowerUnit]);
-    emit sigPowerUnitIndex(m_indexes[PowerUnit]);
-    emit sigWavelengthModulationFrequency0UnitIndex(m_indexes[WlFrequency0Unit]);
-    emit sigWavelengthModulationFrequency1UnitIndex(m_indexes[WlFrequency1Unit]);
-    emit sigWavelengthModulationAmplitudeScaleIndex(m_indexes[WlAmplitudeOffsetScale]);
-    emit sigWavelengthModulationOffsetScaleIndex(m_indexes[WlAmplitudeOffsetScale]);
-    emit sigAmplitudeModulationFrequency0UnitIndex(m_indexes[AmFrequency0Unit]);
-    emit sigAmplitudeModulationFrequency1UnitIndex(m_indexes[AmFrequency1Unit]);
-    emit sigAmplitudeModulationMaxPowerScaleIndex(m_indexes[AmMaxPowerDepthScale]);
-    emit sigAmplitudeModulationDepthScaleIndex(m_indexes[AmMaxPowerDepthScale]);
+    for (int i = 0; i < IndexCount; ++i)
+        emitIndex(i);
     emit sigControlPage(controlPage());
     storeOption(SystemInfo, option(SystemInfo));
     storeOption(Measurements, option(Measurements));
@@ -112,90 +104,44 @@ void FEYROModuleExtSynchronizer::attachChildView(QObject* tree)
     connect(this, SIGNAL(sigChildViewAutoResizeChanged(bool)), tree, SLOT(setAutoResize(bool)));
 }
 
-void FEYROModuleExtSynchronizer::store(Index which, int value)
-{
-    m_indexes[which] = value;
-}
-
-void FEYROModuleExtSynchronizer::setWavelengthScaleIndex(int index)
-{
-    store(WavelengthScale, index);
-    emit sigWavelengthScaleIndex(index);
-}
-
-void FEYROModuleExtSynchronizer::setOutputPowerUnitIndex(int index)
-{
-    store(OutputPowerUnit, index);
-    emit sigOutputPowerUnitIndex(index);
-}
-
-void FEYROModuleExtSynchronizer::setPowerUnitIndex(int index)
-{
-    store(PowerUnit, index);
-    emit sigPowerUnitIndex(index);
-}
-
+void FEYROModuleExtSynchronizer::setWavelengthScaleIndex(int index) { storeIndex(WavelengthScale, index); }
+void FEYROModuleExtSynchronizer::setOutputPowerUnitIndex(int index) { storeIndex(OutputPowerUnit, index); }
+void FEYROModuleExtSynchronizer::setPowerUnitIndex(int index) { storeIndex(PowerUnit, index); }
 void FEYROModuleExtSynchronizer::setWavelengthModulationFrequency0UnitIndex(int index)
 {
-    store(WlFrequency0Unit, index);
-    emit sigWavelengthModulationFrequency0UnitIndex(index);
+    storeIndex(WlFrequency0Unit, index);
 }
-
 void FEYROModuleExtSynchronizer::setWavelengthModulationFrequency1UnitIndex(int index)
 {
-    store(WlFrequency1Unit, index);
-    emit sigWavelengthModulationFrequency1UnitIndex(index);
+    storeIndex(WlFrequency1Unit, index);
 }
-
 void FEYROModuleExtSynchronizer::setWavelengthModulationAmplitudeScaleIndex(int index)
 {
-    store(WlAmplitudeOffsetScale, index);
-    emit sigWavelengthModulationAmplitudeScaleIndex(index);
-    emit sigWavelengthModulationOffsetScaleIndex(index);
+    storeIndex(WlAmplitudeOffsetScale, index);
 }
-
+// The scale chosen is announced first, then the one that shares its key.
 void FEYROModuleExtSynchronizer::setWavelengthModulationOffsetScaleIndex(int index)
 {
-    store(WlAmplitudeOffsetScale, index);
-    emit sigWavelengthModulationOffsetScaleIndex(index);
-    emit sigWavelengthModulationAmplitudeScaleIndex(index);
+    storeIndex(WlAmplitudeOffsetScale, index, AlsoSignalFirst);
 }
-
 void FEYROModuleExtSynchronizer::setAmplitudeModulationFrequency0UnitIndex(int index)
 {
-    store(AmFrequency0Unit, index);
-    emit sigAmplitudeModulationFrequency0UnitIndex(index);
+    storeIndex(AmFrequency0Unit, index);
 }
-
 void FEYROModuleExtSynchronizer::setAmplitudeModulationFrequency1UnitIndex(int index)
 {
-    store(AmFrequency1Unit, index);
-    emit sigAmplitudeModulationFrequency1UnitIndex(index);
+    storeIndex(AmFrequency1Unit, index);
 }
-
 void FEYROModuleExtSynchronizer::setAmplitudeModulationMaxPowerScaleIndex(int index)
 {
-    store(AmMaxPowerDepthScale, index);
-    emit sigAmplitudeModulationMaxPowerScaleIndex(index);
-    emit sigAmplitudeModulationDepthScaleIndex(index);
+    storeIndex(AmMaxPowerDepthScale, index);
 }
-
 void FEYROModuleExtSynchronizer::setAmplitudeModulationDepthScaleIndex(int index)
 {
-    store(AmMaxPowerDepthScale, index);
-    emit sigAmplitudeModulationDepthScaleIndex(index);
-    emit sigAmplitudeModulationMaxPowerScaleIndex(index);
+    storeIndex(AmMaxPowerDepthScale, index, AlsoSignalFirst);
 }
-
-void FEYROModuleExtSynchronizer::setSystemInfoView(bool view)
-{
-    storeOption(SystemInfo, view);
-}
-
-void FEYROModuleExtSynchronizer::setMeasurementsView(bool view)
-{
-    storeOption(Measurements, view);
-}
+void FEYROModuleExtSynchronizer::setSystemInfoView(bool view) { storeOption(SystemInfo, view); }
+void FEYROModuleExtSynchronizer::setMeasurementsView(bool view) { storeOption(Measurements, view); }
 
 void FEYROModuleExtSynchronizer::setChildViewSettings(QByteArray state)
 {

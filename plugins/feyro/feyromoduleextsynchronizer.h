@@ -70,12 +70,9 @@ public:
         WavelengthScale, OutputPowerUnit, PowerUnit, WlFrequency0Unit, WlFrequency1Unit, WlAmplitudeOffsetScale,
         AmFrequency0Unit, AmFrequency1Unit, AmMaxPowerDepthScale, IndexCount
     };
-    int index(Index which) const { return m_indexes[which]; }
+    int index(Index which) const { return indexOption(which); }
     QByteArray childViewSettings() const { return m_childViewSettings; }
 
 private:
-    void store(Index which, int value);
-
-    int m_indexes[IndexCount] = {};
     QByteArray m_childViewSettings;
 };

@@ -2,64 +2,29 @@
 
 namespace {
 
-const char kScaleKey[] = "wavelengthScaleIndex";
-
-struct FrequencyUnitEntry
-{
-    const char* key;
-    const char* signal;
-};
-
-const FrequencyUnitEntry kFrequencyUnits[] = {
-    {"wavelengthModulationFrequency0UnitIndex", "sigWavelengthModulationFrequency0UnitIndex"},
-    {"wavelengthModulationFrequency1UnitIndex", "sigWavelengthModulationFrequency1UnitIndex"},
-    {"amplitudeModulationFrequency0UnitIndex", "sigAmplitudeModulationFrequency0UnitIndex"},
-    {"amplitudeModulationFrequency1UnitIndex", "sigAmplitudeModulationFrequency1UnitIndex"},
+const ViewOptionSynchronizer::IndexOption kOwn[] = {
+    {"wavelengthScaleIndex", "sigWavelengthScaleIndex", nullptr},
+    {"wavelengthModulationFrequency0UnitIndex", "sigWavelengthModulationFrequency0UnitIndex", nullptr},
+    {"wavelengthModulationFrequency1UnitIndex", "sigWavelengthModulationFrequency1UnitIndex", nullptr},
+    {"amplitudeModulationFrequency0UnitIndex", "sigAmplitudeModulationFrequency0UnitIndex", nullptr},
+    {"amplitudeModulationFrequency1UnitIndex", "sigAmplitudeModulationFrequency1UnitIndex", nullptr},
 };
 
 } // namespace
 
 NUVROModuleExtSynchronizer::NUVROModuleExtSynchronizer(QObject* parent)
     : LarvoxExtSynchronizer(parent)
+    , m_first(addIndexOptions(kOwn, OwnCount))
 {
-}
-
-// The bases store their own keys as they go; these go here, while the object is still whole.
-NUVROModuleExtSynchronizer::~NUVROModuleExtSynchronizer()
-{
-    writeSettings();
-}
-
-void NUVROModuleExtSynchronizer::readSettings()
-{
-    LarvoxExtSynchronizer::readSettings();
-    DHSettings settings;
-    settings.beginGroup(settingsGroup(name));
-    m_wavelengthScaleIndex = settings.value(QLatin1String(kScaleKey), 0).toInt();
-    for (int i = 0; i < FrequencyUnitCount; ++i)
-        m_frequencyUnits[i] = settings.value(QLatin1String(kFrequencyUnits[i].key), 0).toInt();
-    settings.endGroup();
-}
-
-void NUVROModuleExtSynchronizer::writeSettings()
-{
-    LarvoxExtSynchronizer::writeSettings();
-    DHSettings settings;
-    settings.beginGroup(settingsGroup(name));
-    settings.setValue(QLatin1String(kScaleKey), m_wavelengthScaleIndex);
-    for (int i = 0; i < FrequencyUnitCount; ++i)
-        settings.setValue(QLatin1String(kFrequencyUnits[i].key), m_frequencyUnits[i]);
-    settings.endGroup();
 }
 
 void NUVROModuleExtSynchronizer::applySettings()
 {
-    emit sigWavelengthScaleIndex(m_wavelengthScaleIndex);
-    emit sigOutputPowerUnitIndex(outputPowerUnitIndex());
-    emit sigPowerUnitIndex(powerUnitIndex());
-    for (int i = 0; i < FrequencyUnitCount; ++i)
-        QMetaObject::invokeMethod(this, kFrequencyUnits[i].signal, Qt::DirectConnection,
-                                  Q_ARG(int, m_frequencyUnits[i]));
+    emitIndex(m_first + Scale);
+    emitIndex(OutputPowerUnit);
+    emitIndex(PowerUnit);
+    for (int i = WavelengthF0; i < OwnCount; ++i)
+        emitIndex(m_first + i);
     for (int i = 0; i < optionCount(); ++i)
         storeOption(i, option(i));
 }
@@ -71,34 +36,20 @@ void NUVROModuleExtSynchronizer::attachView(QObject* view)
     connect(this, SIGNAL(sigWavelengthScaleIndex(int)), view, SLOT(setWavelengthScaleIndex(int)));
 }
 
-void NUVROModuleExtSynchronizer::setWavelengthScaleIndex(int index)
-{
-    m_wavelengthScaleIndex = index;
-    emit sigWavelengthScaleIndex(index);
-}
-
-void NUVROModuleExtSynchronizer::storeFrequencyUnit(int which, int index)
-{
-    m_frequencyUnits[which] = index;
-    QMetaObject::invokeMethod(this, kFrequencyUnits[which].signal, Qt::DirectConnection, Q_ARG(int, index));
-}
-
+void NUVROModuleExtSynchronizer::setWavelengthScaleIndex(int index) { storeIndex(m_first + Scale, index); }
 void NUVROModuleExtSynchronizer::setWavelengthModulationFrequency0UnitIndex(int index)
 {
-    storeFrequencyUnit(WavelengthF0, index);
+    storeIndex(m_first + WavelengthF0, index);
 }
-
 void NUVROModuleExtSynchronizer::setWavelengthModulationFrequency1UnitIndex(int index)
 {
-    storeFrequencyUnit(WavelengthF1, index);
+    storeIndex(m_first + WavelengthF1, index);
 }
-
 void NUVROModuleExtSynchronizer::setAmplitudeModulationFrequency0UnitIndex(int index)
 {
-    storeFrequencyUnit(AmplitudeF0, index);
+    storeIndex(m_first + AmplitudeF0, index);
 }
-
 void NUVROModuleExtSynchronizer::setAmplitudeModulationFrequency1UnitIndex(int index)
 {
-    storeFrequencyUnit(AmplitudeF1, index);
+    storeIndex(m_first + AmplitudeF1, index);
 }

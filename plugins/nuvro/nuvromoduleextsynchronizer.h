@@ -12,15 +12,12 @@ class NUVROModuleExtSynchronizer : public LarvoxExtSynchronizer
 
 public:
     explicit NUVROModuleExtSynchronizer(QObject* parent = nullptr);
-    ~NUVROModuleExtSynchronizer() override;
 
-    void readSettings() override;
-    void writeSettings() override;
     // The scale, the two power units, the four frequency units, then the two panels; not the
     // page (a new view opens on its first page).
     void applySettings() override;
 
-    int wavelengthScaleIndex() const { return m_wavelengthScaleIndex; }
+    int wavelengthScaleIndex() const { return indexOption(m_first + Scale); }
 
     // Connects a view's option signals and slots to this object's, both ways.
     void attachView(QObject* view);
@@ -40,9 +37,8 @@ public slots:
     void setAmplitudeModulationFrequency1UnitIndex(int index);
 
 private:
-    enum FrequencyUnit { WavelengthF0, WavelengthF1, AmplitudeF0, AmplitudeF1, FrequencyUnitCount };
-    void storeFrequencyUnit(int which, int index);
+    // This product's chosen indexes, after the units.
+    enum Own { Scale, WavelengthF0, WavelengthF1, AmplitudeF0, AmplitudeF1, OwnCount };
 
-    int m_wavelengthScaleIndex = 0;
-    int m_frequencyUnits[FrequencyUnitCount] = {};
+    int m_first = 0;
 };
