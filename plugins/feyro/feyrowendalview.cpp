@@ -63,7 +63,7 @@ ComboBox* labelChooser(const char* name, const QStringList& items)
 } // namespace
 
 FeyroWendalView::FeyroWendalView(int kind, QWidget* parent)
-    : MainView(parent)
+    : ModulationViewBase(parent)
     , m_kind(kind)
 {
     switch (kind) {
@@ -526,20 +526,10 @@ void FeyroWendalView::setStatus(Indicator::Color color)
     setStatus(color, false);
 }
 
-void FeyroWendalView::setStatusText(QString text)
-{
-    m_statusTextLabel->setText(text);
-}
-
 void FeyroWendalView::setSerialNumber(QString title, QString text)
 {
     m_serialNumberTitleLabel->setText(title.isEmpty() ? tr("Serial number:") : title);
     m_serialNumberLabel->setText(text);
-}
-
-void FeyroWendalView::setFirmwareRevision(QString text)
-{
-    m_firmwareRevisionLabel->setText(text);
 }
 
 void FeyroWendalView::setSystemTemperature(QString title, double value)
@@ -573,17 +563,6 @@ void FeyroWendalView::setSystemInfoView(bool view)
     m_systemInfoCheckBox->setChecked(view);
 }
 
-void FeyroWendalView::setMeasurementsView(bool view)
-{
-    m_measurementsWidget->setVisible(view);
-    m_measurementsCheckBox->setChecked(view);
-}
-
-void FeyroWendalView::setDataLogger(bool on)
-{
-    m_dataLoggerButton->setActive(on);
-}
-
 void FeyroWendalView::setSampleInterval(int interval)
 {
     m_sampleIntervalLineEdit->setNumber(interval, 0, false);
@@ -609,44 +588,6 @@ void FeyroWendalView::setActualWavelength(double wavelength)
 void FeyroWendalView::setReferenceWavelength(double referenceWavelength)
 {
     m_referenceWavelengthLabel->setText(wavelengthText(referenceWavelength));
-}
-
-void FeyroWendalView::setWavelength(double wavelength)
-{
-    m_wavelength = wavelength;
-    if (m_wavelengthSlider->scaleIndex() == 1)
-        m_wavelengthSlider->setValue(wavelength);
-}
-
-void FeyroWendalView::setWavelengthRange(double min, double max)
-{
-    m_wavelengthUnitNm->setRange(min, max);
-    if (m_wavelengthSlider->scaleIndex() == 1) {
-        m_wavelengthSlider->updateSlider();
-        m_wavelengthSlider->setValue(m_wavelength);
-    }
-}
-
-void FeyroWendalView::setWavelengthOffset(double wavelengthOffset)
-{
-    m_wavelengthOffset = wavelengthOffset;
-    if (m_wavelengthSlider->scaleIndex() == 0)
-        m_wavelengthSlider->setValue(wavelengthOffset);
-}
-
-void FeyroWendalView::setWavelengthOffsetRange(double min, double max)
-{
-    m_wavelengthOffsetUnitPm->setRange(min, max);
-    if (m_wavelengthSlider->scaleIndex() == 0) {
-        m_wavelengthSlider->updateSlider();
-        m_wavelengthSlider->setValue(m_wavelengthOffset);
-    }
-}
-
-void FeyroWendalView::setWavelengthScaleIndex(int index)
-{
-    m_wavelengthSlider->setCurrentScaleIndex(index);
-    updateWavelengthSliderValue(m_wavelengthSlider->scaleIndex(), 0);
 }
 
 void FeyroWendalView::setWavelengthFeaturesVisible(bool visible)
@@ -718,42 +659,6 @@ void FeyroWendalView::setPowerUnitIndex(int index)
     m_powerSlider->updateSlider();
 }
 
-void FeyroWendalView::setPowerFeaturesVisible(bool visible)
-{
-    m_powerWidget->setVisible(visible);
-}
-
-void FeyroWendalView::setPowerSliderVisible(bool visible)
-{
-    m_powerSlider->setVisible(visible);
-}
-
-void FeyroWendalView::disablePowerFeatures(bool disable)
-{
-    m_powerWidget->setVisible(!disable);
-    setControlPage(0);
-}
-
-void FeyroWendalView::updateWavelengthSliderValue(int scaleIndex, int)
-{
-    if (scaleIndex == 0)
-        m_wavelengthSlider->setValue(m_wavelengthOffset);
-    else if (scaleIndex == 1)
-        m_wavelengthSlider->setValue(m_wavelength);
-}
-
-void FeyroWendalView::newWavelengthValue(double value)
-{
-    const int scale = m_wavelengthSlider->scaleIndex();
-    if (scale == 1) {
-        m_wavelength = value;
-        emit wavelengthChanged(value);
-    } else if (scale == 0) {
-        m_wavelengthOffset = value;
-        emit wavelengthOffsetChanged(value);
-    }
-}
-
 void FeyroWendalView::updatePowerSliderValue(int, int unitIndex)
 {
     if (unitIndex == 0)
@@ -776,37 +681,10 @@ void FeyroWendalView::newPowerValue(double value)
 
 // ---- Modulation pages -------------------------------------------------------------------------
 
-void FeyroWendalView::setWavelengthModulationCoupling(int index) { m_wavelengthModulationPage->setCoupling(index); }
-void FeyroWendalView::setWavelengthModulationIntegratingInterval(double value)
-{
-    m_wavelengthModulationPage->setIntegratingInterval(value);
-}
-void FeyroWendalView::setWavelengthModulationRange(int index) { m_wavelengthModulationPage->setModulationRange(index); }
-void FeyroWendalView::setWavelengthModulationPhase(int index) { m_wavelengthModulationPage->setPhaseCompensation(index); }
-void FeyroWendalView::setWavelengthModulationFrequency0(double value) { m_wavelengthModulationPage->setFrequency0(value); }
-void FeyroWendalView::setWavelengthModulationFrequency1(double value) { m_wavelengthModulationPage->setFrequency1(value); }
-void FeyroWendalView::setWavelengthModulationFrequencyRangeHz(double min, double max)
-{
-    m_wavelengthModulationPage->setFrequencyRange(min, max);
-}
-void FeyroWendalView::setWavelengthModulationGainName(QString text)
-{
-    m_wavelengthModulationPage->setModulationGainTitle(text);
-}
-void FeyroWendalView::setWavelengthModulationGain(double value) { m_wavelengthModulationPage->setModulationGain(value); }
-void FeyroWendalView::setWavelengthModulationGainRange(double min, double max)
-{
-    m_wavelengthModulationPage->setModulationGainRange(min, max);
-}
 void FeyroWendalView::setWavelengthModulationAmplitude(double value) { m_wavelengthModulationPage->setAmplitude(value); }
 void FeyroWendalView::setWavelengthModulationAmplitudeRange(double min, double max)
 {
     m_wavelengthModulationPage->setAmplitudeRange(min, max);
-}
-void FeyroWendalView::setWavelengthModulationOffset(double value) { m_wavelengthModulationPage->setOffset(value); }
-void FeyroWendalView::setWavelengthModulationOffsetRange(double min, double max)
-{
-    m_wavelengthModulationPage->setOffsetRange(min, max);
 }
 void FeyroWendalView::setWavelengthModulationSampleRate(double value) { m_wavelengthModulationPage->setSampleRate(value); }
 void FeyroWendalView::setWavelengthModulationSampleRateRangeHz(double min, double max)
@@ -818,21 +696,10 @@ void FeyroWendalView::addWavelengthModulationCustomSignalData(QVector<signed sho
     m_wavelengthModulationPage->addCustomSignalData(data, index, length);
 }
 void FeyroWendalView::clearWavelengthModulationCustomSignalData() { m_wavelengthModulationPage->clearCustomSignalData(); }
-void FeyroWendalView::setAmplitudeModulationFrequency0(double value) { m_amplitudeModulationPage->setFrequency0(value); }
-void FeyroWendalView::setAmplitudeModulationFrequency1(double value) { m_amplitudeModulationPage->setFrequency1(value); }
-void FeyroWendalView::setAmplitudeModulationFrequencyRangeHz(double min, double max)
-{
-    m_amplitudeModulationPage->setFrequencyRange(min, max);
-}
 void FeyroWendalView::setAmplitudeModulationMaxPower(double value) { m_amplitudeModulationPage->setAmplitude(value); }
 void FeyroWendalView::setAmplitudeModulationMaxPowerRange(double min, double max)
 {
     m_amplitudeModulationPage->setAmplitudeRange(min, max);
-}
-void FeyroWendalView::setAmplitudeModulationDepth(double value) { m_amplitudeModulationPage->setOffset(value); }
-void FeyroWendalView::setAmplitudeModulationDepthRange(double min, double max)
-{
-    m_amplitudeModulationPage->setOffsetRange(min, max);
 }
 void FeyroWendalView::setAmplitudeModulationSampleRate(double value) { m_amplitudeModulationPage->setSampleRate(value); }
 void FeyroWendalView::setAmplitudeModulationSampleRateRangeHz(double min, double max)
@@ -896,42 +763,7 @@ void FeyroWendalView::applySignalTypeRule(ModulationPage* page, int index)
     page->enableImportFileButton(userDefined);
 }
 
-void FeyroWendalView::disableWavelengthModulationFeatures(bool disable)
-{
-    setSettingsPageAccess(WavelengthModulationPage, !disable);
-}
-
-void FeyroWendalView::disableAmplitudeModulationFeatures(bool disable)
-{
-    setSettingsPageAccess(AmplitudeModulationPage, !disable);
-}
-
-void FeyroWendalView::disableWavelengthModulationOffset(bool disable)
-{
-    m_wavelengthModulationPage->enableOffsetSlider(!disable);
-}
-
-void FeyroWendalView::disableWavelengthPhaseCompensation(bool disable)
-{
-    m_wavelengthModulationPage->enablePhaseCompensation(!disable);
-}
-
-void FeyroWendalView::disableWavelengthModulationGain(bool disable)
-{
-    m_wavelengthModulationPage->enableModulationGainSlider(!disable);
-}
-
-void FeyroWendalView::disableWavelengthModulationIntegrating(bool disable)
-{
-    m_wavelengthModulationPage->enableIntegratingIntervalSlider(!disable);
-}
-
 // ---- Settings pages ---------------------------------------------------------------------------
-
-void FeyroWendalView::setPowerCurrentMode(int index)
-{
-    m_powerCurrentModeComboBox->setCurrentIndex(index);
-}
 
 void FeyroWendalView::disablePowerCurrentModePage(bool disable)
 {
@@ -1075,9 +907,4 @@ void FeyroWendalView::setFrontpanelButtonLEDBrightness(int value)
 void FeyroWendalView::setFrontPanelPageVisible(bool visible)
 {
     setSettingsPageAccess(FrontPanelPage, visible);
-}
-
-void FeyroWendalView::setUserAreaText(QString text)
-{
-    m_userAreaLineEdit->setText(text);
 }

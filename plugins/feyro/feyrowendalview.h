@@ -1,7 +1,7 @@
 #pragma once
 
 #include "indicator.h"
-#include "mainview.h"
+#include "modulationviewbase.h"
 
 #include <QString>
 #include <QVector>
@@ -29,7 +29,7 @@ class QLabel;
 // Kind 0 one Feyro module, 1 a group of them, 2 one Wendal system (absolute wavelength scale,
 // actual and reference wavelength, output power), 3 a group of Wendal systems; the group kinds
 // offer only the Control page.
-class FeyroWendalView : public MainView
+class FeyroWendalView : public ModulationViewBase
 {
     Q_OBJECT
 
@@ -44,13 +44,9 @@ public:
     ~FeyroWendalView() override;
 
     int kind() const { return m_kind; }
-    ModulationPage* wavelengthModulationPage() const { return m_wavelengthModulationPage; }
-    ModulationPage* amplitudeModulationPage() const { return m_amplitudeModulationPage; }
 
 signals:
     void interlockResetPressed();
-    void wavelengthChanged(double value);
-    void wavelengthOffsetChanged(double value);
     void wavelengthScaleChanged(int index);
     void power_dBm_Changed(double value);
     void power_mW_Changed(double value);
@@ -106,16 +102,12 @@ public slots:
     void setResetButtonVisibility(bool visible);
     void setStatus(Indicator::Color color, bool blink);
     void setStatus(Indicator::Color color);
-    void setStatusText(QString text);
     void setSerialNumber(QString title, QString text);
-    void setFirmwareRevision(QString text);
     void setSystemTemperature(QString title, double value);
     void setSubSystemTemperature(QString title, double value);
     void setPumpCurrentVisible(bool visible);
     void setPumpCurrentActual(QString currentText);
     void setSystemInfoView(bool view);
-    void setMeasurementsView(bool view);
-    void setDataLogger(bool on);
     void setSampleInterval(int interval);
     void newSampleIntervalValue(double value);
     void updateTinyHeader(QString header);
@@ -123,11 +115,6 @@ public slots:
     // Control page.
     void setActualWavelength(double wavelength);
     void setReferenceWavelength(double referenceWavelength);
-    void setWavelength(double wavelength);
-    void setWavelengthRange(double min, double max);
-    void setWavelengthOffset(double wavelengthOffset);
-    void setWavelengthOffsetRange(double min, double max);
-    void setWavelengthScaleIndex(int index);
     void setWavelengthFeaturesVisible(bool visible);
     void setOutputPowerUnitIndex(int index);
     void setOutputPower_dBm(QString powerText);
@@ -137,40 +124,18 @@ public slots:
     void setPowerRange_dBm(double min, double max, int precision, QString powerText);
     void setPowerRange_mW(double min, double max, int precision, QString powerText);
     void setPowerUnitIndex(int index);
-    void setPowerFeaturesVisible(bool visible);
-    void setPowerSliderVisible(bool visible);
-    void disablePowerFeatures(bool disable);
-    void updateWavelengthSliderValue(int scaleIndex, int unitIndex);
-    void newWavelengthValue(double value);
     void updatePowerSliderValue(int scaleIndex, int unitIndex);
     void newPowerValue(double value);
 
     // Modulation pages.
-    void setWavelengthModulationCoupling(int index);
-    void setWavelengthModulationIntegratingInterval(double value);
-    void setWavelengthModulationRange(int index);
-    void setWavelengthModulationPhase(int index);
-    void setWavelengthModulationFrequency0(double value);
-    void setWavelengthModulationFrequency1(double value);
-    void setWavelengthModulationFrequencyRangeHz(double min, double max);
-    void setWavelengthModulationGainName(QString text);
-    void setWavelengthModulationGain(double value);
-    void setWavelengthModulationGainRange(double min, double max);
     void setWavelengthModulationAmplitude(double value);
     void setWavelengthModulationAmplitudeRange(double min, double max);
-    void setWavelengthModulationOffset(double value);
-    void setWavelengthModulationOffsetRange(double min, double max);
     void setWavelengthModulationSampleRate(double value);
     void setWavelengthModulationSampleRateRangeHz(double min, double max);
     void addWavelengthModulationCustomSignalData(QVector<signed short> data, uint index, int length);
     void clearWavelengthModulationCustomSignalData();
-    void setAmplitudeModulationFrequency0(double value);
-    void setAmplitudeModulationFrequency1(double value);
-    void setAmplitudeModulationFrequencyRangeHz(double min, double max);
     void setAmplitudeModulationMaxPower(double value);
     void setAmplitudeModulationMaxPowerRange(double min, double max);
-    void setAmplitudeModulationDepth(double value);
-    void setAmplitudeModulationDepthRange(double min, double max);
     void setAmplitudeModulationSampleRate(double value);
     void setAmplitudeModulationSampleRateRangeHz(double min, double max);
     void setWavelengthModulationSource(int index);
@@ -181,15 +146,8 @@ public slots:
     void newWavelengthSignalType(int index);
     void newAmplitudeModulationSource(int index);
     void newAmplitudeSignalType(int index);
-    void disableWavelengthModulationFeatures(bool disable);
-    void disableAmplitudeModulationFeatures(bool disable);
-    void disableWavelengthModulationOffset(bool disable);
-    void disableWavelengthPhaseCompensation(bool disable);
-    void disableWavelengthModulationGain(bool disable);
-    void disableWavelengthModulationIntegrating(bool disable);
 
     // Settings pages.
-    void setPowerCurrentMode(int index);
     void disablePowerCurrentModePage(bool disable);
     void setEthernetSystemIp(uchar* values);
     void setEthernetSystemPort(ushort value);
@@ -213,7 +171,6 @@ public slots:
     void setFrontpanelDisplaySleepTimer(int value);
     void setFrontpanelButtonLEDBrightness(int value);
     void setFrontPanelPageVisible(bool visible);
-    void setUserAreaText(QString text);
 
 private:
     void createStatusPanel();
@@ -236,48 +193,34 @@ private:
 
     int m_kind;
 
-    double m_wavelength = 0.0;
-    double m_wavelengthOffset = 0.0;
     QWidget* m_wavelengthWidget = nullptr;
     QWidget* m_wavelengthInfoWidget = nullptr;
     QLabel* m_actualWavelengthLabel = nullptr;
     QLabel* m_referenceWavelengthLabel = nullptr;
-    ComboSlider* m_wavelengthSlider = nullptr;
     ComboSliderScale* m_wavelengthScale = nullptr;
     ComboSliderScale* m_wavelengthOffsetScale = nullptr;
-    ComboSliderUnit* m_wavelengthUnitNm = nullptr;
-    ComboSliderUnit* m_wavelengthOffsetUnitPm = nullptr;
     double m_powerControlDbm = 0.0;
     double m_powerControlMw = 0.0;
-    QWidget* m_powerWidget = nullptr;
     QLabel* m_outputCaption = nullptr;
     ComboBox* m_outputPowerComboBox = nullptr;
-    ComboSlider* m_powerSlider = nullptr;
     ComboSliderUnit* m_powerUnitDbm = nullptr;
     ComboSliderUnit* m_powerUnitMw = nullptr;
 
     Indicator* m_interlockIndicator = nullptr;
     Button* m_resetButton = nullptr;
     Indicator* m_statusIndicator = nullptr;
-    QLabel* m_statusTextLabel = nullptr;
     QWidget* m_systemInfoWidget = nullptr;
     QLabel* m_serialNumberTitleLabel = nullptr;
     QLabel* m_serialNumberLabel = nullptr;
-    QLabel* m_firmwareRevisionLabel = nullptr;
-    QWidget* m_measurementsWidget = nullptr;
     QLabel* m_systemTemperatureTitleLabel = nullptr;
     QLabel* m_systemTemperatureLabel = nullptr;
     QLabel* m_subSystemTemperatureTitleLabel = nullptr;
     QLabel* m_subSystemTemperatureLabel = nullptr;
     QLabel* m_pumpCurrentTitleLabel = nullptr;
     QLabel* m_pumpCurrentLabel = nullptr;
-    IndicatorButton* m_dataLoggerButton = nullptr;
     LineEditNumber* m_sampleIntervalLineEdit = nullptr;
 
-    ModulationPage* m_wavelengthModulationPage = nullptr;
-    ModulationPage* m_amplitudeModulationPage = nullptr;
 
-    ComboBox* m_powerCurrentModeComboBox = nullptr;
     LineEdit* m_systemIpLineEdit = nullptr;
     LineEditNumber* m_systemPortLineEdit = nullptr;
     LineEdit* m_computerIpLineEdit = nullptr;
@@ -293,8 +236,6 @@ private:
     LineEditNumberNG* m_frontpanelDisplaySleepTimerLineEdit = nullptr;
     LineEditNumberNG* m_frontpanelButtonLEDBrightnessLineEdit = nullptr;
     QCheckBox* m_systemInfoCheckBox = nullptr;
-    QCheckBox* m_measurementsCheckBox = nullptr;
-    LineEdit* m_userAreaLineEdit = nullptr;
     // The text each Ethernet field showed for the module's last value.
     QString m_deviceTexts[4];
 };

@@ -31,7 +31,7 @@ QLabel* namedLabel(const QString& text, const char* type, const char* name)
 } // namespace
 
 NuvroView::NuvroView(int kind, QWidget* parent)
-    : MainView(parent)
+    : ModulationViewBase(parent)
     , m_kind(kind)
 {
     switch (kind) {
@@ -304,22 +304,6 @@ QWidget* NuvroView::createViewPage()
 
 // ---- Features and pages -----------------------------------------------------------------------
 
-void NuvroView::disablePowerFeatures(bool disable)
-{
-    m_powerWidget->setVisible(!disable);
-    setControlPage(0);
-}
-
-void NuvroView::disableWavelengthModulationFeatures(bool disable)
-{
-    setSettingsPageAccess(WavelengthModulationPage, !disable);
-}
-
-void NuvroView::disableAmplitudeModulationFeatures(bool disable)
-{
-    setSettingsPageAccess(AmplitudeModulationPage, !disable);
-}
-
 void NuvroView::disableTriggerFeatures(bool disable)
 {
     setSettingsPageAccess(TriggerPage, !disable);
@@ -328,16 +312,6 @@ void NuvroView::disableTriggerFeatures(bool disable)
 void NuvroView::disableSettingsFeature()
 {
     showSettings(false);
-}
-
-void NuvroView::setPowerFeaturesVisible(bool visible)
-{
-    m_powerWidget->setVisible(visible);
-}
-
-void NuvroView::setPowerSliderVisible(bool visible)
-{
-    m_powerSlider->setVisible(visible);
 }
 
 void NuvroView::setWavelengthSliderVisible(bool visible)
@@ -402,34 +376,14 @@ void NuvroView::setStatus(DHIndicator::Color color)
     setStatus(color, false);
 }
 
-void NuvroView::setStatusText(QString text)
-{
-    m_statusTextLabel->setText(text);
-}
-
 void NuvroView::setSerialNumber(QString text)
 {
     m_serialNumberLabel->setText(text);
 }
 
-void NuvroView::setFirmwareRevision(QString text)
-{
-    m_firmwareRevisionLabel->setText(text);
-}
-
 void NuvroView::setModuleTemperature(double value)
 {
     m_moduleTemperatureLabel->setText(fixed(value, 1) + QStringLiteral(" \u00B0C"));
-}
-
-void NuvroView::setUserAreaText(QString text)
-{
-    m_userAreaLineEdit->setText(text);
-}
-
-void NuvroView::setDataLogger(bool on)
-{
-    m_dataLoggerButton->setActive(on);
 }
 
 void NuvroView::setSampleInterval(int interval)
@@ -438,70 +392,6 @@ void NuvroView::setSampleInterval(int interval)
 }
 
 // ---- Wavelength slider ------------------------------------------------------------------------
-
-// A set point is always kept, and shown only while its own scale is selected.
-void NuvroView::showWavelengthSetPoint(int scaleIndex)
-{
-    if (scaleIndex == WavelengthScale)
-        m_wavelengthSlider->setValue(m_wavelength);
-    else if (scaleIndex == OffsetScale)
-        m_wavelengthSlider->setValue(m_wavelengthOffset);
-}
-
-void NuvroView::setWavelength(double wavelength)
-{
-    m_wavelength = wavelength;
-    if (m_wavelengthSlider->scaleIndex() == WavelengthScale)
-        m_wavelengthSlider->setValue(wavelength);
-}
-
-void NuvroView::setWavelengthRange(double min, double max)
-{
-    m_wavelengthUnitNm->setRange(min, max);
-    if (m_wavelengthSlider->scaleIndex() == WavelengthScale) {
-        m_wavelengthSlider->updateSlider();
-        m_wavelengthSlider->setValue(m_wavelength);
-    }
-}
-
-void NuvroView::setWavelengthOffset(double wavelengthOffset)
-{
-    m_wavelengthOffset = wavelengthOffset;
-    if (m_wavelengthSlider->scaleIndex() == OffsetScale)
-        m_wavelengthSlider->setValue(wavelengthOffset);
-}
-
-void NuvroView::setWavelengthOffsetRange(double min, double max)
-{
-    m_wavelengthOffsetUnitPm->setRange(min, max);
-    if (m_wavelengthSlider->scaleIndex() == OffsetScale) {
-        m_wavelengthSlider->updateSlider();
-        m_wavelengthSlider->setValue(m_wavelengthOffset);
-    }
-}
-
-void NuvroView::setWavelengthScaleIndex(int index)
-{
-    m_wavelengthSlider->setCurrentScaleIndex(index);
-    showWavelengthSetPoint(m_wavelengthSlider->scaleIndex());
-}
-
-void NuvroView::updateWavelengthSliderValue(int scaleIndex, int)
-{
-    showWavelengthSetPoint(scaleIndex);
-}
-
-void NuvroView::newWavelengthValue(double value)
-{
-    const int scale = m_wavelengthSlider->scaleIndex();
-    if (scale == WavelengthScale) {
-        m_wavelength = value;
-        emit wavelengthChanged(value);
-    } else if (scale == OffsetScale) {
-        m_wavelengthOffset = value;
-        emit wavelengthOffsetChanged(value);
-    }
-}
 
 // ---- Power slider -----------------------------------------------------------------------------
 
@@ -596,11 +486,6 @@ void NuvroView::setTriggerOutputSource(int index)
     m_triggerOutputSourceComboBox->setCurrentIndex(index);
 }
 
-void NuvroView::setPowerCurrentMode(int index)
-{
-    m_powerCurrentModeComboBox->setCurrentIndex(index);
-}
-
 void NuvroView::setAutoStart(bool autoStart)
 {
     m_autoStartCheckBox->setChecked(autoStart);
@@ -610,12 +495,6 @@ void NuvroView::setModuleInfoView(bool view)
 {
     m_moduleInfoWidget->setVisible(view);
     m_moduleInfoCheckBox->setChecked(view);
-}
-
-void NuvroView::setMeasurementsView(bool view)
-{
-    m_measurementsWidget->setVisible(view);
-    m_measurementsCheckBox->setChecked(view);
 }
 
 // The row of the trigger type: the input action for Input (0), the output source for Output (1).

@@ -119,45 +119,10 @@ QWidget* NuvroView::createAmplitudeModulationPage()
 
 // ---- Wavelength modulation page ---------------------------------------------------------------
 
-void NuvroView::disableWavelengthModulationOffset(bool disable)
-{
-    m_wavelengthModulationPage->enableOffsetSlider(!disable);
-}
-
-void NuvroView::disableWavelengthPhaseCompensation(bool disable)
-{
-    m_wavelengthModulationPage->enablePhaseCompensation(!disable);
-}
-
-void NuvroView::disableWavelengthModulationGain(bool disable)
-{
-    m_wavelengthModulationPage->enableModulationGainSlider(!disable);
-}
-
-void NuvroView::disableWavelengthModulationIntegrating(bool disable)
-{
-    m_wavelengthModulationPage->enableIntegratingIntervalSlider(!disable);
-}
-
 void NuvroView::setWavelengthModulationSource(int index)
 {
     m_wavelengthModulationPage->setSource(index);
     newWavelengthModulationSource(index);
-}
-
-void NuvroView::setWavelengthModulationCoupling(int index)
-{
-    m_wavelengthModulationPage->setCoupling(index);
-}
-
-void NuvroView::setWavelengthModulationRange(int index)
-{
-    m_wavelengthModulationPage->setModulationRange(index);
-}
-
-void NuvroView::setWavelengthModulationPhase(int index)
-{
-    m_wavelengthModulationPage->setPhaseCompensation(index);
 }
 
 void NuvroView::setWavelengthModulationSignalType(int index)
@@ -170,41 +135,6 @@ void NuvroView::setWavelengthSignalOutput(int index)
     m_wavelengthModulationPage->setSignalOutput(index);
 }
 
-void NuvroView::setWavelengthModulationIntegratingInterval(double value)
-{
-    m_wavelengthModulationPage->setIntegratingInterval(value);
-}
-
-void NuvroView::setWavelengthModulationFrequency0(double value)
-{
-    m_wavelengthModulationPage->setFrequency0(value);
-}
-
-void NuvroView::setWavelengthModulationFrequency1(double value)
-{
-    m_wavelengthModulationPage->setFrequency1(value);
-}
-
-void NuvroView::setWavelengthModulationFrequencyRangeHz(double min, double max)
-{
-    m_wavelengthModulationPage->setFrequencyRange(min, max);
-}
-
-void NuvroView::setWavelengthModulationGainName(QString text)
-{
-    m_wavelengthModulationPage->setModulationGainTitle(text);
-}
-
-void NuvroView::setWavelengthModulationGain(double value)
-{
-    m_wavelengthModulationPage->setModulationGain(value);
-}
-
-void NuvroView::setWavelengthModulationGainRange(double min, double max)
-{
-    m_wavelengthModulationPage->setModulationGainRange(min, max);
-}
-
 void NuvroView::setWavelengthModulationLevel(double value)
 {
     m_wavelengthModulationPage->setAmplitude(value);
@@ -213,16 +143,6 @@ void NuvroView::setWavelengthModulationLevel(double value)
 void NuvroView::setWavelengthModulationLevelRange(double min, double max)
 {
     m_wavelengthModulationPage->setAmplitudeRange(min, max);
-}
-
-void NuvroView::setWavelengthModulationOffset(double value)
-{
-    m_wavelengthModulationPage->setOffset(value);
-}
-
-void NuvroView::setWavelengthModulationOffsetRange(double min, double max)
-{
-    m_wavelengthModulationPage->setOffsetRange(min, max);
 }
 
 // The rows an internal (0), external (1) or combined (2) source uses; another index changes
@@ -252,31 +172,6 @@ void NuvroView::setAmplitudeModulationSource(int index)
 void NuvroView::setAmplitudeModulationType(int index)
 {
     m_amplitudeModulationPage->setSignalType(index);
-}
-
-void NuvroView::setAmplitudeModulationFrequency0(double value)
-{
-    m_amplitudeModulationPage->setFrequency0(value);
-}
-
-void NuvroView::setAmplitudeModulationFrequency1(double value)
-{
-    m_amplitudeModulationPage->setFrequency1(value);
-}
-
-void NuvroView::setAmplitudeModulationFrequencyRangeHz(double min, double max)
-{
-    m_amplitudeModulationPage->setFrequencyRange(min, max);
-}
-
-void NuvroView::setAmplitudeModulationDepth(double value)
-{
-    m_amplitudeModulationPage->setOffset(value);
-}
-
-void NuvroView::setAmplitudeModulationDepthRange(double min, double max)
-{
-    m_amplitudeModulationPage->setOffsetRange(min, max);
 }
 
 // Internal (0) shows the generator's rows, external (1) hides them; another index changes
