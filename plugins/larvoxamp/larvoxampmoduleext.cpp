@@ -130,7 +130,6 @@ enum Column {
     ColumnSetCurrent = 111,
     ColumnPumpCurrent = 112,
     ColumnTemperature = 117,
-    ColumnUserText = 118,
 };
 
 const char kDefaultUserText[] = "LARVOX HP";
@@ -151,8 +150,9 @@ QString rangeText(int min, int max)
 LarvoxAMPModuleExt::LarvoxAMPModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                                        KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                        DHDataItem* item, QObject* parent)
-    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("LarvoxAMPModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true})
+    : LarvoxModuleExtBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent,
+                          "LarvoxAMPModuleExt",
+                          {kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true}, kDefaultUserText)
 {
     Q_ASSERT_X(m_item, "larvoxampmoduleext", "deviceData");
     Q_ASSERT_X(m_device, "larvoxampmoduleext", "kvDevice");
@@ -359,11 +359,6 @@ void LarvoxAMPModuleExt::createView()
     placeView();
 }
 
-QWidget* LarvoxAMPModuleExt::extRemoteControl()
-{
-    return newRemoteControl(this, SLOT(emissionChanged(bool)), SIGNAL(setEmission(bool)), m_emission != 0);
-}
-
 // ---- Columns ----------------------------------------------------------------------------------
 
 QVariant LarvoxAMPModuleExt::extColumnData(int column, int role)
@@ -406,40 +401,7 @@ QVariant LarvoxAMPModuleExt::extColumnData(int column, int role)
     }
 }
 
-void LarvoxAMPModuleExt::columnChanged(int column)
-{
-    emit sigExtColumnDataChanged(extDataItem, column);
-}
-
 // ---- Register readings ------------------------------------------------------------------------
-
-void LarvoxAMPModuleExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
-                                           quint32, bool)
-{
-    if (!usable(status, readData))
-        return;
-    m_emission = quint8(readData.at(0));
-    emit setEmission(m_emission != 0);
-    columnChanged(LarvoxExtParts::TreeLamps::Emission);
-}
-
-void LarvoxAMPModuleExt::onRegSetupBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
-                                            QByteArray readData, quint32, bool)
-{
-    if (!usable(status, readData))
-        return;
-    m_setupBits = quint16(KVHandler::GetInt16(readData, 0));
-    updatePowerCurrentMode();
-}
-
-void LarvoxAMPModuleExt::onRegConfigBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
-                                             QByteArray readData, quint32, bool)
-{
-    if (!usable(status, readData))
-        return;
-    m_configBits = quint16(KVHandler::GetInt16(readData, 0));
-    updatePowerCurrentMode();
-}
 
 void LarvoxAMPModuleExt::onRegSystemSerialRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
                                                QByteArray readData, quint32, bool)
@@ -494,14 +456,6 @@ void LarvoxAMPModuleExt::onRegSystemTemperature4Read(KVRegister*, RegGetStatusTy
                                                      QByteArray readData, quint32, bool)
 {
     temperatureRead(3, status, readData);
-}
-
-void LarvoxAMPModuleExt::onRegUserAreaStrRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
-                                              QByteArray readData, quint32, bool)
-{
-    m_userText = userTextOf(usable(status, readData), readData, QLatin1String(kDefaultUserText), m_device);
-    emit setUserAreaText(m_userText);
-    columnChanged(ColumnUserText);
 }
 
 void LarvoxAMPModuleExt::onRegPowerActual_WRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
@@ -588,7 +542,7 @@ void LarvoxAMPModuleExt::onRegLarvoxBoosterCurrentActual_mARead(KVRegister*, Reg
 
 // Setup bit 0 chooses power control; configuration bit 0 offers current control, bit 1 power
 // control. The mode page needs both.
-void LarvoxAMPModuleExt::updatePowerCurrentMode()
+void LarvoxAMPModuleExt::controlBitsChanged()
 {
     emit disablePowerCurrentModePage(!(bit(m_configBits, 0) && bit(m_configBits, 1)));
     if (bit(m_setupBits, 0)) {
@@ -621,18 +575,6 @@ void LarvoxAMPModuleExt::onDeviceStatusBitsChanged(KVDevice* device, quint32 sta
     emit setInputPowerLed(ledColor(m_lamps[LampInputPower]), false);
     emit setInputWavelengthLed(ledColor(m_lamps[LampInputWavelength]), false);
     emit setStatusLed(ledColor(m_lamps[LampStatus]), false);
-}
-
-void LarvoxAMPModuleExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
-{
-    DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
-    emit setStatusText(m_texts.errorTextOf(errorCode, busAddress()));
-}
-
-void LarvoxAMPModuleExt::onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr)
-{
-    DeviceExtensionBase::onDeviceFwVerChanged(device, firmwareVer, firmwareStr);
-    emit setFirmwareRevision(m_firmware);
 }
 
 // The serial number goes to the details row only; the one kept stays as it was.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceextensionbase.h"
+#include "larvoxmoduleextbase.h"
 #include "dhindicator.h"
 #include "larvoxextparts.h"
 #include "kvdevice.h"
@@ -19,7 +19,7 @@ class LarvoxAMPModuleExtSynchronizer;
 // input power and pump current from them; reads the wavelength and set-point parameter sets at
 // start-up, keeps its fifteen registers polled, writes the user's set points, mode, emission and
 // user text, and turns status bits and error code into lamps and the status text.
-class LarvoxAMPModuleExt : public DeviceExtensionBase
+class LarvoxAMPModuleExt : public LarvoxModuleExtBase
 {
     Q_OBJECT
 
@@ -30,17 +30,12 @@ public:
 
     static DHExtensionId buildExtensionId();
     DHExtensionId extGetExtensionId() override { return buildExtensionId(); }
-    QWidget* extRemoteControl() override;
     QVariant extColumnData(int column, int role) override;
 
     KVDevice* internalLineCard() const { return m_lineCard; }
     KVDevice* internalBooster() const { return m_booster; }
 
 signals:
-    void setPowerSliderVisible(bool visible);
-    void setCurrentSliderVisible(bool visible);
-    void disablePowerCurrentModePage(bool disable);
-    void setEmission(bool on);
     void setInputPowermW(double power);
     void setOutputPowerdBm(double power);
     void setOutputPowerW(double power);
@@ -54,8 +49,6 @@ signals:
     void setInputPowerLed(DHIndicator::Color color, bool blink = false);
     void setInputWavelengthLed(DHIndicator::Color color, bool blink = false);
     void setStatusLed(DHIndicator::Color color, bool blink = false);
-    void setStatusText(QString text);
-    void setFirmwareRevision(QString text);
     void setWavelengthRange(QString text);
     void setLarvoxAMPDetails(QString name, QString address, QString serial, QString firmware);
     void setLarvoxLCDetails(QString name, QString address, QString serial, QString firmware);
@@ -65,8 +58,6 @@ signals:
     void setSystemTemperature3(double value);
     void setSystemTemperature4(double value);
     void setPumpCurrent_mA(double current);
-    void setUserAreaText(QString text);
-    void setPowerCurrentMode(int index);
 
 public slots:
     void extMainLoop() override;
@@ -75,22 +66,14 @@ public slots:
     void powerWChanged(double value);
     void powerUnitChanged(int index);
     void currentmAChanged(double value);
-    void emissionChanged(bool on);
+    void emissionChanged(bool on) override;
     void userAreaChanged(QString text);
     void powerCurrentModeChanged(int index);
 
 protected slots:
     void onDeviceStatusBitsChanged(KVDevice* device, quint32 statusBits) override;
-    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
-    void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr) override;
     void onDeviceModuleSerialChanged(KVDevice* device, QString serialStr) override;
 
-    void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                           quint32 readIndex, bool requested);
-    void onRegSetupBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                            quint32 readIndex, bool requested);
-    void onRegConfigBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                             quint32 readIndex, bool requested);
     void onRegSystemSerialRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                                quint32 readIndex, bool requested);
     void onRegSystemTemperature1Read(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
@@ -101,8 +84,6 @@ protected slots:
                                      QByteArray readData, quint32 readIndex, bool requested);
     void onRegSystemTemperature4Read(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
                                      QByteArray readData, quint32 readIndex, bool requested);
-    void onRegUserAreaStrRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                              quint32 readIndex, bool requested);
     void onRegPowerActual_WRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
                                 QByteArray readData, quint32 readIndex, bool requested);
     void onRegPowerActual_dBmRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
@@ -139,14 +120,13 @@ private:
     };
 
     void createView();
+    void controlBitsChanged() override;
     bool findInternalModules();
     bool readParamset(quint8 id, bool isSigned, int* min, int* max);
     void connectInternal(const Internal& module, DeviceData* item);
     void disconnectInternal(const Internal& module);
     Internal lineCardModule();
     Internal boosterModule();
-    void updatePowerCurrentMode();
-    void columnChanged(int column);
     QString moduleName() const;
     void temperatureRead(int index, RegGetStatusTypes status, const QByteArray& readData);
     void write(Reg reg, double value, bool isSigned);
@@ -156,14 +136,10 @@ private:
     quint16 m_moduleList[3] = {};
     KVRegister* m_regs[RegCount] = {};
     quint8 m_lamps[LampCount] = {};
-    quint8 m_emission = 0;
-    quint16 m_setupBits = 0;
-    quint16 m_configBits = 0;
     int m_wavelengthMin = 0;
     int m_wavelengthMax = 0;
     quint16 m_wavelength = 0;
     qint16 m_temperatures[4] = {};
-    QString m_userText;
     quint16 m_inputPower = 0;
     quint16 m_outputW = 0;
     qint16 m_outputDbm = 0;
@@ -171,7 +147,5 @@ private:
     quint16 m_setW = 0;
     qint16 m_setDbm = 0;
     qint16 m_setCurrent = 0;
-    TalvexStatusTexts m_texts;
-    LarvoxExtParts::TreeLamps m_treeLamps;
     QPointer<LarvoxAMPModuleExtSynchronizer> m_synchronizer;
 };

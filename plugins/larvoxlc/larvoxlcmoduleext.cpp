@@ -105,7 +105,6 @@ enum Column {
     ColumnSetDbm = 109,
     ColumnOutputDbm = 110,
     ColumnTemperature = 117,
-    ColumnUserText = 118,
 };
 
 const char kDefaultUserText[] = "LARVOX";
@@ -120,8 +119,9 @@ bool bit(quint16 bits, int n)
 LarvoxLCModuleExt::LarvoxLCModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                      DHDataItem* item, QObject* parent)
-    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("LarvoxLCModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true})
+    : LarvoxModuleExtBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent,
+                          "LarvoxLCModuleExt",
+                          {kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true}, kDefaultUserText)
 {
     Q_ASSERT_X(m_item, "larvoxlcmoduleext", "deviceData");
     Q_ASSERT_X(m_device, "larvoxlcmoduleext", "kvDevice");
@@ -237,11 +237,6 @@ void LarvoxLCModuleExt::createView()
     placeView();
 }
 
-QWidget* LarvoxLCModuleExt::extRemoteControl()
-{
-    return newRemoteControl(this, SLOT(emissionChanged(bool)), SIGNAL(setEmission(bool)), m_emission != 0);
-}
-
 // ---- Columns ----------------------------------------------------------------------------------
 
 QVariant LarvoxLCModuleExt::extColumnData(int column, int role)
@@ -274,11 +269,6 @@ QVariant LarvoxLCModuleExt::extColumnData(int column, int role)
     }
 }
 
-void LarvoxLCModuleExt::columnChanged(int column)
-{
-    emit sigExtColumnDataChanged(extDataItem, column);
-}
-
 // ---- Register readings ------------------------------------------------------------------------
 
 void LarvoxLCModuleExt::onRegLEDStatusRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
@@ -297,34 +287,6 @@ void LarvoxLCModuleExt::onRegLEDStatusRead(KVRegister*, RegGetStatusTypes status
         m_treeLamps.emission->setColor(ledColor(m_leds[3]));
 }
 
-void LarvoxLCModuleExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
-                                          quint32, bool)
-{
-    if (!usable(status, readData))
-        return;
-    m_emission = quint8(readData.at(0));
-    emit setEmission(m_emission != 0);
-    columnChanged(LarvoxExtParts::TreeLamps::Emission);
-}
-
-void LarvoxLCModuleExt::onRegSetupBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
-                                           quint32, bool)
-{
-    if (!usable(status, readData))
-        return;
-    m_setupBits = quint16(KVHandler::GetInt16(readData, 0));
-    updateControlAccess();
-}
-
-void LarvoxLCModuleExt::onRegConfigBitsRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
-                                            quint32, bool)
-{
-    if (!usable(status, readData))
-        return;
-    m_configBits = quint16(KVHandler::GetInt16(readData, 0));
-    updateControlAccess();
-}
-
 void LarvoxLCModuleExt::onRegModuleTemperatureRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
                                                    QByteArray readData, quint32, bool)
 {
@@ -333,15 +295,6 @@ void LarvoxLCModuleExt::onRegModuleTemperatureRead(KVRegister*, RegGetStatusType
     m_temperature = s16(readData);
     emit setModuleTemperature(m_temperature / 10.0);
     columnChanged(ColumnTemperature);
-}
-
-// An unreadable or empty user text shows the default, kept on the bus device only.
-void LarvoxLCModuleExt::onRegUserAreaStrRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
-                                             QByteArray readData, quint32, bool)
-{
-    m_userText = userTextOf(usable(status, readData), readData, QLatin1String(kDefaultUserText), m_device);
-    emit setUserAreaText(m_userText);
-    columnChanged(ColumnUserText);
 }
 
 void LarvoxLCModuleExt::onRegPowerInputActmWRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
@@ -417,7 +370,7 @@ void LarvoxLCModuleExt::onRegCurrentLevelSetmARead(KVRegister*, RegGetStatusType
 // Firmware 1.00 and older keeps the mode page locked; later firmware opens it with
 // configuration bits 3 and 15. The pulsed card (system type 1) chooses its sliders from the
 // configuration bits: the stage sliders in current mode, the power slider in power mode.
-void LarvoxLCModuleExt::updateControlAccess()
+void LarvoxLCModuleExt::controlBitsChanged()
 {
     const bool currentMode = bit(m_setupBits, 0);
     if (m_firmwareNumber > 100) {
@@ -447,17 +400,10 @@ void LarvoxLCModuleExt::updateControlAccess()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void LarvoxLCModuleExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
-{
-    DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
-    emit setStatusText(m_texts.errorTextOf(errorCode, busAddress()));
-}
-
 void LarvoxLCModuleExt::onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr)
 {
-    DeviceExtensionBase::onDeviceFwVerChanged(device, firmwareVer, firmwareStr);
     m_firmwareNumber = firmwareVer;
-    emit setFirmwareRevision(m_firmware);
+    LarvoxModuleExtBase::onDeviceFwVerChanged(device, firmwareVer, firmwareStr);
 }
 
 // ---- Writes -----------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceextensionbase.h"
+#include "larvoxmoduleextbase.h"
 #include "dhindicator.h"
 #include "larvoxextparts.h"
 #include "talvexstatustexts.h"
@@ -18,7 +18,7 @@ struct tParamset;
 // the user's power (dBm or mW, each in its own register; the card converts), stage currents,
 // mode, emission and user text, turns the LED byte into four lamps and the error code into the
 // status text, and decides from the setup and configuration bits which controls are reachable.
-class LarvoxLCModuleExt : public DeviceExtensionBase
+class LarvoxLCModuleExt : public LarvoxModuleExtBase
 {
     Q_OBJECT
 
@@ -29,14 +29,10 @@ public:
 
     static DHExtensionId buildExtensionId();
     DHExtensionId extGetExtensionId() override { return buildExtensionId(); }
-    QWidget* extRemoteControl() override;
     QVariant extColumnData(int column, int role) override;
 
 signals:
-    void setPowerSliderVisible(bool visible);
     void setCurrentSliderVisibleSt1(bool visible);
-    void setCurrentSliderVisible(bool visible);
-    void disablePowerCurrentModePage(bool disable);
     void setInputPowerMw(double power);
     void setOutputPowerDbm(double power);
     void setOutputPowerMw(double power);
@@ -50,12 +46,7 @@ signals:
     void setCurrentRangemA(double min, double max);
     void setInterlock(DHIndicator::Color color, bool blink);
     void setStatus(DHIndicator::Color color, bool blink);
-    void setStatusText(QString text);
-    void setFirmwareRevision(QString text);
     void setModuleTemperature(double value);
-    void setUserAreaText(QString text);
-    void setPowerCurrentMode(int index);
-    void setEmission(bool on);
 
 public slots:
     void extMainLoop() override;
@@ -65,24 +56,15 @@ public slots:
     void currentmAChanged(double value);
     void powerCurrentModeChanged(int index);
     void userAreaChanged(QString text);
-    void emissionChanged(bool on);
+    void emissionChanged(bool on) override;
 
 protected slots:
-    void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
     void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr) override;
 
     void onRegLEDStatusRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                             quint32 readIndex, bool requested);
-    void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                           quint32 readIndex, bool requested);
-    void onRegSetupBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                            quint32 readIndex, bool requested);
-    void onRegConfigBitsRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                             quint32 readIndex, bool requested);
     void onRegModuleTemperatureRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
                                     QByteArray readData, quint32 readIndex, bool requested);
-    void onRegUserAreaStrRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                              quint32 readIndex, bool requested);
     void onRegPowerInputActmWRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
                                   QByteArray readData, quint32 readIndex, bool requested);
     void onRegPowerLevelActmWRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
@@ -112,20 +94,15 @@ private:
     };
 
     void createView();
+    void controlBitsChanged() override;
     bool readSetPoint(quint8 id, bool isSigned, SetPoint* point);
-    void updateControlAccess();
-    void columnChanged(int column);
     void write(Reg reg, double value);
 
     quint8 m_systemType = 0;
     quint16 m_firmwareNumber = 0;
     KVRegister* m_regs[RegCount] = {};
     quint8 m_leds[4] = {};
-    quint8 m_emission = 0;
-    quint16 m_setupBits = 0;
-    quint16 m_configBits = 0;
     qint16 m_temperature = 0;
-    QString m_userText;
     quint16 m_inputMw = 0;
     quint16 m_outputMw = 0;
     qint16 m_outputDbm = 0;
@@ -133,7 +110,5 @@ private:
     SetPoint m_powerDbm;
     SetPoint m_currentSt1;
     SetPoint m_currentSt2;
-    TalvexStatusTexts m_texts;
-    LarvoxExtParts::TreeLamps m_treeLamps;
     QPointer<LarvoxLCModuleExtSynchronizer> m_synchronizer;
 };
