@@ -6,6 +6,7 @@
 #include "indicatorbutton.h"
 #include "lineedit.h"
 #include "modulationpage.h"
+#include "scalesetpoints.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -43,34 +44,24 @@ void ModulationViewBase::showWavelengthSetPoint(int scaleIndex)
 
 void ModulationViewBase::setWavelength(double wavelength)
 {
-    m_wavelength = wavelength;
-    if (m_wavelengthSlider->scaleIndex() == WavelengthScale)
-        m_wavelengthSlider->setValue(wavelength);
+    ScaleSetPoints::keep(m_wavelengthSlider, WavelengthScale, &m_wavelength, wavelength);
 }
 
 void ModulationViewBase::setWavelengthRange(double min, double max)
 {
     m_wavelengthUnitNm->setRange(min, max);
-    if (m_wavelengthSlider->scaleIndex() == WavelengthScale) {
-        m_wavelengthSlider->updateSlider();
-        m_wavelengthSlider->setValue(m_wavelength);
-    }
+    ScaleSetPoints::follow(m_wavelengthSlider, WavelengthScale, m_wavelength);
 }
 
 void ModulationViewBase::setWavelengthOffset(double wavelengthOffset)
 {
-    m_wavelengthOffset = wavelengthOffset;
-    if (m_wavelengthSlider->scaleIndex() == OffsetScale)
-        m_wavelengthSlider->setValue(wavelengthOffset);
+    ScaleSetPoints::keep(m_wavelengthSlider, OffsetScale, &m_wavelengthOffset, wavelengthOffset);
 }
 
 void ModulationViewBase::setWavelengthOffsetRange(double min, double max)
 {
     m_wavelengthOffsetUnitPm->setRange(min, max);
-    if (m_wavelengthSlider->scaleIndex() == OffsetScale) {
-        m_wavelengthSlider->updateSlider();
-        m_wavelengthSlider->setValue(m_wavelengthOffset);
-    }
+    ScaleSetPoints::follow(m_wavelengthSlider, OffsetScale, m_wavelengthOffset);
 }
 
 void ModulationViewBase::setWavelengthScaleIndex(int index)
