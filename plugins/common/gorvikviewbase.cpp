@@ -40,7 +40,7 @@ ComboSlider* singleSlider(int sideMargin, const char* name, const QString& title
 } // namespace
 
 GorvikViewBase::GorvikViewBase(const QString& tinyHeader, const QStringList& extraViewBoxes, QWidget* parent)
-    : TalvexBaseView(parent)
+    : LaserPanelViewBase(parent)
 {
     qRegisterMetaType<GorvikViewBase::DHCPState>("GorvikViewBase::DHCPState");
     setTinyHeader(tinyHeader);
@@ -241,57 +241,14 @@ QWidget* GorvikViewBase::createFeedbackPage()
 
 // ---- Status column ----------------------------------------------------------------------------
 
-void GorvikViewBase::setAddress(int address)
-{
-    setHeader(QString::number(address));
-}
-
-void GorvikViewBase::setInterlockIndicator(Indicator::Color color, bool blink)
-{
-    m_interlockIndicator->setColor(color);
-    m_interlockIndicator->setBlink(blink);
-}
-
-void GorvikViewBase::setStatusIndicator(Indicator::Color color, bool blink)
-{
-    m_statusIndicator->setColor(color);
-    m_statusIndicator->setBlink(blink);
-}
-
-void GorvikViewBase::setPowerlockIndicator(Indicator::Color color, bool blink)
-{
-    m_powerlockIndicator->setColor(color);
-    m_powerlockIndicator->setBlink(blink);
-}
-
-void GorvikViewBase::setInterlockResetButtonVisible(bool visible)
-{
-    m_interlockReset->setVisible(visible);
-}
-
 void GorvikViewBase::setResetButtonVisible(bool visible)
 {
     m_statusReset->setVisible(visible);
 }
 
-void GorvikViewBase::setStatusText(QString text)
-{
-    m_statusText->setText(text);
-}
-
 void GorvikViewBase::setPowerlockFeedback(double value)
 {
     m_feedback->setText(QString::number(value, 'f', 2) + QStringLiteral(" V"));
-}
-
-void GorvikViewBase::setSerialNumber(QString text)
-{
-    m_serialNumber->setText(text);
-}
-
-void GorvikViewBase::setFirmwareVersion(QString text)
-{
-    m_firmwareVersion->setText(text);
 }
 
 void GorvikViewBase::showResetPopup()
@@ -362,36 +319,7 @@ void GorvikViewBase::setPowerlockView(bool view)
     m_powerlockBox->setChecked(view);
 }
 
-void GorvikViewBase::setSystemInfoView(bool view)
-{
-    m_systemInfoPanel->setVisible(view);
-    m_systemInfoBox->setChecked(view);
-}
-
 // ---- Repetition rate and NIM delay ------------------------------------------------------------
-
-void GorvikViewBase::setRepRate(double value)
-{
-    m_repRate = value;
-    if (m_repRateSlider->scaleIndex() == 0)
-        m_repRateSlider->setValue(value);
-}
-
-void GorvikViewBase::setRepRateDivider(double value)
-{
-    m_repRateDivider = value;
-    if (m_repRateSlider->scaleIndex() == 1)
-        m_repRateSlider->setValue(value);
-}
-
-void GorvikViewBase::setRepRateRange(double min, double max)
-{
-    m_repRateUnit->setRange(min, max);
-    if (m_repRateSlider->scaleIndex() == 0) {
-        m_repRateSlider->updateSlider();
-        m_repRateSlider->setValue(m_repRate);
-    }
-}
 
 void GorvikViewBase::setRepRateSteps(QList<double> list)
 {
@@ -411,58 +339,10 @@ void GorvikViewBase::setRepRateDividerRange(double min, double max)
     }
 }
 
-void GorvikViewBase::setRepRateDividerSteps(QList<double> list)
-{
-    m_dividerUnit->setStepList(list);
-    if (m_repRateSlider->scaleIndex() == 1) {
-        m_repRateSlider->updateSlider();
-        m_repRateSlider->setValue(m_repRateDivider);
-    }
-}
-
-void GorvikViewBase::updateRepRateSlider(int scaleIndex)
-{
-    m_repRateSlider->setValue(scaleIndex != 0 ? m_repRateDivider : m_repRate);
-}
-
-void GorvikViewBase::newRepRateSliderValue(double value)
-{
-    if (m_repRateSlider->scaleIndex() == 0) {
-        emit repRateChanged(value);
-        m_repRate = value;
-    } else {
-        emit repRateDividerChanged(value);
-        m_repRateDivider = value;
-    }
-}
-
-void GorvikViewBase::setRepetitionRateVisibility(bool visible)
-{
-    m_repRateCaption->setVisible(visible);
-    m_repRateSlider->setVisible(visible);
-    m_nimSlider->setVisible(visible);
-}
-
 void GorvikViewBase::setRepRateSliderVisibility(bool visible)
 {
     m_repRateSlider->setVisible(visible);
     m_repRateCaption->setText(visible ? QStringLiteral("Repetition rate") : QStringLiteral("NIM trigger delay"));
-}
-
-void GorvikViewBase::setNimDelay(double value)
-{
-    m_nimSlider->setValue(value);
-}
-
-void GorvikViewBase::setNimDelayRange(double min, double max)
-{
-    m_nimUnit->setRange(min, max);
-    m_nimSlider->updateSlider();
-}
-
-void GorvikViewBase::setNimDelaySteps(QList<double> list)
-{
-    m_nimUnit->setStepList(list);
 }
 
 void GorvikViewBase::setPowerlockInterval(double interval)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "indicator.h"
-#include "talvexbaseview.h"
+#include "laserpanelviewbase.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ class QVBoxLayout;
 // view adds its own rows through the layouts below and its own View-page check boxes.
 //
 // No device logic: slots show what the extension sends, signals report the user's actions.
-class GorvikViewBase : public TalvexBaseView
+class GorvikViewBase : public LaserPanelViewBase
 {
     Q_OBJECT
 
@@ -36,16 +36,12 @@ public:
     ~GorvikViewBase() override;
 
     ComboSlider* powerSlider() const { return m_powerSlider; }
-    ComboSlider* repRateSlider() const { return m_repRateSlider; }
-    ComboSlider* nimDelaySlider() const { return m_nimSlider; }
     ComboSlider* powerlockIntervalSlider() const { return m_intervalSlider; }
     LaserEthernetPage* ethernetPage() const { return m_ethernetPage; }
 
 signals:
     void operatingModeChanged(int index);
     void powerChanged(double value);
-    void repRateChanged(double value);
-    void repRateDividerChanged(double value);
     void nimDelayChanged(double value);
     void interlockResetClicked();
     void externPowerLockIntervalChanged(double interval);
@@ -60,35 +56,18 @@ signals:
     void ethernetGatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
 
 public slots:
-    void setAddress(int address);
-    void setInterlockIndicator(Indicator::Color color, bool blink = false);
-    void setStatusIndicator(Indicator::Color color, bool blink = false);
-    void setPowerlockIndicator(Indicator::Color color, bool blink = false);
-    void setInterlockResetButtonVisible(bool visible);
     void setResetButtonVisible(bool visible);
-    void setStatusText(QString text);
     void setPowerlockFeedback(double value);
-    void setSerialNumber(QString text);
-    void setFirmwareVersion(QString text);
     void setPowerlockInterval(double interval);
-    void setNimDelay(double value);
-    void setNimDelayRange(double min, double max);
-    void setNimDelaySteps(QList<double> list);
 
     void setPower(double value);
     void setPowerRange(double min, double max);
     void setOperatingMode(int index);
     void setAllowExtFeedback(bool allow);
-    void setRepRate(double value);
-    void setRepRateRange(double min, double max);
     void setRepRateSteps(QList<double> list);
-    void setRepRateDivider(double value);
     void setRepRateDividerRange(double min, double max);
-    void setRepRateDividerSteps(QList<double> list);
     void setRepRateSliderVisibility(bool visible);
-    void setRepetitionRateVisibility(bool visible);
     void setPowerlockView(bool view);
-    void setSystemInfoView(bool view);
 
     void setEthernetIPAssignment(GorvikViewBase::DHCPState state);
     void setEthernetHostname(QString hostname);
@@ -101,8 +80,6 @@ public slots:
 
     void newOperationMode(int index);
     void newPowerSliderValue(double value);
-    void newRepRateSliderValue(double value);
-    void updateRepRateSlider(int scaleIndex);
     void refreshPowerlockVisibility();
     void newIPAssignmentType(int index);
     void showResetPopup();
@@ -127,38 +104,21 @@ private:
     QGridLayout* m_statusGrid = nullptr;
     QVBoxLayout* m_statusColumn = nullptr;
     QVBoxLayout* m_controlColumn = nullptr;
-    Indicator* m_interlockIndicator = nullptr;
-    Indicator* m_statusIndicator = nullptr;
-    Indicator* m_powerlockIndicator = nullptr;
-    Button* m_interlockReset = nullptr;
     Button* m_statusReset = nullptr;
-    QLabel* m_statusText = nullptr;
     QWidget* m_powerlockPanel = nullptr;
     QLabel* m_feedback = nullptr;
-    QWidget* m_systemInfoPanel = nullptr;
-    QLabel* m_serialNumber = nullptr;
-    QLabel* m_firmwareVersion = nullptr;
 
     ComboBox* m_modeChooser = nullptr;
     ComboSlider* m_powerSlider = nullptr;
-    QLabel* m_repRateCaption = nullptr;
-    ComboSlider* m_repRateSlider = nullptr;
-    ComboSliderUnit* m_repRateUnit = nullptr;
-    ComboSliderUnit* m_dividerUnit = nullptr;
-    ComboSlider* m_nimSlider = nullptr;
-    ComboSliderUnit* m_nimUnit = nullptr;
     ComboSlider* m_intervalSlider = nullptr;
     LaserEthernetPage* m_ethernetPage = nullptr;
     QCheckBox* m_powerlockBox = nullptr;
-    QCheckBox* m_systemInfoBox = nullptr;
     QList<QCheckBox*> m_productBoxes;
 
     int m_operatingMode = 0;
     bool m_extFeedbackAllowed = false;
     double m_powerMin = 0;
     double m_powerMax = 0;
-    double m_repRate = 0;
-    double m_repRateDivider = 0;
     double m_power = 0;
 };
 

@@ -42,7 +42,7 @@ TalvexView::TalvexView(QWidget* parent)
 }
 
 TalvexView::TalvexView(const TalvexEdition& edition, QWidget* parent)
-    : TalvexBaseView(parent)
+    : LaserPanelViewBase(parent)
     , m_edition(edition)
 {
     setTinyHeader(edition.tinyHeader);
@@ -346,11 +346,6 @@ QWidget* TalvexView::createTalvexViewPage()
 
 // ---- Header and control page ------------------------------------------------------------------
 
-void TalvexView::setAddress(int address)
-{
-    setHeader(QString::number(address));
-}
-
 void TalvexView::setOperatingMode(int index)
 {
     m_modeChooser->setCurrentIndex(index);
@@ -521,69 +516,14 @@ void TalvexView::setCurrentRangePercent(double min, double max)
     m_current.setRange(1, min, max);
 }
 
-void TalvexView::setRepRate(double value)
-{
-    m_repRate = value;
-    if (m_repRateSlider->scaleIndex() == 0)
-        m_repRateSlider->setValue(value);
-}
-
-void TalvexView::setRepRateDivider(double value)
-{
-    m_repRateDivider = value;
-    if (m_repRateSlider->scaleIndex() == 1)
-        m_repRateSlider->setValue(value);
-}
-
-void TalvexView::setRepRateRange(double min, double max)
-{
-    m_repRateUnit->setRange(min, max);
-    if (m_repRateSlider->scaleIndex() == 0) {
-        m_repRateSlider->updateSlider();
-        m_repRateSlider->setValue(m_repRate);
-    }
-}
-
 void TalvexView::setRepRateSteps(QList<double> list)
 {
     m_repRateUnit->setStepList(list);
 }
 
-void TalvexView::setRepRateDividerSteps(QList<double> list)
-{
-    m_dividerUnit->setStepList(list);
-    if (m_repRateSlider->scaleIndex() == 1) {
-        m_repRateSlider->updateSlider();
-        m_repRateSlider->setValue(m_repRateDivider);
-    }
-}
-
 void TalvexView::setRepRateSliderVisibility(bool visible)
 {
     m_repRateSlider->setVisible(visible);
-}
-
-void TalvexView::setRepetitionRateVisibility(bool visible)
-{
-    m_repRateCaption->setVisible(visible);
-    m_repRateSlider->setVisible(visible);
-    m_nimSlider->setVisible(visible);
-}
-
-void TalvexView::setNimDelay(double value)
-{
-    m_nimSlider->setValue(value);
-}
-
-void TalvexView::setNimDelayRange(double min, double max)
-{
-    m_nimUnit->setRange(min, max);
-    m_nimSlider->updateSlider();
-}
-
-void TalvexView::setNimDelaySteps(QList<double> list)
-{
-    m_nimUnit->setStepList(list);
 }
 
 void TalvexView::newOperationMode(int index)
@@ -639,22 +579,6 @@ void TalvexView::newCurrentValue(double value)
         emit currentPercentChanged(value);
 }
 
-void TalvexView::newRepRateSliderValue(double value)
-{
-    if (m_repRateSlider->scaleIndex() == 0) {
-        emit repRateChanged(value);
-        m_repRate = value;
-    } else {
-        emit repRateDividerChanged(value);
-        m_repRateDivider = value;
-    }
-}
-
-void TalvexView::updateRepRateSlider(int scaleIndex)
-{
-    m_repRateSlider->setValue(scaleIndex == 0 ? m_repRate : m_repRateDivider);
-}
-
 // ---- Extern page ------------------------------------------------------------------------------
 
 void TalvexView::setExternModulation(int index)
@@ -705,52 +629,14 @@ void TalvexView::applyExternPageAccess()
 
 // ---- Status column ----------------------------------------------------------------------------
 
-void TalvexView::setInterlockIndicator(Indicator::Color color, bool blink)
-{
-    m_interlockIndicator->setColor(color);
-    m_interlockIndicator->setBlink(blink, 500, Indicator::Grey);
-}
-
-void TalvexView::setInterlockResetButtonVisible(bool visible)
-{
-    m_interlockReset->setVisible(visible);
-}
-
-void TalvexView::setStatusIndicator(Indicator::Color color, bool blink)
-{
-    m_statusIndicator->setColor(color);
-    m_statusIndicator->setBlink(blink, 500, Indicator::Grey);
-}
-
-void TalvexView::setStatusText(QString text)
-{
-    m_statusText->setText(text);
-}
-
 void TalvexView::setSafeModeResetButtonVisible(bool visible)
 {
     m_safeModeReset->setVisible(visible);
 }
 
-void TalvexView::setPowerlockIndicator(Indicator::Color color, bool blink)
-{
-    m_powerlockIndicator->setColor(color);
-    m_powerlockIndicator->setBlink(blink, 500, Indicator::Grey);
-}
-
 void TalvexView::setExtFeedback(double value)
 {
     m_extFeedback->setText(QString::number(value, 'f', 2) + QStringLiteral(" V"));
-}
-
-void TalvexView::setSerialNumber(QString text)
-{
-    m_serialNumber->setText(text);
-}
-
-void TalvexView::setFirmwareVersion(QString text)
-{
-    m_firmwareVersion->setText(text);
 }
 
 void TalvexView::setMeasurementValue(Measurement m, double value, int decimals, const QString& unit)
@@ -809,12 +695,6 @@ void TalvexView::setPowerlockView(bool view)
         return;
     }
     updatePowerlockPanel();
-}
-
-void TalvexView::setSystemInfoView(bool view)
-{
-    m_systemInfoPanel->setVisible(view);
-    m_systemInfoBox->setChecked(view);
 }
 
 void TalvexView::setMeasurementView(Measurement m, bool view)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "indicator.h"
-#include "talvexbaseview.h"
+#include "laserpanelviewbase.h"
 
 #include <QList>
 
@@ -22,7 +22,7 @@ struct TalvexEdition;
 // leaves through a signal named like the extension slot that receives it. The view keeps the
 // last values it was given, so that it can show them again when the user switches units, scales
 // or operating modes.
-class TalvexView : public TalvexBaseView
+class TalvexView : public LaserPanelViewBase
 {
     Q_OBJECT
 
@@ -46,8 +46,6 @@ public:
     QWidget* outputCurrentRow() const { return m_outputCurrentRow; }
     ComboSlider* powerSlider() const { return m_power.slider; }
     ComboSlider* currentSlider() const { return m_current.slider; }
-    ComboSlider* repRateSlider() const { return m_repRateSlider; }
-    ComboSlider* nimDelaySlider() const { return m_nimSlider; }
     QLabel* repRateCaption() const { return m_repRateCaption; }
     ComboBox* externModulationChooser() const { return m_externModulationChooser; }
     ComboBox* externTriggerChooser() const { return m_externTriggerChooser; }
@@ -83,8 +81,6 @@ signals:
     void currentMaChanged(double value);
     void currentPercentChanged(double value);
     void currentIndexChanged(int index);
-    void repRateChanged(double value);
-    void repRateDividerChanged(double value);
     void nimDelayChanged(double value);
     void interlockResetClicked();
     void externPowerLockIntervalChanged(double value);
@@ -104,7 +100,6 @@ signals:
 
 public slots:
     // Header and control page.
-    void setAddress(int address);
     void setOperatingMode(int index);
     void setPowerOperatingModeVisibility(bool visible);
     void setCurrentOperatingModeVisibility(bool visible);
@@ -131,16 +126,8 @@ public slots:
     void setCurrentIndexVisibility(int index, bool visible);
     void setCurrentRangeMa(double min, double max);
     void setCurrentRangePercent(double min, double max);
-    void setRepRate(double value);
-    void setRepRateDivider(double value);
-    void setRepRateRange(double min, double max);
     void setRepRateSteps(QList<double> list);
-    void setRepRateDividerSteps(QList<double> list);
     void setRepRateSliderVisibility(bool visible);
-    void setRepetitionRateVisibility(bool visible);
-    void setNimDelay(double value);
-    void setNimDelayRange(double min, double max);
-    void setNimDelaySteps(QList<double> list);
 
     // Extern page.
     void setExternModulation(int index);
@@ -151,15 +138,8 @@ public slots:
     void setExternPowerLockIntervalVisibility(bool visible);
 
     // Status column.
-    void setInterlockIndicator(Indicator::Color color, bool blink = false);
-    void setInterlockResetButtonVisible(bool visible);
-    void setStatusIndicator(Indicator::Color color, bool blink = false);
-    void setStatusText(QString text);
     void setSafeModeResetButtonVisible(bool visible);
-    void setPowerlockIndicator(Indicator::Color color, bool blink = false);
     void setExtFeedback(double value);
-    void setSerialNumber(QString text);
-    void setFirmwareVersion(QString text);
     void setPowerMonitor(double value);
     void setPumpCurrent(double value);
     void setPumpTemperature(double value);
@@ -168,7 +148,6 @@ public slots:
     void setRuntime(double value);
     void setServiceCounter(double value);
     void setPowerlockView(bool view);
-    void setSystemInfoView(bool view);
     void setPowerMonitorView(bool view);
     void setPumpCurrentView(bool view);
     void setPumpTemperatureView(bool view);
@@ -182,8 +161,6 @@ public slots:
     void newOperationMode(int index);
     void newPowerValue(double value);
     void newCurrentValue(double value);
-    void newRepRateSliderValue(double value);
-    void updateRepRateSlider(int scaleIndex);
 
 private:
     // A set-point slider with the last value and range of each of its units (0 absolute,
@@ -227,12 +204,6 @@ private:
     ComboBox* m_outputCurrentChooser = nullptr;
     Setpoint m_power;
     Setpoint m_current;
-    QLabel* m_repRateCaption = nullptr;
-    ComboSlider* m_repRateSlider = nullptr;
-    ComboSliderUnit* m_repRateUnit = nullptr;
-    ComboSliderUnit* m_dividerUnit = nullptr;
-    ComboSlider* m_nimSlider = nullptr;
-    ComboSliderUnit* m_nimUnit = nullptr;
 
     // Extern page.
     QWidget* m_externModulationRow = nullptr;
@@ -242,29 +213,18 @@ private:
     ComboSlider* m_powerlockIntervalSlider = nullptr;
 
     // Status column.
-    Button* m_interlockReset = nullptr;
-    Indicator* m_interlockIndicator = nullptr;
     Button* m_safeModeReset = nullptr;
-    Indicator* m_statusIndicator = nullptr;
-    QLabel* m_statusText = nullptr;
     QWidget* m_powerlockPanel = nullptr;
-    Indicator* m_powerlockIndicator = nullptr;
     QLabel* m_extFeedback = nullptr;
-    QWidget* m_systemInfoPanel = nullptr;
-    QLabel* m_serialNumber = nullptr;
-    QLabel* m_firmwareVersion = nullptr;
     QWidget* m_measurementsPanel = nullptr;
     MeasurementRow m_measurements[MeasurementCount];
     QCheckBox* m_powerlockBox = nullptr;
-    QCheckBox* m_systemInfoBox = nullptr;
 
     // Stored values.
     double m_outputPowerW = 0;
     double m_outputPowerPercent = 0;
     double m_outputCurrentMa = 0;
     double m_outputCurrentPercent = 0;
-    double m_repRate = 0;
-    double m_repRateDivider = 0;
     quint8 m_measurementBits = 0;
     bool m_powerlockView = true;
     const TalvexEdition& m_edition;
