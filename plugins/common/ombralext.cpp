@@ -98,8 +98,8 @@ OmbralExt::OmbralExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
 OmbralExt::OmbralExt(const OmbralEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                      QObject* parent)
-    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status(edition.context)
+    : LaserStatusExtBase(TalvexStatusTexts(edition.context),
+                         mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_edition(edition)
 {
     m_handlerData = item ? item->handler : nullptr;
@@ -293,12 +293,6 @@ bool OmbralExt::readReg3C()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void OmbralExt::emitStatus(const TalvexStatusTexts::Update& update)
-{
-    if (update.statusTextChanged)
-        emit setStatusText(update.statusText);
-}
-
 void OmbralExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
     DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
@@ -330,27 +324,6 @@ void OmbralExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegData
         return;
     m_emission = quint8(readData.at(0));
     emit setEmission(m_emission != 0);
-}
-
-void OmbralExt::onRegInterlockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
-                                   quint32, bool)
-{
-    if (!usable(status, readData, 2))
-        return;
-    const TalvexStatusTexts::Update update = m_status.interlockRead(KVHandler::GetInt16(readData, 0));
-    emitStatus(update);
-    emit setInterlockIndicator(update.lamp, false);
-    emit setInterlockResetButtonVisible(update.resetVisible);
-}
-
-void OmbralExt::onRegWatchdogRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
-                                  bool)
-{
-    if (!usable(status, readData))
-        return;
-    const quint8 timeout = KVHandler::GetInt8(readData, 0);
-    emit setWatchdog(timeout != 0 ? 1 : 0);
-    emit setWatchdogTimeout(timeout);
 }
 
 void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,

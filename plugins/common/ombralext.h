@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceextensionbase.h"
+#include "laserstatusextbase.h"
 #include "indicator.h"
 #include "kvtypes.h"
 #include "talvexstatustexts.h"
@@ -26,7 +26,7 @@ struct OmbralEdition;
 //
 // The Ethernet values have read and write slots but no registers: their ids are not settled,
 // so nothing is read or written and the view keeps its Ethernet page hidden.
-class OmbralExt : public DeviceExtensionBase
+class OmbralExt : public LaserStatusExtBase
 {
     Q_OBJECT
 
@@ -68,13 +68,8 @@ signals:
     void setEmission(bool on);
     void setAddress(int address);
     void setEthernetSettingsVisible(bool visible);
-    void setInterlockIndicator(Indicator::Color color, bool blink);
-    void setInterlockResetButtonVisible(bool visible);
     void setStatusIndicator(Indicator::Color color, bool blink);
-    void setStatusText(QString text);
     void setUserAreaText(QString text);
-    void setWatchdog(int index);
-    void setWatchdogTimeout(int timeout);
     void setDate(uchar day, uchar month, uchar year);
     void setTime(uchar hour, uchar min, uchar sec);
     void viewSystemInfo(bool view);
@@ -106,10 +101,6 @@ public slots:
     void onBoosterErrorCodeChanged(KVDevice* device, quint16 errorCode);
 
     void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                           quint32 readIndex, bool requested);
-    void onRegInterlockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                            quint32 readIndex, bool requested);
-    void onRegWatchdogRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                            quint32 readIndex, bool requested);
     void onRegUserTextRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                            quint32 readIndex, bool requested);
@@ -164,12 +155,10 @@ private:
     enum EthReg { EthSystemIp, EthSystemPort, EthComputerIp, EthComputerPort, EthMac, EthRegCount };
 
     bool readRange(quint8 id, double* min, double* max);
-    void emitStatus(const TalvexStatusTexts::Update& update);
 
     const OmbralEdition& m_edition;
     DeviceHandlerData* m_handlerData = nullptr;
     QString m_userText;
-    TalvexStatusTexts m_status;
     bool m_viewSystemInfo = false;
     quint8 m_emission = 0;
 

@@ -141,8 +141,8 @@ TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
 TalvexExt::TalvexExt(const TalvexEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                      QObject* parent)
-    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status(edition.context, edition.interlockTable)
+    : LaserStatusExtBase(TalvexStatusTexts(edition.context, edition.interlockTable),
+                         mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_edition(edition)
 {
     m_handlerData = item ? item->handler : nullptr;
@@ -629,12 +629,6 @@ void TalvexExt::updatePowerlockIndicator()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void TalvexExt::emitStatus(const TalvexStatusTexts::Update& update)
-{
-    if (update.statusTextChanged)
-        emit setStatusText(update.statusText);
-}
-
 void TalvexExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
     DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
@@ -652,27 +646,6 @@ void TalvexExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegData
         return;
     m_emission = quint8(readData.at(0)) != 0;
     emit setEmissionLS(m_emission);
-}
-
-void TalvexExt::onRegInterlockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
-                                   quint32, bool)
-{
-    if (!usable(status, readData, 2))
-        return;
-    const TalvexStatusTexts::Update update = m_status.interlockRead(KVHandler::GetInt16(readData, 0));
-    emitStatus(update);
-    emit setInterlockIndicator(update.lamp, false);
-    emit setInterlockResetButtonVisible(update.resetVisible);
-}
-
-void TalvexExt::onRegWatchdogRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
-                                  bool)
-{
-    if (!usable(status, readData))
-        return;
-    const quint8 timeout = KVHandler::GetInt8(readData, 0);
-    emit setWatchdog(timeout != 0 ? 1 : 0);
-    emit setWatchdogTimeout(timeout);
 }
 
 void TalvexExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,

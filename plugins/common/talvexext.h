@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceextensionbase.h"
+#include "laserstatusextbase.h"
 #include "indicator.h"
 #include "kvtypes.h"
 #include "talvexstatustexts.h"
@@ -27,7 +27,7 @@ struct TalvexEdition;
 //
 // Other main-laser products run this same code with their own edition (TalvexEdition): their
 // descriptor, names and texts and the few behaviours in which they differ.
-class TalvexExt : public DeviceExtensionBase
+class TalvexExt : public LaserStatusExtBase
 {
     Q_OBJECT
 
@@ -114,16 +114,11 @@ signals:
     void setNimDelay(double value);
     void setNimDelayRange(double min, double max);
     void setNimDelaySteps(QList<double> list);
-    void setInterlockIndicator(Indicator::Color color, bool blink);
-    void setInterlockResetButtonVisible(bool visible);
     void setStatusIndicator(Indicator::Color color, bool blink);
-    void setStatusText(QString text);
     void setSafeModeResetButtonVisible(bool visible);
     void setPowerlockIndicator(Indicator::Color color, bool blink);
     void setExtFeedback(double value);
     void setUserAreaText(QString text);
-    void setWatchdog(int index);
-    void setWatchdogTimeout(int timeout);
     void setDate(quint8 day, quint8 month, quint8 year);
     void setTime(quint8 hour, quint8 min, quint8 sec);
     void setPowerMonitor(double value);
@@ -155,10 +150,6 @@ public slots:
 
     // Main-board registers.
     void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                           quint32 readIndex, bool requested);
-    void onRegInterlockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                            quint32 readIndex, bool requested);
-    void onRegWatchdogRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                            quint32 readIndex, bool requested);
     void onRegUserTextRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                            quint32 readIndex, bool requested);
@@ -254,7 +245,6 @@ private:
     bool boosterRangeRead(quint8 id, QByteArray* data);
     void createBoosterRegisters();
     void dropBooster();
-    void emitStatus(const TalvexStatusTexts::Update& update);
 
     const TalvexEdition& m_edition;
     DeviceHandlerData* m_handlerData = nullptr;
@@ -262,7 +252,6 @@ private:
 
     quint16 m_moduleType = 0;
     QString m_userText;
-    TalvexStatusTexts m_status;
     bool m_emission = false;
     QByteArray m_moduleList;
 

@@ -85,8 +85,8 @@ QString hex2(quint8 id)
 
 NembrilExt::NembrilExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                        KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
-    : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status("NembrilExt", TalvexStatusTexts::InterlockTable::Nembril)
+    : LaserStatusExtBase(TalvexStatusTexts("NembrilExt", TalvexStatusTexts::InterlockTable::Nembril),
+                         mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
     m_handlerData = item ? item->handler : nullptr;
     readSettings();
@@ -363,12 +363,6 @@ bool NembrilExt::readBoosterCapabilities()
 
 // ---- Device slots -----------------------------------------------------------------------------
 
-void NembrilExt::emitStatus(const TalvexStatusTexts::Update& update)
-{
-    if (update.statusTextChanged)
-        emit setStatusText(update.statusText);
-}
-
 void NembrilExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode)
 {
     DeviceExtensionBase::onDeviceErrorCodeChanged(device, errorCode);
@@ -386,27 +380,6 @@ void NembrilExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegDat
         return;
     m_emission = quint8(readData.at(0));
     emit setEmission(m_emission != 0);
-}
-
-void NembrilExt::onRegInterlockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
-                                    quint32, bool)
-{
-    if (!usable(status, readData, 2))
-        return;
-    const TalvexStatusTexts::Update update = m_status.interlockRead(KVHandler::GetInt16(readData, 0));
-    emitStatus(update);
-    emit setInterlockIndicator(update.lamp, false);
-    emit setInterlockResetButtonVisible(update.resetVisible);
-}
-
-void NembrilExt::onRegWatchdogRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
-                                   bool)
-{
-    if (!usable(status, readData))
-        return;
-    const quint8 timeout = KVHandler::GetInt8(readData, 0);
-    emit setWatchdog(timeout != 0 ? 1 : 0);
-    emit setWatchdogTimeout(timeout);
 }
 
 void NembrilExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceextensionbase.h"
+#include "laserstatusextbase.h"
 #include "indicator.h"
 #include "kvdevice.h"
 #include "kvtypes.h"
@@ -21,7 +21,7 @@ class KVRegister;
 // the board is in normal mode its main loop builds the view and runs seven start-up steps
 // (module list and booster, booster limits, front-panel rate facts, booster capabilities); the
 // booster's live limit register then tells when it falls into safe mode.
-class NembrilExt : public DeviceExtensionBase
+class NembrilExt : public LaserStatusExtBase
 {
     Q_OBJECT
 
@@ -57,13 +57,8 @@ signals:
     void setAddress(int address);
     void setRepRateSliderVisibility(bool visible);
     void setRepetitionRateVisibility(bool visible);
-    void setInterlockIndicator(Indicator::Color color, bool blink);
-    void setInterlockResetButtonVisible(bool visible);
     void setStatusIndicator(Indicator::Color color, bool blink);
-    void setStatusText(QString text);
     void setUserAreaText(QString text);
-    void setWatchdog(int index);
-    void setWatchdogTimeout(int timeout);
     void setDate(quint8 day, quint8 month, quint8 year);
     void setTime(quint8 hour, quint8 min, quint8 sec);
     void viewSystemInfo(bool view);
@@ -89,10 +84,6 @@ public slots:
     void onDeviceErrorCodeChanged(KVDevice* device, quint16 errorCode) override;
 
     void onRegEmissionRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                           quint32 readIndex, bool requested);
-    void onRegInterlockRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
-                            quint32 readIndex, bool requested);
-    void onRegWatchdogRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                            quint32 readIndex, bool requested);
     void onRegUserTextRead(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType, QByteArray readData,
                            quint32 readIndex, bool requested);
@@ -143,13 +134,11 @@ private:
     bool boosterRead(quint8 id, QByteArray* data);
     int frontPanelAddress() const;
     bool frontPanelRead(quint8 id, const QString& prefix, bool needBytes, QByteArray* data);
-    void emitStatus(const TalvexStatusTexts::Update& update);
 
     DeviceHandlerData* m_handlerData = nullptr;
     QPointer<KVDevice> m_booster;
     int m_model = 0;
     QString m_userText;
-    TalvexStatusTexts m_status;
     bool m_viewSystemInfo = false;
     quint8 m_emission = 0;
     QByteArray m_moduleMap;
