@@ -95,6 +95,27 @@ QByteArray readRequest(quint8 dev, quint8 reg, quint8 master = 0xFA)
     return SimFrame::encode(dev, master, SimMsg::Read, reg, {});
 }
 
+// Half a request on a, a whole one on b, then the rest on a: each connection gets the reply to
+// its own request (master 0xFA on a, 0xFB on b), carrying the module-type bytes given.
+void checkInterleavedRequests(QTcpSocket& a, quint8 aDevice, const QByteArray& aType, QTcpSocket& b,
+                              quint8 bDevice, const QByteArray& bType)
+{
+    const QByteArray ra = readRequest(aDevice, 0x61, 0xFA);
+    a.write(ra.left(4));
+    QVERIFY(a.waitForBytesWritten(3000));
+    QTest::qWait(5); // a served on a tick has taken the half by now
+    b.write(readRequest(bDevice, 0x61, 0xFB));
+    QVERIFY(b.waitForBytesWritten(3000));
+    SimFrame r = decodeOne(readTcp(&b));
+    QCOMPARE(int(r.destination), 0xFB);
+    QCOMPARE(r.data, bType);
+    a.write(ra.mid(4));
+    QVERIFY(a.waitForBytesWritten(3000));
+    r = decodeOne(readTcp(&a));
+    QCOMPARE(int(r.destination), 0xFA);
+    QCOMPARE(r.data, aType);
+}
+
 } // namespace
 
 class TstSimTransports : public QObject
@@ -216,20 +237,9 @@ void TstSimTransports::tcpSeveralClients()
     QVERIFY(a.waitForConnected(3000) && b.waitForConnected(3000));
 
     // Interleaved half frames on two connections do not mix.
-    const QByteArray ra = readRequest(1, 0x61, 0xFA);
-    const QByteArray rb = readRequest(2, 0x61, 0xFB);
-    a.write(ra.left(4));
-    QVERIFY(a.waitForBytesWritten(3000));
-    b.write(rb);
-    QVERIFY(b.waitForBytesWritten(3000));
-    SimFrame r = decodeOne(readTcp(&b));
-    QCOMPARE(int(r.destination), 0xFB);
-    QCOMPARE(r.data, QByteArray::fromHex("7200"));
-    a.write(ra.mid(4));
-    QVERIFY(a.waitForBytesWritten(3000));
-    r = decodeOne(readTcp(&a));
-    QCOMPARE(int(r.destination), 0xFA);
-    QCOMPARE(r.data, QByteArray::fromHex("7100"));
+    checkInterleavedRequests(a, 1, QByteArray::fromHex("7100"), b, 2, QByteArray::fromHex("7200"));
+    if (QTest::currentTestFailed())
+        return;
 
     // One client leaves; the other and a newcomer are still served.
     a.disconnectFromHost();
@@ -304,20 +314,9 @@ void TstSimTransports::tcpTickedBusesShareOneThread()
     QTRY_COMPARE(connections(), 2);
 
     // A frame split across ticks is put together; each bus answers on its own connection.
-    const QByteArray ra = readRequest(1, 0x61, 0xFA);
-    a.write(ra.left(4));
-    QVERIFY(a.waitForBytesWritten(3000));
-    QTest::qWait(5);
-    b.write(readRequest(1, 0x61, 0xFB));
-    QVERIFY(b.waitForBytesWritten(3000));
-    SimFrame r = decodeOne(readTcp(&b));
-    QCOMPARE(int(r.destination), 0xFB);
-    QCOMPARE(r.data, QByteArray::fromHex("7200"));
-    a.write(ra.mid(4));
-    QVERIFY(a.waitForBytesWritten(3000));
-    r = decodeOne(readTcp(&a));
-    QCOMPARE(int(r.destination), 0xFA);
-    QCOMPARE(r.data, QByteArray::fromHex("7100"));
+    checkInterleavedRequests(a, 1, QByteArray::fromHex("7100"), b, 1, QByteArray::fromHex("7200"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(first->frameCount(), 1);
     QCOMPARE(second->frameCount(), 1);
 
