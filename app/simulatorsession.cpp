@@ -49,9 +49,8 @@ const int kPortTimeoutMs = 100;
 const int kSessionFrameRecord = 1;
 // The product buses' threads take their requests and write their replies once a millisecond:
 // a network bridge's latency, and one wake-up a millisecond per thread for all its buses. The
-// buses are spread over a few threads, so that none needs more of a core than a thread gets on
-// a busy machine (one thread for every bus would stall them all at once when the system lets
-// it wait, and the program's replies would time out).
+// buses are spread over a few threads: when the system leaves a thread without a processor for
+// longer than the ports' reply time-out, only that thread's buses miss a reply, not every bus.
 const int kProductTickMs = 1;
 const int kProductThreads = 4;
 
