@@ -40,9 +40,12 @@ struct SimulatedDevice
 };
 const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
 
-// The network ports' reply time-out: the shortest the port editor offers, so that the bus scan
-// passes quickly over the addresses where no module answers.
-const int kPortTimeoutMs = 100;
+// The network ports' reply time-out: the longest the port editor offers. The bus scan does not
+// wait on it (each bus refuses queries to addresses where it has no module, and its own modules
+// are predefined), and a reply then survives its simulator thread waiting 100 ms or so for a
+// processor on a busy machine, which a real bus does not do and which a service technician
+// would read as a bus fault.
+const int kPortTimeoutMs = 255;
 // The program never looks at the frames a simulated bus received. The simulator's own record of
 // the newest 10000 (a few megabytes per bus, filled over hundreds of port open/close cycles)
 // would only make the program grow; the session's buses keep the last frame.
