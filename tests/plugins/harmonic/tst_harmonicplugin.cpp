@@ -463,6 +463,14 @@ void TestHarmonicPlugin::vu50ServesItsHarmonicsModuleItself()
     QTest::qWait(1500);
     QVERIFY(!fixture->extension(kPort, 7));
     QVERIFY2(vu50->extGetMessages().isEmpty(), qPrintable(vu50->extGetMessages().join(QLatin1Char('\n'))));
+
+    // The laser's "Harmonics" tab shows the module and sends it the user's set point.
+    MainView* v = fixture->view(kPort, 1);
+    QVERIFY(widgetNamed<QWidget>(v, "harmonicsTab"));
+    QTRY_VERIFY(labelNamedText(v, "oven1TemperatureLabel").startsWith(QStringLiteral("61.0")));
+    fixture->clearFrames();
+    PluginFixture::enterValue(widgetNamed<ComboSlider>(v, "oven1SetpointSlider"), 62);
+    QTRY_COMPARE(fixture->writes(kPort, 7, 0x25), QList<QByteArray>{hexBytes("3818")});
 }
 
 void TestHarmonicPlugin::thgStartsAloneAndShowsItsOutputs()
