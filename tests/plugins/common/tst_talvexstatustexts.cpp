@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -12,8 +12,9 @@ namespace {
 // (the FS-10's), an error table whose texts hold "%1" for "Error code <n>:" (the Ulvane XP's),
 // one whose texts name their code themselves (the Zephra harmonic module's), and one where
 // "%1" is the number alone (the line cards', NUVRO, Jurel and the THG module's).
-const TalvexStatusTexts::Tables kOwnTables = [] {
-    TalvexStatusTexts::Tables t;
+TalvexStatusTexts::ProductTable ownTable()
+{
+    TalvexStatusTexts::ProductTable t;
     t.interlock = {
         {0x0001, "Interlock: Waiting for reset<br>(Click to reset)", Indicator::Orange, true},
         {0x0002, nullptr, Indicator::Green, false},
@@ -21,16 +22,27 @@ const TalvexStatusTexts::Tables kOwnTables = [] {
         {0xFF02, "Interlock loop closed, but a relay error is detected", Indicator::Red, false},
     };
     t.relayFailure = "Interlock: Relay contact failure";
-    t.errors = {"Power off", "Interlock open", "Main power supply voltage low", "Memory error", "Watchdog"};
+    t.report = TalvexStatusTexts::ErrorReport::CodeOnly;
+    t.errors = {nullptr, "Power off", "Interlock open", "Main power supply voltage low", "Memory error", "Watchdog"};
+    t.errorForm = "Error code %1: %2";
     t.errorAlwaysShown = true;
     return t;
-}();
+}
 
-const char* const kLabelledErrors[] = {nullptr, nullptr, "%1 Interlock opened while emission on.", "%1 Low voltage",
-                                       "%1 Memory problem", "%1 Communication Watchdog", nullptr, nullptr};
-const char* const kPlainErrors[] = {nullptr, nullptr, nullptr, "3: Low Voltage", "4: Memory Problem", nullptr};
-const char* const kNumberedErrors[] = {nullptr, nullptr, "Interlock opened while emission on.", nullptr,
-                                       "%1: Memory Problem"};
+// The error-table forms read interlock values as the main lasers do, with relay and "Off" texts
+// joined and no reset button.
+TalvexStatusTexts::ProductTable errorTableForm(QVector<const char*> errors, const char* unknown,
+                                               const char* codeLabel)
+{
+    TalvexStatusTexts::ProductTable t = TalvexStatusTexts::mainLaserTable();
+    for (TalvexStatusTexts::InterlockEntry& entry : t.interlock)
+        entry.resetVisible = false;
+    t.joinRelayAndOff = true;
+    t.errors = std::move(errors);
+    t.unknownError = unknown;
+    t.codeLabel = codeLabel;
+    return t;
+}
 
 // The status texts of a product form by name.
 TalvexStatusTexts textsOf(const QString& product)
@@ -38,27 +50,29 @@ TalvexStatusTexts textsOf(const QString& product)
     if (product == QLatin1String("talvex"))
         return TalvexStatusTexts("TalvexExt");
     if (product == QLatin1String("dusmar"))
-        return TalvexStatusTexts("DusmarMainExt", TalvexStatusTexts::InterlockTable::Dusmar);
+        return TalvexStatusTexts("DusmarMainExt", TalvexStatusTexts::dusmarTable());
     if (product == QLatin1String("nembril"))
-        return TalvexStatusTexts("NembrilExt", TalvexStatusTexts::InterlockTable::Nembril);
-    if (product == QLatin1String("reporting")) {
-        TalvexStatusTexts texts("BRANNICExt");
-        texts.setErrorScheme(TalvexStatusTexts::ErrorScheme::ReportingModule);
-        return texts;
-    }
+        return TalvexStatusTexts("NembrilExt", TalvexStatusTexts::nembrilTable());
+    if (product == QLatin1String("reporting"))
+        return TalvexStatusTexts("BRANNICExt", TalvexStatusTexts::reportingModuleTable());
     if (product == QLatin1String("own"))
-        return TalvexStatusTexts("TalvexFS10Ext", &kOwnTables);
+        return TalvexStatusTexts("TalvexFS10Ext", ownTable());
     if (product == QLatin1String("labelled"))
-        return TalvexStatusTexts("UlvaneXPExt", TalvexStatusTexts::ErrorTable{kLabelledErrors,
-                                                                              int(std::size(kLabelledErrors)),
-                                                                              "%1 Unknown error", false});
+        return TalvexStatusTexts("UlvaneXPExt",
+                                 errorTableForm({nullptr, nullptr, "%1 Interlock opened while emission on.",
+                                                 "%1 Low voltage", "%1 Memory problem", "%1 Communication Watchdog",
+                                                 nullptr, nullptr},
+                                                "%1 Unknown error", "Error code %1:"));
     if (product == QLatin1String("plain"))
         return TalvexStatusTexts("HarmonicModuleExt",
-                                 TalvexStatusTexts::ErrorTable{kPlainErrors, int(std::size(kPlainErrors)), "", false});
+                                 errorTableForm({nullptr, nullptr, nullptr, "3: Low Voltage", "4: Memory Problem",
+                                                 nullptr},
+                                                "", "Error code %1:"));
     Q_ASSERT(product == QLatin1String("numbered"));
-    return TalvexStatusTexts("HarmonicModuleExt", TalvexStatusTexts::ErrorTable{kNumberedErrors,
-                                                                                int(std::size(kNumberedErrors)),
-                                                                                "Error code %1.", true});
+    return TalvexStatusTexts("HarmonicModuleExt",
+                             errorTableForm({nullptr, nullptr, "Interlock opened while emission on.", nullptr,
+                                             "%1: Memory Problem"},
+                                            "Error code %1.", nullptr));
 }
 
 // Plays events ("i" interlock value, "e" error code of the module at address 1, both in hex) and
@@ -177,7 +191,7 @@ void TestTalvexStatusTexts::dusmarInterlockTable()
 {
     QFETCH(int, value);
     QFETCH(QString, text);
-    TalvexStatusTexts texts("DusmarMainExt", TalvexStatusTexts::InterlockTable::Dusmar);
+    TalvexStatusTexts texts("DusmarMainExt", TalvexStatusTexts::dusmarTable());
     texts.interlockRead(quint16(value));
     QCOMPARE(texts.interlockText(), text);
 }
@@ -240,19 +254,8 @@ void TestTalvexStatusTexts::precedence()
     QFETCH(QStringList, lines);
 
     TalvexStatusTexts texts("TalvexExt");
-    QString line = QStringLiteral("<start>");
-    for (int i = 0; i < events.size(); ++i) {
-        const QString& event = events.at(i);
-        const quint16 value = quint16(event.mid(1).toUInt(nullptr, 16));
-        const TalvexStatusTexts::Update update = event.startsWith(QLatin1Char('i')) ? texts.interlockRead(value)
-                                                                                   : texts.errorCodeChanged(value, 1);
-        if (update.statusTextChanged)
-            line = update.statusText;
-        if (lines.at(i) == QLatin1String("-"))
-            QVERIFY2(!update.statusTextChanged, qPrintable(event));
-        else
-            QCOMPARE(line, lines.at(i));
-    }
+    Indicator::Color statusLamp = Indicator::Grey;
+    play(texts, events, lines, &statusLamp);
 }
 
 void TestTalvexStatusTexts::reportingModuleScheme_data()
@@ -285,24 +288,11 @@ void TestTalvexStatusTexts::reportingModuleScheme()
     QFETCH(QStringList, lines);
     QFETCH(bool, red);
 
-    TalvexStatusTexts texts("BRANNICExt");
-    texts.setErrorScheme(TalvexStatusTexts::ErrorScheme::ReportingModule);
-    QString line = QStringLiteral("<start>");
+    TalvexStatusTexts texts("BRANNICExt", TalvexStatusTexts::reportingModuleTable());
     Indicator::Color statusLamp = Indicator::Grey;
-    for (int i = 0; i < events.size(); ++i) {
-        const QString& event = events.at(i);
-        const quint16 value = quint16(event.mid(1).toUInt(nullptr, 16));
-        const bool interlock = event.startsWith(QLatin1Char('i'));
-        const TalvexStatusTexts::Update update = interlock ? texts.interlockRead(value) : texts.errorCodeChanged(value, 1);
-        if (!interlock)
-            statusLamp = update.lamp;
-        if (update.statusTextChanged)
-            line = update.statusText;
-        if (lines.at(i) == QLatin1String("-"))
-            QVERIFY2(!update.statusTextChanged, qPrintable(event));
-        else
-            QCOMPARE(line, lines.at(i));
-    }
+    play(texts, events, lines, &statusLamp);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(statusLamp, red ? Indicator::Red : Indicator::Green);
 }
 
