@@ -10,9 +10,9 @@ using namespace TalvexExtKit;
 LarvoxModuleExtBase::LarvoxModuleExtBase(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                                          KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                          DHDataItem* item, QObject* parent, const char* textContext,
-                                         const TalvexStatusTexts::ErrorTable& errorTable, const char* defaultUserText)
+                                         const TalvexStatusTexts::ProductTable& statusTable, const char* defaultUserText)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts(textContext, errorTable)
+    , m_texts(textContext, statusTable)
     , m_defaultUserText(QLatin1String(defaultUserText))
 {
 }

@@ -18,11 +18,11 @@ class LarvoxModuleExtBase : public DeviceExtensionBase
     Q_OBJECT
 
 public:
-    // The error texts' translation context and table, and the text an unreadable or empty user
-    // text shows.
+    // The status texts' translation context and product table, and the text an unreadable or
+    // empty user text shows.
     LarvoxModuleExtBase(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                         KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent,
-                        const char* textContext, const TalvexStatusTexts::ErrorTable& errorTable,
+                        const char* textContext, const TalvexStatusTexts::ProductTable& statusTable,
                         const char* defaultUserText);
     ~LarvoxModuleExtBase() override;
 

@@ -141,7 +141,7 @@ TalvexExt::TalvexExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
 TalvexExt::TalvexExt(const TalvexEdition& edition, MarvoMainWindow* mainWindow, MainControlPanel* controlPanel,
                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                      QObject* parent)
-    : LaserStatusExtBase(TalvexStatusTexts(edition.context, edition.interlockTable),
+    : LaserStatusExtBase(TalvexStatusTexts(edition.context, *edition.statusTable),
                          mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_edition(edition)
 {

@@ -85,7 +85,7 @@ QString hex2(quint8 id)
 
 NembrilExt::NembrilExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                        KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
-    : LaserStatusExtBase(TalvexStatusTexts("NembrilExt", TalvexStatusTexts::InterlockTable::Nembril),
+    : LaserStatusExtBase(TalvexStatusTexts("NembrilExt", TalvexStatusTexts::nembrilTable()),
                          mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
     m_handlerData = item ? item->handler : nullptr;
