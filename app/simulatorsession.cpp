@@ -81,7 +81,9 @@ const char* const SimulatorSession::OptionName = "--simulator";
 const char* const SimulatorSession::PortName = "Simulator TCP";
 const char* const SimulatorSession::CollectionName = "Simulator";
 
-SimulatorSession::SimulatorSession() = default;
+SimulatorSession::SimulatorSession()
+    : m_portTimeoutMs(kPortTimeoutMs)
+{}
 
 SimulatorSession::~SimulatorSession()
 {
@@ -158,7 +160,7 @@ bool SimulatorSession::start(QString* error)
     const QString collection = QLatin1String(CollectionName);
     const NetworkPipeResults added =
         ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), m_tcpPort,
-                             QAbstractSocket::TcpSocket, kPortTimeoutMs, false);
+                             QAbstractSocket::TcpSocket, m_portTimeoutMs, false);
     if (added != PipeOk) {
         if (error)
             *error = KVPipeListHandler::NetworkPipeErrMsg(added);
@@ -263,7 +265,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
         ports.NetworkPipeDel(portName);
         const NetworkPipeResults added = ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0,
                                                               QStringLiteral("127.0.0.1"), tcpPort,
-                                                              QAbstractSocket::TcpSocket, kPortTimeoutMs, false);
+                                                              QAbstractSocket::TcpSocket, m_portTimeoutMs, false);
         if (added != PipeOk)
             return fail(KVPipeListHandler::NetworkPipeErrMsg(added));
         ports.CollectionAddPipe(collection, portName);

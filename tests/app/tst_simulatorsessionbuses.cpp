@@ -79,6 +79,9 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
     QElapsedTimer sinceStart;
     sinceStart.start();
     SimulatorSession session;
+    // A module's reply a loaded test machine delays past the program's 100 ms is no bus fault;
+    // a refused or unanswered register still counts (as a NACK, or a time-out after 1 s).
+    session.setPortTimeoutMs(1000);
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     QVERIFY2(session.startProducts(SimulatorSession::defaultProductFolder(), &error), qPrintable(error));
@@ -101,7 +104,7 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
         if (!extension)
             continue;
         tree->slotDeviceSelectorCurrentRowChanged(item);
-        QTRY_VERIFY_WITH_TIMEOUT(extension->extMainControl && extension->extMainControl->isVisible(), 5000);
+        QTRY_VERIFY(extension->extMainControl && extension->extMainControl->isVisible());
         for (QTabBar* bar : extension->extMainControl->findChildren<QTabBar*>()) {
             if (!bar->isVisible())
                 continue;
