@@ -198,7 +198,7 @@ void TestLarvoxLC::failingParameterSetAddsALineEachTick()
     QVERIFY(start(false));
     QVERIFY(QTest::qWaitFor([this] { return ready(kPulsed); }, 15000));
     // Every tick retries from 0x52 and stops at 0xD0, one line each time.
-    QTRY_VERIFY_WITH_TIMEOUT(ext(kCard)->extGetMessages().size() >= 3, 10000);
+    QTRY_VERIFY(ext(kCard)->extGetMessages().size() >= 3);
     for (const QString& line : ext(kCard)->extGetMessages())
         QVERIFY2(line.contains(QLatin1String("Error reading reg. 0xD0 - ")), qPrintable(line));
     QVERIFY(!ext(kCard)->extIsReady());
