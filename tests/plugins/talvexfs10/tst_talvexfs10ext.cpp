@@ -345,7 +345,7 @@ void TestTalvexFS10Ext::tuningButtonState()
     // The simulated laser lights the lamp by itself some time after state 8 was asked for.
     if (state == 8 && !bit20) {
         QVERIFY(QMetaObject::invokeMethod(ext(), "slotAutoCalibrationConfirmed"));
-        QTRY_VERIFY_WITH_TIMEOUT(spy.last().at(0).toInt() == 2, 6000);
+        QTRY_VERIFY(spy.last().at(0).toInt() == 2);
     }
 }
 

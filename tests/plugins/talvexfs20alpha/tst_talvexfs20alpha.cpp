@@ -248,7 +248,7 @@ void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
     // The stretcher's set points are asked for 2000 ms after ready (the first start-up's
     // request has been answered by now).
     setPoint->clear();
-    QTRY_VERIFY_WITH_TIMEOUT(!setPoint->isEmpty(), 6000);
+    QTRY_VERIFY(!setPoint->isEmpty());
     QVERIFY2(sinceNormal.elapsed() - readyAfter >= 1950, qPrintable(QString::number(sinceNormal.elapsed())));
     QCOMPARE(setPoint->last().at(0).toDouble(), 1.5);
 }
