@@ -120,16 +120,17 @@ void TstTalvexVU50Ext::initTestCase()
     t.settleMs = 200;
     t.deferredSetPointReadMs = 100;
     TalvexVU50Ext::setDefaultTimings(t);
-    SeedShiftSESAMSpot::Timings s;
-    s.emissionOffTimeoutMs = 600;
-    s.shiftPauseMs = 200;
-    s.calibrationTimeoutMs = 1500;
-    SeedShiftSESAMSpot::setDefaultTimings(s);
     TalvexVU50Ext::setClockSource(&fixedClock);
 }
 
 void TstTalvexVU50Ext::init()
 {
+    // Short waits, so that the tests of the procedure's time-outs run quickly.
+    SeedShiftSESAMSpot::Timings s;
+    s.emissionOffTimeoutMs = 600;
+    s.shiftPauseMs = 200;
+    s.calibrationTimeoutMs = 1500;
+    SeedShiftSESAMSpot::setDefaultTimings(s);
     rig.reset(new Rig);
 }
 
@@ -751,6 +752,12 @@ void TstTalvexVU50Ext::ethernetNotWrittenOverNetwork()
 
 void TstTalvexVU50Ext::spotShiftRuns()
 {
+    // The whole procedure to its end: time-outs that a loaded machine does not outlast while the
+    // simulated modules report emission off and the calibration's end.
+    SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
+    timings.emissionOffTimeoutMs = HALVIO_TEST_WAIT_MS;
+    timings.calibrationTimeoutMs = HALVIO_TEST_WAIT_MS;
+    SeedShiftSESAMSpot::setDefaultTimings(timings);
     QVERIFY(startReady());
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     const int from = rig->frameCount();
