@@ -159,7 +159,7 @@ bool TestBrannic::start(quint8 address, bool waitForReady)
     return !waitForReady || QTest::qWaitFor([this, address] {
         DHExtension* e = ext(address);
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 // ---- Plug-in ----------------------------------------------------------------------------------

@@ -130,7 +130,7 @@ bool TestFeyroModuleExt::start(const QString& set, const Adjust& adjust, bool se
     // on it: such a test goes on as soon as the extension exists.
     if (!ready) {
         fixture->connectAll(1000);
-        return QTest::qWaitFor([this] { return ext() != nullptr; }, 15000);
+        return QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS);
     }
     return fixture->connectAll() && waitReady();
 }
@@ -140,7 +140,7 @@ bool TestFeyroModuleExt::waitReady() const
     return QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady();
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestFeyroModuleExt::restart(bool expectReady)

@@ -179,7 +179,7 @@ bool TestNuvroModuleExt::start(const QString& port, const QString& config,
                 return false;
         }
         return true;
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestNuvroModuleExt::setAndRead(const QString& port, quint8 address, quint8 reg, const QByteArray& value)
@@ -321,7 +321,7 @@ void TestNuvroModuleExt::emptyReferenceReplyKeepsTheModuleNotReady()
     QVERIFY(fixture->addSimulatedBus(kNuvroPort, QStringLiteral("nuvro.json")));
     fixture->simDevice(kNuvroPort, kNuvro)->setRegister(0x32, QByteArray());
     QVERIFY(fixture->connectAll());
-    QVERIFY(QTest::qWaitFor([this] { return ready(kNuvroPort, kOther); }, 15000));
+    QVERIFY(QTest::qWaitFor([this] { return ready(kNuvroPort, kOther); }, HALVIO_TEST_WAIT_MS));
     DHExtension* e = ext(kNuvroPort, kNuvro);
     QTRY_VERIFY(e->extGetMessages().size() >= 2);
     for (const QString& line : e->extGetMessages())

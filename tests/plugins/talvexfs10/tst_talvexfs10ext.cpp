@@ -149,7 +149,7 @@ bool TestTalvexFS10Ext::start(const std::function<void(SimBus*)>& adjust, bool w
     return !waitForReady || QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestTalvexFS10Ext::reportState(quint8 state)
@@ -637,7 +637,7 @@ void TestTalvexFS10Ext::twoLasersKeepBothConfigurations()
     QVERIFY(fixture->connectAll());
     QVERIFY(QTest::qWaitFor([this] {
         return ext(kPort) && ext(kPort)->extIsReady() && ext(kSecondPort) && ext(kSecondPort)->extIsReady();
-    }, 15000));
+    }, HALVIO_TEST_WAIT_MS));
 
     QObject& owner = *recordOwner;
     auto* first = new TalvexTPSRConfig(QStringLiteral("first"), 1, 1.0, 2.0, 3.0, 4.0, &owner);

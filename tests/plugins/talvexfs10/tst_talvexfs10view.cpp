@@ -380,7 +380,7 @@ bool TestTalvexFS10View::startTwo()
                 return false;
         }
         return true;
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 void TestTalvexFS10View::viewOptionsSharedByTwoLasers()

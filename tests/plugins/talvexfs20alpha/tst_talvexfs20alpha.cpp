@@ -150,7 +150,7 @@ bool TstTalvexFS20Alpha::start(const QString& config, bool fullSettle)
             return false;
         ext()->setProperty("settleDelayMs", kShortSettleMs);
     }
-    return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, 15000);
+    return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, HALVIO_TEST_WAIT_MS);
 }
 
 void TstTalvexFS20Alpha::reenterModeNormal()

@@ -179,7 +179,7 @@ bool TestTressan::start(const Setup& setup, bool waitForReady)
     }
     if (!fixture->connectAll())
         return false;
-    return !waitForReady || QTest::qWaitFor([this] { return ready(kTressan); }, 15000);
+    return !waitForReady || QTest::qWaitFor([this] { return ready(kTressan); }, HALVIO_TEST_WAIT_MS);
 }
 
 // ---- Plug-in ----------------------------------------------------------------------------------

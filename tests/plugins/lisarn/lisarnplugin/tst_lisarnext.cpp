@@ -105,7 +105,7 @@ LisarnExt* TstLisarnExt::makeExtension()
 
 bool TstLisarnExt::waitReady(LisarnExt* ext)
 {
-    return QTest::qWaitFor([ext] { return ext->extIsReady(); }, 15000);
+    return QTest::qWaitFor([ext] { return ext->extIsReady(); }, HALVIO_TEST_WAIT_MS);
 }
 
 void TstLisarnExt::constructionPollsFourRegistersAndKeepsUserAreaUnwritten()

@@ -231,7 +231,7 @@ void TstLisarnSimulatedModule::sequenceRunsBothSteps()
             return centres.contains(6400) && !lastStatus().isEmpty()
                 && lastStatus().at(2).toString() == QStringLiteral("Stopped");
         },
-        15000));
+        HALVIO_TEST_WAIT_MS));
     QStringList seen;
     for (int c : centres)
         seen << QString::number(c);
