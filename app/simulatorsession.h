@@ -13,6 +13,7 @@ class MainWindow;
 class QTemporaryDir;
 class SimBus;
 class SimRunner;
+class SimTickedRunner;
 
 // The program's "--simulator" option: a session in a throwaway settings and data folder, with
 // the device simulator running in this process on a loopback TCP port, entered as the network
@@ -56,13 +57,6 @@ public:
     void stop();
 
     QString folder() const;
-
-    // Before start() and startProducts(): the network ports' reply time-out, by default the
-    // shortest the port editor offers (100 ms). A test on a loaded machine gives the replies
-    // more time; a register a module refuses or leaves unanswered still counts as a NACK or a
-    // time-out.
-    void setPortTimeoutMs(int ms) { m_portTimeoutMs = ms; }
-    int portTimeoutMs() const { return m_portTimeoutMs; }
     quint16 tcpPort() const { return m_tcpPort; }
 
     // The products' simulated device sets: every "*.json" simulator configuration of the
@@ -89,7 +83,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SimRunner> m_runner;
     quint16 m_tcpPort = 0;
-    int m_portTimeoutMs;
-    std::vector<std::unique_ptr<SimRunner>> m_productRunners;
+    // The product buses share a few threads, each serving its buses' connections on a fixed
+    // tick.
+    std::vector<std::unique_ptr<SimTickedRunner>> m_productRunners;
+    QList<SimBus*> m_productBuses;
     QList<QPair<QString, quint16>> m_productPorts;
 };

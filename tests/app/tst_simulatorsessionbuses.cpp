@@ -79,9 +79,6 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
     QElapsedTimer sinceStart;
     sinceStart.start();
     SimulatorSession session;
-    // A module's reply a loaded test machine delays past the program's 100 ms is no bus fault;
-    // a refused or unanswered register still counts (as a NACK, or a time-out after 1 s).
-    session.setPortTimeoutMs(1000);
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     QVERIFY2(session.startProducts(SimulatorSession::defaultProductFolder(), &error), qPrintable(error));
