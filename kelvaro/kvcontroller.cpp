@@ -219,6 +219,7 @@ void KVController::openCommunicationPipe()
         specificScan = false;
         specificScanStart = 1;
         specificScanEnd = 160;
+        scanProbeRepeats = handler ? handler->scanProbeRepeats() : KVHandler::DefaultScanProbeRepeats;
         if (handler && handler->GetAdvancedSettingsEnabled()) {
             legacyMaster = handler->GetLegacyScanningStatus();
             specificScan = handler->GetSpecificScanRangeStatus();

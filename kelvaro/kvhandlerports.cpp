@@ -90,6 +90,11 @@ void KVHandler::setForcedFullRangeScan(bool forced)
     emit sigShowForcedFullRangeScan(forced);
 }
 
+void KVHandler::setScanProbeRepeats(int repeats)
+{
+    m_scanProbeRepeats = qMax(0, repeats);
+}
+
 QString KVHandler::getLogDatabasePath() const
 {
     // Called from the port threads; the copy is made under the lock.

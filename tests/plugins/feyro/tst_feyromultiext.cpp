@@ -109,6 +109,9 @@ bool TestFeyroMultiExt::start(bool withFarModule)
     shared = false;
     fixture.reset();
     fixture = std::make_unique<PluginFixture>(QStringLiteral(FEYRO_PLUGIN_FILE));
+    // The Wendal system's modules reach address 96: the loopback buses lose no probe, so an
+    // empty address is asked once.
+    fixture->kvHandler()->setScanProbeRepeats(0);
     SimBus* feyro = fixture->addSimulatedBus(kFeyro, QStringLiteral("feyro.json"));
     if (!feyro || !fixture->addSimulatedBus(kWendal, QStringLiteral("wendal.json")))
         return false;

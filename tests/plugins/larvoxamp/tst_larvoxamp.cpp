@@ -8,6 +8,7 @@
 #include "dhextension.h"
 #include "dhindicator.h"
 #include "kvdevice.h"
+#include "kvhandler.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "offercheck.h"
@@ -114,11 +115,24 @@ bool TestLarvoxAMP::start(const QString& config, bool waitForReady)
             QStringList{QStringLiteral(LARVOXAMP_PLUGIN_FILE), QStringLiteral(LARVOXLC_PLUGIN_FILE)});
         if (!fixture->addSimulatedBus(kPort, config))
             return false;
+        // The line cards sit at high addresses: the loopback bus loses no probe, so an empty
+        // address is asked once.
+        fixture->kvHandler()->setScanProbeRepeats(0);
     }
-    return fixture->connectAll() && (!waitForReady || QTest::qWaitFor([this] {
+    if (!waitForReady) {
+        // An amplifier that is not meant to become ready holds the start-up hardly at all, and
+        // its attempts come in short turns.
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        if (!fixture->connectAll())
+            return false;
+        if (ext())
+            ext()->extMainLoopTimer->setInterval(100);
+        return true;
+    }
+    return fixture->connectAll() && QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-    }, 15000));
+    }, 15000);
 }
 
 void TestLarvoxAMP::factoryAndReleaseNotes()
