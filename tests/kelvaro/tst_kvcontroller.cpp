@@ -159,6 +159,7 @@ void TestKVController::scanFindsAndCreatesDevices()
     QCOMPARE(destinations(fx.bus()->frames()).mid(0, 6), QList<int>({ 1, 1, 2, 3, 3, 4 }));
 
     QCOMPARE(c->deviceGetAllIds(), QList<quint8>({ 2, 4 }));
+    QCOMPARE(c->deviceGet(2)->logStatusRepeatMs(), KVDevice::DefaultLogStatusRepeatMs);
     QVERIFY(c->deviceExists(2));
     QVERIFY(!c->deviceExists(3));
     QCOMPARE(c->deviceGetAll(0x0062).size(), 1);
@@ -189,6 +190,7 @@ void TestKVController::scanProbeRepeatsAreSettable()
     ControllerFixture fx;
     QCOMPARE(fx.handler()->scanProbeRepeats(), KVHandler::DefaultScanProbeRepeats);
     fx.handler()->setScanProbeRepeats(repeats);
+    fx.handler()->setLogStatusRepeatMs(300);
     fx.handler()->SetAdvancedSettingsEnabled(true);
     fx.handler()->SetSpecificScanRangeStatus(true);
     fx.handler()->SetSpecificScanRange(1, 4);
@@ -202,6 +204,8 @@ void TestKVController::scanProbeRepeatsAreSettable()
     // Only the empty addresses are asked again; the answering ones are found either way.
     QCOMPARE(destinations(fx.bus()->frames()).mid(0, asked.size()), asked);
     QCOMPARE(c->deviceGetAllIds(), QList<quint8>({ 2, 4 }));
+    // The devices take the port's log status period.
+    QCOMPARE(c->deviceGet(2)->logStatusRepeatMs(), 300);
 }
 
 void TestKVController::scanProbeAt128WidensRange()
