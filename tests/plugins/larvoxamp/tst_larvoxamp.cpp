@@ -115,10 +115,11 @@ bool TestLarvoxAMP::start(const QString& config, bool waitForReady)
             QStringList{QStringLiteral(LARVOXAMP_PLUGIN_FILE), QStringLiteral(LARVOXLC_PLUGIN_FILE)});
         if (!fixture->addSimulatedBus(kPort, config))
             return false;
-        // The line cards sit at high addresses: the loopback bus loses no probe, so an empty
-        // address is asked once.
-        fixture->kvHandler()->setScanProbeRepeats(0);
     }
+    // The line card and booster sit at high addresses: the known modules are not probed, and an
+    // empty address between them is asked once.
+    fixture->predefineDevices();
+    fixture->kvHandler()->setScanProbeRepeats(0);
     if (!waitForReady) {
         // An amplifier that is not meant to become ready holds the start-up hardly at all, and
         // its attempts come in short turns.
