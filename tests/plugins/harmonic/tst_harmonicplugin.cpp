@@ -20,8 +20,10 @@
 #include "talvexremotecontrol.h"
 #include "ulvaneremotecontrol.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPluginLoader>
+#include <QProgressBar>
 #include <QtTest>
 
 #include <memory>
@@ -64,13 +66,21 @@ private slots:
     void thgFaultTexts();
     void thgRequestsBecomeWrites_data();
     void thgRequestsBecomeWrites();
-    void thgSpotChangeWithEmissionOnAndNoPanelWritesNothing();
+    void thgSpotChangeWithEmissionThatStaysOnWritesNothing_data();
+    void thgSpotChangeWithEmissionThatStaysOnWritesNothing();
     void thgSpotChangeWaitsForTheCrystal();
     void fhgUnderTheUlvaneFollowsItsPanel();
     void thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn();
     void thgUnderTheG3AsksTheLaserForItsOutput();
     void zephraUnderTheGorvikAsksOnlyForChanges();
     void zephraUnderTheFs10ShowsTheLaserPower();
+    void thgiUnderTheUlvaneFollowsItsWavelength();
+    void thgiUnderTheG3ShowsTheSwitchingPowers_data();
+    void thgiUnderTheG3ShowsTheSwitchingPowers();
+    void viewOptionsOutliveTheSession_data();
+    void viewOptionsOutliveTheSession();
+    void systemTypesDecideWhatIsServed_data();
+    void systemTypesDecideWhatIsServed();
 
 private:
     void makeFixture();
@@ -263,8 +273,13 @@ void TestHarmonicPlugin::shgRequestsBecomeWrites()
     else
         ok = QMetaObject::invokeMethod(view(), request.constData(), Q_ARG(int, argument.toInt()));
     QVERIFY(ok);
-    for (int i = 0; i < registers.size(); ++i)
+    QStringList expected; // in this order on the bus
+    for (int i = 0; i < registers.size(); ++i) {
         QTRY_COMPARE(fixture->writes(kPort, kAddress, quint8(registers.at(i))), QList<QByteArray>{written.at(i)});
+        expected << QStringLiteral("%1:%2=%3").arg(kAddress).arg(registers.at(i), 2, 16, QLatin1Char('0'))
+                        .arg(QString::fromLatin1(written.at(i).toHex()));
+    }
+    QCOMPARE(fixture->allWrites(kPort), expected);
     if (request == "wavelengthChanged") { // applied and read back
         QTRY_VERIFY(!reported.isEmpty() && reported.last().first().toInt() == 1);
         // The report moves the selector without asking the user or writing again.
@@ -448,6 +463,14 @@ void TestHarmonicPlugin::vu50ServesItsHarmonicsModuleItself()
     QTest::qWait(1500);
     QVERIFY(!fixture->extension(kPort, 7));
     QVERIFY2(vu50->extGetMessages().isEmpty(), qPrintable(vu50->extGetMessages().join(QLatin1Char('\n'))));
+
+    // The laser's "Harmonics" tab shows the module and sends it the user's set point.
+    MainView* v = fixture->view(kPort, 1);
+    QVERIFY(widgetNamed<QWidget>(v, "harmonicsTab"));
+    QTRY_VERIFY(labelNamedText(v, "oven1TemperatureLabel").startsWith(QStringLiteral("61.0")));
+    fixture->clearFrames();
+    PluginFixture::enterValue(widgetNamed<ComboSlider>(v, "oven1SetpointSlider"), 62);
+    QTRY_COMPARE(fixture->writes(kPort, 7, 0x25), QList<QByteArray>{hexBytes("3818")});
 }
 
 void TestHarmonicPlugin::thgStartsAloneAndShowsItsOutputs()
@@ -571,29 +594,58 @@ void TestHarmonicPlugin::thgRequestsBecomeWrites()
     QVERIFY(fixture->writes(kPort, kThgAddress, 0x3F).isEmpty());
 }
 
-void TestHarmonicPlugin::thgSpotChangeWithEmissionOnAndNoPanelWritesNothing()
+void TestHarmonicPlugin::thgSpotChangeWithEmissionThatStaysOnWritesNothing_data()
 {
-    QVERIFY(start());
-    QVERIFY(moduleReady(kThgAddress));
-    MainView* v = fixture->view(kPort, kThgAddress);
+    QTest::addColumn<QString>("host");   // plug-in file of the laser beside the harmonic plug-in
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("address");    // the THG
+    QTest::addColumn<int>("laser");      // the laser asked to switch off; 0: none is asked
+    QTest::addColumn<QString>("answer"); // the user's answer to the waiting window; empty: none
+    // Nobody can switch emission off; the user gives up waiting.
+    QTest::newRow("no laser panel, cancelled") << QStringLiteral(TALVEX_PLUGIN_FILE) << QStringLiteral("harmonic.json")
+                                               << int(kThgAddress) << 0 << QStringLiteral("Cancel");
+    // The laser is asked, ignores it and keeps reporting emission on until the wait runs out.
+    QTest::newRow("Gorvik ignoring the request, timed out")
+        << QStringLiteral(GORVIK_PLUGIN_FILE) << QStringLiteral(HARMONIC_TEST_SIM_DIR "/harmonic-gorvik-stuck.json") << 5
+        << 1 << QString();
+}
+
+void TestHarmonicPlugin::thgSpotChangeWithEmissionThatStaysOnWritesNothing()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, set);
+    QFETCH(int, address);
+    QFETCH(int, laser);
+    QFETCH(QString, answer);
+    fixture = std::make_unique<PluginFixture>(QStringList{host, QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    QVERIFY(fixture->addSimulatedBus(kPort, set));
+    QVERIFY(start(false));
+    QVERIFY(moduleReady(quint8(address)));
+    MainView* v = fixture->view(kPort, quint8(address));
+    QCOMPARE(v->remoteControlWidget() != nullptr, laser != 0);
     auto* slider = widgetNamed<ComboSlider>(v, "crystalSlider");
     QTRY_COMPARE(qRound(slider->value()), 3);
-    fixture->simDevice(kPort, kThgAddress)->setRegister(0x3F, hexBytes("01"));
+    fixture->simDevice(kPort, quint8(address))->setRegister(0x3F, hexBytes("01"));
     QTRY_VERIFY(v->property("emissionOn").toBool());
+    // The wait for emission off counts 20 ticks; here they are short.
+    QVERIFY(widgetNamed<QWidget>(v, "emissionTicker")->setProperty("tickInterval", 25));
     fixture->clearFrames();
-    // Nobody can switch emission off: the user gives up waiting.
     QString waitingText;
-    onNextModal([&waitingText](QWidget* window) {
+    onNextModal([&waitingText, answer](QWidget* window) {
         for (QLabel* label : window->findChildren<QLabel*>())
             waitingText += label->text();
-        clickButton(window, QStringLiteral("Cancel"));
+        if (!answer.isEmpty())
+            clickButton(window, answer);
     });
     PluginFixture::enterValue(slider, 6);
     QVERIFY(waitingText.contains(QStringLiteral("Waiting for emission to turn off, please wait")));
     QCOMPARE(qRound(slider->value()), 3);
+    QVERIFY(v->property("emissionOn").toBool());
     QTest::qWait(600);
-    QVERIFY(fixture->writes(kPort, kThgAddress, 0x34).isEmpty());
-    QVERIFY(fixture->writes(kPort, kThgAddress, 0x3F).isEmpty());
+    QVERIFY(fixture->writes(kPort, quint8(address), 0x34).isEmpty());
+    QVERIFY(fixture->writes(kPort, quint8(address), 0x3F).isEmpty());
+    if (laser != 0) // asked once for off, never for on again
+        QCOMPARE(fixture->writes(kPort, quint8(laser), 0x30), QList<QByteArray>{hexBytes("00")});
 }
 
 void TestHarmonicPlugin::thgSpotChangeWaitsForTheCrystal()
@@ -696,6 +748,7 @@ void TestHarmonicPlugin::thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn()
     // wait, and the laser panel's own question before emission goes back on (the set's THGi
     // reports no harmonic output), answered with OK.
     QStringList windows;
+    int spotWindowSeconds = 0;
     QTimer watcher;
     watcher.setInterval(10);
     QPointer<QWidget> seen;
@@ -705,16 +758,28 @@ void TestHarmonicPlugin::thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn()
             return;
         seen = modal;
         windows << modal->objectName();
+        if (modal->objectName() == QLatin1String("crystalSpotWaitWindow")) {
+            if (auto* ticker = modal->findChild<QProgressBar*>())
+                spotWindowSeconds = ticker->maximum();
+        }
         clickButton(modal, QStringLiteral("OK"));
     });
     watcher.start();
     PluginFixture::enterValue(slider, 6);
     watcher.stop();
     QVERIFY2(windows.contains(QStringLiteral("crystalSpotWaitWindow")), qPrintable(windows.join(QLatin1Char(','))));
+    QCOMPARE(spotWindowSeconds, 60); // 20 s a spot, three spots
     QCOMPARE(fixture->writes(port, thg, 0x34), QList<QByteArray>{hexBytes("06")});
     QCOMPARE(fixture->simDevice(port, thg)->registerValue(0x33), hexBytes("06"));
     QTRY_COMPARE(fixture->writes(port, laser, 0x30), (QList<QByteArray>{hexBytes("00"), hexBytes("04")}));
     QVERIFY(fixture->writes(port, thg, 0x3F).isEmpty());
+    // Off, then the move, then on again.
+    QStringList order;
+    for (const QString& write : fixture->allWrites(port)) {
+        if (write.startsWith(QStringLiteral("1:30=")) || write.startsWith(QStringLiteral("6:34=")))
+            order << write;
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("1:30=00"), QStringLiteral("6:34=06"), QStringLiteral("1:30=04")}));
 }
 
 void TestHarmonicPlugin::thgUnderTheG3AsksTheLaserForItsOutput()
@@ -740,8 +805,21 @@ void TestHarmonicPlugin::thgUnderTheG3AsksTheLaserForItsOutput()
     QTest::qWait(600);
     QVERIFY(fixture->writes(port, thg, 0x30).isEmpty());
 
-    // The modules' own laser-on and wavelength registers no longer count.
+    // The THGi's selector has OFF first: its "Green" is the laser's output 1.
     MainView* thgiView = fixture->view(port, thgi);
+    auto* thgiSelector = widgetNamed<ComboBox>(thgiView, "wavelengthCombo");
+    QTRY_COMPARE(thgiSelector->currentText(), QStringLiteral("UV")); // the laser reports output 2
+    // Its two-position shutter stands open, so the pick asks nothing (a question would be refused).
+    fixture->simDevice(port, thgi)->setRegister(0x1A, hexBytes("03"));
+    QTest::qWait(1200);
+    fixture->clearFrames();
+    answerNextModal(QStringLiteral("Cancel"));
+    PluginFixture::pick(thgiSelector, 2);
+    QTRY_COMPARE(fixture->writes(port, 1, 0xB2), QList<QByteArray>{hexBytes("01")});
+    QTest::qWait(600);
+    QVERIFY(fixture->writes(port, thgi, 0x32).isEmpty());
+
+    // The modules' own laser-on and wavelength registers no longer count.
     for (auto [address, view, laserOn, wavelength] :
          {std::make_tuple(thg, v, quint8(0x3F), quint8(0x30)), std::make_tuple(thgi, thgiView, quint8(0x31), quint8(0x32))}) {
         const int shown = widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex();
@@ -785,6 +863,133 @@ void TestHarmonicPlugin::zephraUnderTheFs10ShowsTheLaserPower()
     QCOMPARE(labelNamedText(v, "controlPowerLabel0"), labelNamedText(v, "outputPowerLabel0"));
     for (const char* hidden : {"dwlsHeading", "dwlsRadioRow", "dwlsTable", "dwlsControlRow", "laserPowerGroup"})
         QVERIFY2(widgetNamed<QWidget>(v, hidden)->isHidden(), hidden);
+}
+
+void TestHarmonicPlugin::thgiUnderTheUlvaneFollowsItsWavelength()
+{
+    const QString port = QStringLiteral("Ulvane");
+    constexpr quint8 laser = 1;
+    constexpr quint8 thgi = 2;
+    QVERIFY(startUnderHost(ULVANE_PLUGIN_FILE, port, QStringLiteral("ulvane.json"), thgi));
+    DHExtension* e = fixture->extension(port, thgi);
+    QCOMPARE(e->metaObject()->className(), "THGiExt");
+    QVERIFY2(e->extGetMessages().isEmpty(), qPrintable(e->extGetMessages().join(QLatin1Char('\n'))));
+    MainView* v = fixture->view(port, thgi);
+    QVERIFY(qobject_cast<UlvaneRemoteControl*>(v->remoteControlWidget()));
+    auto* selector = widgetNamed<ComboBox>(v, "wavelengthCombo");
+    QTRY_COMPARE(selector->currentText(), QStringLiteral("IR")); // the laser's output 0
+    // The laser's wavelength 2 is the selector's "UV"; the module's own wavelength no longer counts.
+    fixture->simDevice(port, laser)->setRegister(0x0E, hexBytes("02"));
+    QTRY_COMPARE(selector->currentText(), QStringLiteral("UV"));
+    fixture->simDevice(port, thgi)->setRegister(0x32, hexBytes("04"));
+    QTest::qWait(1200);
+    QCOMPARE(selector->currentText(), QStringLiteral("UV"));
+}
+
+void TestHarmonicPlugin::thgiUnderTheG3ShowsTheSwitchingPowers_data()
+{
+    QTest::addColumn<QByteArray>("maximum");   // booster 0xB1, 0.01 W
+    QTest::addColumn<QByteArray>("setpoints"); // laser 0xB3: IR, SHG, THG, FHG in 0.1 %
+    QTest::addColumn<QStringList>("watts");
+    QTest::addColumn<QStringList>("percents");
+    QTest::newRow("2.0 W; 50, 25, 10, 0 %")
+        << hexBytes("c800") << hexBytes("f401" "fa00" "6400" "0000")
+        << QStringList{"1.00W", "0.50W", "0.20W", "0.00W"} << QStringList{"50.00%", "25.00%", "10.00%", "0.00%"};
+    QTest::newRow("20.0 W; 100, 12.5, 33.3, 5 %")
+        << hexBytes("d007") << hexBytes("e803" "7d00" "4d01" "3200")
+        << QStringList{"20.00W", "2.50W", "6.66W", "1.00W"} << QStringList{"100.00%", "12.50%", "33.30%", "5.00%"};
+}
+
+void TestHarmonicPlugin::thgiUnderTheG3ShowsTheSwitchingPowers()
+{
+    QFETCH(QByteArray, maximum);
+    QFETCH(QByteArray, setpoints);
+    QFETCH(QStringList, watts);
+    QFETCH(QStringList, percents);
+    const QString port = QStringLiteral("G3");
+    constexpr quint8 thgi = 4;
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QStringLiteral(TALVEXG3_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    QVERIFY(fixture->addSimulatedBus(port, QStringLiteral("talvexg3.json")));
+    fixture->simDevice(port, 3)->setRegister(0xB1, maximum);
+    fixture->simDevice(port, 1)->setRegister(0xB3, setpoints);
+    QVERIFY(fixture->connectAll());
+    QVERIFY(QTest::qWaitFor([&] { return fixture->view(port, thgi) && fixture->view(port, thgi)->remoteControlWidget(); }, 30000));
+    MainView* v = fixture->view(port, thgi);
+    QVERIFY(qobject_cast<TalvexRemoteControl*>(v->remoteControlWidget()));
+    for (int colour = 0; colour < 4; ++colour) {
+        const QByteArray watt = "dwlsWatt" + QByteArray::number(colour);
+        const QByteArray percent = "dwlsPercent" + QByteArray::number(colour);
+        QTRY_COMPARE(labelNamedText(v, watt.constData()), watts.at(colour));
+        QCOMPARE(labelNamedText(v, percent.constData()), percents.at(colour));
+    }
+}
+
+void TestHarmonicPlugin::viewOptionsOutliveTheSession_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("option"); // its check box
+    QTest::addColumn<QByteArray>("block");  // what it hides
+    QTest::newRow("SHG system info") << int(kAddress) << QByteArray("systemInfoCheck") << QByteArray("systemInfoBlock");
+    QTest::newRow("THGi humidity") << int(kThgiAddress) << QByteArray("humidityCheck") << QByteArray("measurementsBlock");
+}
+
+void TestHarmonicPlugin::viewOptionsOutliveTheSession()
+{
+    QFETCH(int, address);
+    QFETCH(QByteArray, option);
+    QFETCH(QByteArray, block);
+    QVERIFY(start());
+    QVERIFY(moduleReady(quint8(address)));
+    auto* check = widgetNamed<QCheckBox>(fixture->view(kPort, quint8(address)), option.constData());
+    QVERIFY(check && check->isChecked());
+    check->click();
+    QVERIFY(widgetNamed<QWidget>(fixture->view(kPort, quint8(address)), block.constData())->isHidden());
+
+    // The next session shows the module as it was left; the other modules keep their own choice.
+    fixture.reset();
+    QVERIFY(start());
+    QVERIFY(moduleReady(quint8(address)));
+    QVERIFY(moduleReady(kThgAddress));
+    MainView* v = fixture->view(kPort, quint8(address));
+    QVERIFY(!widgetNamed<QCheckBox>(v, option.constData())->isChecked());
+    QVERIFY(widgetNamed<QWidget>(v, block.constData())->isHidden());
+    const QByteArray other = option == "humidityCheck" ? "systemInfoCheck" : "humidityCheck";
+    QVERIFY(widgetNamed<QCheckBox>(v, other.constData())->isChecked());
+    QVERIFY(widgetNamed<QCheckBox>(fixture->view(kPort, kThgAddress), option.constData())->isChecked());
+}
+
+void TestHarmonicPlugin::systemTypesDecideWhatIsServed_data()
+{
+    QTest::addColumn<QByteArray>("shgSystemType");
+    QTest::addColumn<QByteArray>("thgSystemType");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("SHG 0, THG 15") << hexBytes("0000") << hexBytes("0f00") << true;
+    QTest::newRow("SHG 1, THG 16") << hexBytes("0100") << hexBytes("1000") << false;
+}
+
+void TestHarmonicPlugin::systemTypesDecideWhatIsServed()
+{
+    QFETCH(QByteArray, shgSystemType);
+    QFETCH(QByteArray, thgSystemType);
+    QFETCH(bool, served);
+    makeFixture();
+    fixture->simDevice(kPort, kAddress)->setRegister(0x6B, shgSystemType);
+    fixture->simDevice(kPort, kThgAddress)->setRegister(0x6B, thgSystemType);
+    QVERIFY(start(false));
+    QVERIFY(zephraReady()); // the start-up reached the modules
+    if (served) {
+        QVERIFY(moduleReady(kAddress));
+        QVERIFY(moduleReady(kThgAddress));
+    } else {
+        QTest::qWait(1500);
+    }
+    for (const auto& [address, className] : {std::make_pair(kAddress, "SHGExt"), std::make_pair(kThgAddress, "THGExt")}) {
+        DHExtension* e = fixture->extension(kPort, address);
+        QCOMPARE(e != nullptr, served);
+        if (e)
+            QCOMPARE(e->metaObject()->className(), className);
+    }
 }
 
 QTEST_MAIN(TestHarmonicPlugin)
