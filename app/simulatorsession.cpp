@@ -13,6 +13,7 @@
 #include "simconfig.h"
 #include "simdevice.h"
 #include "simrunner.h"
+#include "simtickedrunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,15 +40,22 @@ struct SimulatedDevice
 };
 const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
 
-// The network ports' reply time-out: the shortest the port editor offers, so that the bus scan
-// passes quickly over the addresses where no module answers.
-const int kPortTimeoutMs = 100;
+// The network ports' reply time-out: the longest the port editor offers. The bus scan does not
+// wait on it (each bus refuses queries to addresses where it has no module, and its own modules
+// are predefined), and a reply then survives its simulator thread waiting 100 ms or so for a
+// processor on a busy machine, which a real bus does not do and which a service technician
+// would read as a bus fault.
+const int kPortTimeoutMs = 255;
 // The program never looks at the frames a simulated bus received. The simulator's own record of
 // the newest 10000 (a few megabytes per bus, filled over hundreds of port open/close cycles)
 // would only make the program grow; the session's buses keep the last frame.
 const int kSessionFrameRecord = 1;
-// Longest wait for a reply's wire time that a session bus spends in place.
-const int kInPlaceWaitLimitMs = 20;
+// The product buses' threads take their requests and write their replies once a millisecond:
+// a network bridge's latency, and one wake-up a millisecond per thread for all its buses. The
+// buses are spread over a few threads: when the system leaves a thread without a processor for
+// longer than the ports' reply time-out, only that thread's buses miss a reply, not every bus.
+const int kProductTickMs = 1;
+const int kProductThreads = 4;
 
 // The simulated buses carry their bytes at the pace of the serial line a real bus has behind
 // its network bridge, and the bridge refuses queries to addresses where it has no module.
@@ -58,9 +66,6 @@ void setUpSessionBus(SimBus* bus)
     // Each set is a bus bridge that knows its modules: the scan passes the empty addresses
     // between them (a set may hold modules at 1 and at 0x60) without waiting for time-outs.
     bus->setRefusesAbsent(true);
-    // One program port per bus: a reply is written in the wake-up that took its request, once
-    // its wire time has passed, rather than from a second wake-up.
-    bus->setInPlaceWaitLimitMs(kInPlaceWaitLimitMs);
 }
 
 // The simulator threads and the port threads each answer or send about 300 requests a second
@@ -86,6 +91,8 @@ SimulatorSession::SimulatorSession() = default;
 SimulatorSession::~SimulatorSession()
 {
     // The simulator stops before its folder goes.
+    m_productBuses.clear();
+    m_productRunners.clear();
     m_runner.reset();
     m_folder.reset();
 }
@@ -176,15 +183,15 @@ void SimulatorSession::limitScanRange(KVPipeListHandler* ports) const
     // The scan visits only the addresses up to the highest simulated module instead of probing
     // address 128 and then 1 to 40: each address where nothing answers costs two time-outs.
     int highest = 1;
-    const auto include = [&highest](const SimRunner* runner) {
-        if (!runner)
+    const auto include = [&highest](const SimBus* bus) {
+        if (!bus)
             return;
-        for (const auto& device : runner->bus()->devices())
+        for (const auto& device : bus->devices())
             highest = qMax(highest, int(device->address()));
     };
-    include(m_runner.get());
-    for (const auto& runner : m_productRunners)
-        include(runner.get());
+    include(m_runner ? m_runner->bus() : nullptr);
+    for (const SimBus* bus : m_productBuses)
+        include(bus);
     ports->SetAdvancedSettingsEnabled(true);
     ports->SetLegacyScanningStatus(false);
     ports->SetSpecificScanRangeStatus(true);
@@ -203,8 +210,8 @@ void SimulatorSession::showIn(MainWindow* window) const
     // addresses cost no traffic, where the common scan range would make every bus probe up to
     // the highest address of any set, two time-outs for each address where nothing answers.
     if (KVHandler* bus = window->busHandler()) {
-        for (int i = 0; i < m_productPorts.size() && i < int(m_productRunners.size()); ++i) {
-            for (const auto& device : m_productRunners[size_t(i)]->bus()->devices())
+        for (int i = 0; i < m_productPorts.size() && i < m_productBuses.size(); ++i) {
+            for (const auto& device : m_productBuses.at(i)->devices())
                 bus->addPreDefinedDevice(m_productPorts.at(i).first, device->address(), device->moduleType());
         }
     }
@@ -214,6 +221,7 @@ void SimulatorSession::showIn(MainWindow* window) const
 
 void SimulatorSession::stop()
 {
+    m_productBuses.clear();
     m_productRunners.clear();
     m_runner.reset();
 }
@@ -251,15 +259,18 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
             name = QFileInfo(file).completeBaseName();
         const QString portName = QStringLiteral("Simulator ") + name;
 
-        auto runner = std::make_unique<SimRunner>();
-        setUpSessionBus(runner->bus());
+        if (m_productRunners.size() < size_t(kProductThreads))
+            m_productRunners.push_back(std::make_unique<SimTickedRunner>(kProductTickMs));
+        // A bus that does not load stays in its runner, without transports, and is not used.
+        SimBus* bus = m_productRunners[size_t(m_productBuses.size()) % m_productRunners.size()]->addBus();
+        setUpSessionBus(bus);
         QString loadError;
-        if (!SimConfig::loadFile(path, runner->bus(), &loadError))
+        if (!SimConfig::loadFile(path, bus, &loadError))
             return fail(QDir::toNativeSeparators(path) + QStringLiteral(": ") + loadError);
-        runner->bus()->setFrameRecordCapacity(kSessionFrameRecord);
-        const quint16 tcpPort = runner->bus()->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
+        bus->setFrameRecordCapacity(kSessionFrameRecord);
+        const quint16 tcpPort = bus->listenTcp(0, QHostAddress(QHostAddress::LocalHost));
         if (tcpPort == 0)
-            return fail(runner->bus()->errorString());
+            return fail(bus->errorString());
         ports.NetworkPipeDel(portName);
         const NetworkPipeResults added = ports.NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0,
                                                               QStringLiteral("127.0.0.1"), tcpPort,
@@ -272,7 +283,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
             ports.CollectionDelPipe(collection, QLatin1String(PortName));
             replacedPlainPort = true;
         }
-        m_productRunners.push_back(std::move(runner));
+        m_productBuses.append(bus);
         m_productPorts.append({portName, tcpPort});
     }
     limitScanRange(&ports);
@@ -282,10 +293,7 @@ bool SimulatorSession::startProducts(const QString& folder, QString* error)
 
 QList<SimBus*> SimulatorSession::productBuses() const
 {
-    QList<SimBus*> buses;
-    for (const auto& runner : m_productRunners)
-        buses.append(runner->bus());
-    return buses;
+    return m_productBuses;
 }
 
 bool SimulatorSession::productsReady(MainWindow* window) const

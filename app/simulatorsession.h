@@ -13,6 +13,7 @@ class MainWindow;
 class QTemporaryDir;
 class SimBus;
 class SimRunner;
+class SimTickedRunner;
 
 // The program's "--simulator" option: a session in a throwaway settings and data folder, with
 // the device simulator running in this process on a loopback TCP port, entered as the network
@@ -82,6 +83,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SimRunner> m_runner;
     quint16 m_tcpPort = 0;
-    std::vector<std::unique_ptr<SimRunner>> m_productRunners;
+    // The product buses share a few threads, each serving its buses' connections on a fixed
+    // tick.
+    std::vector<std::unique_ptr<SimTickedRunner>> m_productRunners;
+    QList<SimBus*> m_productBuses;
     QList<QPair<QString, quint16>> m_productPorts;
 };

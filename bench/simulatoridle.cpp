@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,11 +49,17 @@ int framesOnTheBuses(const SimulatorSession& session)
     return frames;
 }
 
+// Every simulator thread once: several buses may share one.
 tCpu simulatorCpu(const SimulatorSession& session)
 {
     tCpu cpu;
-    for (SimBus* bus : session.productBuses())
-        cpu += threadCpu(bus);
+    QSet<QThread*> counted;
+    for (SimBus* bus : session.productBuses()) {
+        if (!counted.contains(bus->thread())) {
+            counted.insert(bus->thread());
+            cpu += threadCpu(bus);
+        }
+    }
     return cpu;
 }
 

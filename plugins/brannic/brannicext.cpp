@@ -94,9 +94,8 @@ bool fitsUnsigned(double value, double maximum)
 BRANNICExt::BRANNICExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                        KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status("BRANNICExt")
+    , m_status("BRANNICExt", TalvexStatusTexts::reportingModuleTable())
 {
-    m_status.setErrorScheme(TalvexStatusTexts::ErrorScheme::ReportingModule);
     m_handlerData = item ? item->handler : nullptr;
     setItemIcons(QStringLiteral(":/BRANNICG4/images/Vantor_BRANNIC_16.png"),
                  QStringLiteral(":/BRANNICG4/images/Vantor_BRANNIC_32.png"));

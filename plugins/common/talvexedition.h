@@ -31,7 +31,8 @@ struct TalvexEdition
     QString emptyUserText;
     // Translation context of the status texts.
     const char* context = "TalvexExt";
-    TalvexStatusTexts::InterlockTable interlockTable = TalvexStatusTexts::InterlockTable::Talvex;
+    // The product's interlock and error texts.
+    const TalvexStatusTexts::ProductTable* statusTable = &TalvexStatusTexts::mainLaserTable();
 
     // Emission on writes this value plus the number of boosters in the module list.
     quint8 emissionBase = 3;

@@ -142,7 +142,7 @@ TalvexExt::TalvexExt(const TalvexEdition& edition, MarvoMainWindow* mainWindow, 
                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                      QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status(edition.context, edition.interlockTable)
+    , m_status(edition.context, *edition.statusTable)
     , m_edition(edition)
 {
     m_handlerData = item ? item->handler : nullptr;

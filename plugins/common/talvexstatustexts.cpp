@@ -5,26 +5,78 @@
 
 #include <algorithm>
 
-TalvexStatusTexts::TalvexStatusTexts(const char* translationContext)
-    : m_context(translationContext)
+namespace {
+
+// The main lasers' table with the codes from 0x0400 up that differ between the products.
+TalvexStatusTexts::ProductTable mainLaserTableWith(const QVector<TalvexStatusTexts::InterlockEntry>& ownCodes)
 {
+    const Indicator::Color red = Indicator::Red;
+    TalvexStatusTexts::ProductTable t;
+    t.interlock = {
+        {0x0001, "Interlock: Waiting for reset<br>(Click to reset)", Indicator::Orange, true},
+        {0x0002, nullptr, Indicator::Green, false},
+        {0x0100, "Interlock: Key switch", red, false},
+        {0x0200, "Interlock: Door switch", red, false},
+        {0x0300, "Interlock: External module", red, false},
+    };
+    t.interlock += ownCodes;
+    t.relayFailure = "Interlock: Relay contact failure";
+    t.interlockOff = "Interlock: Off";
+    t.errors = {nullptr, nullptr, "Interlock opened while emission on.", nullptr, nullptr, "Watchdog timeout."};
+    return t;
 }
 
-TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, InterlockTable table)
+} // namespace
+
+const TalvexStatusTexts::ProductTable& TalvexStatusTexts::mainLaserTable()
+{
+    static const ProductTable table = mainLaserTableWith({
+        {0x0400, "Interlock: Powerfail", Indicator::Red, false},
+        {0x0500, "Interlock: MCU blocks", Indicator::Red, false},
+    });
+    return table;
+}
+
+const TalvexStatusTexts::ProductTable& TalvexStatusTexts::dusmarTable()
+{
+    static const ProductTable table = [] {
+        const Indicator::Color red = Indicator::Red;
+        ProductTable t = mainLaserTableWith({
+            {0x0400, "Interlock: Application layer interlock", red, false},
+            {0x0500, "Interlock: Internal module", red, false},
+            {0x0600, "Interlock: Power failure", red, false},
+            {0x0700, "Interlock: Reset not allowed", red, false},
+        });
+        t.joinRelayAndOff = true;
+        return t;
+    }();
+    return table;
+}
+
+const TalvexStatusTexts::ProductTable& TalvexStatusTexts::nembrilTable()
+{
+    static const ProductTable table = [] {
+        ProductTable t = mainLaserTable();
+        t.joinRelayAndOff = true;
+        return t;
+    }();
+    return table;
+}
+
+const TalvexStatusTexts::ProductTable& TalvexStatusTexts::reportingModuleTable()
+{
+    static const ProductTable table = [] {
+        ProductTable t = mainLaserTable();
+        t.report = ErrorReport::ReportingModule;
+        t.unknownError = "Error code %1.";
+        return t;
+    }();
+    return table;
+}
+
+TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const ProductTable& table)
     : m_context(translationContext)
     , m_table(table)
-{
-}
-
-TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable)
-    : m_context(translationContext)
-    , m_errorTable(errorTable)
-{
-}
-
-TalvexStatusTexts::TalvexStatusTexts(const char* translationContext, const Tables* tables)
-    : m_context(translationContext)
-    , m_tables(tables)
 {
 }
 
@@ -38,63 +90,21 @@ QString TalvexStatusTexts::interlockTextOf(quint16 v, Indicator::Color* lamp, bo
     Indicator::Color colour = Indicator::Red;
     bool reset = false;
     QString text;
-    if (m_tables) {
-        const auto entry = std::find_if(m_tables->interlock.cbegin(), m_tables->interlock.cend(),
-                                        [v](const InterlockEntry& e) { return e.value == v; });
-        if (entry != m_tables->interlock.cend()) {
-            text = entry->text ? tr(entry->text) : QString();
-            colour = entry->lamp;
-            reset = entry->resetVisible;
-        } else if ((v >> 8) == 0xFF && m_tables->relayFailure) {
-            text = tr(m_tables->relayFailure);
-        } else {
-            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
-        }
-    } else if (v == 0x0001) {
-        text = tr("Interlock: Waiting for reset<br>(Click to reset)");
-        colour = Indicator::Orange;
-        reset = true;
-    } else if (v == 0x0002) {
-        colour = Indicator::Green;
-    } else if (v == 0x0100) {
-        text = tr("Interlock: Key switch");
-    } else if (v == 0x0200) {
-        text = tr("Interlock: Door switch");
-    } else if (v == 0x0300) {
-        text = tr("Interlock: External module");
-    } else if (m_table == InterlockTable::Dusmar && v >= 0x0400 && v <= 0x0700 && (v & 0xFF) == 0) {
-        const char* const texts[] = {"Interlock: Application layer interlock", "Interlock: Internal module",
-                                     "Interlock: Power failure", "Interlock: Reset not allowed"};
-        text = tr(texts[(v >> 8) - 4]);
-    } else if (m_table == InterlockTable::Nembril && (v == 0x0400 || v == 0x0500)) {
-        text = v == 0x0400 ? tr("Interlock: Powerfail") : tr("Interlock: MCU blocks");
-    } else if (m_table != InterlockTable::Talvex) {
-        if ((v >> 8) == 0xFF)
-            text = tr("Interlock: Relay contact failure");
-        if ((v & 0xFF) == 0x02)
-            text += tr("Interlock: Off");
-        if (text.isEmpty())
-            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
-    } else if (v == 0x0400) {
-        text = tr("Interlock: Powerfail");
-    } else if (v == 0x0500) {
-        text = tr("Interlock: MCU blocks");
-    } else if (m_errorTable.texts) {
-        if ((v >> 8) == 0xFF)
-            text += tr("Interlock: Relay contact failure");
-        if ((v & 0xFF) == 0x02)
-            text += tr("Interlock: Off");
-        if (text.isEmpty())
-            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
-    } else if ((v >> 8) == 0xFF) {
-        text = tr("Interlock: Relay contact failure");
-    } else if ((v & 0xFF) == 0x02) {
-        text = tr("Interlock: Off");
+    const auto entry = std::find_if(m_table.interlock.cbegin(), m_table.interlock.cend(),
+                                    [v](const InterlockEntry& e) { return e.value == v; });
+    if (entry != m_table.interlock.cend()) {
+        if (entry->text)
+            text = tr(entry->text);
+        colour = entry->lamp;
+        reset = entry->resetVisible;
     } else {
-        text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
+        if ((v >> 8) == 0xFF && m_table.relayFailure)
+            text = tr(m_table.relayFailure);
+        if ((v & 0xFF) == 0x02 && m_table.interlockOff && (text.isEmpty() || m_table.joinRelayAndOff))
+            text += tr(m_table.interlockOff);
+        if (text.isEmpty())
+            text = QStringLiteral("iLockStatus: 0x%1").arg(v, 4, 16, QLatin1Char('0'));
     }
-    if (m_errorTable.texts)
-        reset = false;
     if (lamp)
         *lamp = colour;
     if (resetVisible)
@@ -106,43 +116,19 @@ QString TalvexStatusTexts::errorTextOf(quint16 errorCode, quint8 ownAddress) con
 {
     const int address = errorCode >> 8;
     const int code = errorCode & 0xFF;
-    if (m_tables) {
-        if (code == 0)
-            return QString();
-        if (code <= m_tables->errors.size())
-            return tr("Error code %1: %2").arg(code).arg(tr(m_tables->errors.at(code - 1)));
-        return tr("Error code %1").arg(code);
-    }
-    if (m_scheme == ErrorScheme::ReportingModule) {
-        if (code == 0)
-            return QString();
-        if (address != ownAddress)
-            return QStringLiteral("Error on address %1.").arg(address);
-        if (code == 2)
-            return tr("Interlock opened while emission on.");
-        if (code == 5)
-            return tr("Watchdog timeout.");
-        return QStringLiteral("Error code %1.").arg(code);
-    }
-    if (address != 0 && address != ownAddress && code != 0)
+    if (code == 0)
+        return QString();
+    if (m_table.report == ErrorReport::OtherModule && address != 0 && address != ownAddress)
         return tr("Error on address %1\nError code %2").arg(address).arg(code);
-    if (m_errorTable.texts) {
-        if (code == 0)
-            return QString();
-        const char* text = code < m_errorTable.count ? m_errorTable.texts[code] : nullptr;
-        const QString shown = tr(text ? text : m_errorTable.unknown);
-        if (m_errorTable.numberOnly)
-            return shown.contains(QLatin1String("%1")) ? shown.arg(code) : shown;
-        // A table whose texts name their code themselves has no "%1".
-        return shown.contains(QLatin1String("%1")) ? shown.arg(tr("Error code %1:").arg(code)) : shown;
-    }
-    if (code == 2)
-        return tr("Interlock opened while emission on.");
-    if (code == 5)
-        return tr("Watchdog timeout.");
-    if (code != 0)
-        return tr("Error code %1").arg(code);
-    return QString();
+    if (m_table.report == ErrorReport::ReportingModule && address != ownAddress)
+        return QStringLiteral("Error on address %1.").arg(address);
+    const char* listed = code < m_table.errors.size() ? m_table.errors.at(code) : nullptr;
+    if (listed && m_table.errorForm)
+        return tr(m_table.errorForm).arg(code).arg(tr(listed));
+    const QString shown = tr(listed ? listed : m_table.unknownError);
+    if (!shown.contains(QLatin1String("%1")))
+        return shown;
+    return shown.arg(m_table.codeLabel ? tr(m_table.codeLabel).arg(code) : QString::number(code));
 }
 
 TalvexStatusTexts::Update TalvexStatusTexts::interlockRead(quint16 value)
@@ -158,7 +144,7 @@ TalvexStatusTexts::Update TalvexStatusTexts::interlockRead(quint16 value)
 
 bool TalvexStatusTexts::errorHoldsStatusLine() const
 {
-    if (m_scheme == ErrorScheme::ReportingModule)
+    if (m_table.report == ErrorReport::ReportingModule)
         return (m_errorCode & 0xFF) != 0;
     return m_errorCode != 0;
 }
@@ -170,10 +156,9 @@ TalvexStatusTexts::Update TalvexStatusTexts::errorCodeChanged(quint16 errorCode,
     update.statusText = errorTextOf(errorCode, ownAddress);
     // A cleared error gives the line back to a held interlock text rather than leaving the old
     // error on it.
-    if (m_scheme == ErrorScheme::ReportingModule && update.statusText.isEmpty())
+    if (m_table.report == ErrorReport::ReportingModule && update.statusText.isEmpty())
         update.statusText = m_interlockText;
-    update.statusTextChanged =
-        (m_tables && m_tables->errorAlwaysShown) || m_interlockText.isEmpty() || !update.statusText.isEmpty();
+    update.statusTextChanged = m_table.errorAlwaysShown || m_interlockText.isEmpty() || !update.statusText.isEmpty();
     update.lamp = (errorCode & 0xFF) != 0 ? Indicator::Red : Indicator::Green;
     return update;
 }

@@ -6,8 +6,9 @@
 #include <QVector>
 #include <QtGlobal>
 
-// The status column's texts and lamps of the main-laser extensions, computed from the module's
-// error code, its interlock register (0x32) and its firmware text. The object keeps the two
+// The status column's texts and lamps of a module, computed from its error code and its
+// interlock register (0x32) by the product's table (ProductTable), and the shortened firmware
+// text. One table per product holds all that differs; the object keeps the two
 // values the precedence rule needs: the last error code and the interlock text. An error has
 // precedence on the status line: interlock reads do not replace it while the error code is not
 // 0, and a cleared error blanks the line only while no interlock text is held.
@@ -25,61 +26,69 @@ public:
         bool resetVisible = false;               // interlock reset button (interlock reads only)
     };
 
-    // The interlock codes 0x0400-0x0700 and unknown codes: the Talvex table knows 0x0400 and
-    // 0x0500 and names an unknown code by its first matching rule; the Dusmar table knows all
-    // four and joins the relay-contact and "Off" texts of an unknown code; the Nembril table
-    // knows 0x0400 and 0x0500 and joins those texts too.
-    enum class InterlockTable { Talvex, Dusmar, Nembril };
-
-    // A product's own tables in place of the main laser's: interlock values with their texts,
-    // lamps and reset button; any other 0xFFxx value is a relay failure and every other value is
-    // shown by number. Error codes use the low byte only: "Error code %1: %2" from the list
-    // (code 1 is its first entry), "Error code %1" past its end. Texts are translated in the
-    // object's context.
+    // One interlock value of a product's table: its text (null: none), lamp and reset button.
     struct InterlockEntry
     {
         quint16 value;
-        const char* text; // null: no text
+        const char* text;
         Indicator::Color lamp;
         bool resetVisible;
     };
-    struct Tables
+
+    // What the error register's high byte means.
+    enum class ErrorReport {
+        // Nothing: only the code counts.
+        CodeOnly,
+        // The bus address of the module that reports the code: an address neither 0 nor the
+        // module's own reads "Error on address a\nError code n".
+        OtherModule,
+        // The reporting module's bus address: every address but the module's own (0 included)
+        // reads "Error on address a."; only the code byte decides whether an error holds the
+        // status line, and a cleared error shows the held interlock text again.
+        ReportingModule,
+    };
+
+    // A product's status texts, filled once per product (a static of the product) and given to
+    // the constructor. All texts are translated in the object's context.
+    struct ProductTable
     {
+        // Interlock register: the listed values with their texts, lamps and reset button; any
+        // other value reads relayFailure for high byte 0xFF, interlockOff for low byte 0x02 (both
+        // joined where joinRelayAndOff, else the relay text alone) and "iLockStatus: 0x<hex>"
+        // where neither applies, with a red lamp and no reset button.
         QVector<InterlockEntry> interlock;
         const char* relayFailure = nullptr;
+        const char* interlockOff = nullptr;
+        bool joinRelayAndOff = false;
+
+        // Error register: the code is the low byte (0: no error); the high byte reads as report.
+        ErrorReport report = ErrorReport::OtherModule;
+        // Texts by code; null entries and codes past the end read unknownError.
         QVector<const char*> errors;
+        const char* unknownError = "Error code %1";
+        // What "%1" in an error text stands for, with "%1" in it the code; null: the code alone.
+        // A text without "%1" is shown as it stands.
+        const char* codeLabel = nullptr;
+        // The form a listed text is shown in, "%1" the code and "%2" the text; null: the text.
+        const char* errorForm = nullptr;
         // The error text goes to the status line on every report, an empty one included.
         bool errorAlwaysShown = false;
     };
-    // How error codes read. Talvex: the main-laser texts. ReportingModule: lasers whose error
-    // register holds the code in its low byte and the reporting module's bus address in its high
-    // byte: "Error code n." for the laser's own codes (2 and 5 keep their texts), "Error on
-    // address a." for another module's; only the code byte decides whether an error holds the
-    // status line, and a cleared error shows the held interlock text again.
-    enum class ErrorScheme { Talvex, ReportingModule };
 
-    explicit TalvexStatusTexts(const char* translationContext);
-    // With one of the built-in interlock tables.
-    TalvexStatusTexts(const char* translationContext, InterlockTable table);
-    // With the product's tables (kept by pointer: a static table of the product).
-    TalvexStatusTexts(const char* translationContext, const Tables* tables);
+    // The main lasers' table: waiting for reset (orange, reset button), closed (green), key
+    // switch, door switch, external module, powerfail (0x0400) and MCU blocks (0x0500); relay
+    // failure before "Off"; error codes 2 and 5 with texts, others "Error code n", a code of
+    // another module by its address.
+    static const ProductTable& mainLaserTable();
+    // The Dusmar's: 0x0400-0x0700 are its own four texts, relay and "Off" texts joined.
+    static const ProductTable& dusmarTable();
+    // The Nembril's: the main lasers' codes, relay and "Off" texts joined.
+    static const ProductTable& nembrilTable();
+    // Lasers that report errors as ErrorReport::ReportingModule: the main lasers' interlock
+    // texts, "Error code n." for codes without text.
+    static const ProductTable& reportingModuleTable();
 
-    void setErrorScheme(ErrorScheme scheme) { m_scheme = scheme; }
-    // A product whose module has an error table of its own: texts by code (the low byte),
-    // where "%1" stands for "Error code <code>:", and a text for codes outside the table. Its
-    // interlock codes outside the interlock table join their parts ("Relay contact failure"
-    // for high byte 0xFF, then "Off" for low byte 2), and it offers no interlock reset.
-    struct ErrorTable
-    {
-        const char* const* texts = nullptr; // by code; null entries count as not in the table
-        int count = 0;
-        const char* unknown = nullptr;
-        // "%1" stands for the code number alone, and a text without "%1" is shown as it stands
-        // (the line-card modules' table).
-        bool numberOnly = false;
-    };
-
-    TalvexStatusTexts(const char* translationContext, const ErrorTable& errorTable);
+    explicit TalvexStatusTexts(const char* translationContext, const ProductTable& table = mainLaserTable());
 
     // An interlock value v: rebuilds the interlock text from the interlock table.
     Update interlockRead(quint16 value);
@@ -133,10 +142,7 @@ private:
     bool errorHoldsStatusLine() const;
 
     const char* m_context;
-    InterlockTable m_table = InterlockTable::Talvex;
-    const Tables* m_tables = nullptr;
-    ErrorScheme m_scheme = ErrorScheme::Talvex;
-    ErrorTable m_errorTable; // texts null: the main lasers' texts
+    ProductTable m_table;
     quint16 m_errorCode = 0;
     QString m_interlockText;
 };

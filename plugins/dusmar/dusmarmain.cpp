@@ -30,7 +30,7 @@ const TalvexEdition& DusmarMainExt::edition()
         e.tinyHeader = QStringLiteral("Vantor\nDusmar");
         e.emptyUserText = QStringLiteral("Dusmar");
         e.context = "DusmarMainExt";
-        e.interlockTable = TalvexStatusTexts::InterlockTable::Dusmar;
+        e.statusTable = &TalvexStatusTexts::dusmarTable();
         e.emissionBase = 1;
         e.mainBoardRunTime = true;
         e.measurementBoxes = false;

@@ -18,6 +18,8 @@
 #include <QLayout>
 #include <QTime>
 
+#include <iterator>
+
 using namespace TalvexExtKit;
 
 namespace {
@@ -119,12 +121,12 @@ const char* const kFaultTexts[] = {
     QT_TRANSLATE_NOOP("HarmonicModuleExt", "21: 3V3 Supply Out of Range"),
 };
 
-TalvexStatusTexts::ErrorTable zephraFaultTable()
+// The texts name their code themselves; codes without text show nothing.
+TalvexStatusTexts::ProductTable zephraFaultTable()
 {
-    TalvexStatusTexts::ErrorTable table;
-    table.texts = kFaultTexts;
-    table.count = int(sizeof(kFaultTexts) / sizeof(kFaultTexts[0]));
-    table.unknown = "";
+    TalvexStatusTexts::ProductTable table;
+    table.errors = {std::begin(kFaultTexts), std::end(kFaultTexts)};
+    table.unknownError = "";
     return table;
 }
 
@@ -494,9 +496,9 @@ void HarmonicModuleExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 error
         emit setStatusText(text);
 }
 
-const TalvexStatusTexts::ErrorTable& HarmonicModuleExt::faultTable() const
+const TalvexStatusTexts::ProductTable& HarmonicModuleExt::faultTable() const
 {
-    static const TalvexStatusTexts::ErrorTable table = zephraFaultTable();
+    static const TalvexStatusTexts::ProductTable table = zephraFaultTable();
     return table;
 }
 

@@ -163,7 +163,7 @@ protected:
     // Shows wavelength index (the selector's counting): the power read-outs restart from 0.
     void showWavelength(quint8 index);
     // The module's fault texts by code.
-    virtual const TalvexStatusTexts::ErrorTable& faultTable() const;
+    virtual const TalvexStatusTexts::ProductTable& faultTable() const;
 
     // Bit n of a value, and a little-endian 32-bit value at offset (missing bytes read as 0).
     static bool bit(quint32 value, int n) { return (value >> n) & 1u; }

@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+#include <iterator>
+
 using namespace TalvexExtKit;
 
 namespace {
@@ -104,14 +106,12 @@ HarmonicHostLink::Options THGExt::linkOptions() const
     return options;
 }
 
-const TalvexStatusTexts::ErrorTable& THGExt::faultTable() const
+const TalvexStatusTexts::ProductTable& THGExt::faultTable() const
 {
-    static const TalvexStatusTexts::ErrorTable table = [] {
-        TalvexStatusTexts::ErrorTable t;
-        t.texts = kFaultTexts;
-        t.count = int(sizeof(kFaultTexts) / sizeof(kFaultTexts[0]));
-        t.unknown = QT_TRANSLATE_NOOP("HarmonicModuleExt", "Error code %1.");
-        t.numberOnly = true;
+    static const TalvexStatusTexts::ProductTable table = [] {
+        TalvexStatusTexts::ProductTable t;
+        t.errors = {std::begin(kFaultTexts), std::end(kFaultTexts)};
+        t.unknownError = QT_TRANSLATE_NOOP("HarmonicModuleExt", "Error code %1.");
         return t;
     }();
     return table;

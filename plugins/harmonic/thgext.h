@@ -59,7 +59,7 @@ protected:
     HarmonicHostLink::Options linkOptions() const override;
     void updateFromSetupAndStatus() override;
     void showMeasuredPower(double watts) override;
-    const TalvexStatusTexts::ErrorTable& faultTable() const override;
+    const TalvexStatusTexts::ProductTable& faultTable() const override;
 
 private:
     void showHumidityLamp();

@@ -16,6 +16,7 @@
 #include <QLayout>
 
 #include <cmath>
+#include <iterator>
 
 using namespace TalvexExtKit;
 
@@ -124,13 +125,11 @@ const char* const kErrorTexts[] = {
     QT_TRANSLATE_NOOP("JURELModuleExt", "Module overcurrent."),
 };
 
-TalvexStatusTexts::ErrorTable errorTable()
+TalvexStatusTexts::ProductTable statusTable()
 {
-    TalvexStatusTexts::ErrorTable table;
-    table.texts = kErrorTexts;
-    table.count = int(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]));
-    table.unknown = QT_TRANSLATE_NOOP("JURELModuleExt", "Error code %1");
-    table.numberOnly = true;
+    TalvexStatusTexts::ProductTable table;
+    table.errors = {std::begin(kErrorTexts), std::end(kErrorTexts)};
+    table.unknownError = QT_TRANSLATE_NOOP("JURELModuleExt", "Error code %1");
     return table;
 }
 
@@ -162,7 +161,7 @@ JURELModuleExt::JURELModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
                                KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                                QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("JURELModuleExt", errorTable())
+    , m_texts("JURELModuleExt", statusTable())
 {
     attachDevice();
     KVDevice* device = m_device.data();

@@ -78,6 +78,14 @@ const std::array<const char*, 61> kErrorTexts = [] {
     return t;
 }();
 
+// The module's error texts by code; others read "Error code <n>".
+TalvexStatusTexts::ProductTable statusTable()
+{
+    TalvexStatusTexts::ProductTable table;
+    table.errors = {kErrorTexts.cbegin(), kErrorTexts.cend()};
+    return table;
+}
+
 // Extension signals wired to the view's slots of the same signature.
 const char* const kViewSignals[] = {
     "setPowerSliderVisible(bool)",
@@ -152,7 +160,7 @@ LarvoxAMPModuleExt::LarvoxAMPModuleExt(MarvoMainWindow* mainWindow, MainControlP
                                        KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                        DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("LarvoxAMPModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true})
+    , m_texts("LarvoxAMPModuleExt", statusTable())
 {
     Q_ASSERT_X(m_item, "larvoxampmoduleext", "deviceData");
     Q_ASSERT_X(m_device, "larvoxampmoduleext", "kvDevice");

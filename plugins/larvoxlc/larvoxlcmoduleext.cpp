@@ -66,6 +66,14 @@ const std::array<const char*, 67> kErrorTexts = [] {
     return t;
 }();
 
+// The module's error texts by code; others read "Error code <n>".
+TalvexStatusTexts::ProductTable statusTable()
+{
+    TalvexStatusTexts::ProductTable table;
+    table.errors = {kErrorTexts.cbegin(), kErrorTexts.cend()};
+    return table;
+}
+
 // Extension signals wired to the view's slots of the same signature.
 const char* const kViewSignals[] = {
     "setPowerSliderVisible(bool)",
@@ -121,7 +129,7 @@ LarvoxLCModuleExt::LarvoxLCModuleExt(MarvoMainWindow* mainWindow, MainControlPan
                                      KVHandler* handler, KVController* controller, DeviceHandler* deviceHandler,
                                      DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("LarvoxLCModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts.data(), int(kErrorTexts.size()), "Error code %1", true})
+    , m_texts("LarvoxLCModuleExt", statusTable())
 {
     Q_ASSERT_X(m_item, "larvoxlcmoduleext", "deviceData");
     Q_ASSERT_X(m_device, "larvoxlcmoduleext", "kvDevice");

@@ -86,7 +86,7 @@ QString hex2(quint8 id)
 NembrilExt::NembrilExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
                        KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_status("NembrilExt", TalvexStatusTexts::InterlockTable::Nembril)
+    , m_status("NembrilExt", TalvexStatusTexts::nembrilTable())
 {
     m_handlerData = item ? item->handler : nullptr;
     readSettings();

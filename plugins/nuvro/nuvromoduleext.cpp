@@ -61,6 +61,14 @@ const char* const kErrorTexts[] = {
     NUVRO_TEXT("Temperature out off range."), NUVRO_TEXT("Module disabled."),
 };
 
+TalvexStatusTexts::ProductTable statusTable()
+{
+    TalvexStatusTexts::ProductTable table;
+    table.errors = {std::begin(kErrorTexts), std::end(kErrorTexts)};
+    table.unknownError = NUVRO_TEXT("Error code %1");
+    return table;
+}
+
 // Extension signals wired to the view's slots of the same signature. The emission and the two
 // modulation states go to the remote-control panel instead.
 const char* const kViewSignals[] = {
@@ -168,8 +176,7 @@ NUVROModuleExt::NUVROModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
                                KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item,
                                QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
-    , m_texts("NUVROModuleExt", TalvexStatusTexts::ErrorTable{kErrorTexts, int(std::size(kErrorTexts)),
-                                                              NUVRO_TEXT("Error code %1"), true})
+    , m_texts("NUVROModuleExt", statusTable())
 {
     Q_ASSERT_X(m_item, "nuvromoduleext", "deviceData");
     Q_ASSERT_X(m_device, "nuvromoduleext", "kvDevice");

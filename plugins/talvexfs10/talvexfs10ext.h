@@ -281,7 +281,7 @@ private:
     };
 
     // The FS-10's interlock values and error texts.
-    static const TalvexStatusTexts::Tables* statusTables();
+    static const TalvexStatusTexts::ProductTable& statusTables();
 
     void readSettings();
     void writeSettings();

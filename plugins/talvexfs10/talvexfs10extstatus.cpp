@@ -19,10 +19,10 @@ constexpr quint8 ModuleErrorPresent = 16;
 
 } // namespace
 
-const TalvexStatusTexts::Tables* TalvexFS10Ext::statusTables()
+const TalvexStatusTexts::ProductTable& TalvexFS10Ext::statusTables()
 {
-    static const TalvexStatusTexts::Tables tables = [] {
-        TalvexStatusTexts::Tables t;
+    static const TalvexStatusTexts::ProductTable tables = [] {
+        TalvexStatusTexts::ProductTable t;
         const Indicator::Color red = Indicator::Red;
         t.interlock = {
             {0x0001, QT_TRANSLATE_NOOP("TalvexFS10Ext", "Interlock: Waiting for reset<br>(Click to reset)"),
@@ -45,7 +45,10 @@ const TalvexStatusTexts::Tables* TalvexFS10Ext::statusTables()
              false},
         };
         t.relayFailure = QT_TRANSLATE_NOOP("TalvexFS10Ext", "Interlock: Relay contact failure");
+        // The error register's high byte is not looked at; codes from 1, past the list by number.
+        t.report = TalvexStatusTexts::ErrorReport::CodeOnly;
         t.errors = {
+            nullptr,
             QT_TRANSLATE_NOOP("TalvexFS10Ext", "Power off"),
             QT_TRANSLATE_NOOP("TalvexFS10Ext", "Interlock open"),
             QT_TRANSLATE_NOOP("TalvexFS10Ext", "Main power supply voltage low"),
@@ -103,10 +106,12 @@ const TalvexStatusTexts::Tables* TalvexFS10Ext::statusTables()
             QT_TRANSLATE_NOOP("TalvexFS10Ext", "Stretcher auto-tuning error"),
             QT_TRANSLATE_NOOP("TalvexFS10Ext", "Orvane harmonic module shutter position error"),
         };
+        t.unknownError = QT_TRANSLATE_NOOP("TalvexFS10Ext", "Error code %1");
+        t.errorForm = QT_TRANSLATE_NOOP("TalvexFS10Ext", "Error code %1: %2");
         t.errorAlwaysShown = true;
         return t;
     }();
-    return &tables;
+    return tables;
 }
 
 // ---- State machine ----------------------------------------------------------------------------

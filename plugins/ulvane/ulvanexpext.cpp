@@ -22,6 +22,8 @@
 #include <QLayout>
 #include <QTimer>
 
+#include <iterator>
+
 using namespace TalvexExtKit;
 
 namespace {
@@ -203,12 +205,17 @@ const char* const kErrorTexts[] = {
     QT_TRANSLATE_NOOP("UlvaneXPExt", "%1 Timing board Ref clock monitor error"),
 };
 
-TalvexStatusTexts::ErrorTable errorTable()
+// The main lasers' interlock texts with relay and "Off" joined and no interlock reset; the
+// module's own error texts, "%1" in them standing for "Error code <n>:".
+TalvexStatusTexts::ProductTable statusTable()
 {
-    TalvexStatusTexts::ErrorTable table;
-    table.texts = kErrorTexts;
-    table.count = int(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]));
-    table.unknown = QT_TRANSLATE_NOOP("UlvaneXPExt", "%1 Unknown error");
+    TalvexStatusTexts::ProductTable table = TalvexStatusTexts::mainLaserTable();
+    for (TalvexStatusTexts::InterlockEntry& entry : table.interlock)
+        entry.resetVisible = false;
+    table.joinRelayAndOff = true;
+    table.errors = {std::begin(kErrorTexts), std::end(kErrorTexts)};
+    table.unknownError = QT_TRANSLATE_NOOP("UlvaneXPExt", "%1 Unknown error");
+    table.codeLabel = QT_TRANSLATE_NOOP("UlvaneXPExt", "Error code %1:");
     return table;
 }
 
@@ -218,7 +225,7 @@ UlvaneXPExt::UlvaneXPExt(MarvoMainWindow* mainWindow, MainControlPanel* controlP
                          KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_handlerData(item ? item->handler : nullptr)
-    , m_texts("UlvaneXPExt", errorTable())
+    , m_texts("UlvaneXPExt", statusTable())
 {
     Q_ASSERT_X(m_item && m_device, "ulvanexpext", "a device item with its bus device");
     setItemIcons(QStringLiteral(":/Ulvane/images/Ulvane_16.png"), QStringLiteral(":/Ulvane/images/Ulvane_32.png"));

@@ -6,6 +6,8 @@
 #include "simframe.h"
 #include "simframedecoder.h"
 #include "simrunner.h"
+#include "simticker.h"
+#include "simtickedrunner.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -93,6 +95,27 @@ QByteArray readRequest(quint8 dev, quint8 reg, quint8 master = 0xFA)
     return SimFrame::encode(dev, master, SimMsg::Read, reg, {});
 }
 
+// Half a request on a, a whole one on b, then the rest on a: each connection gets the reply to
+// its own request (master 0xFA on a, 0xFB on b), carrying the module-type bytes given.
+void checkInterleavedRequests(QTcpSocket& a, quint8 aDevice, const QByteArray& aType, QTcpSocket& b,
+                              quint8 bDevice, const QByteArray& bType)
+{
+    const QByteArray ra = readRequest(aDevice, 0x61, 0xFA);
+    a.write(ra.left(4));
+    QVERIFY(a.waitForBytesWritten(3000));
+    QTest::qWait(5); // a served on a tick has taken the half by now
+    b.write(readRequest(bDevice, 0x61, 0xFB));
+    QVERIFY(b.waitForBytesWritten(3000));
+    SimFrame r = decodeOne(readTcp(&b));
+    QCOMPARE(int(r.destination), 0xFB);
+    QCOMPARE(r.data, bType);
+    a.write(ra.mid(4));
+    QVERIFY(a.waitForBytesWritten(3000));
+    r = decodeOne(readTcp(&a));
+    QCOMPARE(int(r.destination), 0xFA);
+    QCOMPARE(r.data, aType);
+}
+
 } // namespace
 
 class TstSimTransports : public QObject
@@ -104,7 +127,9 @@ private slots:
     void ptyPacedFollowsTerminalSpeed();
     void ptyPacedWaitsForRequestWireTime();
     void tcpSeveralClients();
+    void tcpPaced_data();
     void tcpPaced();
+    void tcpTickedBusesShareOneThread();
     void udpInCallerThread();
     void absentAddressesRefusedWhenAsked();
     void frameRecord();
@@ -212,20 +237,9 @@ void TstSimTransports::tcpSeveralClients()
     QVERIFY(a.waitForConnected(3000) && b.waitForConnected(3000));
 
     // Interleaved half frames on two connections do not mix.
-    const QByteArray ra = readRequest(1, 0x61, 0xFA);
-    const QByteArray rb = readRequest(2, 0x61, 0xFB);
-    a.write(ra.left(4));
-    QVERIFY(a.waitForBytesWritten(3000));
-    b.write(rb);
-    QVERIFY(b.waitForBytesWritten(3000));
-    SimFrame r = decodeOne(readTcp(&b));
-    QCOMPARE(int(r.destination), 0xFB);
-    QCOMPARE(r.data, QByteArray::fromHex("7200"));
-    a.write(ra.mid(4));
-    QVERIFY(a.waitForBytesWritten(3000));
-    r = decodeOne(readTcp(&a));
-    QCOMPARE(int(r.destination), 0xFA);
-    QCOMPARE(r.data, QByteArray::fromHex("7100"));
+    checkInterleavedRequests(a, 1, QByteArray::fromHex("7100"), b, 2, QByteArray::fromHex("7200"));
+    if (QTest::currentTestFailed())
+        return;
 
     // One client leaves; the other and a newcomer are still served.
     a.disconnectFromHost();
@@ -240,14 +254,24 @@ void TstSimTransports::tcpSeveralClients()
     QCOMPARE(decodeOne(readTcp(&c)).data, QByteArray::fromHex("7200"));
 }
 
+void TstSimTransports::tcpPaced_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("served as it comes") << false;
+    QTest::newRow("served on a 1 ms tick") << true;
+}
+
 void TstSimTransports::tcpPaced()
 {
+    QFETCH(bool, ticked);
     SimRunner runner;
-    auto dev = runner.bus()->addDevice(1, 0x71);
+    SimTickedRunner tickedRunner(1);
+    SimBus* bus = ticked ? tickedRunner.addBus() : runner.bus();
+    auto dev = bus->addDevice(1, 0x71);
     dev->setRegister(0x80, QByteArray(92, '\x11'));
-    runner.bus()->setPaced(true);
-    runner.bus()->setBaudRate(9600);
-    const quint16 port = runner.bus()->listenTcp(0);
+    bus->setPaced(true);
+    bus->setBaudRate(9600);
+    const quint16 port = bus->listenTcp(0);
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(s.waitForConnected(3000));
@@ -260,7 +284,55 @@ void TstSimTransports::tcpPaced()
     const qint64 elapsed = t.elapsed();
     QCOMPARE(bytes.size(), 100);
     QVERIFY(decodeOne(bytes).crcOk);
+    // The reply's 100 bytes take 104 ms on the line; never less, tick or not.
     QVERIFY2(elapsed >= 80, qPrintable(QString::number(elapsed)));
+}
+
+void TstSimTransports::tcpTickedBusesShareOneThread()
+{
+    SimTickedRunner runner(1);
+    SimBus* first = runner.addBus();
+    SimBus* second = runner.addBus();
+    QCOMPARE(first->thread(), second->thread());
+    first->addDevice(1, 0x71);
+    second->addDevice(1, 0x72);
+    const quint16 firstPort = first->listenTcp(0);
+    const quint16 secondPort = second->listenTcp(0);
+    QVERIFY(firstPort != 0 && secondPort != 0);
+    const auto inRunner = [&runner](auto f) {
+        decltype(f()) result {};
+        QMetaObject::invokeMethod(runner.ticker(), [&] { result = f(); }, Qt::BlockingQueuedConnection);
+        return result;
+    };
+    const auto connections = [&] { return inRunner([&] { return runner.ticker()->connectionCount(); }); };
+    const auto ticks = [&] { return inRunner([&] { return runner.ticker()->tickCount(); }); };
+
+    QTcpSocket a, b;
+    a.connectToHost(QHostAddress::LocalHost, firstPort);
+    b.connectToHost(QHostAddress::LocalHost, secondPort);
+    QVERIFY(a.waitForConnected(3000) && b.waitForConnected(3000));
+    QTRY_COMPARE(connections(), 2);
+
+    // A frame split across ticks is put together; each bus answers on its own connection.
+    checkInterleavedRequests(a, 1, QByteArray::fromHex("7100"), b, 1, QByteArray::fromHex("7200"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(first->frameCount(), 1);
+    QCOMPARE(second->frameCount(), 1);
+
+    // A client that leaves is dropped; the other is still served.
+    a.disconnectFromHost();
+    QTRY_COMPARE(connections(), 1);
+    b.write(readRequest(1, 0x61));
+    QVERIFY(b.waitForBytesWritten(3000));
+    QCOMPARE(decodeOne(readTcp(&b)).data, QByteArray::fromHex("7200"));
+
+    // Without connections the tick stops: nothing wakes the thread.
+    b.disconnectFromHost();
+    QTRY_COMPARE(connections(), 0);
+    const quint64 stopped = ticks();
+    QTest::qWait(50);
+    QCOMPARE(ticks(), stopped);
 }
 
 void TstSimTransports::udpInCallerThread()

@@ -1,6 +1,7 @@
 #include "simbus.h"
 
 #include "simptytransport.h"
+#include "simticker.h"
 #include "simtcptransport.h"
 #include "simudptransport.h"
 
@@ -126,6 +127,18 @@ void SimBus::setInPlaceWaitLimitMs(int waitLimitMs)
 {
     QMutexLocker lock(&m_mutex);
     m_inPlaceWaitLimitMs = qMax(0, waitLimitMs);
+}
+
+SimTicker* SimBus::ticker() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ticker.data();
+}
+
+void SimBus::setTicker(SimTicker* ticker)
+{
+    QMutexLocker lock(&m_mutex);
+    m_ticker = ticker;
 }
 
 int SimBus::baudRate() const

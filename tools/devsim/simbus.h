@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QWaitCondition>
 
@@ -19,6 +20,8 @@
 // model, the pacing settings and the frame record may be used from any thread. Opening and
 // closing transports may also be called from any thread: the call is carried into the bus's
 // thread and waits there, so that thread must be running its event loop.
+class SimTicker;
+
 class SimBus : public QObject
 {
     Q_OBJECT
@@ -57,6 +60,12 @@ public:
     // network bridge is. 0 (the default) leaves every reply to the sender's timer.
     int inPlaceWaitLimitMs() const;
     void setInPlaceWaitLimitMs(int waitLimitMs);
+
+    // TCP connections served on a ticker's fixed tick (SimTicker) instead of on every request:
+    // set before listenTcp(), with a ticker that lives in the bus's thread; it reaches the TCP
+    // transports opened afterwards. Null (the default) serves each request as it comes.
+    SimTicker* ticker() const;
+    void setTicker(SimTicker* ticker);
 
     // Record of received frames. frameCount() counts every frame since the last clearFrames();
     // frames() holds the newest of them, up to the capacity (SimFrameLog::DefaultCapacity unless
@@ -104,6 +113,7 @@ private:
     bool m_paced = false;
     bool m_refusesAbsent = false;
     int m_inPlaceWaitLimitMs = 0;
+    QPointer<SimTicker> m_ticker;
     int m_baud = 115200;
     QString m_error;
     QList<QObject*> m_transports; // bus thread only

@@ -47,7 +47,7 @@ void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeN
 
 bool SimSender::sendInPlace(const Segment& segment, int baud, qint64 notBeforeNs, qint64 now)
 {
-    if (m_inPlaceLimitNs <= 0 || !m_datagram || baud <= 0 || segment.delayMs > 0 || !m_queue.isEmpty()
+    if (m_ticked || m_inPlaceLimitNs <= 0 || !m_datagram || baud <= 0 || segment.delayMs > 0 || !m_queue.isEmpty()
         || m_timer->isActive())
         return false;
     const qint64 lineStartNs = qMax(qMax(now, notBeforeNs), m_lineFreeNs);
@@ -66,7 +66,14 @@ bool SimSender::sendInPlace(const Segment& segment, int baud, qint64 notBeforeNs
 
 void SimSender::waitUntil(qint64 targetNs)
 {
-    m_timer->startAt(targetNs);
+    if (!m_ticked)
+        m_timer->startAt(targetNs);
+}
+
+void SimSender::serviceTick()
+{
+    if (!m_queue.isEmpty())
+        pump();
 }
 
 void SimSender::pump()

@@ -40,6 +40,11 @@ public:
     // be busy. 0 (the default) always goes through the timer.
     void setInPlaceWaitLimit(qint64 waitLimitNs) { m_inPlaceLimitNs = qMax<qint64>(0, waitLimitNs); }
 
+    // Ticked: the sender arms no timer of its own (nor writes in place); its owner calls
+    // serviceTick() on every tick of a SimTicker, and whatever is due by then leaves.
+    void setTicked(bool on) { m_ticked = on; }
+    void serviceTick();
+
     // Queues the pieces of one reply. The first leaves its delay after now, but not before
     // notBeforeNs; each further piece its delay after the previous one was complete. baud 0
     // sends at once, otherwise at the line rate.
@@ -73,6 +78,7 @@ private:
 
     Sink m_sink;
     bool m_datagram = false;
+    bool m_ticked = false;
     qint64 m_inPlaceLimitNs = 0;
     QList<Item> m_queue;
     SimPreciseTimer* m_timer;

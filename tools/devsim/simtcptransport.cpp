@@ -2,13 +2,44 @@
 
 #include "simbus.h"
 #include "simsender.h"
+#include "simsocketio.h"
+#include "simticker.h"
 
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
+namespace {
+
+// A server that can hand an accepted connection's descriptor to its owner instead of wrapping
+// it in a socket object (the owner returns false to have it wrapped as usual).
+class DescriptorServer : public QTcpServer
+{
+public:
+    DescriptorServer(std::function<bool(qintptr)> take, QObject* parent)
+        : QTcpServer(parent), m_take(std::move(take))
+    {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!m_take(descriptor))
+            QTcpServer::incomingConnection(descriptor);
+    }
+
+private:
+    std::function<bool(qintptr)> m_take;
+};
+
+} // namespace
+
 SimTcpTransport::SimTcpTransport(SimBus* bus)
-    : QObject(bus), m_bus(bus), m_server(new QTcpServer(this))
+    : QObject(bus)
+    , m_bus(bus)
+    , m_server(new DescriptorServer([this](qintptr descriptor) { return acceptTicked(descriptor); }, this))
+    , m_ticker(bus->ticker())
 {
     connect(m_server, &QTcpServer::newConnection, this, &SimTcpTransport::acceptClients);
 }
@@ -20,6 +51,9 @@ SimTcpTransport::~SimTcpTransport()
         s->disconnect(this);
         dropClient(s);
     }
+    const QList<TickedClient*> ticked = m_tickedClients;
+    for (TickedClient* client : ticked)
+        dropTicked(client);
 }
 
 bool SimTcpTransport::listen(const QHostAddress& address, quint16 port)
@@ -86,4 +120,71 @@ void SimTcpTransport::dropClient(QTcpSocket* socket)
     delete client->sender;
     delete client;
     socket->deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connections served on the tick
+
+bool SimTcpTransport::acceptTicked(qintptr descriptor)
+{
+    if (!m_ticker)
+        return false;
+    if (!SimSocketIo::prepare(descriptor)) {
+        SimSocketIo::close(descriptor);
+        return true;
+    }
+    auto* client = new TickedClient;
+    client->descriptor = descriptor;
+    client->sender = new SimSender([this, client](const QByteArray& b) { writeTicked(client, b); }, this);
+    client->sender->setDatagramMode(true);
+    client->sender->setTicked(true);
+    client->tickerId = m_ticker->add(descriptor, [this, client](bool readable) { serveTicked(client, readable); });
+    m_tickedClients.append(client);
+    return true;
+}
+
+void SimTcpTransport::serveTicked(TickedClient* client, bool readable)
+{
+    if (readable) {
+        QByteArray bytes;
+        const bool open = SimSocketIo::receive(client->descriptor, bytes);
+        if (!bytes.isEmpty()) {
+            const QList<SimFrame> frames = client->decoder.feed(bytes, SimSender::nowNs());
+            if (!frames.isEmpty())
+                m_bus->dispatch(frames, QStringLiteral("tcp"), client->sender);
+        }
+        if (!open)
+            client->failed = true;
+    }
+    if (!client->failed) {
+        writeTicked(client, QByteArray());
+        client->sender->serviceTick();
+    }
+    if (client->failed)
+        dropTicked(client);
+}
+
+void SimTcpTransport::writeTicked(TickedClient* client, const QByteArray& bytes)
+{
+    if (client->failed)
+        return;
+    client->unsent += bytes;
+    if (client->unsent.isEmpty())
+        return;
+    const qint64 taken = SimSocketIo::send(client->descriptor, client->unsent);
+    if (taken < 0)
+        client->failed = true;
+    else if (taken > 0)
+        client->unsent.remove(0, int(taken));
+}
+
+void SimTcpTransport::dropTicked(TickedClient* client)
+{
+    if (!m_tickedClients.removeOne(client))
+        return;
+    if (m_ticker)
+        m_ticker->remove(client->tickerId);
+    SimSocketIo::close(client->descriptor);
+    delete client->sender;
+    delete client;
 }

@@ -4,6 +4,101 @@
 
 #include <QtTest>
 
+#include <utility>
+
+namespace {
+
+// Tables in the forms the products fill: excerpts of a product's own interlock and error tables
+// (the FS-10's), an error table whose texts hold "%1" for "Error code <n>:" (the Ulvane XP's),
+// one whose texts name their code themselves (the Zephra harmonic module's), and one where
+// "%1" is the number alone (the line cards', NUVRO, Jurel and the THG module's).
+TalvexStatusTexts::ProductTable ownTable()
+{
+    TalvexStatusTexts::ProductTable t;
+    t.interlock = {
+        {0x0001, "Interlock: Waiting for reset<br>(Click to reset)", Indicator::Orange, true},
+        {0x0002, nullptr, Indicator::Green, false},
+        {0x1000, "Interlock source voltage error", Indicator::Red, false},
+        {0xFF02, "Interlock loop closed, but a relay error is detected", Indicator::Red, false},
+    };
+    t.relayFailure = "Interlock: Relay contact failure";
+    t.report = TalvexStatusTexts::ErrorReport::CodeOnly;
+    t.errors = {nullptr, "Power off", "Interlock open", "Main power supply voltage low", "Memory error", "Watchdog"};
+    t.errorForm = "Error code %1: %2";
+    t.errorAlwaysShown = true;
+    return t;
+}
+
+// The error-table forms read interlock values as the main lasers do, with relay and "Off" texts
+// joined and no reset button.
+TalvexStatusTexts::ProductTable errorTableForm(QVector<const char*> errors, const char* unknown,
+                                               const char* codeLabel)
+{
+    TalvexStatusTexts::ProductTable t = TalvexStatusTexts::mainLaserTable();
+    for (TalvexStatusTexts::InterlockEntry& entry : t.interlock)
+        entry.resetVisible = false;
+    t.joinRelayAndOff = true;
+    t.errors = std::move(errors);
+    t.unknownError = unknown;
+    t.codeLabel = codeLabel;
+    return t;
+}
+
+// The status texts of a product form by name.
+TalvexStatusTexts textsOf(const QString& product)
+{
+    if (product == QLatin1String("talvex"))
+        return TalvexStatusTexts("TalvexExt");
+    if (product == QLatin1String("dusmar"))
+        return TalvexStatusTexts("DusmarMainExt", TalvexStatusTexts::dusmarTable());
+    if (product == QLatin1String("nembril"))
+        return TalvexStatusTexts("NembrilExt", TalvexStatusTexts::nembrilTable());
+    if (product == QLatin1String("reporting"))
+        return TalvexStatusTexts("BRANNICExt", TalvexStatusTexts::reportingModuleTable());
+    if (product == QLatin1String("own"))
+        return TalvexStatusTexts("TalvexFS10Ext", ownTable());
+    if (product == QLatin1String("labelled"))
+        return TalvexStatusTexts("UlvaneXPExt",
+                                 errorTableForm({nullptr, nullptr, "%1 Interlock opened while emission on.",
+                                                 "%1 Low voltage", "%1 Memory problem", "%1 Communication Watchdog",
+                                                 nullptr, nullptr},
+                                                "%1 Unknown error", "Error code %1:"));
+    if (product == QLatin1String("plain"))
+        return TalvexStatusTexts("HarmonicModuleExt",
+                                 errorTableForm({nullptr, nullptr, nullptr, "3: Low Voltage", "4: Memory Problem",
+                                                 nullptr},
+                                                "", "Error code %1:"));
+    Q_ASSERT(product == QLatin1String("numbered"));
+    return TalvexStatusTexts("HarmonicModuleExt",
+                             errorTableForm({nullptr, nullptr, "Interlock opened while emission on.", nullptr,
+                                             "%1: Memory Problem"},
+                                            "Error code %1.", nullptr));
+}
+
+// Plays events ("i" interlock value, "e" error code of the module at address 1, both in hex) and
+// compares the status line after each with lines ("-": the line is left as it was); statusLamp
+// is the lamp of the last error code.
+void play(TalvexStatusTexts& texts, const QStringList& events, const QStringList& lines, Indicator::Color* statusLamp)
+{
+    QString line = QStringLiteral("<start>");
+    for (int i = 0; i < events.size(); ++i) {
+        const QString& event = events.at(i);
+        const quint16 value = quint16(event.mid(1).toUInt(nullptr, 16));
+        const bool interlock = event.startsWith(QLatin1Char('i'));
+        const TalvexStatusTexts::Update update = interlock ? texts.interlockRead(value) : texts.errorCodeChanged(value, 1);
+        if (!interlock)
+            *statusLamp = update.lamp;
+        if (update.statusTextChanged)
+            line = update.statusText;
+        if (lines.at(i) == QLatin1String("-"))
+            QVERIFY2(!update.statusTextChanged, qPrintable(event));
+        else
+            QCOMPARE(line, lines.at(i));
+    }
+}
+
+} // namespace
+
 class TestTalvexStatusTexts : public QObject
 {
     Q_OBJECT
@@ -19,6 +114,12 @@ private slots:
     void precedence();
     void reportingModuleScheme_data();
     void reportingModuleScheme();
+    void productInterlock_data();
+    void productInterlock();
+    void productErrors_data();
+    void productErrors();
+    void productPrecedence_data();
+    void productPrecedence();
     void accessoryStatusBits_data();
     void accessoryStatusBits();
     void accessoryErrorCode();
@@ -90,7 +191,7 @@ void TestTalvexStatusTexts::dusmarInterlockTable()
 {
     QFETCH(int, value);
     QFETCH(QString, text);
-    TalvexStatusTexts texts("DusmarMainExt", TalvexStatusTexts::InterlockTable::Dusmar);
+    TalvexStatusTexts texts("DusmarMainExt", TalvexStatusTexts::dusmarTable());
     texts.interlockRead(quint16(value));
     QCOMPARE(texts.interlockText(), text);
 }
@@ -153,19 +254,8 @@ void TestTalvexStatusTexts::precedence()
     QFETCH(QStringList, lines);
 
     TalvexStatusTexts texts("TalvexExt");
-    QString line = QStringLiteral("<start>");
-    for (int i = 0; i < events.size(); ++i) {
-        const QString& event = events.at(i);
-        const quint16 value = quint16(event.mid(1).toUInt(nullptr, 16));
-        const TalvexStatusTexts::Update update = event.startsWith(QLatin1Char('i')) ? texts.interlockRead(value)
-                                                                                   : texts.errorCodeChanged(value, 1);
-        if (update.statusTextChanged)
-            line = update.statusText;
-        if (lines.at(i) == QLatin1String("-"))
-            QVERIFY2(!update.statusTextChanged, qPrintable(event));
-        else
-            QCOMPARE(line, lines.at(i));
-    }
+    Indicator::Color statusLamp = Indicator::Grey;
+    play(texts, events, lines, &statusLamp);
 }
 
 void TestTalvexStatusTexts::reportingModuleScheme_data()
@@ -198,24 +288,209 @@ void TestTalvexStatusTexts::reportingModuleScheme()
     QFETCH(QStringList, lines);
     QFETCH(bool, red);
 
-    TalvexStatusTexts texts("BRANNICExt");
-    texts.setErrorScheme(TalvexStatusTexts::ErrorScheme::ReportingModule);
-    QString line = QStringLiteral("<start>");
+    TalvexStatusTexts texts("BRANNICExt", TalvexStatusTexts::reportingModuleTable());
     Indicator::Color statusLamp = Indicator::Grey;
-    for (int i = 0; i < events.size(); ++i) {
-        const QString& event = events.at(i);
-        const quint16 value = quint16(event.mid(1).toUInt(nullptr, 16));
-        const bool interlock = event.startsWith(QLatin1Char('i'));
-        const TalvexStatusTexts::Update update = interlock ? texts.interlockRead(value) : texts.errorCodeChanged(value, 1);
-        if (!interlock)
-            statusLamp = update.lamp;
-        if (update.statusTextChanged)
-            line = update.statusText;
-        if (lines.at(i) == QLatin1String("-"))
-            QVERIFY2(!update.statusTextChanged, qPrintable(event));
-        else
-            QCOMPARE(line, lines.at(i));
-    }
+    play(texts, events, lines, &statusLamp);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(statusLamp, red ? Indicator::Red : Indicator::Green);
+}
+
+void TestTalvexStatusTexts::productInterlock_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<quint32>("lamp");
+    QTest::addColumn<bool>("reset");
+
+    const quint32 red = Indicator::Red, orange = Indicator::Orange, green = Indicator::Green;
+    const QString waiting = QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)");
+    QTest::newRow("dusmar waiting") << "dusmar" << 0x0001 << waiting << orange << true;
+    QTest::newRow("dusmar closed") << "dusmar" << 0x0002 << "" << green << false;
+    QTest::newRow("dusmar reset not allowed, lamp") << "dusmar" << 0x0700 << "Interlock: Reset not allowed" << red
+                                                    << false;
+    QTest::newRow("dusmar 0x0701") << "dusmar" << 0x0701 << "iLockStatus: 0x0701" << red << false;
+
+    QTest::newRow("nembril waiting") << "nembril" << 0x0001 << waiting << orange << true;
+    QTest::newRow("nembril door") << "nembril" << 0x0200 << "Interlock: Door switch" << red << false;
+    QTest::newRow("nembril powerfail") << "nembril" << 0x0400 << "Interlock: Powerfail" << red << false;
+    QTest::newRow("nembril MCU blocks") << "nembril" << 0x0500 << "Interlock: MCU blocks" << red << false;
+    QTest::newRow("nembril 0x0600") << "nembril" << 0x0600 << "iLockStatus: 0x0600" << red << false;
+    QTest::newRow("nembril relay and off") << "nembril" << 0xFF02 << "Interlock: Relay contact failureInterlock: Off"
+                                           << red << false;
+    QTest::newRow("nembril relay") << "nembril" << 0xFF10 << "Interlock: Relay contact failure" << red << false;
+    QTest::newRow("nembril off") << "nembril" << 0x0502 << "Interlock: Off" << red << false;
+
+    QTest::newRow("reporting waiting") << "reporting" << 0x0001 << waiting << orange << true;
+    QTest::newRow("reporting relay first") << "reporting" << 0xFF02 << "Interlock: Relay contact failure" << red
+                                           << false;
+    QTest::newRow("reporting powerfail") << "reporting" << 0x0400 << "Interlock: Powerfail" << red << false;
+    QTest::newRow("reporting 0x0600") << "reporting" << 0x0600 << "iLockStatus: 0x0600" << red << false;
+
+    QTest::newRow("own waiting") << "own" << 0x0001 << waiting << orange << true;
+    QTest::newRow("own closed") << "own" << 0x0002 << "" << green << false;
+    QTest::newRow("own entry") << "own" << 0x1000 << "Interlock source voltage error" << red << false;
+    QTest::newRow("own entry before relay") << "own" << 0xFF02 << "Interlock loop closed, but a relay error is detected"
+                                            << red << false;
+    QTest::newRow("own relay") << "own" << 0xFF05 << "Interlock: Relay contact failure" << red << false;
+    QTest::newRow("own: no off text") << "own" << 0x0102 << "iLockStatus: 0x0102" << red << false;
+    QTest::newRow("own: main-laser code unknown") << "own" << 0x0100 << "iLockStatus: 0x0100" << red << false;
+
+    QTest::newRow("labelled waiting, no reset") << "labelled" << 0x0001 << waiting << orange << false;
+    QTest::newRow("labelled closed") << "labelled" << 0x0002 << "" << green << false;
+    QTest::newRow("labelled key switch") << "labelled" << 0x0100 << "Interlock: Key switch" << red << false;
+    QTest::newRow("labelled MCU blocks") << "labelled" << 0x0500 << "Interlock: MCU blocks" << red << false;
+    QTest::newRow("labelled relay and off") << "labelled" << 0xFF02 << "Interlock: Relay contact failureInterlock: Off"
+                                            << red << false;
+    QTest::newRow("labelled off") << "labelled" << 0x0302 << "Interlock: Off" << red << false;
+    QTest::newRow("labelled 0x0700") << "labelled" << 0x0700 << "iLockStatus: 0x0700" << red << false;
+    QTest::newRow("plain waiting, no reset") << "plain" << 0x0001 << waiting << orange << false;
+    QTest::newRow("numbered relay and off") << "numbered" << 0xFF02 << "Interlock: Relay contact failureInterlock: Off"
+                                            << red << false;
+}
+
+void TestTalvexStatusTexts::productInterlock()
+{
+    QFETCH(QString, product);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(quint32, lamp);
+    QFETCH(bool, reset);
+
+    TalvexStatusTexts texts = textsOf(product);
+    const TalvexStatusTexts::Update update = texts.interlockRead(quint16(value));
+    QCOMPARE(texts.interlockText(), text);
+    QCOMPARE(quint32(update.lamp), lamp);
+    QCOMPARE(update.resetVisible, reset);
+    QVERIFY(update.statusTextChanged);
+    QCOMPARE(update.statusText, text);
+    Indicator::Color tableLamp = Indicator::Grey;
+    bool tableReset = !reset;
+    QCOMPARE(texts.interlockTextOf(quint16(value), &tableLamp, &tableReset), text);
+    QCOMPARE(quint32(tableLamp), lamp);
+    QCOMPARE(tableReset, reset);
+}
+
+void TestTalvexStatusTexts::productErrors_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("ownAddress");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("red");
+
+    QTest::newRow("dusmar other address") << "dusmar" << 0x0305 << 1 << "Error on address 3\nError code 5" << true;
+    QTest::newRow("dusmar interlock opened") << "dusmar" << 0x0002 << 1 << "Interlock opened while emission on."
+                                             << true;
+    QTest::newRow("dusmar watchdog") << "dusmar" << 0x0105 << 1 << "Watchdog timeout." << true;
+    QTest::newRow("dusmar plain code") << "dusmar" << 0x0017 << 1 << "Error code 23" << true;
+    QTest::newRow("nembril other address") << "nembril" << 0x0A02 << 1 << "Error on address 10\nError code 2" << true;
+    QTest::newRow("nembril plain code") << "nembril" << 0x0103 << 1 << "Error code 3" << true;
+    QTest::newRow("nembril none") << "nembril" << 0x0000 << 1 << "" << false;
+
+    QTest::newRow("reporting own code") << "reporting" << 0x0103 << 1 << "Error code 3." << true;
+    QTest::newRow("reporting own watchdog") << "reporting" << 0x0105 << 1 << "Watchdog timeout." << true;
+    QTest::newRow("reporting other address") << "reporting" << 0x0905 << 1 << "Error on address 9." << true;
+    QTest::newRow("reporting own address 9") << "reporting" << 0x0905 << 9 << "Watchdog timeout." << true;
+    QTest::newRow("reporting address only") << "reporting" << 0x0900 << 1 << "" << false;
+
+    QTest::newRow("own first entry") << "own" << 0x0001 << 1 << "Error code 1: Power off" << true;
+    QTest::newRow("own last entry") << "own" << 0x0005 << 1 << "Error code 5: Watchdog" << true;
+    QTest::newRow("own: address not looked at") << "own" << 0x0305 << 1 << "Error code 5: Watchdog" << true;
+    QTest::newRow("own past the end") << "own" << 0x0006 << 1 << "Error code 6" << true;
+    QTest::newRow("own code 255") << "own" << 0x00FF << 1 << "Error code 255" << true;
+    QTest::newRow("own address only") << "own" << 0x0300 << 1 << "" << false;
+    QTest::newRow("own none") << "own" << 0x0000 << 1 << "" << false;
+
+    QTest::newRow("labelled entry") << "labelled" << 0x0003 << 1 << "Error code 3: Low voltage" << true;
+    QTest::newRow("labelled own address") << "labelled" << 0x0103 << 1 << "Error code 3: Low voltage" << true;
+    QTest::newRow("labelled null entry") << "labelled" << 0x0007 << 1 << "Error code 7: Unknown error" << true;
+    QTest::newRow("labelled past the end") << "labelled" << 0x0008 << 1 << "Error code 8: Unknown error" << true;
+    QTest::newRow("labelled code 1") << "labelled" << 0x0001 << 1 << "Error code 1: Unknown error" << true;
+    QTest::newRow("labelled other address") << "labelled" << 0x0503 << 1 << "Error on address 5\nError code 3"
+                                            << true;
+    QTest::newRow("labelled none") << "labelled" << 0x0500 << 1 << "" << false;
+
+    QTest::newRow("plain entry") << "plain" << 0x0003 << 1 << "3: Low Voltage" << true;
+    QTest::newRow("plain null entry") << "plain" << 0x0005 << 1 << "" << true;
+    QTest::newRow("plain past the end") << "plain" << 0x0063 << 1 << "" << true;
+    QTest::newRow("plain other address") << "plain" << 0x0204 << 1 << "Error on address 2\nError code 4" << true;
+
+    QTest::newRow("numbered entry") << "numbered" << 0x0002 << 1 << "Interlock opened while emission on." << true;
+    QTest::newRow("numbered entry with number") << "numbered" << 0x0004 << 1 << "4: Memory Problem" << true;
+    QTest::newRow("numbered null entry") << "numbered" << 0x0003 << 1 << "Error code 3." << true;
+    QTest::newRow("numbered past the end") << "numbered" << 0x00C8 << 1 << "Error code 200." << true;
+    QTest::newRow("numbered other address") << "numbered" << 0x0520 << 1 << "Error on address 5\nError code 32"
+                                            << true;
+    QTest::newRow("numbered own address") << "numbered" << 0x0720 << 7 << "Error code 32." << true;
+    QTest::newRow("numbered none") << "numbered" << 0x0000 << 1 << "" << false;
+}
+
+void TestTalvexStatusTexts::productErrors()
+{
+    QFETCH(QString, product);
+    QFETCH(int, code);
+    QFETCH(int, ownAddress);
+    QFETCH(QString, text);
+    QFETCH(bool, red);
+
+    TalvexStatusTexts texts = textsOf(product);
+    QCOMPARE(texts.errorTextOf(quint16(code), quint8(ownAddress)), text);
+    const TalvexStatusTexts::Update update = texts.errorCodeChanged(quint16(code), quint8(ownAddress));
+    QCOMPARE(update.statusText, text);
+    QCOMPARE(update.lamp, red ? Indicator::Red : Indicator::Green);
+    QVERIFY(update.statusTextChanged);
+    QCOMPARE(texts.errorCode(), quint16(code));
+}
+
+void TestTalvexStatusTexts::productPrecedence_data()
+{
+    // As precedence, for each product form; the last column is the status lamp after the last
+    // error code.
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("red");
+
+    QTest::newRow("talvex: an address alone holds the line")
+        << "talvex" << QStringList{"e0300", "i0100", "e0000", "i0200"} << QStringList{"", "-", "-", "Interlock: Door switch"}
+        << false;
+    QTest::newRow("dusmar: error over interlock")
+        << "dusmar" << QStringList{"i0600", "e0005", "i0700", "e0000"}
+        << QStringList{"Interlock: Power failure", "Watchdog timeout.", "-", "-"} << false;
+    QTest::newRow("nembril: cleared error blanks without interlock text")
+        << "nembril" << QStringList{"i0002", "e0003", "e0000"} << QStringList{"", "Error code 3", ""} << false;
+    QTest::newRow("own: every report takes the line")
+        << "own" << QStringList{"i1000", "e0005", "i0002", "e0000"}
+        << QStringList{"Interlock source voltage error", "Error code 5: Watchdog", "-", ""} << false;
+    QTest::newRow("own: cleared error blanks over an interlock text")
+        << "own" << QStringList{"i1000", "e0000", "i1000"}
+        << QStringList{"Interlock source voltage error", "", "Interlock source voltage error"} << false;
+    QTest::newRow("labelled: cleared error keeps the interlock text")
+        << "labelled" << QStringList{"i0200", "e0003", "e0000", "i0002"}
+        << QStringList{"Interlock: Door switch", "Error code 3: Low voltage", "-", ""} << false;
+    QTest::newRow("labelled: error held") << "labelled" << QStringList{"e0004", "i0100"}
+                                          << QStringList{"Error code 4: Memory problem", "-"} << true;
+    QTest::newRow("plain: an empty error text leaves an interlock text")
+        << "plain" << QStringList{"i0100", "e0005", "i0200"} << QStringList{"Interlock: Key switch", "-", "-"} << true;
+    QTest::newRow("reporting: address only leaves the interlock text")
+        << "reporting" << QStringList{"i0100", "e0500", "i0200"}
+        << QStringList{"Interlock: Key switch", "Interlock: Key switch", "Interlock: Door switch"} << false;
+}
+
+void TestTalvexStatusTexts::productPrecedence()
+{
+    QFETCH(QString, product);
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, red);
+
+    TalvexStatusTexts texts = textsOf(product);
+    Indicator::Color statusLamp = Indicator::Grey;
+    play(texts, events, lines, &statusLamp);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(statusLamp, red ? Indicator::Red : Indicator::Green);
 }
 

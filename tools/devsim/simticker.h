@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+// Serves the network connections of several simulated buses from one thread on a fixed tick:
+// every period, one look at all their descriptors finds those with bytes to read, and each
+// connection is served once (it reads what came, answers, and writes what is due). The thread
+// then wakes once per period, however many requests the buses answer, instead of once for
+// every request and again for every reply. A request is taken, and a reply written, at the
+// first tick after it is due: a network bridge's latency of up to one period.
+//
+// Lives in the thread of the buses it serves; add() and remove() are called there. The tick
+// runs only while some connection is registered.
+class SimTicker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // readable: whether the descriptor had something to read (or closed) at this tick.
+    using Serve = std::function<void(bool readable)>;
+
+    explicit SimTicker(int periodMs = 1, QObject* parent = nullptr);
+    ~SimTicker() override;
+
+    int periodMs() const { return m_periodMs; }
+    // Registers a connected descriptor; the returned id removes it. serve may remove its own
+    // (or another) registration while it runs.
+    int add(qintptr descriptor, Serve serve);
+    void remove(int id);
+    int connectionCount() const;
+    // Ticks so far (for inspection).
+    quint64 tickCount() const { return m_ticks; }
+
+private:
+    struct Entry
+    {
+        int id = 0;
+        qintptr descriptor = -1;
+        Serve serve;
+        bool removed = false;
+    };
+
+    void tick();
+    void compact();
+
+    int m_periodMs;
+    QTimer* m_timer;
+    std::vector<Entry> m_entries;
+    std::vector<qintptr> m_descriptors;
+    std::vector<char> m_readable;
+    int m_nextId = 1;
+    bool m_ticking = false;
+    quint64 m_ticks = 0;
+};
