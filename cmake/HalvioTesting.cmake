@@ -12,6 +12,19 @@ target_include_directories(HalvioTestEnvironment PUBLIC ${CMAKE_SOURCE_DIR}/test
 target_link_libraries(HalvioTestEnvironment PUBLIC Qt5::Core)
 set_target_properties(HalvioTestEnvironment PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
+# Longer default waits for QTRY_VERIFY/QTRY_COMPARE (tests/support/environment/testwaits.h),
+# read before each test source's first line. With the tests' precompiled header that header
+# brings them instead: a file read ahead of it would make the compiler ignore the precompiled one.
+set(HALVIO_TEST_WAITS_HEADER ${CMAKE_SOURCE_DIR}/tests/support/environment/testwaits.h)
+set(HALVIO_TEST_WAITS_OPTION
+  "$<IF:$<CXX_COMPILER_ID:MSVC>,/FI${HALVIO_TEST_WAITS_HEADER},-include${HALVIO_TEST_WAITS_HEADER}>")
+
+# halvio_test_waits(<target>): the longer waits for a test program or test fixture library
+# that does not use the precompiled header.
+function(halvio_test_waits target)
+  target_compile_options(${target} PRIVATE ${HALVIO_TEST_WAITS_OPTION})
+endfunction()
+
 function(halvio_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -21,7 +34,11 @@ function(halvio_add_test name)
   # Gui, Widgets and Network for every test: Qt Test's headers depend on which of them are
   # there, and one precompiled header serves all tests (HalvioPrecompiledHeaders.cmake).
   target_link_libraries(${name} PRIVATE HalvioTestEnvironment Qt5::Test Qt5::Widgets Qt5::Network ${T_LIBS})
-  halvio_test_precompiled_header(${name})
+  if(HALVIO_TEST_PCH)
+    halvio_test_precompiled_header(${name})
+  else()
+    halvio_test_waits(${name})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABEL}"

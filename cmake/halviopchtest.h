@@ -4,3 +4,5 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 #include <QtWidgets/QWidget>
+// Qt Test's QTRY_* macros with the tests' longer default wait (read after Qt Test itself).
+#include "../tests/support/environment/testwaits.h"

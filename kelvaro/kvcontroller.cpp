@@ -219,6 +219,8 @@ void KVController::openCommunicationPipe()
         specificScan = false;
         specificScanStart = 1;
         specificScanEnd = 160;
+        scanProbeRepeats = handler ? handler->scanProbeRepeats() : KVHandler::DefaultScanProbeRepeats;
+        logStatusRepeatMs = handler ? handler->logStatusRepeatMs() : KVDevice::DefaultLogStatusRepeatMs;
         if (handler && handler->GetAdvancedSettingsEnabled()) {
             legacyMaster = handler->GetLegacyScanningStatus();
             specificScan = handler->GetSpecificScanRangeStatus();
@@ -380,6 +382,7 @@ KVDevice* KVController::deviceCreate(quint8 devId, quint16 devType, bool liveMod
 
     // Created before the lock is taken: the device's constructor takes its own locks.
     auto* device = new KVDevice(devId, devType, liveMode, enabled, Description, this);
+    device->setLogStatusRepeatMs(logStatusRepeatMs);
     {
         QWriteLocker locker(&lock);
         devices.insert(devId, device);

@@ -284,6 +284,8 @@ private:
     qint16 dedicatedDeviceId = -1;
     qint16 indexLockDeviceId = -1;
     int scanTry = 0;
+    int scanProbeRepeats = 1; // KVHandler::scanProbeRepeats(), taken when the port opens
+    int logStatusRepeatMs = 2000; // KVHandler::logStatusRepeatMs(), taken when the port opens
     QMap<quint8, quint16> preDefinedDevices;
     tPendingRequest pendingRequest;
     int deviceIndex = 0;

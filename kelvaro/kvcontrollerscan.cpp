@@ -120,7 +120,7 @@ void KVController::busScanReSend()
         rearm(1);
         return;
     }
-    busScanSend(1);
+    busScanSend(scanTry + 1);
 }
 
 void KVController::busScanResult(KVRegister* reg, RegGetStatusTypes status, RegDataTypes dataType,
@@ -154,7 +154,7 @@ void KVController::busScanResult(KVRegister* reg, RegGetStatusTypes status, RegD
         return;
     }
 
-    if (scanTry == 0 && status != RegGetNacked) {
+    if (scanTry < scanProbeRepeats && status != RegGetNacked) {
         QTimer::singleShot(1, this, &KVController::busScanReSend);
         return;
     }

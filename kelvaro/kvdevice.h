@@ -113,6 +113,10 @@ public:
     void clrErrorCounters();
 
     // Log state.
+    // A log's status goes to the log store at least this often while nothing asks for it.
+    static constexpr int DefaultLogStatusRepeatMs = 2000;
+    void setLogStatusRepeatMs(int ms) { m_logStatusRepeatMs = qMax(0, ms); }
+    int logStatusRepeatMs() const { return m_logStatusRepeatMs; }
     bool deviceHasFastLog() const;
     bool deviceHasSlowLog() const;
     bool deviceHasMainLog() const;
@@ -476,6 +480,7 @@ private:
     // m_mode as published for deviceMode(), which every service turn asks of every device:
     // written together with m_mode under the write lock, read without the lock.
     std::atomic<qint32> m_publishedMode { DevModeAnalyzeType };
+    std::atomic<int> m_logStatusRepeatMs { DefaultLogStatusRepeatMs };
     DevErrors m_error = DevErrNone;
 
     quint64 m_busyCount = 0;

@@ -32,7 +32,6 @@ constexpr quint32 kStepTextBurst = 29;
 constexpr quint16 kTypeMainTextLogs = 0x83; // keeps a main and a text log whatever its registers say
 constexpr quint16 kTypeMainLogBusyQuirk = 0x34;
 constexpr quint32 kDefaultLastIndex = 0x3FFFF;
-constexpr qint64 kStatusRepeatMs = 2000;
 constexpr qint64 kFastBurstMs = 1500;
 constexpr qint64 kOtherBurstMs = 500;
 constexpr int kRecordHeaderedSize = 36;
@@ -489,7 +488,7 @@ bool KVDevice::slotTurn(bool primary)
             ch.statusStart = t;
             readRecord = true;
         }
-        if (ch.statusRequested || ch.statusStart < 0 || t - ch.statusStart > kStatusRepeatMs) {
+        if (ch.statusRequested || ch.statusStart < 0 || t - ch.statusStart > m_logStatusRepeatMs) {
             ch.statusRequested = false;
             ch.statusStart = t;
             sendStatus = true;

@@ -134,6 +134,17 @@ public:
     void LoadPipeSettings();
     void SavePipeSettings();
     void setForcedFullRangeScan(bool forced);
+    // How often the scan repeats a probe that got no answer before it moves on to the next
+    // address (default 1); read by each port when it opens. A simulated bus on loopback loses no
+    // frame, so its tests may scan with 0.
+    static constexpr int DefaultScanProbeRepeats = 1;
+    void setScanProbeRepeats(int repeats);
+    int scanProbeRepeats() const { return m_scanProbeRepeats; }
+    // How often the devices of ports opened later send their logs' status to the log store while
+    // nothing asks for it (default KVDevice::DefaultLogStatusRepeatMs); tests of the downloads
+    // shorten it.
+    void setLogStatusRepeatMs(int ms);
+    int logStatusRepeatMs() const { return m_logStatusRepeatMs; }
 
     // Port dialogs, owned by the caller (and by the given parent).
     DialogPortConfig* GetPortConfigDialog(const QString& title, bool showCollections, int x, int y,
@@ -259,6 +270,8 @@ private:
     // Read by the port threads while their ports open (the scan-settings getters and
     // getLogDatabasePath), written in the GUI thread.
     std::atomic<bool> m_forcedFullRangeScan { false };
+    std::atomic<int> m_scanProbeRepeats { DefaultScanProbeRepeats };
+    std::atomic<int> m_logStatusRepeatMs { 2000 }; // KVDevice::DefaultLogStatusRepeatMs
     bool m_portsOpening = false;
     bool m_busScanning = false;
     QHash<QString, QPointer<KVHCtrlData>> m_controllers;

@@ -90,6 +90,16 @@ void KVHandler::setForcedFullRangeScan(bool forced)
     emit sigShowForcedFullRangeScan(forced);
 }
 
+void KVHandler::setScanProbeRepeats(int repeats)
+{
+    m_scanProbeRepeats = qMax(0, repeats);
+}
+
+void KVHandler::setLogStatusRepeatMs(int ms)
+{
+    m_logStatusRepeatMs = qMax(0, ms);
+}
+
 QString KVHandler::getLogDatabasePath() const
 {
     // Called from the port threads; the copy is made under the lock.

@@ -333,7 +333,7 @@ void tst_DialogConnect::openAndScanEndToEnd()
     connect(handler, &KVHandler::sigBusScanningCompleted, &w.main, [&] { note("completed"); });
 
     fx.openAll({ port });
-    QTRY_VERIFY_WITH_TIMEOUT(trace.size() >= 5, 10000);
+    QTRY_VERIFY(trace.size() >= 5);
     QCOMPARE(trace, QStringList({ "opening visible shown|Opening P", "opened hidden hidden|Opening P",
                                   "scanStarted visible shown|", "scanEnded hidden hidden|P: Address 6 of 6",
                                   "completed hidden hidden|P: Address 6 of 6" }));
@@ -369,10 +369,10 @@ void tst_DialogConnect::abortStopsRunningScan()
         atEnd << (w.dialog->isVisible() ? "visible" : "hidden") << rows(w.dialog);
     });
     fx.openAll({ port }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(w.dialog->isVisible() && row(w.dialog, port)->text().startsWith("P: Address"), 10000);
+    QTRY_VERIFY(w.dialog->isVisible() && row(w.dialog, port)->text().startsWith("P: Address"));
     QVERIFY(log.contains("scanStarted P"));
     QTest::mouseClick(w.abortButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("busScanningCompleted 1"), 10000);
+    QTRY_VERIFY(log.contains("busScanningCompleted 1"));
     QCOMPARE(log.withPrefix({ "scanEnded" }), QStringList({ "scanEnded P 1" }));
     QCOMPARE(atEnd.size(), 2);
     QCOMPARE(atEnd.first(), QStringLiteral("hidden"));

@@ -231,7 +231,7 @@ void tst_DialogUploading::uploadEndToEnd()
             [&](QString, quint8, quint16, quint8, DevUplErrorTypes result) { note(QStringLiteral("ended %1").arg(int(result))); });
 
     QVERIFY(b.device->startUpload(package(2)));
-    QTRY_VERIFY_WITH_TIMEOUT(!trace.isEmpty() && trace.last().startsWith("ended"), 10000);
+    QTRY_VERIFY(!trace.isEmpty() && trace.last().startsWith("ended"));
     QCOMPARE(trace, QStringList({ "started visible shown|" + kSeed + " 0%", "progress visible shown|" + kSeed + " 25%",
                                   "progress visible shown|" + kSeed + " 50%", "progress visible shown|" + kSeed + " 75%",
                                   "progress visible shown|" + kSeed + " 100%",

@@ -206,7 +206,7 @@ void TestLayoutFit::viewFitsTheWindow()
     MainView* shown = viewOf(view.toLatin1().constData());
     QVERIFY2(shown, qPrintable(view + QStringLiteral(" not built")));
     QVERIFY(select(shown));
-    QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), 5000);
+    QTRY_VERIFY(shown->isVisible());
     shown->setControlPage(0);
     settle();
     const int selectorWidth = dock(QStringLiteral("Device Selector"))->width();
@@ -267,7 +267,7 @@ void TestLayoutFit::rateSliderLabelsMatchTheirValues()
     MainView* view = viewOf("TalvexView");
     QVERIFY(view);
     QVERIFY(select(view));
-    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+    QTRY_VERIFY(view->isVisible());
     auto* combo = view->findChild<ComboSlider*>(QStringLiteral("repRateSlider"));
     QVERIFY(combo);
     ScaleSlider* slider = combo->findChild<ScaleSlider*>();

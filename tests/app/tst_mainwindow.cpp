@@ -312,10 +312,10 @@ void TestMainWindow::connectCollectionThenCloseAll()
                                             [&] { dialogSeen = dialogSeen || window.connectDialog()->isVisible(); },
                                             Qt::DirectConnection);
     open->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(window.connectDialog()->isVisible() || dialogSeen, 10000);
+    QTRY_VERIFY(window.connectDialog()->isVisible() || dialogSeen);
     QTRY_COMPARE_WITH_TIMEOUT(window.connectStateShown(), DeviceHandler::Connected, 30000);
     disconnect(watch);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.connectDialog()->isVisible(), 10000);
+    QTRY_VERIFY(!window.connectDialog()->isVisible());
     QCOMPARE(menu->title(), QStringLiteral("&Disconnect"));
     QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Close all")});
     QCOMPARE(window.busHandler()->ControllerGetAll(false).size(), 1);

@@ -114,14 +114,14 @@ void TestSimulatorSession::theMainLaserPanelWorksInTheWindow()
     // The Talvex view is there, enabled once its laser is ready, and its emission button
     // works the simulated laser once the interlock is reset.
     MainView* view = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((view = window.findChild<MainView*>()) && view->parentWidget()->isEnabled(), 10000);
+    QTRY_VERIFY((view = window.findChild<MainView*>()) && view->parentWidget()->isEnabled());
     QCOMPARE(view->tinyHeaderLabel()->text(), QStringLiteral("Talvex\n"));
     auto* remote = qobject_cast<RemoteControl*>(view->remoteControlWidget());
     QVERIFY(remote);
     QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("interlockResetButton")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(view->findChild<QWidget*>(QStringLiteral("interlockResetButton"))->isHidden(), 5000);
+    QTRY_VERIFY(view->findChild<QWidget*>(QStringLiteral("interlockResetButton"))->isHidden());
     emit remote->emissionChangedByRC(true);
-    QTRY_VERIFY_WITH_TIMEOUT(remote->getEmission(), 5000);
+    QTRY_VERIFY(remote->getEmission());
 
     QVERIFY(window.close());
 }

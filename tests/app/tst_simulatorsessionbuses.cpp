@@ -101,7 +101,7 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
         if (!extension)
             continue;
         tree->slotDeviceSelectorCurrentRowChanged(item);
-        QTRY_VERIFY_WITH_TIMEOUT(extension->extMainControl && extension->extMainControl->isVisible(), 5000);
+        QTRY_VERIFY(extension->extMainControl && extension->extMainControl->isVisible());
         for (QTabBar* bar : extension->extMainControl->findChildren<QTabBar*>()) {
             if (!bar->isVisible())
                 continue;

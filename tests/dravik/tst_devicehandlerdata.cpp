@@ -595,7 +595,7 @@ void TestDeviceHandlerData::endToEndWithSimulator()
     QSignalSpy inserted(&simTree, &DeviceHandlerData::sigStaModelBeginInsertRows);
 
     fx.openAll({port});
-    QTRY_COMPARE_WITH_TIMEOUT(simTree.dataGetAllDeviceData(port).size(), 2, 10000);
+    QTRY_COMPARE(simTree.dataGetAllDeviceData(port).size(), 2);
     ControllerData* portItem = simTree.dataGetControllerData(port);
     QVERIFY(portItem);
     QCOMPARE(portItem->controllerKVController(), handler->ControllerGet(port));
@@ -613,14 +613,14 @@ void TestDeviceHandlerData::endToEndWithSimulator()
     QCOMPARE(first->deviceKVDevice(), handler->deviceGet(handler->ControllerGet(port), 1));
 
     // The items follow the bus devices through their signals.
-    QTRY_COMPARE_WITH_TIMEOUT(second->deviceMode(), DevModeNormal, 10000);
+    QTRY_COMPARE(second->deviceMode(), DevModeNormal);
     QCOMPARE(second->columnData(5, Qt::DisplayRole), QVariant("0x0061"));
     QCOMPARE(second->deviceUniqueId(), second->deviceKVDevice()->uniqueId());
-    QTRY_VERIFY_WITH_TIMEOUT(portItem->columnData(7, Qt::DisplayRole).toInt() > 0, 5000);
+    QTRY_VERIFY(portItem->columnData(7, Qt::DisplayRole).toInt() > 0);
 
     QList<QPointer<QObject>> items = {portItem, first, second};
     handler->ControllerCloseAll({port});
-    QTRY_VERIFY_WITH_TIMEOUT(!simTree.existsControllerData(port), 5000);
+    QTRY_VERIFY(!simTree.existsControllerData(port));
     QVERIFY(simTree.dataGetAllDeviceData().isEmpty());
     QCOMPARE(simTree.rootItem(StatusChain)->dhChildCount(StatusChain), 0);
     for (const QPointer<QObject>& object : items)

@@ -71,11 +71,11 @@ void TestDHExtension::turnsRepeatUntilStopReported()
     ext.extMainLoopTimer->setInterval(10);
     QSignalSpy stopped(&ext, &DHExtension::sigExtStopped);
     ext.extStart();
-    QTRY_VERIFY_WITH_TIMEOUT(ext.turns >= 3, 5000);
+    QTRY_VERIFY(ext.turns >= 3);
 
     ext.extStop();
     const int turnsAtStop = ext.turns;
-    QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 5000);
+    QTRY_COMPARE(stopped.count(), 1);
     QCOMPARE(ext.turns, turnsAtStop);
     QVERIFY(!ext.extMainLoopTimer->isActive());
     QTest::qWait(50); // the chain has ended: no further turns, no second stop report

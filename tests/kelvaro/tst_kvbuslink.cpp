@@ -176,12 +176,12 @@ void TestKVBusLink::requestFramesOnTheWire()
         QSignalSpy status(service, &KVMsgService::sigReceiverStatus);
         for (int i = 0; i < ex.leadingRequests; ++i) {
             service->slotSendMessage(false, kAnswerTimeoutMs, 1, 0x62, MsgRead, QByteArray(), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(status.count(), i + 1, 5000);
+            QTRY_COMPARE(status.count(), i + 1);
         }
         bus->clearFrames();
         service->slotSendMessage(ex.legacy, kAnswerTimeoutMs, ex.device, 0x61, MsgRead,
                                  QByteArray(), 7);
-        QTRY_COMPARE_WITH_TIMEOUT(status.count(), ex.leadingRequests + 1, 5000);
+        QTRY_COMPARE(status.count(), ex.leadingRequests + 1);
 
         const QList<SimFrameRecord> frames = bus->frames();
         QCOMPARE(frames.size(), 1);

@@ -529,7 +529,7 @@ void TstKVCloudHandler::stalledBatchKeepsOnlyConfirmedLead()
     QVERIFY(firstOfBatch);
     QTest::qWait(500);
     QVERIFY(firstOfBatch); // not before the time-out
-    QTRY_VERIFY_WITH_TIMEOUT(firstOfBatch.isNull(), 10000);
+    QTRY_VERIFY(firstOfBatch.isNull());
     QCOMPARE(store.storedPosition(id, LogTypeFast),
              confirmedBeforeStall == 0 ? qint64(-2) : qint64(confirmedBeforeStall));
 

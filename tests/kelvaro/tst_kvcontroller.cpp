@@ -65,6 +65,8 @@ private slots:
     void unknownPortFailsAndCloses();
     void scanFindsAndCreatesDevices_data();
     void scanFindsAndCreatesDevices();
+    void scanProbeRepeatsAreSettable_data();
+    void scanProbeRepeatsAreSettable();
     void scanProbeAt128WidensRange();
     void nackedAddressIsAskedOnce();
     void picAnswerCarriesAddress_data();
@@ -157,6 +159,7 @@ void TestKVController::scanFindsAndCreatesDevices()
     QCOMPARE(destinations(fx.bus()->frames()).mid(0, 6), QList<int>({ 1, 1, 2, 3, 3, 4 }));
 
     QCOMPARE(c->deviceGetAllIds(), QList<quint8>({ 2, 4 }));
+    QCOMPARE(c->deviceGet(2)->logStatusRepeatMs(), KVDevice::DefaultLogStatusRepeatMs);
     QVERIFY(c->deviceExists(2));
     QVERIFY(!c->deviceExists(3));
     QCOMPARE(c->deviceGetAll(0x0062).size(), 1);
@@ -169,6 +172,40 @@ void TestKVController::scanFindsAndCreatesDevices()
     // The port stays open and services its devices.
     QTest::qWait(100);
     QVERIFY(c->opened);
+}
+
+void TestKVController::scanProbeRepeatsAreSettable_data()
+{
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QList<int>>("asked");
+    QTest::newRow("none") << 0 << QList<int>({ 1, 2, 3, 4 });
+    QTest::newRow("two") << 2 << QList<int>({ 1, 1, 1, 2, 3, 3, 3, 4 });
+    QTest::newRow("below 0 is none") << -1 << QList<int>({ 1, 2, 3, 4 });
+}
+
+void TestKVController::scanProbeRepeatsAreSettable()
+{
+    QFETCH(int, repeats);
+    QFETCH(QList<int>, asked);
+    ControllerFixture fx;
+    QCOMPARE(fx.handler()->scanProbeRepeats(), KVHandler::DefaultScanProbeRepeats);
+    fx.handler()->setScanProbeRepeats(repeats);
+    fx.handler()->setLogStatusRepeatMs(300);
+    fx.handler()->SetAdvancedSettingsEnabled(true);
+    fx.handler()->SetSpecificScanRangeStatus(true);
+    fx.handler()->SetSpecificScanRange(1, 4);
+    fx.bus()->addDevice(2, 0x0071)->addStandardRegisters();
+    fx.bus()->addDevice(4, 0x0062)->addStandardRegisters();
+    const QString port = addPort(fx, QStringLiteral("tcp"));
+    QVERIFY(!port.isEmpty());
+    KVController* c = fx.start(port);
+
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    // Only the empty addresses are asked again; the answering ones are found either way.
+    QCOMPARE(destinations(fx.bus()->frames()).mid(0, asked.size()), asked);
+    QCOMPARE(c->deviceGetAllIds(), QList<quint8>({ 2, 4 }));
+    // The devices take the port's log status period.
+    QCOMPARE(c->deviceGet(2)->logStatusRepeatMs(), 300);
 }
 
 void TestKVController::scanProbeAt128WidensRange()

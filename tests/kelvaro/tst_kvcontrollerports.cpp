@@ -89,7 +89,7 @@ void TestKVControllerPorts::speedFallsBackWithoutWriteOnTimeout()
 
     // The mainboard stops answering: back to the base speed, without a write.
     sim->setDefaultBehaviour(SimBehaviour::silence());
-    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("mode 1 3>5"), 10000);
+    QTRY_VERIFY(fx.log().contains("mode 1 3>5"));
     QTRY_VERIFY(fx.log().contains("speed 0"));
     QTRY_COMPARE(fx.ptyBaudRate(), 115200);
     QCOMPARE(writesTo(fx.bus(), 0x68).size(), 1);

@@ -89,7 +89,7 @@ KVDevice* startWithDevice(ControllerFixture& fx, const QString& transport = QStr
         : transport == QLatin1String("udp")                ? fx.addUdpPort(20)
                                                            : fx.addPtyPort(20);
     KVController* c = fx.start(port);
-    if (!QTest::qWaitFor([&] { return fx.log().contains("mode 1 2>3"); }, 5000))
+    if (!QTest::qWaitFor([&] { return fx.log().contains("mode 1 2>3"); }, HALVIO_TEST_WAIT_MS))
         return nullptr;
     return c->deviceGet(1);
 }
@@ -277,7 +277,7 @@ void TestKVControllerService::badRepliesRetriedOnBudget()
                   busy0 = device->busyCount(), nack0 = device->nackCount();
 
     reg->setReadRequest();
-    QTRY_COMPARE_WITH_TIMEOUT(results.reads.size(), 1, 5000);
+    QTRY_COMPARE(results.reads.size(), 1);
     QCOMPARE(int(results.reads.first().status), status);
     QVERIFY(results.reads.first().requested);
     QCOMPARE(framesTo(fx.bus(), 1, 0x40).size(), requests);

@@ -103,6 +103,10 @@ QByteArray fileContent(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// How often the devices of these tests report their logs' status, except where that wait is
+// what a test looks at.
+constexpr int kStatusRepeatMs = 200;
+
 // Log device of the kill test: a fast log of this many deterministic records, downloaded at the
 // serial line's pace and killed this many times on the way.
 constexpr int kKillRecords = 2500;
@@ -132,6 +136,7 @@ int runDownloadChild(int argc, char** argv)
     fx.bus()->addDevice(dev);
     fx.bus()->setPaced(true); // 115200 bit/s, as on a real line
     fx.scanOnly(kKillAddress, kKillAddress);
+    fx.handler()->setLogStatusRepeatMs(kStatusRepeatMs);
     QString path;
     QString error;
     if (!fx.handler()->startDeviceLogger(path, error))
@@ -214,7 +219,7 @@ private:
     QSharedPointer<SimLogDevice> addLogDevice(ControllerFixture& fx, quint8 address, quint16 type,
                                               const SimLogDevice::LogSettings& primary,
                                               const SimLogDevice::LogSettings& secondary);
-    QString openPort(ControllerFixture& fx, QString* path);
+    QString openPort(ControllerFixture& fx, QString* path, int statusRepeatMs = kStatusRepeatMs);
 
     QTemporaryDir m_home;
 };
@@ -608,12 +613,13 @@ QSharedPointer<SimLogDevice> TestKVDeviceLogger::addLogDevice(ControllerFixture&
     return dev;
 }
 
-QString TestKVDeviceLogger::openPort(ControllerFixture& fx, QString* path)
+QString TestKVDeviceLogger::openPort(ControllerFixture& fx, QString* path, int statusRepeatMs)
 {
     QString error;
     if (!fx.handler()->startDeviceLogger(*path, error))
         return QString();
     fx.scanOnly(1, 2);
+    fx.handler()->setLogStatusRepeatMs(statusRepeatMs);
     const QString port = fx.addPtyPort(30);
     if (!port.isEmpty())
         fx.openAll({port});
@@ -823,9 +829,10 @@ void TestKVDeviceLogger::gateHoldsMainLogOfQuirkTypes()
     auto dev = addLogDevice(fx, 1, 0x0071, main, SimLogDevice::LogSettings());
     dev->appendRecords(true, 8);
     QString path;
-    const QString port = openPort(fx, &path);
+    const QString port = openPort(fx, &path, KVDevice::DefaultLogStatusRepeatMs);
     KVDevice* device = fx.waitForDevice(port, 1, DevModeNormal);
     QVERIFY(device);
+    QCOMPARE(device->logStatusRepeatMs(), KVDevice::DefaultLogStatusRepeatMs);
     RawDb raw(path);
     // The first record is asked for without the gate, then the gate holds the rest.
     QTRY_COMPARE_WITH_TIMEOUT(raw.count(device->uniqueId(), 2), 1, 15000);

@@ -48,7 +48,7 @@ struct Bench {
         fx.openAll({ port }, autoMode, true);
         if (autoMode && !fx.waitForDevice(port, kDevice, DevModeNormal))
             return false;
-        if (!QTest::qWaitFor([&] { return fx.handler()->ControllerGet(port) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return fx.handler()->ControllerGet(port) != nullptr; }, HALVIO_TEST_WAIT_MS))
             return false;
         controller = fx.handler()->ControllerGet(port);
         return controller != nullptr;

@@ -93,7 +93,7 @@ void TestKVLateReplies::lateRepliesNeverStored()
     QVERIFY(!port.isEmpty());
     KVController* c = fx.start(port);
     QVERIFY(c);
-    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("mode 1 2>3"), 10000);
+    QTRY_VERIFY(fx.log().contains("mode 1 2>3"));
     KVDevice* device = c->deviceGet(kAddress);
     QVERIFY(device);
     QCOMPARE(int(device->devicePCBVersion()), 7);

@@ -730,7 +730,7 @@ void TestKVPipeListHandler::devicePathSerialPort()
 
     // The device goes away: the port leaves the list and is not remembered.
     pty.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 5000);
+    QTRY_VERIFY(!QFileInfo::exists(path));
     QVERIFY(!list.GetPipe(path).isValid());
     QCOMPARE(list.GetPipeNames(false), QStringList{"Laser"});
     QVERIFY(!list.CollectionPipeAvailable("Sim", path));
@@ -804,7 +804,7 @@ void TestKVPipeListHandler::pseudoTerminalFollowsAtNextLookup()
     QVERIFY(list.GetPipeNames(false).contains(path));
     QVERIFY(list.GetPipe(path).pipeSerial());
     pty.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 5000);
+    QTRY_VERIFY(!QFileInfo::exists(path));
     QVERIFY(!list.GetPipe(path).isValid());
     QVERIFY(!list.GetPipeNames(false).contains(path));
 }

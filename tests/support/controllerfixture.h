@@ -1,5 +1,6 @@
 #pragma once
 
+#include "environment/testwaits.h"
 #include "kvtypes.h"
 
 #include <QMap>
@@ -115,7 +116,7 @@ public:
 
     // Closes the port (when open), ends the port thread and lets it delete the controller.
     // True when the thread ended in time.
-    bool stop(int timeoutMs = 5000);
+    bool stop(int timeoutMs = HALVIO_TEST_WAIT_MS);
 
     // The facade's own way: ControllerOpenAll. Every controller the facade opens is watched by
     // log() from its sigOpening on, before it creates any device.
@@ -123,7 +124,7 @@ public:
     // The facade's controller of the port, open or not; null when it has none.
     KVController* controllerOf(const QString& port) const;
     // Waits until the device at the address on the port is in the mode; null on time-out.
-    KVDevice* waitForDevice(const QString& port, quint8 address, DevModes mode, int timeoutMs = 5000);
+    KVDevice* waitForDevice(const QString& port, quint8 address, DevModes mode, int timeoutMs = HALVIO_TEST_WAIT_MS);
     // Limits the bus scan of ports opened from now on to the addresses first to last.
     void scanOnly(quint8 first, quint8 last);
 

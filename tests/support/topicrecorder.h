@@ -1,5 +1,6 @@
 #pragma once
 
+#include "environment/testwaits.h"
 #include "kvmqttclient.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@ class TopicRecorder
 {
 public:
     // Connects and subscribes; false when either does not happen within timeoutMs.
-    bool start(quint16 port, const QString& topic, int timeoutMs = 5000);
+    bool start(quint16 port, const QString& topic, int timeoutMs = HALVIO_TEST_WAIT_MS);
 
     QList<QByteArray> messages;
 

@@ -39,6 +39,7 @@ private slots:
     void ptyReplyNeverEarly();
     void inPlaceReplyNeverEarly_data();
     void inPlaceReplyNeverEarly();
+    void writeThatClearsTheQueue();
 };
 
 void TstSimPacing::preciseTimerFiresOnceAtDeadline_data()
@@ -232,6 +233,27 @@ void TstSimPacing::inPlaceReplyNeverEarly()
         QVERIFY2(writes.at(i).atNs - startNs >= due,
                  qPrintable(QStringLiteral("reply %1 after %2 ns, due %3").arg(i).arg(writes.at(i).atNs - startNs).arg(due)));
     }
+}
+
+// A write that fails ends the connection, and the transport then drops what is still queued:
+// the sender stops after that write and sends nothing more.
+void TstSimPacing::writeThatClearsTheQueue()
+{
+    QList<QByteArray> writes;
+    SimSender* sender = nullptr;
+    SimSender paced([&](const QByteArray& b) {
+        writes.append(b);
+        sender->clear();
+    });
+    sender = &paced;
+    paced.setDatagramMode(true);
+    paced.send({ { QByteArray("first"), 1 }, { QByteArray("second"), 0 } }, 115200);
+    paced.send({ { QByteArray("third"), 0 } }, 115200);
+    QTRY_COMPARE(writes.size(), 1);
+    QCOMPARE(writes.first(), QByteArray("first"));
+    QVERIFY(paced.isIdle());
+    QTest::qWait(20);
+    QCOMPARE(writes.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSimPacing)

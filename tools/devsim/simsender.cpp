@@ -111,24 +111,30 @@ void SimSender::pump()
                 waitUntil(doneNs);
                 return;
             }
-            it.sent = size;
+            // Off the queue before the write: a failed write ends the connection, and whoever
+            // handles that may clear the queue.
+            const QByteArray bytes = it.bytes;
+            m_lastDoneNs = doneNs;
+            m_lineFreeNs = doneNs;
+            m_queue.removeFirst();
             if (size > 0)
-                m_sink(it.bytes);
-        } else {
-            const qint64 elapsed = now - it.lineStartNs;
-            const int due = elapsed <= 0 ? 0 : int(qMin<qint64>(size, elapsed / byteNs));
-            if (due > it.sent) {
-                const QByteArray batch = it.bytes.mid(it.sent, due - it.sent);
-                it.sent = due;
-                m_sink(batch);
-            }
-            if (it.sent < size) {
-                // The next byte's wire time, but batched: not sooner than MinBatchNs from
-                // now, and never later than the last byte's.
-                const qint64 nextByteNs = it.lineStartNs + qint64(it.sent + 1) * byteNs;
-                waitUntil(qMin(doneNs, qMax(nextByteNs, now + MinBatchNs)));
-                return;
-            }
+                m_sink(bytes);
+            continue;
+        }
+
+        const qint64 elapsed = now - it.lineStartNs;
+        const int due = elapsed <= 0 ? 0 : int(qMin<qint64>(size, elapsed / byteNs));
+        if (due > it.sent) {
+            const QByteArray batch = it.bytes.mid(it.sent, due - it.sent);
+            it.sent = due;
+            m_sink(batch);
+        }
+        if (it.sent < size) {
+            // The next byte's wire time, but batched: not sooner than MinBatchNs from now, and
+            // never later than the last byte's.
+            const qint64 nextByteNs = it.lineStartNs + qint64(it.sent + 1) * byteNs;
+            waitUntil(qMin(doneNs, qMax(nextByteNs, now + MinBatchNs)));
+            return;
         }
         m_lastDoneNs = doneNs;
         m_lineFreeNs = doneNs;

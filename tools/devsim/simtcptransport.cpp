@@ -117,7 +117,10 @@ void SimTcpTransport::dropClient(QTcpSocket* socket)
     Client* client = m_clients.take(socket);
     if (!client)
         return;
-    delete client->sender;
+    // A failed write inside the sender (the peer reset the connection) aborts the socket, which
+    // reports the disconnection at once: the sender may be the caller, so it goes later. Its sink
+    // writes nothing once the socket is no longer connected.
+    client->sender->deleteLater();
     delete client;
     socket->deleteLater();
 }

@@ -159,7 +159,7 @@ bool TestBrannic::start(quint8 address, bool waitForReady)
     return !waitForReady || QTest::qWaitFor([this, address] {
         DHExtension* e = ext(address);
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 // ---- Plug-in ----------------------------------------------------------------------------------
@@ -545,7 +545,8 @@ void TestBrannic::oldFirmwareHidesThePowerReadOut()
              old ? QStringLiteral("Some features are hidden. Update\nfirmware to access all features.") : QString());
     // Internal trigger shows the read-out unless the firmware is old; it is polled all the same.
     QTRY_COMPARE(labelNamedText(v, "powerPercentage"), QStringLiteral("50 %"));
-    QCOMPARE(widgetNamed<QWidget>(v, "outputPanel")->isHidden(), old);
+    // The panel follows the trigger mode, which may be read after the power.
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "outputPanel")->isHidden(), old);
     QCOMPARE(labelNamedText(v, "measuredRepRate"), QStringLiteral("40.000 kHz"));
 }
 

@@ -178,6 +178,14 @@ SimBus* PluginFixture::addSimulatedBusOnPty(const QString& configFile, QString* 
     return simBus;
 }
 
+void PluginFixture::predefineDevices()
+{
+    for (const auto& port : m_ports) {
+        for (const auto& device : port->runner->bus()->devices())
+            m_kv->addPreDefinedDevice(port->name, device->address(), device->moduleType());
+    }
+}
+
 bool PluginFixture::connectAll(int timeoutMs)
 {
     // The scan covers every simulated device, also those a test added after loading.

@@ -67,6 +67,12 @@ public:
     // terminal's path) goes to *portName. Null on failure.
     SimBus* addSimulatedBusOnPty(const QString& configFile, QString* portName);
 
+    // Enters every device of every added bus as a predefined device of its port, as the
+    // program's simulator session does: each port then scans only its own range, from its lowest
+    // to its highest device, and the devices themselves are never probed. Call it after the
+    // last device was added, before connectAll.
+    void predefineDevices();
+
     // Opens every added port and waits until the connection is up (start-up sequence done).
     bool connectAll(int timeoutMs = 30000);
     bool disconnectAll(int timeoutMs = 30000);

@@ -85,7 +85,7 @@ DHExtension* TestKitDeviceReads::connect()
     if (!fixture->addSimulatedBus(kPort, QStringLiteral("talvex-booster.json")) || !fixture->connectAll())
         return nullptr;
     DHExtension* ext = nullptr;
-    (void)QTest::qWaitFor([&] { return (ext = fixture->extension(kPort, 1)) != nullptr; }, 10000);
+    (void)QTest::qWaitFor([&] { return (ext = fixture->extension(kPort, 1)) != nullptr; }, HALVIO_TEST_WAIT_MS);
     return ext;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testwaits.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -21,12 +23,13 @@ T* part(QObject& view, const char* name)
 }
 
 // Answers modal dialogs the way a user would: runs an action on the next modal window that
-// opens (polled every 10 ms, given up after 5 s).
+// opens (polled every 10 ms, given up after the tests' default wait: a loaded machine may take
+// seconds to show a file chooser).
 inline void onNextModal(std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer();
     timer->setInterval(10);
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(HALVIO_TEST_WAIT_MS);
     QObject::connect(timer, &QTimer::timeout, [timer, deadline, action]() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {

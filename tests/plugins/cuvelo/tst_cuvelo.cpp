@@ -106,7 +106,7 @@ bool TestCuvelo::start(bool waitForReady)
     return !waitForReady || QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 void TestCuvelo::factoryAndReleaseNotes()

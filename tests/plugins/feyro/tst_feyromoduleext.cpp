@@ -130,7 +130,7 @@ bool TestFeyroModuleExt::start(const QString& set, const Adjust& adjust, bool se
     // on it: such a test goes on as soon as the extension exists.
     if (!ready) {
         fixture->connectAll(1000);
-        return QTest::qWaitFor([this] { return ext() != nullptr; }, 15000);
+        return QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS);
     }
     return fixture->connectAll() && waitReady();
 }
@@ -140,7 +140,7 @@ bool TestFeyroModuleExt::waitReady() const
     return QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady();
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestFeyroModuleExt::restart(bool expectReady)
@@ -304,7 +304,7 @@ void TestFeyroModuleExt::startupFailures()
     // The register fails from now on; the start-up runs again once the module is back in mode 3.
     fixture->simDevice(port, kModule)->setBehaviour(failing, SimBehaviour::nack());
     QVERIFY(restart(false));
-    QTRY_VERIFY_WITH_TIMEOUT(!ext()->extGetMessages().isEmpty(), 10000);
+    QTRY_VERIFY(!ext()->extGetMessages().isEmpty());
     QTest::qWait(1200);
     QCOMPARE(ext()->extIsReady(), ready);
     const QStringList messages = ext()->extGetMessages();
@@ -317,7 +317,7 @@ void TestFeyroModuleExt::wendalWithoutNuvroNeverGetsReady()
 {
     QVERIFY(start(QStringLiteral("wendal.json"),
                   [](SimBus* bus) { bus->device(kModule)->setRegister(0x72, QByteArray(64, '\0')); }, false, false));
-    QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extGetMessages().size() >= 2, 10000);
+    QTRY_VERIFY(ext() && ext()->extGetMessages().size() >= 2);
     QVERIFY(!ext()->extIsReady());
     for (const QString& line : ext()->extGetMessages())
         QVERIFY2(line.endsWith(QStringLiteral(" No Nuvro module found.")), qPrintable(line));
@@ -362,7 +362,7 @@ void TestFeyroModuleExt::guardedModeRegister()
     fixture->clearFrames();
     QVERIFY(restart(refusal.isEmpty()));
     if (!refusal.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(ext() && !ext()->extGetMessages().isEmpty(), 10000);
+        QTRY_VERIFY(ext() && !ext()->extGetMessages().isEmpty());
         QVERIFY(!ext()->extIsReady());
         QVERIFY(ext()->extGetMessages().first().endsWith(QStringLiteral(" Error updating reg. 0x6C")));
     }
@@ -441,7 +441,7 @@ void TestFeyroModuleExt::decodesInterlockAndErrorCodes()
     QVERIFY(start(QStringLiteral("feyro.json")));
     QSignalSpy status(ext(), SIGNAL(setStatusText(QString)));
     fixture->simDevice(port, kModule)->setRegister(registerId, value);
-    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.last().at(0).toString() == text, 10000);
+    QTRY_VERIFY(!status.isEmpty() && status.last().at(0).toString() == text);
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
@@ -501,7 +501,7 @@ void TestFeyroModuleExt::networkSettingsOnlyOverSerial()
 {
     QFETCH(bool, serial);
     QVERIFY(start(QStringLiteral("feyro.json"), {}, serial, false));
-    QTRY_VERIFY_WITH_TIMEOUT(ext(), 10000);
+    QTRY_VERIFY(ext());
     QSignalSpy readOnly(ext(), SIGNAL(setEthernetSettingsReadOnly(bool)));
     QVERIFY(waitReady());
     if (readOnly.isEmpty())

@@ -75,7 +75,7 @@ bool TestFeyroUpload::start(const std::function<void(SimDevice*)>& adjust)
     fixture = std::make_unique<PluginFixture>(QStringLiteral(FEYRO_PLUGIN_FILE));
     if (!fixture->addSimulatedBus(kPort, QStringLiteral("feyro.json")) || !fixture->connectAll())
         return false;
-    if (!QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, 15000))
+    if (!QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, HALVIO_TEST_WAIT_MS))
         return false;
     if (adjust)
         adjust(fixture->simDevice(kPort, kModule));

@@ -346,7 +346,9 @@ void TestFeyroView::networkEntries()
     QFETCH(bool, emitted);
     QVERIFY(start({{kFeyroPort, QStringLiteral("feyro.json")}}));
     MainView* v = view(kFeyroPort);
+    // Both fields hold the module's values (each is read on its own) before the entry.
     QTRY_COMPARE(widgetNamed<LineEdit>(v, "systemIp")->text(), QStringLiteral("192.168.001.010"));
+    QTRY_COMPARE(widgetNamed<LineEdit>(v, "computerPort")->text(), QStringLiteral("10002"));
     QSignalSpy ip(v, SIGNAL(ethernetSystemIpChanged(uchar,uchar,uchar,uchar)));
     QSignalSpy port(v, SIGNAL(ethernetRemotePortChanged(ushort)));
     const QByteArray name = slot.toLatin1();

@@ -193,7 +193,7 @@ void TestGorvik::withoutTheEthernetModuleItNeverBecomesReady()
 {
     QVERIFY(start([](SimBus* bus) { bus->device(kBoard)->setRegister(0x79, hexBytes("88626A00")); }, false));
     const QString expected = QStringLiteral("Unable to detect the \"EthernetToSerial\" module 0x0081");
-    QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extGetMessages().size() >= 2, 5000);
+    QTRY_VERIFY(ext() && ext()->extGetMessages().size() >= 2);
     QVERIFY(!ext()->extIsReady());
     for (const QString& line : ext()->extGetMessages())
         QCOMPARE(line.mid(9), expected);
@@ -202,7 +202,7 @@ void TestGorvik::withoutTheEthernetModuleItNeverBecomesReady()
              static_cast<DHDataItem*>(fixture->deviceItem(kPort, kBoard)));
 
     fixture->simDevice(kPort, kBoard)->setRegister(0x79, hexBytes("88626A81"));
-    QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), 5000);
+    QTRY_VERIFY(ext()->extIsReady());
 }
 
 void TestGorvik::moduleListLayouts_data()
@@ -232,11 +232,11 @@ void TestGorvik::moduleListLayouts()
             bus->device(kBoard)->setRegister(0x7A, continuation);
     }, false));
     if (ready) {
-        QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extIsReady(), 10000);
+        QTRY_VERIFY(ext() && ext()->extIsReady());
         QCOMPARE(fixture->deviceItem(kPort, kBooster)->dhParent(SelectorChain),
                  static_cast<DHDataItem*>(fixture->deviceItem(kPort, kBoard)));
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extGetMessages().size() >= 2, 5000);
+        QTRY_VERIFY(ext() && ext()->extGetMessages().size() >= 2);
         QVERIFY(!ext()->extIsReady());
     }
     // 0x7A is asked for only after a full list.
@@ -290,8 +290,7 @@ void TestGorvik::errorCodeTexts()
         main->setAddress(board);
         main->setRegister(0x32, hexBytes("0200"));
     }, false));
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, board) && fixture->extension(kPort, board)->extIsReady(),
-                             10000);
+    QTRY_VERIFY(fixture->extension(kPort, board) && fixture->extension(kPort, board)->extIsReady());
     MainView* v = fixture->view(kPort, board);
     fixture->simDevice(kPort, board)->setRegister(0x67, errorCode);
     QTRY_COMPARE(labelNamedText(v, "statusText"), text);
@@ -479,7 +478,7 @@ void TestGorvik::networkSettingsWriteOnlyOverASerialPort()
         QVERIFY(fixture->connectAll());
         QVERIFY(QTest::qWaitFor(
             [&] { return fixture->extension(port, kBoard) && fixture->extension(port, kBoard)->extIsReady(); },
-            10000));
+            HALVIO_TEST_WAIT_MS));
     } else {
         QVERIFY(start());
     }

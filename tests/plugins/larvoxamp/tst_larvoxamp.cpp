@@ -8,6 +8,7 @@
 #include "dhextension.h"
 #include "dhindicator.h"
 #include "kvdevice.h"
+#include "kvhandler.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "offercheck.h"
@@ -115,10 +116,24 @@ bool TestLarvoxAMP::start(const QString& config, bool waitForReady)
         if (!fixture->addSimulatedBus(kPort, config))
             return false;
     }
-    return fixture->connectAll() && (!waitForReady || QTest::qWaitFor([this] {
+    // The line card and booster sit at high addresses: the known modules are not probed, and an
+    // empty address between them is asked once.
+    fixture->predefineDevices();
+    fixture->kvHandler()->setScanProbeRepeats(0);
+    if (!waitForReady) {
+        // An amplifier that is not meant to become ready holds the start-up hardly at all, and
+        // its attempts come in short turns.
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        if (!fixture->connectAll())
+            return false;
+        if (ext())
+            ext()->extMainLoopTimer->setInterval(100);
+        return true;
+    }
+    return fixture->connectAll() && QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-    }, 15000));
+    }, 15000);
 }
 
 void TestLarvoxAMP::factoryAndReleaseNotes()

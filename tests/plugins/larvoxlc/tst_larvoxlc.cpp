@@ -124,7 +124,7 @@ bool TestLarvoxLC::start(bool waitForReady)
             return false;
     }
     return fixture->connectAll()
-           && (!waitForReady || QTest::qWaitFor([this] { return ready(kCard) && ready(kPulsed); }, 15000));
+           && (!waitForReady || QTest::qWaitFor([this] { return ready(kCard) && ready(kPulsed); }, HALVIO_TEST_WAIT_MS));
 }
 
 void TestLarvoxLC::factoryAndReleaseNotes()
@@ -196,9 +196,9 @@ void TestLarvoxLC::failingParameterSetAddsALineEachTick()
     QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("larvox-linecard.json")));
     fixture->simDevice(kPort, kCard)->setBehaviour(0xD0, SimBehaviour::nack());
     QVERIFY(start(false));
-    QVERIFY(QTest::qWaitFor([this] { return ready(kPulsed); }, 15000));
+    QVERIFY(QTest::qWaitFor([this] { return ready(kPulsed); }, HALVIO_TEST_WAIT_MS));
     // Every tick retries from 0x52 and stops at 0xD0, one line each time.
-    QTRY_VERIFY_WITH_TIMEOUT(ext(kCard)->extGetMessages().size() >= 3, 10000);
+    QTRY_VERIFY(ext(kCard)->extGetMessages().size() >= 3);
     for (const QString& line : ext(kCard)->extGetMessages())
         QVERIFY2(line.contains(QLatin1String("Error reading reg. 0xD0 - ")), qPrintable(line));
     QVERIFY(!ext(kCard)->extIsReady());

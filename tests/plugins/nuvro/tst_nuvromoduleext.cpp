@@ -179,7 +179,7 @@ bool TestNuvroModuleExt::start(const QString& port, const QString& config,
                 return false;
         }
         return true;
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestNuvroModuleExt::setAndRead(const QString& port, quint8 address, quint8 reg, const QByteArray& value)
@@ -188,7 +188,7 @@ bool TestNuvroModuleExt::setAndRead(const QString& port, quint8 address, quint8 
     fixture->simDevice(port, address)->setRegister(reg, value);
     // Two polls after the change (the first may have been answered before it), then the queued
     // read signal.
-    const bool polled = QTest::qWaitFor([&] { return framesTo(port, address, reg).size() >= before + 2; }, 5000);
+    const bool polled = QTest::qWaitFor([&] { return framesTo(port, address, reg).size() >= before + 2; }, HALVIO_TEST_WAIT_MS);
     QTest::qWait(50);
     return polled;
 }
@@ -321,9 +321,9 @@ void TestNuvroModuleExt::emptyReferenceReplyKeepsTheModuleNotReady()
     QVERIFY(fixture->addSimulatedBus(kNuvroPort, QStringLiteral("nuvro.json")));
     fixture->simDevice(kNuvroPort, kNuvro)->setRegister(0x32, QByteArray());
     QVERIFY(fixture->connectAll());
-    QVERIFY(QTest::qWaitFor([this] { return ready(kNuvroPort, kOther); }, 15000));
+    QVERIFY(QTest::qWaitFor([this] { return ready(kNuvroPort, kOther); }, HALVIO_TEST_WAIT_MS));
     DHExtension* e = ext(kNuvroPort, kNuvro);
-    QTRY_VERIFY_WITH_TIMEOUT(e->extGetMessages().size() >= 2, 10000);
+    QTRY_VERIFY(e->extGetMessages().size() >= 2);
     for (const QString& line : e->extGetMessages())
         QVERIFY2(line.endsWith(QStringLiteral(" Error reading reg. 0x32 - Register read was successfull")),
                  qPrintable(line));

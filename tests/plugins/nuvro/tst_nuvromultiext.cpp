@@ -111,7 +111,7 @@ bool TestNuvroMultiExt::start()
         return false;
     main->extensionSetPri(group);
     group->extStart();
-    return QTest::qWaitFor([this] { return group && group->extIsReady(); }, 5000);
+    return QTest::qWaitFor([this] { return group && group->extIsReady(); }, HALVIO_TEST_WAIT_MS);
 }
 
 KVRegister* TestNuvroMultiExt::reg(const QString& port, quint8 address, quint8 id) const
@@ -243,9 +243,9 @@ void TestNuvroMultiExt::closedPortIsSkipped()
     QVERIFY(gone);
     QSignalSpy combined(group, SIGNAL(setEmission(bool)));
     fixture->simDevice(kTivmoPort, kTivmo)->setRegister(0x30, hexBytes("01"));
-    QTRY_VERIFY_WITH_TIMEOUT(!combined.isEmpty() && combined.last().at(0).toBool(), 10000);
+    QTRY_VERIFY(!combined.isEmpty() && combined.last().at(0).toBool());
     fixture->kvHandler()->ControllerCloseAll({kTivmoPort});
-    QTRY_VERIFY_WITH_TIMEOUT(!gone, 10000);
+    QTRY_VERIFY(!gone);
 
     // The module that emitted is gone: the button switches the rest of the group on.
     fixture->clearFrames();

@@ -122,7 +122,7 @@ bool TestSandrelGW::start()
                 return false;
         }
         return true;
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 std::unique_ptr<DHExtension> TestSandrelGW::create(const char* identifier, quint8 address)

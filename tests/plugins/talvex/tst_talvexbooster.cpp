@@ -95,7 +95,7 @@ bool TestTalvexBooster::connectBooster(int systemType, bool waitReady)
     const bool ready = QTest::qWaitFor([&] {
         DHExtension* ext = fixture->extension(kPort, 1);
         return ext && ext->extIsReady() && ext->extMainControl && ext->extMainControl->isEnabled();
-    }, 10000);
+    }, HALVIO_TEST_WAIT_MS);
     if (!ready) {
         DHExtension* ext = fixture->extension(kPort, 1);
         qWarning("the extension did not become ready: %s",

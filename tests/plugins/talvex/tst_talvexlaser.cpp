@@ -112,7 +112,7 @@ bool TestTalvexLaser::connectLasers(int count)
         if (!QTest::qWaitFor([&] {
                 DHExtension* ext = fixture->extension(port, 1);
                 return ext && ext->extIsReady() && ext->extMainControl && ext->extMainControl->isEnabled();
-            }, 10000))
+            }, HALVIO_TEST_WAIT_MS))
             return false;
     }
     return true;

@@ -94,7 +94,7 @@ bool TestTalvexPulsePicker::waitReady(const QString& port, quint8 address)
     return QTest::qWaitFor([&] {
         DHExtension* ext = fixture->extension(port, address);
         return ext && ext->extIsReady() && ext->extMainControl && ext->extMainControl->isEnabled();
-    }, 10000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestTalvexPulsePicker::connectAlone()
@@ -105,7 +105,7 @@ bool TestTalvexPulsePicker::connectAlone()
         return false;
     // The start-up read of the active set points becomes the set values (four writes); the
     // cases start after it.
-    QTest::qWaitFor([&] { return fixture->writes(kPort, 1, 0xBA).size() == 1; }, 5000);
+    QTest::qWaitFor([&] { return fixture->writes(kPort, 1, 0xBA).size() == 1; }, HALVIO_TEST_WAIT_MS);
     return true;
 }
 

@@ -86,12 +86,16 @@ bool TestTalvexStartup::start(const std::function<void(SimBus*)>& prepare, bool 
         return false;
     if (prepare)
         prepare(bus);
-    // A laser that never becomes ready holds the start-up only briefly.
-    fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
+    // A laser that never becomes ready holds the start-up only briefly; one that is not meant
+    // to become ready holds it hardly at all, and its attempts come in short turns.
+    fixture->deviceHandler()->setWaitLimits(-1, 3000, waitReady ? 2000 : 200);
     if (!fixture->connectAll())
         return false;
-    if (!waitReady)
+    if (!waitReady) {
+        if (ext())
+            ext()->extMainLoopTimer->setInterval(100);
         return true;
+    }
     return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, 10000);
 }
 

@@ -142,21 +142,21 @@ bool TestTalvexFS10Ext::start(const std::function<void(SimBus*)>& adjust, bool w
     if (!fixture->connectAll())
         return false;
     if (!fullSettle) {
-        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, 5000))
+        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS))
             return false;
         ext()->setProperty("settleDelayMs", kShortSettleMs);
     }
     return !waitForReady || QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestTalvexFS10Ext::reportState(quint8 state)
 {
     QSignalSpy spy(ext(), SIGNAL(setCurrentFSMState(uchar)));
     sim()->setRegister(0x9D, QByteArray(1, char(state)));
-    return QTest::qWaitFor([&] { return !spy.isEmpty() && spy.last().at(0).value<uchar>() == state; }, 5000);
+    return QTest::qWaitFor([&] { return !spy.isEmpty() && spy.last().at(0).value<uchar>() == state; }, HALVIO_TEST_WAIT_MS);
 }
 
 // ---- Factory ----------------------------------------------------------------------------------
@@ -214,7 +214,7 @@ void TestTalvexFS10Ext::startsAfterTheSettleTime()
                                       Q_ARG(DevModes, DevModeTimeout), Q_ARG(DevModes, DevModeNormal),
                                       Q_ARG(DevErrors, DevErrors(0))));
     back.start();
-    QVERIFY(QTest::qWaitFor([e] { return e->extIsReady(); }, 5000));
+    QVERIFY(QTest::qWaitFor([e] { return e->extIsReady(); }, HALVIO_TEST_WAIT_MS));
     // The first turn (every 500 ms) after 2000 ms; one late turn is allowed for a loaded machine.
     QVERIFY2(back.elapsed() >= 2000 && back.elapsed() <= 3000, qPrintable(QString::number(back.elapsed())));
     QCOMPARE(ready.size(), 2);
@@ -263,7 +263,7 @@ void TestTalvexFS10Ext::moduleSearch()
         QVERIFY(fixture->writes(kPort, 4, 0x33).isEmpty());
     } else {
         // Every turn tries again and says why.
-        QTRY_VERIFY_WITH_TIMEOUT(e->extGetMessages().size() >= 3, 10000);
+        QTRY_VERIFY(e->extGetMessages().size() >= 3);
         for (const QString& line : messagesAfterTime(e))
             QCOMPARE(line, message);
         QVERIFY(!e->extIsReady());
@@ -345,7 +345,7 @@ void TestTalvexFS10Ext::tuningButtonState()
     // The simulated laser lights the lamp by itself some time after state 8 was asked for.
     if (state == 8 && !bit20) {
         QVERIFY(QMetaObject::invokeMethod(ext(), "slotAutoCalibrationConfirmed"));
-        QTRY_VERIFY_WITH_TIMEOUT(spy.last().at(0).toInt() == 2, 6000);
+        QTRY_VERIFY(spy.last().at(0).toInt() == 2);
     }
 }
 
@@ -637,7 +637,7 @@ void TestTalvexFS10Ext::twoLasersKeepBothConfigurations()
     QVERIFY(fixture->connectAll());
     QVERIFY(QTest::qWaitFor([this] {
         return ext(kPort) && ext(kPort)->extIsReady() && ext(kSecondPort) && ext(kSecondPort)->extIsReady();
-    }, 15000));
+    }, HALVIO_TEST_WAIT_MS));
 
     QObject& owner = *recordOwner;
     auto* first = new TalvexTPSRConfig(QStringLiteral("first"), 1, 1.0, 2.0, 3.0, 4.0, &owner);

@@ -380,7 +380,7 @@ bool TestTalvexFS10View::startTwo()
                 return false;
         }
         return true;
-    }, 15000);
+    }, HALVIO_TEST_WAIT_MS);
 }
 
 void TestTalvexFS10View::viewOptionsSharedByTwoLasers()
@@ -433,7 +433,7 @@ void TestTalvexFS10View::panelAndStretcherOnTheSimulator()
     QTRY_VERIFY(laserOn->button()->isEnabled());
     laserOn->button()->click();
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x30), QList<QByteArray>{hexBytes("05")});
-    QTRY_VERIFY_WITH_TIMEOUT(laserOn->indicator()->color() != Indicator::Grey, 5000);
+    QTRY_VERIFY(laserOn->indicator()->color() != Indicator::Grey);
 
     // A stored configuration loaded from the list goes to 0x22-0x25.
     auto* config = new TalvexTPSRConfig(QStringLiteral("B"), 1, 1.0, 2.0, 3.0, 4.0, view);

@@ -146,11 +146,11 @@ bool TstTalvexFS20Alpha::start(const QString& config, bool fullSettle)
     if (!fixture->addSimulatedBus(kPort, config) || !fixture->connectAll())
         return false;
     if (!fullSettle) {
-        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, 5000))
+        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS))
             return false;
         ext()->setProperty("settleDelayMs", kShortSettleMs);
     }
-    return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, 15000);
+    return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, HALVIO_TEST_WAIT_MS);
 }
 
 void TstTalvexFS20Alpha::reenterModeNormal()
@@ -166,7 +166,7 @@ bool TstTalvexFS20Alpha::showSetPoints(const char* signal, float value)
     std::unique_ptr<QSignalSpy> shown(spy(ext(), signal));
     if (!invoke(ext(), "delayedTPSRReadSetpoint()"))
         return false;
-    return QTest::qWaitFor([&] { return !shown->isEmpty() && shown->last().at(0).toFloat() == value; }, 5000);
+    return QTest::qWaitFor([&] { return !shown->isEmpty() && shown->last().at(0).toFloat() == value; }, HALVIO_TEST_WAIT_MS);
 }
 
 // ---- Loader ---------------------------------------------------------------------------------
@@ -232,7 +232,7 @@ void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
     QElapsedTimer sinceNormal;
     reenterModeNormal();
     sinceNormal.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), 10000);
+    QTRY_VERIFY(ext()->extIsReady());
     const qint64 readyAfter = sinceNormal.elapsed();
     // The first tick after 2000 ms, never earlier (the upper bound leaves room for a loaded
     // machine's late timers).
@@ -248,7 +248,7 @@ void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
     // The stretcher's set points are asked for 2000 ms after ready (the first start-up's
     // request has been answered by now).
     setPoint->clear();
-    QTRY_VERIFY_WITH_TIMEOUT(!setPoint->isEmpty(), 6000);
+    QTRY_VERIFY(!setPoint->isEmpty());
     QVERIFY2(sinceNormal.elapsed() - readyAfter >= 1950, qPrintable(QString::number(sinceNormal.elapsed())));
     QCOMPARE(setPoint->last().at(0).toDouble(), 1.5);
 }
@@ -265,11 +265,11 @@ void TstTalvexFS20Alpha::missingEthernetModuleKeepsItNotReady()
         return n;
     };
     reenterModeNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(count() >= 2, 10000);
+    QTRY_VERIFY(count() >= 2);
     QVERIFY(!ext()->extIsReady());
     // One line per turn: the module list comes back and the laser becomes ready.
     sim(1)->setRegister(0x79, hexBytes("8b818a796a"));
-    QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), 5000);
+    QTRY_VERIFY(ext()->extIsReady());
 }
 
 QString TstTalvexFS20Alpha::variant(const QString& name, const std::function<void(QJsonArray&)>& change)
@@ -335,9 +335,8 @@ void TstTalvexFS20Alpha::errorTextOfABoardAtFive()
     QVERIFY(KVHandler::registerGetAllIds(device(1)).contains(0x1D));
     std::unique_ptr<QSignalSpy> text(spy(ext(), "setStatusText(QString)"));
     sim(5)->setRegister(0x67, hexBytes("02050000"));
-    QTRY_VERIFY_WITH_TIMEOUT(!text->isEmpty()
-                                 && text->last().at(0).toString() == QStringLiteral("Interlock opened while emission on."),
-                             5000);
+    QTRY_VERIFY(!text->isEmpty()
+                                 && text->last().at(0).toString() == QStringLiteral("Interlock opened while emission on."));
 }
 
 // ---- Requests -------------------------------------------------------------------------------
@@ -391,7 +390,7 @@ void TstTalvexFS20Alpha::syncDelayKeepsTheNimBits()
     QVERIFY(start());
     std::unique_ptr<QSignalSpy> nim2(spy(ext(), "setNimDelay2(double)"));
     sim(1)->setRegister(0x39, hexBytes("ff03"));
-    QTRY_VERIFY_WITH_TIMEOUT(!nim2->isEmpty() && nim2->last().at(0).toDouble() == 9200.0, 5000);
+    QTRY_VERIFY(!nim2->isEmpty() && nim2->last().at(0).toDouble() == 9200.0);
     fixture->clearFrames();
     QVERIFY(invoke(ext(), "syncDelayChanged(double)", 1000.0));
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x39), QList<QByteArray>{hexBytes("0403")});
@@ -464,7 +463,7 @@ void TstTalvexFS20Alpha::stretcherReadsBackAfterRecallAndReset()
     QVERIFY(start());
     // The start-up's own set-point read comes first.
     std::unique_ptr<QSignalSpy> shown(spy(ext(), "setTPSR_D2_SetPointValue(double)"));
-    QTRY_VERIFY_WITH_TIMEOUT(!shown->isEmpty(), 10000);
+    QTRY_VERIFY(!shown->isEmpty());
     shown->clear();
     fixture->clearFrames();
     QElapsedTimer clock;
@@ -484,7 +483,7 @@ void TstTalvexFS20Alpha::stretcherStatusBitsAutoCalibrationAndFirmware()
     std::unique_ptr<QSignalSpy> unreachable(
         spy(ext(), "setPulseStretcherSetpointUnreachableResetButtonVisible(bool)"));
     sim(1)->setRegister(0x66, hexBytes("0000c000"));
-    QTRY_VERIFY_WITH_TIMEOUT(!readyLamp->isEmpty(), 5000);
+    QTRY_VERIFY(!readyLamp->isEmpty());
     QCOMPARE(readyLamp->last().at(0).value<Indicator::Color>(), Indicator::Color(Indicator::Orange));
     QCOMPARE(readyLamp->last().at(1).toBool(), true);
     QCOMPARE(invalid->last().at(0).toBool(), true);
@@ -493,12 +492,12 @@ void TstTalvexFS20Alpha::stretcherStatusBitsAutoCalibrationAndFirmware()
     fixture->clearFrames();
     QVERIFY(invoke(ext(), "pulseStretcherInvalidProfileResetClicked()"));
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x76), QList<QByteArray>{hexBytes("00")});
-    QTRY_VERIFY_WITH_TIMEOUT(!invalid->last().at(0).toBool(), 5000);
+    QTRY_VERIFY(!invalid->last().at(0).toBool());
 
     // Auto-calibration done (2): the button stops it.
     std::unique_ptr<QSignalSpy> calibration(spy(ext(), "setTPSR_AutoCalibrationIndicator(bool,bool)"));
     sim(1)->setRegister(0xE7, hexBytes("02"));
-    QTRY_VERIFY_WITH_TIMEOUT(!calibration->isEmpty(), 10000);
+    QTRY_VERIFY(!calibration->isEmpty());
     QCOMPARE(calibration->last(), QVariantList({true, false}));
     fixture->clearFrames();
     QVERIFY(invoke(ext(), "pulseStretcherAutoCalibrationButtonClicked()"));
@@ -507,7 +506,7 @@ void TstTalvexFS20Alpha::stretcherStatusBitsAutoCalibrationAndFirmware()
     // A nacked firmware read empties the text.
     std::unique_ptr<QSignalSpy> firmware(spy(ext(), "setTPSR_FirmwareVersion(QString)"));
     sim(1)->removeRegister(0x75);
-    QTRY_VERIFY_WITH_TIMEOUT(!firmware->isEmpty() && firmware->last().at(0).toString().isEmpty(), 10000);
+    QTRY_VERIFY(!firmware->isEmpty() && firmware->last().at(0).toString().isEmpty());
 }
 
 // ---- Texts ----------------------------------------------------------------------------------
@@ -527,20 +526,19 @@ void TstTalvexFS20Alpha::statusTextsAndBoosterValues()
     };
     for (const auto& row : interlocks) {
         sim(1)->setRegister(0x32, hexBytes(row.interlock));
-        QTRY_VERIFY2_WITH_TIMEOUT(!text->isEmpty() && text->last().at(0).toString() == QLatin1String(row.shown),
-                                  row.shown, 5000);
+        QTRY_VERIFY2(!text->isEmpty() && text->last().at(0).toString() == QLatin1String(row.shown),
+                                  row.shown);
     }
     // Error 2 reported by the module at 5, seen by the board at 1.
     sim(1)->setRegister(0x67, hexBytes("02050000"));
-    QTRY_VERIFY_WITH_TIMEOUT(!text->isEmpty()
-                                 && text->last().at(0).toString() == QStringLiteral("Error on address 5\nError code 2"),
-                             5000);
+    QTRY_VERIFY(!text->isEmpty()
+                                 && text->last().at(0).toString() == QStringLiteral("Error on address 5\nError code 2"));
 
     std::unique_ptr<QSignalSpy> pump(spy(ext(), "setBooster1PumpCurrent(double)"));
     sim(5)->setRegister(0x1D, hexBytes("d007"));
-    QTRY_VERIFY_WITH_TIMEOUT(!pump->isEmpty() && pump->last().at(0).toDouble() == 2.0, 5000);
+    QTRY_VERIFY(!pump->isEmpty() && pump->last().at(0).toDouble() == 2.0);
     sim(5)->setRegister(0x1D, hexBytes("dc05"));
-    QTRY_VERIFY_WITH_TIMEOUT(pump->last().at(0).toDouble() == 1.5, 5000);
+    QTRY_VERIFY(pump->last().at(0).toDouble() == 1.5);
 }
 
 // ---- Trigger panel --------------------------------------------------------------------------
@@ -562,11 +560,11 @@ void TstTalvexFS20Alpha::triggerPanelFollowsThePulsePicker()
     sim(4)->setRegister(0x77, hexBytes("00"));
     QTest::qWait(500);
     sim(4)->setRegister(0x77, hexBytes("01"));
-    QTRY_VERIFY_WITH_TIMEOUT(trigger->isVisibleTo(panel.get()), 5000);
+    QTRY_VERIFY(trigger->isVisibleTo(panel.get()));
     sim(4)->setRegister(0xB2, hexBytes("01"));
-    QTRY_VERIFY_WITH_TIMEOUT(!trigger->isVisibleTo(panel.get()), 5000);
+    QTRY_VERIFY(!trigger->isVisibleTo(panel.get()));
     sim(4)->setRegister(0xB2, hexBytes("00"));
-    QTRY_VERIFY_WITH_TIMEOUT(trigger->isVisibleTo(panel.get()), 5000);
+    QTRY_VERIFY(trigger->isVisibleTo(panel.get()));
 
     // A click fires the pulse picker's software trigger; the button waits until it is done.
     QVERIFY(trigger->isEnabled());
@@ -574,8 +572,8 @@ void TstTalvexFS20Alpha::triggerPanelFollowsThePulsePicker()
     trigger->click();
     QTRY_COMPARE(fixture->writes(kPort, 4, 0x39), QList<QByteArray>{hexBytes("01")});
     sim(4)->setRegister(0x39, hexBytes("01"));
-    QTRY_VERIFY_WITH_TIMEOUT(!trigger->isEnabled(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(trigger->isEnabled(), 5000);
+    QTRY_VERIFY(!trigger->isEnabled());
+    QTRY_VERIFY(trigger->isEnabled());
 
     // The emission button asks for emission on.
     fixture->clearFrames();

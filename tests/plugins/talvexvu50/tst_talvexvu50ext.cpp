@@ -120,16 +120,17 @@ void TstTalvexVU50Ext::initTestCase()
     t.settleMs = 200;
     t.deferredSetPointReadMs = 100;
     TalvexVU50Ext::setDefaultTimings(t);
-    SeedShiftSESAMSpot::Timings s;
-    s.emissionOffTimeoutMs = 600;
-    s.shiftPauseMs = 200;
-    s.calibrationTimeoutMs = 1500;
-    SeedShiftSESAMSpot::setDefaultTimings(s);
     TalvexVU50Ext::setClockSource(&fixedClock);
 }
 
 void TstTalvexVU50Ext::init()
 {
+    // Short waits, so that the tests of the procedure's time-outs run quickly.
+    SeedShiftSESAMSpot::Timings s;
+    s.emissionOffTimeoutMs = 600;
+    s.shiftPauseMs = 200;
+    s.calibrationTimeoutMs = 1500;
+    SeedShiftSESAMSpot::setDefaultTimings(s);
     rig.reset(new Rig);
 }
 
@@ -156,10 +157,10 @@ bool TstTalvexVU50Ext::startReady(const std::function<void(SimBus*)>& adjust, bo
         return false;
     makeExtension();
     ext->extStart();
-    if (!QTest::qWaitFor([this] { return ext->extIsReady(); }, 10000))
+    if (!QTest::qWaitFor([this] { return ext->extIsReady(); }, HALVIO_TEST_WAIT_MS))
         return false;
     // The one write of the start-up (the auto-calibration reset) goes out before the test's own.
-    return QTest::qWaitFor([this] { return rig->writes(0, Rig::MainBoard).contains(QStringLiteral("1 e7 00")); }, 5000);
+    return QTest::qWaitFor([this] { return rig->writes(0, Rig::MainBoard).contains(QStringLiteral("1 e7 00")); }, HALVIO_TEST_WAIT_MS);
 }
 
 void TstTalvexVU50Ext::becomesReadyWithItsSubModules()
@@ -170,7 +171,7 @@ void TstTalvexVU50Ext::becomesReadyWithItsSubModules()
     QSignalSpy range(ext, &TalvexVU50Ext::setRepRateRange);
     QSignalSpy seedFrequency(ext, &TalvexVU50Ext::setSeedFrequency);
     ext->extStart();
-    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QTRY_VERIFY(ext->extIsReady());
     QCOMPARE(ready.count(), 1);
     QCOMPARE(ready.at(0).at(0).toBool(), true);
     QVERIFY2(ext->extGetMessages().isEmpty(), qPrintable(ext->extGetMessages().join('\n')));
@@ -203,7 +204,7 @@ void TstTalvexVU50Ext::startUpWaitsOutTheSettleDelay()
     QElapsedTimer sinceNormal;
     sinceNormal.start();
     ext->extStart();
-    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QTRY_VERIFY(ext->extIsReady());
     QVERIFY2(sinceNormal.elapsed() > settleMs, qPrintable(QString::number(sinceNormal.elapsed())));
 
     KVDevice* board = rig->device(Rig::MainBoard);
@@ -214,7 +215,7 @@ void TstTalvexVU50Ext::startUpWaitsOutTheSettleDelay()
     QVERIFY(!ext->extIsReady());
     sinceNormal.restart();
     Rig::reportMode(board, DevModeAnalyze, DevModeNormal);
-    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QTRY_VERIFY(ext->extIsReady());
     QVERIFY2(sinceNormal.elapsed() > settleMs, qPrintable(QString::number(sinceNormal.elapsed())));
 }
 
@@ -231,7 +232,7 @@ void TstTalvexVU50Ext::secondStartUpMakesNoSecondRegisterSet()
     Rig::reportMode(rig->device(Rig::MainBoard), DevModeNormal, DevModeDownloadingLog);
     QTRY_COMPARE(ready.count(), 1);
     Rig::reportMode(rig->device(Rig::MainBoard), DevModeDownloadingLog, DevModeNormal);
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, 10000);
+    QTRY_COMPARE(ready.count(), 2);
     QCOMPARE(KVHandler::registerGetAll(booster).size(), registers);
 
     // One connection per register: a requested read is reported once.
@@ -270,7 +271,7 @@ void TstTalvexVU50Ext::missingBridgeKeepsItNotReady()
     QSignalSpy ready(ext, &DHExtension::sigExtReadyChanged);
     ext->extStart();
     const QString expected = QStringLiteral("Unable to detect the \"EthernetToSerial\" module 0x0081");
-    QTRY_VERIFY_WITH_TIMEOUT(ext->extGetMessages().filter(expected).size() >= 3, 10000);
+    QTRY_VERIFY(ext->extGetMessages().filter(expected).size() >= 3);
     QCOMPARE(ready.count(), 0);
     QVERIFY(!ext->extIsReady());
     for (const QString& line : ext->extGetMessages())
@@ -498,7 +499,7 @@ void TstTalvexVU50Ext::harmonicsModuleIsServed()
     QSignalSpy presence(ext, &TalvexVU50Ext::signalHarmonicsModulePresent);
     QSignalSpy limits(ext, &TalvexVU50Ext::signalSetOvenTempSetpointRange);
     ext->extStart();
-    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QTRY_VERIFY(ext->extIsReady());
     // One line (after its time stamp) for the failed turn, none for the next.
     const QStringList messages = ext->extGetMessages();
     QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
@@ -726,7 +727,7 @@ void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
                      qPrintable(line));
         }
     }
-    QTRY_VERIFY_WITH_TIMEOUT(ext->isServiceUnlocked(), 5000);
+    QTRY_VERIFY(ext->isServiceUnlocked());
 
     from = rig->frameCount();
     ext->saveFactorySettings(2, QStringLiteral("Line B"));
@@ -751,13 +752,19 @@ void TstTalvexVU50Ext::ethernetNotWrittenOverNetwork()
 
 void TstTalvexVU50Ext::spotShiftRuns()
 {
+    // The whole procedure to its end: time-outs that a loaded machine does not outlast while the
+    // simulated modules report emission off and the calibration's end.
+    SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
+    timings.emissionOffTimeoutMs = HALVIO_TEST_WAIT_MS;
+    timings.calibrationTimeoutMs = HALVIO_TEST_WAIT_MS;
+    SeedShiftSESAMSpot::setDefaultTimings(timings);
     QVERIFY(startReady());
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     const int from = rig->frameCount();
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
     QVERIFY(!ext->slotStartSeedShiftSESAMSpot()); // one at a time
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
-                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()), 10000);
+    QTRY_VERIFY(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
+                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()));
     QList<int> seen;
     for (const auto& s : states)
         seen << int(s.at(0).value<SeedShiftSESAMSpot::State>());
@@ -794,7 +801,7 @@ void TstTalvexVU50Ext::spotShiftTimesOutWithoutAccessWrites()
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     const int from = rig->frameCount();
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
-    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 2, 5000);
+    QTRY_COMPARE(states.count(), 2);
     QCOMPARE(int(states.at(1).at(0).value<SeedShiftSESAMSpot::State>()), int(SeedShiftSESAMSpot::TimedOut));
     QTest::qWait(100);
     QCOMPARE(rig->writes(from, Rig::Seed), QStringList());
@@ -806,8 +813,8 @@ void TstTalvexVU50Ext::spotShiftRefusedGuardGivesError()
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     const int from = rig->frameCount();
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
-                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()), 5000);
+    QTRY_VERIFY(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
+                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()));
     QCOMPARE(int(states.last().at(0).value<SeedShiftSESAMSpot::State>()), int(SeedShiftSESAMSpot::Failed));
     // The refused guard word, and no shift command and no re-lock word after it.
     QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::guard.value().toHex()}));
@@ -828,8 +835,8 @@ void TstTalvexVU50Ext::spotShiftRefusesOverlap()
             });
     });
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
-                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()), 10000);
+    QTRY_VERIFY(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
+                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()));
     QVERIFY(unlockAt >= 0);
     QCOMPARE(rig->writes(unlockAt, Rig::MainBoard).filter(QRegularExpression("^1 (63|ec) ")), QStringList());
 }
@@ -842,8 +849,8 @@ void TstTalvexVU50Ext::destructorEndsRunningSpotShift()
     }));
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).value<SeedShiftSESAMSpot::State>()
-                                 == SeedShiftSESAMSpot::CalibratingEmission, 5000);
+    QTRY_VERIFY(!states.isEmpty() && states.last().at(0).value<SeedShiftSESAMSpot::State>()
+                                 == SeedShiftSESAMSpot::CalibratingEmission);
     const int from = rig->frameCount();
     delete ext;
     ext = nullptr;
@@ -859,13 +866,13 @@ void TstTalvexVU50Ext::disconnectDuringSpotShift()
     }));
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).value<SeedShiftSESAMSpot::State>()
-                                 == SeedShiftSESAMSpot::CalibratingEmission, 5000);
+    QTRY_VERIFY(!states.isEmpty() && states.last().at(0).value<SeedShiftSESAMSpot::State>()
+                                 == SeedShiftSESAMSpot::CalibratingEmission);
     // The port goes away under the running procedure: its devices and registers with it.
     rig->fx->handler()->ControllerCloseAll({rig->port});
-    QTRY_VERIFY_WITH_TIMEOUT(!rig->device(Rig::Seed), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
-                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()), 5000);
+    QTRY_VERIFY(!rig->device(Rig::Seed));
+    QTRY_VERIFY(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
+                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()));
     // Until the framework deletes it, the extension may still be asked for things.
     ext->changeEmission(true);
     ext->stretcher_D2_AddClicked();

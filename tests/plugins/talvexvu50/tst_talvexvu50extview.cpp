@@ -81,7 +81,7 @@ bool TstTalvexVU50ExtView::startReady(const std::function<void(SimBus*)>& adjust
                             rig->items.value(Rig::MainBoard), nullptr);
     ext->extMainLoopTimer->setInterval(50);
     ext->extStart();
-    return QTest::qWaitFor([this] { return ext->extIsReady(); }, 10000);
+    return QTest::qWaitFor([this] { return ext->extIsReady(); }, HALVIO_TEST_WAIT_MS);
 }
 
 void TstTalvexVU50ExtView::stepLists()
@@ -123,7 +123,7 @@ void TstTalvexVU50ExtView::viewBuiltOnceAndWired()
     // View to extension: emission on from the panel writes 0x30 = 04.
     const int from = rig->frameCount();
     emit view->setEmissionState(true);
-    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 30 04")), 5000);
+    QTRY_VERIFY(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 30 04")));
 
     // The ready flag drives the panel's enabling.
     emit ext->sigExtReadyChanged(false);
@@ -149,9 +149,9 @@ void TstTalvexVU50ExtView::diagnosticsReadTheBus()
             seedSupply = cell;
     }
     QVERIFY(emission && seedRuntime && seedSupply);
-    QTRY_COMPARE_WITH_TIMEOUT(emission->text, QStringLiteral("Off"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(seedRuntime->text, QStringLiteral("10.0"), 5000); // 36000 s
-    QTRY_COMPARE_WITH_TIMEOUT(seedSupply->text, QStringLiteral("12.0"), 5000);
+    QTRY_COMPARE(emission->text, QStringLiteral("Off"));
+    QTRY_COMPARE(seedRuntime->text, QStringLiteral("10.0")); // 36000 s
+    QTRY_COMPARE(seedSupply->text, QStringLiteral("12.0"));
     QCOMPARE(seedSupply->property("type").toString(), QStringLiteral("label-limit-ok"));
     // The seed's register exists on its device now, created live for the cell.
     QVERIFY(KVHandler::registerGet(rig->device(Rig::Seed), 0x80));
@@ -168,7 +168,7 @@ void TstTalvexVU50ExtView::twoLasersShareOneSynchronizer()
                                                             nullptr, rig->items.value(Rig::MainBoard), nullptr));
     second->extMainLoopTimer->setInterval(50);
     second->extStart();
-    QTRY_VERIFY_WITH_TIMEOUT(second->view(), 10000);
+    QTRY_VERIFY(second->view());
     QCOMPARE(rig->tree->extSynchronizerGet(TalvexVU50Ext::extensionIdentifier()), synchronizer);
 
     QWidget* firstInfo = ext->view()->findChild<QWidget*>(QStringLiteral("systemInfoWidget"));
@@ -233,11 +233,11 @@ void TstTalvexVU50ExtView::interlockShownAndReset()
     auto* text = view->findChild<QLabel*>(QStringLiteral("statusTextLabel"));
     auto* reset = view->findChild<QAbstractButton*>(QStringLiteral("interlockResetButton"));
     QVERIFY(text && reset);
-    QTRY_COMPARE_WITH_TIMEOUT(text->text(), QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)"), 5000);
+    QTRY_COMPARE(text->text(), QStringLiteral("Interlock: Waiting for reset<br>(Click to reset)"));
     QVERIFY(reset->isVisibleTo(view));
     const int from = rig->frameCount();
     reset->click();
-    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 32 01")), 5000);
+    QTRY_VERIFY(rig->writes(from, Rig::MainBoard).contains(QStringLiteral("1 32 01")));
 }
 
 // The "Service counter" cell shows the main board's counter; a requested read of that register
@@ -247,7 +247,7 @@ void TstTalvexVU50ExtView::openingDiagnosticsKeepsServiceMode()
     QVERIFY(startReady());
     TalvexVU50View* view = ext->view();
     ext->slotServiceUnlock();
-    QTRY_VERIFY_WITH_TIMEOUT(ext->isServiceUnlocked(), 5000);
+    QTRY_VERIFY(ext->isServiceUnlocked());
     const int from = rig->frameCount();
     emit view->controlTabWidget()->tabBarClicked(3);
     DiagnosticsTableCell* counter = nullptr;
@@ -256,7 +256,7 @@ void TstTalvexVU50ExtView::openingDiagnosticsKeepsServiceMode()
             counter = cell;
     }
     QVERIFY(counter);
-    QTRY_COMPARE_WITH_TIMEOUT(counter->text, QStringLiteral("42"), 5000);
+    QTRY_COMPARE(counter->text, QStringLiteral("42"));
     QTest::qWait(300); // a few polls of the counter
     QVERIFY(ext->isServiceUnlocked());
     QVERIFY(view->findChild<QWidget*>(QStringLiteral("serviceLockButton"))->isVisibleTo(view));
@@ -272,12 +272,12 @@ void TstTalvexVU50ExtView::userSlotKeepsItsText()
     TalvexVU50View* view = ext->view();
     ScriptedPrompt::Record asked;
     view->setPrompt(std::make_unique<ScriptedPrompt>(&asked, QMessageBox::Ok));
-    QTRY_COMPARE_WITH_TIMEOUT(view->saveUserGroup()->button(1)->description(), QString::fromLatin1(descriptor), 5000);
+    QTRY_COMPARE(view->saveUserGroup()->button(1)->description(), QString::fromLatin1(descriptor));
     const int from = rig->frameCount();
     QMetaObject::invokeMethod(view, "slotSaveUserSettings", Q_ARG(uint, 2));
     QCOMPARE(asked.offeredTexts, QStringList{QString::fromLatin1(descriptor)});
     const QString text = QStringLiteral("1 f4 ") + QString::fromLatin1(descriptor.toHex());
-    QTRY_VERIFY_WITH_TIMEOUT(rig->writes(from, Rig::MainBoard).contains(text), 5000);
+    QTRY_VERIFY(rig->writes(from, Rig::MainBoard).contains(text));
     QTest::qWait(100);
     // Each register has a write queue of its own: the slot number and the text, in either order.
     QStringList written = rig->writes(from, Rig::MainBoard);

@@ -56,7 +56,7 @@ void TstTalvexVU50Laser::startsThroughTheDeviceHandler()
     DHExtension* ext = fixture->extension(kPort, 1);
     QVERIFY(ext);
     QCOMPARE(ext->metaObject()->className(), "TalvexVU50Ext");
-    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QTRY_VERIFY(ext->extIsReady());
     // The sub-modules hang under the laser in the device selector.
     DeviceData* board = fixture->deviceItem(kPort, 1);
     const QList<DeviceData*> below = fixture->tree()->dataGetAllDeviceData(static_cast<DHDataItem*>(board));
@@ -82,20 +82,19 @@ void TstTalvexVU50Laser::errorShownThenClosedWhileConnected()
     QVERIFY(fixture->connectAll());
     DHExtension* ext = fixture->extension(kPort, 1);
     QVERIFY(ext);
-    QTRY_VERIFY_WITH_TIMEOUT(ext->extIsReady(), 10000);
+    QTRY_VERIFY(ext->extIsReady());
     fixture->selectItem(fixture->deviceItem(kPort, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->view(kPort, 1), 10000);
+    QTRY_VERIFY(fixture->view(kPort, 1));
     auto* lamp = fixture->view(kPort, 1)->findChild<Indicator*>(QStringLiteral("statusIndicator"));
     QVERIFY(lamp);
-    QTRY_COMPARE_WITH_TIMEOUT(lamp->color(), Indicator::Green, 10000);
+    QTRY_COMPARE(lamp->color(), Indicator::Green);
 
     // Error 0x0002: the interlock opened while emission was on.
     fixture->simDevice(kPort, 1)->setRegister(0x67, QByteArray::fromHex("02000000"));
-    QTRY_COMPARE_WITH_TIMEOUT(lamp->color(), Indicator::Red, 10000);
+    QTRY_COMPARE(lamp->color(), Indicator::Red);
     const QString line = QStringLiteral("Talvex VU50 error: Interlock opened while emission on.");
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(fixture->appLogLines().cbegin(), fixture->appLogLines().cend(),
-                                         [&line](const QString& l) { return l.endsWith(line); }),
-                             5000);
+    QTRY_VERIFY(std::any_of(fixture->appLogLines().cbegin(), fixture->appLogLines().cend(),
+                                         [&line](const QString& l) { return l.endsWith(line); }));
 
     // Closing while connected runs the shut-down sequence with the panel on screen.
     const QStringList warnings = fixture->connectionWarnings();

@@ -152,7 +152,7 @@ void TstTalvexVU50Plugin::readyInRealTime()
     QElapsedTimer sinceStart;
     sinceStart.start();
     ext->extStart();
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
+    QTRY_COMPARE(ready.count(), 1);
     const qint64 elapsed = sinceStart.elapsed();
     QVERIFY2(elapsed > 2000 && elapsed < 2900, qPrintable(QString::number(elapsed)));
     QVERIFY(ready.at(0).at(0).toBool());

@@ -179,7 +179,7 @@ bool TestTressan::start(const Setup& setup, bool waitForReady)
     }
     if (!fixture->connectAll())
         return false;
-    return !waitForReady || QTest::qWaitFor([this] { return ready(kTressan); }, 15000);
+    return !waitForReady || QTest::qWaitFor([this] { return ready(kTressan); }, HALVIO_TEST_WAIT_MS);
 }
 
 // ---- Plug-in ----------------------------------------------------------------------------------
@@ -418,7 +418,7 @@ void TestTressan::sweep()
         QTRY_VERIFY_WITH_TIMEOUT(written(address).size() >= starts.size(), 20000);
     auto* button = widgetNamed<IndicatorButton>(view(), "sweepButton");
     if (endsIdle) {
-        QTRY_VERIFY_WITH_TIMEOUT(!button->isActive(), 5000);
+        QTRY_VERIFY(!button->isActive());
         // Every centre but the first held for the interval (or the smallest one).
         QVERIFY(elapsed.elapsed() >= qint64((starts.size() - 1) * std::max(interval, 0.2) * 1000) - 100);
         QTest::qWait(1000);

@@ -147,10 +147,16 @@ bool TestUlvane::start(const std::function<void(SimDevice*)>& prepare, bool wait
         return false;
     if (prepare)
         prepare(laser());
+    // A laser that is not meant to become ready holds the start-up hardly at all, and its
+    // attempts come in short turns.
+    if (!waitForReady)
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
     if (!fixture->connectAll())
         return false;
     if (!QTest::qWaitFor([this] { return ext() != nullptr; }, 15000))
         return false;
+    if (!waitForReady)
+        ext()->extMainLoopTimer->setInterval(100);
     stateSpy = std::make_unique<QSignalSpy>(ext(), SIGNAL(setCurrentFSMState(uchar)));
     return !waitForReady || QTest::qWaitFor([this] {
         DHExtension* e = ext();

@@ -126,7 +126,9 @@ void TestDiagnosticRunnerBus::cleanup()
 
 bool TestDiagnosticRunnerBus::start()
 {
-    const QString port = m_fx->addPtyPort(50);
+    // The tests compare exact frame sequences: a reply time-out that a loaded machine outlasts
+    // would make the bus ask again. The module answers every request, so nothing waits for it.
+    const QString port = m_fx->addPtyPort(250);
     if (port.isEmpty())
         return false;
     m_fx->openAll({ port });

@@ -43,7 +43,7 @@ UiFixture::DialogAnswer download(const QString& link, QString* status = nullptr)
         button(dialog, "downloadButton")->click();
         const bool ended = QTest::qWaitFor(
             [=] { return dialog->result() == QDialog::Accepted || downloader->state() == FluorophoreDownloader::Failed; },
-            10000);
+            HALVIO_TEST_WAIT_MS);
         if (!ended)
             return int(QDialog::Rejected);
         if (status)
@@ -149,7 +149,7 @@ void TestFluorophoreDownloader::successClosesAfterTwoSeconds()
     QTRY_COMPARE(dialog.state(), int(FluorophoreDownloader::Finished));
     QVERIFY(!button(&dialog, "cancelButton")->isEnabled());
     QCOMPARE(accepted.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 5000);
+    QTRY_COMPARE(accepted.count(), 1);
     QVERIFY(clock.elapsed() >= 1900);
     QByteArray data;
     QVERIFY(dialog.downloadedData(data));
@@ -226,7 +226,7 @@ void TestFluorophoreDownloader::failures()
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     linkField(&dialog)->setText(link);
     button(&dialog, "downloadButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), int(FluorophoreDownloader::Failed), 10000);
+    QTRY_COMPARE(dialog.state(), int(FluorophoreDownloader::Failed));
     if (status.isEmpty())
         QVERIFY2(dialog.statusText().startsWith(QStringLiteral("Download failed: ")), qPrintable(dialog.statusText()));
     else

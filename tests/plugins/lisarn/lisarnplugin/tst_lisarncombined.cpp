@@ -204,15 +204,15 @@ void TstLisarnCombined::laserWrites()
 
     // One write at a time: a register queues a single pending write.
     m_ext->priLaserRepRateChanged(30); // 80 / 30 = 2.67 -> divider 3
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x34).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x34).size(), 1);
     m_ext->priLaserRepRateDividerChanged(2.9);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x34).size(), 2, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x34).size(), 2);
     QCOMPARE(m_sys->writes(kLaser, 0x34).at(0), QByteArray::fromHex("0300"));
     QCOMPARE(m_sys->writes(kLaser, 0x34).at(1), QByteArray::fromHex("0200"));
 
     m_ext->priLaserInterlockResetClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x32).size(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x67).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x32).size(), 1);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x67).size(), 1);
     QCOMPARE(m_sys->writes(kLaser, 0x67).at(0), QByteArray::fromHex("0000"));
     QCOMPARE(m_sys->writes(kLaser, 0x32).at(0), QByteArray::fromHex("01"));
     qint64 errorAt = -1, resetAt = -1;
@@ -226,26 +226,26 @@ void TstLisarnCombined::laserWrites()
 
     // Watchdog time-outs are limited to one byte, never wrapped.
     m_ext->priLaserWatchdogTimeoutChanged(300);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x36).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x36).size(), 1);
     m_ext->priLaserWatchdogTimeoutChanged(-5);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x36).size(), 2, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x36).size(), 2);
     m_ext->priLaserWatchdogChanged(1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x36).size(), 3, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x36).size(), 3);
     QCOMPARE(m_sys->writes(kLaser, 0x36), (QList<QByteArray>{QByteArray::fromHex("FF"), QByteArray::fromHex("00"),
                                                                QByteArray::fromHex("05")}));
 
     m_ext->priLaserEmissionChangedByRC(true);
     m_ext->priLaserOperatingModeChanged(1);
     m_ext->priLaserPowerChanged(55.5);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x37).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x37).size(), 1);
     QCOMPARE(m_sys->writes(kLaser, 0x37).at(0), QByteArray::fromHex("2B02"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x30).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x30).size(), 1);
     QCOMPARE(m_sys->writes(kLaser, 0x30).at(0), QByteArray::fromHex("03"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x31).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x31).size(), 1);
     QCOMPARE(m_sys->writes(kLaser, 0x31).at(0), QByteArray::fromHex("04"));
 
     m_ext->priLaserResetClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kBooster, 0xB7).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kBooster, 0xB7).size(), 1);
     QCOMPARE(m_sys->writes(kBooster, 0xB7).at(0), QByteArray::fromHex("00"));
 }
 
@@ -269,7 +269,7 @@ void TstLisarnCombined::nimDelayWords()
     QCOMPARE(m_ext->nimDelayFromBits(0), 0.0);
     m_sys->setMark();
     m_ext->priLaserNimDelayChanged(delay);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x3A).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x3A).size(), 1);
     QCOMPARE(m_sys->writes(kLaser, 0x3A).at(0), word);
 }
 
@@ -288,7 +288,7 @@ void TstLisarnCombined::networkSettingsOnlyOverSerial()
     QVERIFY(openSystem(LisarnSystemFixture::Transport(transport)));
     QSignalSpy hostname(m_ext.get(), &LisarnExt::sigLaserSetEthernetHostname);
     QVERIFY(startReady());
-    QTRY_VERIFY_WITH_TIMEOUT(!hostname.isEmpty(), 5000);
+    QTRY_VERIFY(!hostname.isEmpty());
     QCOMPARE(hostname.at(0).at(0).toString(), QStringLiteral("lisarn"));
 
     m_sys->setMark();
@@ -297,13 +297,13 @@ void TstLisarnCombined::networkSettingsOnlyOverSerial()
     m_ext->priLaserEthernetSystemPortChanged(5000);
     m_ext->priLaserEthernetSystemIPAssignmentChanged(LisarnView::LaserStaticAddress);
     if (written) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kNetwork, 0xB6).size(), 1, 5000);
+        QTRY_COMPARE(m_sys->writes(kNetwork, 0xB6).size(), 1);
         QCOMPARE(m_sys->writes(kNetwork, 0xB6).at(0), QByteArray("abcdefghijklmnopqrst") + QByteArray(1, '\0'));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kNetwork, 0xB0).size(), 1, 5000);
+        QTRY_COMPARE(m_sys->writes(kNetwork, 0xB0).size(), 1);
         QCOMPARE(m_sys->writes(kNetwork, 0xB0).at(0), QByteArray::fromHex("0A000007"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kNetwork, 0xB4).size(), 1, 5000);
+        QTRY_COMPARE(m_sys->writes(kNetwork, 0xB4).size(), 1);
         QCOMPARE(m_sys->writes(kNetwork, 0xB4).at(0), QByteArray::fromHex("8813"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kNetwork, 0xB5).size(), 1, 5000);
+        QTRY_COMPARE(m_sys->writes(kNetwork, 0xB5).size(), 1);
         QCOMPARE(m_sys->writes(kNetwork, 0xB5).at(0), QByteArray::fromHex("01"));
     } else {
         QTest::qWait(500);

@@ -105,7 +105,7 @@ LisarnExt* TstLisarnExt::makeExtension()
 
 bool TstLisarnExt::waitReady(LisarnExt* ext)
 {
-    return QTest::qWaitFor([ext] { return ext->extIsReady(); }, 15000);
+    return QTest::qWaitFor([ext] { return ext->extIsReady(); }, HALVIO_TEST_WAIT_MS);
 }
 
 void TstLisarnExt::constructionPollsFourRegistersAndKeepsUserAreaUnwritten()
@@ -129,7 +129,7 @@ void TstLisarnExt::constructionPollsFourRegistersAndKeepsUserAreaUnwritten()
         QCOMPARE(reg->isLive(), id == 0x66 || id == 0xF0 || id == 0x30 || id == 0x31);
     }
     for (quint8 id : {0x66, 0xF0, 0x30, 0x31})
-        QTRY_VERIFY2_WITH_TIMEOUT(m_sys->readIds(kFilter).contains(id), qPrintable(QString::number(id, 16)), 5000);
+        QTRY_VERIFY2(m_sys->readIds(kFilter).contains(id), qPrintable(QString::number(id, 16)));
     QVERIFY(!m_sys->readIds(kFilter).contains(0xE0));
     QVERIFY(!m_sys->readIds(kFilter).contains(0xE5));
     QVERIFY(m_sys->writes(kFilter, 0x8D).isEmpty());
@@ -191,13 +191,13 @@ void TstLisarnExt::startupReadsInOrderThenReady()
     QCOMPARE(next, chain.size());
 
     // The wavelength array is swept in steps of 120 indices over the 200 pixels.
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->frames(kFilter, SimMsg::Read, 0xE5).size() >= 2, true, 10000);
+    QTRY_COMPARE(m_sys->frames(kFilter, SimMsg::Read, 0xE5).size() >= 2, true);
     const QList<SimFrameRecord> sweep = m_sys->frames(kFilter, SimMsg::Read, 0xE5);
     QCOMPARE(sweep.at(0).index, qint64(0));
     QCOMPARE(sweep.at(1).index, qint64(120));
     QCOMPARE(m_ext->spectrum().size(), 200);
     // 0x32 and the compact image are polled from now on.
-    QTRY_VERIFY_WITH_TIMEOUT(m_sys->frames(kFilter, SimMsg::Read, 0xE0).size() > 0, 5000);
+    QTRY_VERIFY(m_sys->frames(kFilter, SimMsg::Read, 0xE0).size() > 0);
 }
 
 void TstLisarnExt::failingStartupReadRetriesEachTick()
@@ -246,7 +246,7 @@ void TstLisarnExt::leavingNormalDropsReadyOnceAndReturnRerunsChain()
 
     m_sys->setMark();
     QVERIFY(modeChange(DevModeAnalyzeType, DevModeNormal));
-    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 2, 10000);
+    QTRY_COMPARE(ready.size(), 2);
     QCOMPARE(ready.at(1).at(0).toBool(), true);
     QVERIFY(m_sys->readIds(kFilter).contains(0xBF));
 }
@@ -264,16 +264,16 @@ void TstLisarnExt::filterWritesAndPowerRange()
 
     m_sys->setMark();
     m_ext->centerBandwidthPowerChanged(550.3, 10, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x32).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kFilter, 0x32).size(), 1);
     QCOMPARE(m_sys->writes(kFilter, 0x32).at(0), QByteArray::fromHex("7F15640001000000"));
 
     m_ext->userAreaChanged(QString());
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x8D).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kFilter, 0x8D).size(), 1);
     QVERIFY(m_sys->writes(kFilter, 0x8D).at(0).startsWith("VN LISARN"));
     QCOMPARE(m_ext->userAreaText(), QStringLiteral("VN LISARN"));
 
     m_ext->powerConfigChanged(3);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x31).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kFilter, 0x31).size(), 1);
     QCOMPARE(m_sys->writes(kFilter, 0x31).at(0), QByteArray::fromHex("03"));
 }
 
@@ -430,22 +430,22 @@ void TstLisarnExt::shutterButtonToggles()
     QSignalSpy outputShutter(m_ext.get(), &LisarnExt::setOutputShutterIndicator);
     m_sys->setMark();
     emit button->toggled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x30).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kFilter, 0x30).size(), 1);
     QCOMPARE(m_sys->writes(kFilter, 0x30).at(0), QByteArray::fromHex("02"));
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_ext->shutterConfig()), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(button->isActive(), false, 5000);
+    QTRY_COMPARE(int(m_ext->shutterConfig()), 2);
+    QTRY_COMPARE(button->isActive(), false);
     // The module's output shutter bit follows; the extension shows it green.
     QCOMPARE(m_sys->sim(kFilter)->registerValue(0x66).at(0), char(1));
-    QTRY_VERIFY_WITH_TIMEOUT(!outputShutter.isEmpty()
-                                 && outputShutter.last().at(0).value<Indicator::Color>() == 0xFF95D400u, 5000);
+    QTRY_VERIFY(!outputShutter.isEmpty()
+                                 && outputShutter.last().at(0).value<Indicator::Color>() == 0xFF95D400u);
     emit button->toggled(false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x30).size(), 2, 5000);
+    QTRY_COMPARE(m_sys->writes(kFilter, 0x30).size(), 2);
     QCOMPARE(m_sys->writes(kFilter, 0x30).at(1), QByteArray::fromHex("00"));
 
     // A self-test asking for a closed shutter writes 0 even when it is closed.
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_ext->shutterConfig()), 0, 5000);
+    QTRY_COMPARE(int(m_ext->shutterConfig()), 0);
     m_ext->priDiagnosticReqShutterState(false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x30).size(), 3, 5000);
+    QTRY_COMPARE(m_sys->writes(kFilter, 0x30).size(), 3);
     QCOMPARE(m_sys->writes(kFilter, 0x30).at(2), QByteArray::fromHex("00"));
 }
 

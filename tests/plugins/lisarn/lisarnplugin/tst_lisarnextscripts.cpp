@@ -257,8 +257,8 @@ void TstLisarnExtScripts::generatedScriptSetsBothCopiesAndIsStoredAtExit()
     QCOMPARE(lastPerBank(*m_exec).value(2).at(3).toString(),
              QStringLiteral("** Run script **\nTitle: Title\nAuthor: Author\nLast edited: today"));
     // The runner writes the bank into the module.
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(kArray, 2 * MAXLINES, 1),
-                              ScriptImage::encode(compile(QStringLiteral("Goto 0"))), 10000);
+    QTRY_COMPARE(m_sys->sim(kFilter)->elements(kArray, 2 * MAXLINES, 1),
+                              ScriptImage::encode(compile(QStringLiteral("Goto 0"))));
 
     // Bank 5 stored earlier, now emptied by the editor's report of one empty line: deleted.
     QVERIFY(store()->scriptSave(ext->uniqueId(), 5, {3}, tScriptDataBank(), {QStringLiteral("x")},
@@ -304,9 +304,8 @@ void TstLisarnExtScripts::secondReadyPushesOnlyStoredScripts()
     QCOMPARE(toModule.at(0).at(1).value<ScriptLineDataList>().size(), MAXLINES);
     QVERIFY(ext->scriptBank(1).storedMatchModule);
     QVERIFY(ext->scriptBank(6).moduleHasScript); // never erased unasked
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(kArray, MAXLINES + 1, 1), ScriptImage::encode(stop), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(kArray, MAXLINES, 1), ScriptImage::encode(tScriptData()),
-                              10000);
+    QTRY_COMPARE(m_sys->sim(kFilter)->elements(kArray, MAXLINES + 1, 1), ScriptImage::encode(stop));
+    QTRY_COMPARE(m_sys->sim(kFilter)->elements(kArray, MAXLINES, 1), ScriptImage::encode(tScriptData()));
     QCOMPARE(m_sys->sim(kFilter)->elements(kArray, 6 * MAXLINES, 1),
              ScriptImage::encode(compile(QStringLiteral("Goto 0"))));
 }
@@ -337,11 +336,11 @@ void TstLisarnExtScripts::fluorophoreCommandsContinueAtOnce()
     QSignalSpy continued(ext, &LisarnExt::scriptCommandContinue);
     m_sys->setMark();
     m_sys->sim(kFilter)->setRegister(0xF0, QByteArray::fromHex("010003008100"));
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
+    QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("Green Dye"));
     QCOMPARE(continued.size(), 1);
     QCOMPARE(continued.at(0).at(0).toInt(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->writes(kFilter, 0xF1).isEmpty(), 10000);
+    QTRY_VERIFY(!m_sys->writes(kFilter, 0xF1).isEmpty());
 
     // Hide All needs no look-up; an id no longer stored shows nothing and still continues.
     QSignalSpy hideAll(ext, &LisarnExt::sigScriptFluorophoreHideAll);
@@ -386,18 +385,18 @@ void TstLisarnExtScripts::dialogContinue()
     // Single-stepping bank 2; the module halts at the command in line 12.
     m_sys->setMark();
     emit ext->scriptStartSingle(2, 12);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->writes(kFilter, 0xF1).isEmpty(), 10000);
+    QTRY_VERIFY(!m_sys->writes(kFilter, 0xF1).isEmpty());
     single.clear();
     m_sys->sim(kFilter)->setRegister(0xF0, QByteArray::fromHex("03000C00C100"));
     QSignalSpy status(ext, &LisarnExt::setScriptExecutionStatus);
-    QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 10000);
+    QTRY_COMPARE(paused.size(), 1);
     // The simulator runs no scripts and keeps the pause request written to 0xF0 as its content,
     // which reads back as a stopped module; once that report is in, restore the module's halt.
-    QTRY_VERIFY_WITH_TIMEOUT(status.last().at(3).toString() == QLatin1String("Stopped"), 10000);
+    QTRY_VERIFY(status.last().at(3).toString() == QLatin1String("Stopped"));
     QMetaObject::invokeMethod(ext, "priRunningStateChanged", Qt::DirectConnection,
                               Q_ARG(eRunnerState, StateWaitingCommand), Q_ARG(int, 2), Q_ARG(int, 12), Q_ARG(int, 0));
     QCOMPARE(paused.at(0).at(0).toInt(), 12);
-    QTRY_VERIFY_WITH_TIMEOUT(ext->appCommandDialog() && ext->appCommandDialog()->isVisible(), 5000);
+    QTRY_VERIFY(ext->appCommandDialog() && ext->appCommandDialog()->isVisible());
     QDialog* dialog = ext->appCommandDialog();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("LISARN"));
     m_sys->setMark();
@@ -415,11 +414,11 @@ void TstLisarnExtScripts::dialogContinue()
         QCOMPARE(stop.size(), 1);
         QVERIFY(single.isEmpty());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->writes(kFilter, regId).isEmpty(), 10000);
+    QTRY_VERIFY(!m_sys->writes(kFilter, regId).isEmpty());
     // The dialog stays for the next command.
     QMetaObject::invokeMethod(ext, "priApplicationCommand", Qt::DirectConnection, Q_ARG(int, 2), Q_ARG(int, 14),
                               Q_ARG(bool, false), Q_ARG(tScriptData, dialogLine.scriptData));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+    QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(ext->appCommandDialog(), dialog);
 }
 
@@ -437,14 +436,14 @@ void TstLisarnExtScripts::dialogContinueOnLastLineStaysInTheBank()
                               Q_ARG(int, 0));
     QMetaObject::invokeMethod(ext, "priApplicationCommand", Qt::DirectConnection, Q_ARG(int, 2),
                               Q_ARG(int, MAXLINES - 1), Q_ARG(bool, true), Q_ARG(tScriptData, dialogLine.scriptData));
-    QTRY_VERIFY_WITH_TIMEOUT(ext->appCommandDialog() && ext->appCommandDialog()->isVisible(), 5000);
+    QTRY_VERIFY(ext->appCommandDialog() && ext->appCommandDialog()->isVisible());
     m_sys->setMark();
     QTest::mouseClick(ext->appCommandDialog()->findChild<QPushButton*>(QStringLiteral("continueButton")),
                       Qt::LeftButton);
     // No line after the last one: the script ends instead.
     QVERIFY(single.isEmpty());
     QCOMPARE(stop.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(m_sys->writes(kFilter, 0xF0).contains(QByteArray(4, '\0')), 10000);
+    QTRY_VERIFY(m_sys->writes(kFilter, 0xF0).contains(QByteArray(4, '\0')));
     QVERIFY(m_sys->writes(kFilter, 0xF1).isEmpty());
 }
 
@@ -494,7 +493,7 @@ void TstLisarnExtScripts::editChoosesModuleScript()
     QVERIFY(ext->scriptBank(2).title.isEmpty());
     QCOMPARE(lastPerBank(*m_exec).value(2),
              (QVariantList{true, false, false, QStringLiteral("** Run script **\nTitle: \nAuthor: \nLast edited: ")}));
-    QTRY_VERIFY_WITH_TIMEOUT(ext->editor()->isVisible(), 5000);
+    QTRY_VERIFY(ext->editor()->isVisible());
 }
 
 void TstLisarnExtScripts::editorReportsFillBothCopies()
@@ -733,7 +732,7 @@ void TstLisarnExtScripts::renameReachesUnloadedBanksAndOpeningWritesNothing()
     for (int b = 0; b < LisarnExt::ScriptBanks; ++b) {
         QMetaObject::invokeMethod(ext, "priScriptEditButtonClicked", Qt::DirectConnection, Q_ARG(int, b),
                                   Q_ARG(QWidget*, &view));
-        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().at(0).toInt() == b, 5000);
+        QTRY_VERIFY(!reports.isEmpty() && reports.last().at(0).toInt() == b);
     }
     for (const Row& row : rows)
         QCOMPARE(ext->scriptBank(row.bank).moduleScript[0], ext->scriptBank(row.bank).storedScript[0]);
@@ -741,7 +740,7 @@ void TstLisarnExtScripts::renameReachesUnloadedBanksAndOpeningWritesNothing()
     ScriptLineData marker;
     QVERIFY(m_model->parseLine(QStringLiteral("Stop"), &marker));
     emit ext->setModuleScriptData(7, ScriptLineDataList{marker}, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->frames(kFilter, SimMsg::Write, kArray).isEmpty(), 10000);
+    QTRY_VERIFY(!m_sys->frames(kFilter, SimMsg::Write, kArray).isEmpty());
     QTest::qWait(100);
     const QList<SimFrameRecord> writes = m_sys->frames(kFilter, SimMsg::Write, kArray);
     QCOMPARE(writes.size(), 1);
@@ -783,7 +782,7 @@ void TstLisarnExtScripts::generatedSequenceWrittenToZeroedBank()
             writes.append({int(f.index), f.data.size()});
         return writes;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(arrayWrites().size(), 3, 10000);
+    QTRY_COMPARE(arrayWrites().size(), 3);
     QCOMPARE(arrayWrites(), (QList<QPair<int, int>>{{1000, 240}, {1024, 240}, {1048, 60}}));
 }
 

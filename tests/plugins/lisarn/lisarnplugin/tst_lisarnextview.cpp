@@ -379,7 +379,7 @@ void TstLisarnExtView::startupWritesNothing()
     QSignalSpy dhcp(m_ext.get(), &LisarnExt::sigLaserSetEthernetIPAssignment);
     m_sys->setMark();
     QVERIFY(startReady());
-    QTRY_VERIFY_WITH_TIMEOUT(!watchdog.isEmpty() && !mac.isEmpty() && !dhcp.isEmpty(), 5000);
+    QTRY_VERIFY(!watchdog.isEmpty() && !mac.isEmpty() && !dhcp.isEmpty());
     QCOMPARE(watchdog.last().at(0).toInt(), 10);
     DHDataItem::ExtCurrentFlags flags;
     m_ext->extItemCurrent(SelectorChain, nullptr, flags);
@@ -513,20 +513,19 @@ void TstLisarnExtView::watchdogAndNetworkShownWithoutWrites()
     auto* watchdog = lisarnView->findChild<LaserWatchdogPage*>();
     auto* network = lisarnView->findChild<LaserEthernetPage*>();
     QVERIFY(watchdog && network);
-    QTRY_COMPARE_WITH_TIMEOUT(watchdog->watchdogCombo()->currentIndex(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(watchdog->timeoutEdit()->text(), QStringLiteral("10"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(network->macAddressLabel()->text(), QStringLiteral("00:11:22:33:44:55"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(network->systemIpEdit()->text(), QStringLiteral("192.168.001.010"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(network->ipAssignmentCombo()->currentIndex(), int(LisarnView::LaserStaticAddress),
-                              5000);
+    QTRY_COMPARE(watchdog->watchdogCombo()->currentIndex(), 1);
+    QTRY_COMPARE(watchdog->timeoutEdit()->text(), QStringLiteral("10"));
+    QTRY_COMPARE(network->macAddressLabel()->text(), QStringLiteral("00:11:22:33:44:55"));
+    QTRY_COMPARE(network->systemIpEdit()->text(), QStringLiteral("192.168.001.010"));
+    QTRY_COMPARE(network->ipAssignmentCombo()->currentIndex(), int(LisarnView::LaserStaticAddress));
     QTest::qWait(300);
     QCOMPARE(allWrites(), QList<QByteArray>());
 
     // The user's picks: off, then on again, which asks for the 5 s time-out.
     watchdog->watchdogCombo()->setCurrentIndex(0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x36).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x36).size(), 1);
     watchdog->watchdogCombo()->setCurrentIndex(1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kLaser, 0x36).size(), 2, 5000);
+    QTRY_COMPARE(m_sys->writes(kLaser, 0x36).size(), 2);
     QCOMPARE(m_sys->writes(kLaser, 0x36), (QList<QByteArray>{QByteArray::fromHex("00"), QByteArray::fromHex("05")}));
 }
 
@@ -553,14 +552,13 @@ void TstLisarnExtView::tunableFilterEndToEnd()
     // The centre slider writes the filter register: 520 nm, the bandwidth unchanged (5 nm).
     HorizontalSlider* centre = lisarnView->centerControl();
     QVERIFY(centre);
-    QTRY_COMPARE_WITH_TIMEOUT(centre->slider->value0(), 500.0, 5000);
+    QTRY_COMPARE(centre->slider->value0(), 500.0);
     m_sys->setMark();
     centre->changeValue(520.0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->writes(kFilter, 0x32).size(), 1, 5000);
+    QTRY_COMPARE(m_sys->writes(kFilter, 0x32).size(), 1);
     QCOMPARE(m_sys->writes(kFilter, 0x32).at(0).left(4), QByteArray::fromHex("50143200"));
     // The module's value comes back to the view.
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->registerValue(0x32).left(4), QByteArray::fromHex("50143200"),
-                              5000);
+    QTRY_COMPARE(m_sys->sim(kFilter)->registerValue(0x32).left(4), QByteArray::fromHex("50143200"));
 
     // "Set script" of the sequence builder on bank 2 lands in the module's script array.
     SequenceListWidget* sequence = lisarnView->sequenceList();
@@ -589,16 +587,15 @@ void TstLisarnExtView::tunableFilterEndToEnd()
     setScript->click();
     const tScriptData first = m_ext->scriptBank(2).storedScript[0];
     QVERIFY(first.command != 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sys->sim(kFilter)->elements(0xF2, 2 * MAXLINES, 1), ScriptImage::encode(first),
-                              10000);
+    QTRY_COMPARE(m_sys->sim(kFilter)->elements(0xF2, 2 * MAXLINES, 1), ScriptImage::encode(first));
 
     // A self-test locks the filter controls until it ends.
     m_sys->sim(kFilter)->setRegister(DiagnosticRunner::RegDiagStatus, QByteArray::fromHex("01000000"));
     m_ext->diagnosticRunner()->slotDiagnosticStart();
-    QTRY_VERIFY_WITH_TIMEOUT(!centre->isEnabled(), 5000);
+    QTRY_VERIFY(!centre->isEnabled());
     QVERIFY(!lisarnView->powerControl()->isEnabled());
     m_sys->sim(kFilter)->setRegister(DiagnosticRunner::RegDiagStatus, QByteArray::fromHex("02000000"));
-    QTRY_VERIFY_WITH_TIMEOUT(centre->isEnabled(), 5000);
+    QTRY_VERIFY(centre->isEnabled());
 
     // The settings survive a restart: the sequence bank and a cleared "Script info".
     QCheckBox* scriptInfo = nullptr;

@@ -163,18 +163,17 @@ void TstLisarnSimulatedModule::scriptRunsAndHaltsAtABreakpoint()
     text->setFocus();
     text->insertPlainText(QStringLiteral("Set Filters = 520 4\nDelay 0.2\nSet Filters = 610.5 6\nDelay 0.2\nStop"));
     SimDevice* module = m_sys->sim(kFilter);
-    QTRY_VERIFY_WITH_TIMEOUT(module->elements(0xF2, 500 + 2, 1).at(0) == char(0x38)
-                                 && module->elements(0xF2, 500 + 4, 1).at(1) == char(0xF0),
-                             10000);
+    QTRY_VERIFY(module->elements(0xF2, 500 + 2, 1).at(0) == char(0x38)
+                                 && module->elements(0xF2, 500 + 4, 1).at(1) == char(0xF0));
     QTest::mouseClick(text->getLineNmbArea(), Qt::LeftButton, Qt::NoModifier, text->breakPointColumn(2).center());
     QCOMPARE(editor->breakPointList(), QList<int>({2}));
-    QTRY_COMPARE_WITH_TIMEOUT(module->registerValue(0xF5).left(4), QByteArray::fromHex("0200FFFF"), 5000);
+    QTRY_COMPARE(module->registerValue(0xF5).left(4), QByteArray::fromHex("0200FFFF"));
 
     // Run: the filter follows the first line; the module halts before line 2.
     QAction* run = editor->action(LisarnEditor::ActRun);
     QTRY_VERIFY(run->isEnabled());
     run->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(lastStatus(), (QVariantList{1, 2, QStringLiteral("Stopped on breakpoint")}), 5000);
+    QTRY_COMPARE(lastStatus(), (QVariantList{1, 2, QStringLiteral("Stopped on breakpoint")}));
     QCOMPARE(centre(), 5200);
     QVERIFY(labelShows(QStringLiteral("Stopped on breakpoint")));
     QTest::qWait(400);
@@ -184,8 +183,8 @@ void TstLisarnSimulatedModule::scriptRunsAndHaltsAtABreakpoint()
     // Continue runs the rest: the second filter setting, its delay, the end.
     QTRY_VERIFY(run->isEnabled());
     run->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(centre(), 6105, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(lastStatus(), (QVariantList{1, 4, QStringLiteral("Stopped")}), 5000);
+    QTRY_COMPARE(centre(), 6105);
+    QTRY_COMPARE(lastStatus(), (QVariantList{1, 4, QStringLiteral("Stopped")}));
     QVERIFY(labelShows(QStringLiteral("Stopped")));
     bool sawDelay = false;
     for (const QList<QVariant>& call : *m_status)
@@ -232,7 +231,7 @@ void TstLisarnSimulatedModule::sequenceRunsBothSteps()
             return centres.contains(6400) && !lastStatus().isEmpty()
                 && lastStatus().at(2).toString() == QStringLiteral("Stopped");
         },
-        15000));
+        HALVIO_TEST_WAIT_MS));
     QStringList seen;
     for (int c : centres)
         seen << QString::number(c);
@@ -251,7 +250,7 @@ void TstLisarnSimulatedModule::selfTestEndsWithResults()
     runner->slotDiagnosticStart();
 
     // The sub-tests appear one by one; the trigger test waits for the user.
-    QTRY_VERIFY_WITH_TIMEOUT(!continueShown.isEmpty() && continueShown.last().at(0).toBool(), 10000);
+    QTRY_VERIFY(!continueShown.isEmpty() && continueShown.last().at(0).toBool());
     const int waiting = runner->rowCount() - 1;
     QCOMPARE(runner->data(runner->index(waiting, 2)).toString(),
              QStringLiteral("Waiting for user to confirm trigger cable mounted"));
@@ -259,7 +258,7 @@ void TstLisarnSimulatedModule::selfTestEndsWithResults()
     lastRun.clear();
     runner->slotDiagnosticContinue();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!lastRun.isEmpty(), 10000);
+    QTRY_VERIFY(!lastRun.isEmpty());
     QTRY_COMPARE(runner->rowCount(), 11);
     for (int row = 0; row < 10; ++row)
         QCOMPARE(runner->data(runner->index(row, 2)).toString(), QStringLiteral("OK"));

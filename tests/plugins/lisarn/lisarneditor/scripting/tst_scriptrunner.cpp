@@ -257,7 +257,7 @@ bool TestScriptRunner::barrier()
     // and breakpoint writes); its own frame is the marker.
     const int before = frames(0xF0, kMsgWrite).size();
     call([r = m_runner] { r->scriptStop(); });
-    return QTest::qWaitFor([&] { return frames(0xF0, kMsgWrite).size() > before; }, 5000);
+    return QTest::qWaitFor([&] { return frames(0xF0, kMsgWrite).size() > before; }, HALVIO_TEST_WAIT_MS);
 }
 
 // ---------------------------------------------------------------------------------------------
