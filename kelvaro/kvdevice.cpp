@@ -5,8 +5,12 @@
 #include "kvupload.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QReadLocker>
+#include <QTimer>
 #include <QWriteLocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -474,6 +478,20 @@ void KVDevice::clrErrorCounters()
 
 KVRegister* KVDevice::registerCreate(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live)
 {
+    KVRegister* reg = makeRegister(regId, priority, dataType, live);
+    holdRegister(regId, reg, priority, nullptr);
+    return reg;
+}
+
+KVRegister* KVDevice::registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner)
+{
+    KVRegister* reg = makeRegister(regId, priority, dataType, true);
+    holdRegister(regId, reg, priority, owner);
+    return reg;
+}
+
+KVRegister* KVDevice::makeRegister(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live)
+{
     QPointer<KVRegister> existing;
     quint8 address;
     {
@@ -495,6 +513,90 @@ KVRegister* KVDevice::registerCreate(quint8 regId, PriorityTypes priority, RegDa
     return reg;
 }
 
+void KVDevice::holdRegister(quint8 regId, const KVRegister* reg, PriorityTypes priority, QObject* owner)
+{
+    bool watch = false;
+    {
+        QWriteLocker locker(&m_lock);
+        RegisterHolders& holders = m_holders[reg];
+        holders.regId = regId;
+        if (!owner) {
+            holders.anonymousPriority = holders.anonymous ? qMax(holders.anonymousPriority, priority) : priority;
+            holders.anonymous = true;
+        } else {
+            auto it = std::find_if(holders.owners.begin(), holders.owners.end(),
+                                   [owner](const QPair<const QObject*, PriorityTypes>& h) { return h.first == owner; });
+            if (it != holders.owners.end())
+                it->second = qMax(it->second, priority);
+            else
+                holders.owners.append({ owner, priority });
+            if (!m_watchedOwners.contains(owner)) {
+                m_watchedOwners.insert(owner);
+                watch = true;
+            }
+        }
+    }
+    // The owner lives while its caller waits for this call, so it cannot go before the watch.
+    if (watch)
+        connect(owner, &QObject::destroyed, this, [this](QObject* gone) { releaseOwner(gone); },
+                Qt::DirectConnection);
+}
+
+void KVDevice::releaseOwner(const QObject* owner)
+{
+    QVector<RegisterRef> released;
+    {
+        QWriteLocker locker(&m_lock);
+        m_watchedOwners.remove(owner);
+        for (auto it = m_holders.begin(); it != m_holders.end(); ++it) {
+            auto& owners = it->owners;
+            const auto end = std::remove_if(owners.begin(), owners.end(),
+                                            [owner](const QPair<const QObject*, PriorityTypes>& h) {
+                                                return h.first == owner;
+                                            });
+            if (end == owners.end())
+                continue;
+            owners.erase(end, owners.end());
+            released.append({ it->regId, it.key() });
+        }
+    }
+    // The bookkeeping above is done before the owner's memory can be reused by a new owner; the
+    // registers themselves change only in the device's thread.
+    if (!released.isEmpty())
+        QMetaObject::invokeMethod(this, [this, released] { settleReleased(released, 0); }, Qt::QueuedConnection);
+}
+
+void KVDevice::settleReleased(const QVector<RegisterRef>& released, int attempt)
+{
+    constexpr int MaxWriteWaits = 50;     // at most five seconds for queued writes to go out
+    constexpr int WriteWaitMs = 100;
+    QVector<RegisterRef> waiting;
+    for (const RegisterRef& ref : released) {
+        QPointer<KVRegister> reg;
+        RegisterHolders holders;
+        {
+            QReadLocker locker(&m_lock);
+            reg = m_registers.value(ref.first);
+            if (!reg || reg.data() != ref.second || !reg->exists || !m_holders.contains(ref.second))
+                continue;
+            holders = m_holders.value(ref.second);
+        }
+        if (holders.anonymous || !holders.owners.isEmpty()) {
+            PriorityTypes priority = holders.anonymous ? holders.anonymousPriority : PriorityLow;
+            for (const auto& owner : qAsConst(holders.owners))
+                priority = qMax(priority, owner.second);
+            if (reg->priorityLevel() != priority)
+                reg->setPriorityLevel(priority);
+        } else if (reg->hasWriteContent() && attempt < MaxWriteWaits) {
+            waiting.append(ref);
+        } else {
+            registerRemove(ref.first);
+        }
+    }
+    if (!waiting.isEmpty())
+        QTimer::singleShot(WriteWaitMs, this, [this, waiting, attempt] { settleReleased(waiting, attempt + 1); });
+}
+
 bool KVDevice::registerExists(quint8 regId)
 {
     QReadLocker locker(&m_lock);
@@ -506,8 +608,10 @@ void KVDevice::registerRemove(quint8 regId)
 {
     QWriteLocker locker(&m_lock);
     const QPointer<KVRegister> reg = m_registers.value(regId);
-    if (reg)
+    if (reg) {
         reg->exists = false;
+        m_holders.remove(reg.data());
+    }
 }
 
 void KVDevice::registerRemoveAll()
@@ -517,6 +621,7 @@ void KVDevice::registerRemoveAll()
         if (reg)
             reg->exists = false;
     }
+    m_holders.clear();
 }
 
 KVRegister* KVDevice::registerGet(quint8 regId)

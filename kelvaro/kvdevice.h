@@ -7,12 +7,15 @@
 #include "kvtypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -251,6 +254,11 @@ public slots:
 
     // Register set. registerCreate must run in the device's thread.
     KVRegister* registerCreate(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live = true);
+    // As registerCreate, held for owner (null: as registerCreate). A register that only owners
+    // asked for is removed once the last of them has been destroyed (its queued writes are given
+    // a few seconds to go out first); while others still hold it, it keeps the highest priority
+    // they asked for.
+    KVRegister* registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner);
     bool registerExists(quint8 regId);
     void registerRemove(quint8 regId);
     void registerRemoveAll();
@@ -331,6 +339,20 @@ private slots:
                                 QByteArray data, quint32 index, bool requested);
 
 private:
+    // Who asked for a register: anonymous callers of registerCreate keep it for good.
+    struct RegisterHolders {
+        quint8 regId = 0;
+        bool anonymous = false;
+        PriorityTypes anonymousPriority = PriorityLow;
+        QVector<QPair<const QObject*, PriorityTypes>> owners;
+    };
+    using RegisterRef = QPair<quint8, const KVRegister*>;
+    KVRegister* makeRegister(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live);
+    void holdRegister(quint8 regId, const KVRegister* reg, PriorityTypes priority, QObject* owner);
+    // Runs in the destroyed owner's thread; the registers it held are settled in the device's.
+    void releaseOwner(const QObject* owner);
+    void settleReleased(const QVector<RegisterRef>& released, int attempt);
+
     using CountSignal = void (KVDevice::*)(KVDevice*, quint64, QString);
     // Counts one more error of a kind under the lock, keeps its message and tells with signal.
     void incErrorCount(quint64& counter, QString& message, const QString& errMsg, CountSignal signal);
@@ -504,6 +526,8 @@ private:
     quint8 m_slot = 0;          // slot of the polling cycle, 0 to 2
     QPointer<KVRegister> m_processRegister;
     QMap<quint8, QPointer<KVRegister>> m_registers;
+    QHash<const KVRegister*, RegisterHolders> m_holders; // under m_lock
+    QSet<const QObject*> m_watchedOwners;                // under m_lock
     // m_registers' values in the same order, for the walk of every polling turn; changed with it.
     std::vector<QPointer<KVRegister>> m_registerOrder;
     std::vector<TurnRegister> m_turnRegisters; // the polling turn's snapshot (port thread)

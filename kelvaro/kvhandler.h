@@ -75,6 +75,10 @@ public:
     // registerRemove and registerRemoveAll run in the device's thread, the look-ups directly
     // under the device's lock.
     static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType);
+    // Held for owner: removed again once every owner that asked for it is gone and nobody asked
+    // without an owner (see KVDevice::registerCreateOwned).
+    static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType,
+                                      QObject* owner);
     static bool registerExists(KVDevice* device, quint8 regId);
     static void registerRemove(KVDevice* device, quint8 regId);
     static void registerRemoveAll(KVDevice* device);

@@ -511,6 +511,17 @@ KVRegister* KVHandler::registerCreate(KVDevice* device, quint8 regId, PriorityTy
     return reg;
 }
 
+KVRegister* KVHandler::registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType,
+                                      QObject* owner)
+{
+    if (!device)
+        return nullptr;
+    KVRegister* reg = nullptr;
+    invokeInThread(device, "registerCreateOwned", Q_RETURN_ARG(KVRegister*, reg), Q_ARG(quint8, regId),
+                   Q_ARG(PriorityTypes, priority), Q_ARG(RegDataTypes, dataType), Q_ARG(QObject*, owner));
+    return reg;
+}
+
 bool KVHandler::registerExists(KVDevice* device, quint8 regId)
 {
     return device && device->registerExists(regId);

@@ -46,7 +46,7 @@ QByteArray slotText(const QByteArray& signature)
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
                            const char* slotName)
 {
-    KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw);
+    KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw, receiver);
     if (reg)
         QObject::connect(reg, signalText(QByteArray("sigRegisterRead") + kReadArgs).constData(), receiver,
                          slotText(QByteArray(slotName) + kReadArgs).constData());

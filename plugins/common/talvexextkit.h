@@ -34,7 +34,8 @@ QByteArray signalText(const QByteArray& signature);
 QByteArray slotText(const QByteArray& signature);
 
 // A polled register of the device whose sigRegisterRead goes to receiver's slot slotName
-// (name without arguments; the arguments are kReadArgs).
+// (name without arguments; the arguments are kReadArgs). The receiver holds it: once the
+// receiver is destroyed, the register is no longer polled unless someone else still holds it.
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
                            const char* slotName);
 // One row of an extension's register table: the register, its poll priority and the read slot

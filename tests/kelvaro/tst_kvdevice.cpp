@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -136,6 +137,9 @@ private slots:
     void userAreaWrite();
     void counters();
     void registerSet();
+    void registersHeldByOwners_data();
+    void registersHeldByOwners();
+    void releasedRegisterSendsItsQueuedWritesFirst();
     void emptyRegisterSetYieldsNothing();
     void hasLogFlags();
     void logRequestsAndFigures();
@@ -605,6 +609,77 @@ void TestKVDevice::registerSet()
     QVERIFY(dev.registerGetAllIds().isEmpty());
     QVERIFY(dev.registerGetAll().isEmpty());
     QVERIFY(!dev.registerExists(0x61));
+}
+
+void TestKVDevice::registersHeldByOwners_data()
+{
+    // holders: one letter per owner (a dash for a caller without an owner) and the priority it
+    // asked for; gone: the owners destroyed.
+    QTest::addColumn<QString>("holders");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("priority");
+    QTest::newRow("its only owner gone") << "A1" << "A" << false << 0;
+    QTest::newRow("every owner gone") << "A1 B0" << "AB" << false << 0;
+    QTest::newRow("another owner keeps it at its priority") << "A1 B0" << "A" << true << int(PriorityLow);
+    QTest::newRow("the remaining owner asked for more") << "A0 B1" << "A" << true << int(PriorityHigh);
+    QTest::newRow("a caller without owner keeps it") << "A1 -0" << "A" << true << int(PriorityLow);
+    QTest::newRow("no owner gone") << "A0 B1" << "" << true << int(PriorityHigh);
+}
+
+void TestKVDevice::registersHeldByOwners()
+{
+    QFETCH(QString, holders);
+    QFETCH(QString, gone);
+    QFETCH(bool, kept);
+    QFETCH(int, priority);
+
+    QObject parent;
+    KVDevice dev(3, 0x61, true, true, &parent);
+    std::map<QChar, std::unique_ptr<QObject>> owners;
+    KVRegister* reg = nullptr;
+    for (const QString& holder : holders.split(QLatin1Char(' '))) {
+        const PriorityTypes asked = PriorityTypes(holder.at(1).digitValue());
+        if (holder.at(0) == QLatin1Char('-')) {
+            reg = dev.registerCreate(0x40, asked, RegDataRaw);
+            continue;
+        }
+        std::unique_ptr<QObject>& owner = owners[holder.at(0)];
+        if (!owner)
+            owner = std::make_unique<QObject>();
+        KVRegister* made = dev.registerCreateOwned(0x40, asked, RegDataRaw, owner.get());
+        QVERIFY(!reg || made == reg); // one register, whoever asks
+        reg = made;
+    }
+    // An owner's other register goes with it and does not disturb the shared one.
+    dev.registerCreateOwned(0x41, PriorityLow, RegDataRaw, owners.at(QLatin1Char('A')).get());
+    for (const QChar name : gone)
+        owners.erase(name);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(dev.registerExists(0x40), kept);
+    QCOMPARE(dev.registerExists(0x41), !gone.contains(QLatin1Char('A')));
+    if (kept)
+        QCOMPARE(int(reg->priorityLevel()), priority);
+    QVERIFY(dev.registerExists(0x61)); // the device's own registers stay
+    // A register asked for again after its removal is a new one, held by its new owner.
+    QObject next;
+    KVRegister* again = dev.registerCreateOwned(0x40, PriorityLow, RegDataRaw, &next);
+    QCOMPARE(again == reg, kept);
+}
+
+void TestKVDevice::releasedRegisterSendsItsQueuedWritesFirst()
+{
+    QObject parent;
+    KVDevice dev(3, 0x61, true, true, &parent);
+    auto owner = std::make_unique<QObject>();
+    KVRegister* reg = dev.registerCreateOwned(0x40, PriorityHigh, RegDataRaw, owner.get());
+    reg->setWriteContent(QByteArray("\x01", 1), RegWritePlain, 0);
+    owner.reset();
+    QTest::qWait(300);
+    QVERIFY(dev.registerExists(0x40));
+    reg->clearWriteQueue();
+    QTRY_VERIFY_WITH_TIMEOUT(!dev.registerExists(0x40), 1000);
 }
 
 void TestKVDevice::emptyRegisterSetYieldsNothing()

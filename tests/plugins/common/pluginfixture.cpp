@@ -15,6 +15,7 @@
 #include "simbus.h"
 #include "simconfig.h"
 #include "simdevice.h"
+#include "simframe.h"
 #include "simframerecord.h"
 #include "simptytransport.h"
 #include "simrunner.h"
@@ -274,6 +275,19 @@ QList<QByteArray> PluginFixture::writes(const QString& portName, quint8 address,
     for (const SimFrameRecord& frame : simBus->frames()) {
         if (frame.crcOk && isWriteType(frame.type) && frame.handledBy == address && frame.registerId == registerId)
             out.append(frame.data);
+    }
+    return out;
+}
+
+QMap<quint8, int> PluginFixture::reads(const QString& portName, quint8 address) const
+{
+    QMap<quint8, int> out;
+    SimBus* simBus = bus(portName);
+    if (!simBus)
+        return out;
+    for (const SimFrameRecord& frame : simBus->frames()) {
+        if (frame.crcOk && frame.type == SimMsg::Read && frame.handledBy == address)
+            ++out[frame.registerId];
     }
     return out;
 }

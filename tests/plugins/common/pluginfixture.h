@@ -99,6 +99,8 @@ public:
     QList<QByteArray> writes(const QString& portName, quint8 address, quint8 registerId) const;
     // Same, over all devices and registers, as "address:register=hexdata" lines.
     QStringList allWrites(const QString& portName) const;
+    // How many read frames reached each register of the device, by register.
+    QMap<quint8, int> reads(const QString& portName, quint8 address) const;
     void clearFrames();
 
     // Warnings about connections by signature text that named no signal or slot, since the

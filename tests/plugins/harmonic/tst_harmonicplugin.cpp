@@ -464,6 +464,22 @@ void TestHarmonicPlugin::vu50ServesItsHarmonicsModuleItself()
     QVERIFY(!fixture->extension(kPort, 7));
     QVERIFY2(vu50->extGetMessages().isEmpty(), qPrintable(vu50->extGetMessages().join(QLatin1Char('\n'))));
 
+    // Every register of the module is polled for the laser's extension alone: none that only
+    // the module's own extension read (its laser-on status), and the status byte, which the
+    // laser reads at low priority, less often than the ovens it reads at high priority.
+    fixture->clearFrames();
+    QTest::qWait(3000);
+    const QMap<quint8, int> reads = fixture->reads(kPort, 7);
+    const auto text = [&reads] {
+        QStringList lines;
+        for (auto it = reads.cbegin(); it != reads.cend(); ++it)
+            lines.append(QStringLiteral("0x%1: %2").arg(it.key(), 2, 16, QLatin1Char('0')).arg(it.value()));
+        return lines.join(QStringLiteral(", "));
+    };
+    QVERIFY2(reads.value(0x30) > 0, qPrintable(text()));
+    QVERIFY2(!reads.contains(0x31), qPrintable(text()));
+    QVERIFY2(reads.value(0x33) * 2 < reads.value(0x30), qPrintable(text()));
+
     // The laser's "Harmonics" tab shows the module and sends it the user's set point.
     MainView* v = fixture->view(kPort, 1);
     QVERIFY(widgetNamed<QWidget>(v, "harmonicsTab"));
