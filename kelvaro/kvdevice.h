@@ -361,6 +361,9 @@ private:
     // secondary channel the slow or the text log.
     struct LogChannel {
         qint64 statusStart = -1; // time the channel's status was last sent; -1: never
+        // Time a record was handed to the logger that has not answered it yet (by asking for the
+        // next record or reporting its progress); -1: none outstanding.
+        qint64 recordDelivered = -1;
         bool statusRequested = false;
         bool dataRequested = false;
         bool optimized = false;
@@ -397,6 +400,7 @@ private:
     void setOptimized(LogTypes log, bool optimize);
     void emitLogStatus(LogTypes log, quint32 head, quint32 tail, quint32 lastIndex, bool success);
     void emitLogRead(LogTypes log, quint32 head, quint32 tail, quint32 recordIndex, const QByteArray& record);
+    void deliverRecord(LogTypes log, quint32 head, quint32 tail, const QByteArray& record);
     void emitLogHasChanged(LogTypes log, bool hasLog);
     void emitLogOptimizedChanged(LogTypes log, bool optimized);
 

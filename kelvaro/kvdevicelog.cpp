@@ -164,6 +164,7 @@ void KVDevice::setStatusLogDownload(LogTypes log, double percent, quint32 logPos
     {
         QWriteLocker locker(&m_lock);
         LogChannel& ch = channel(log);
+        ch.recordDelivered = -1; // the logger reports after handling a delivered record
         if (hasLogLocked(log)) {
             ch.percent = percent;
             ch.position = logPos;

@@ -483,12 +483,20 @@ bool KVDevice::slotTurn(bool primary)
         const qint64 t = now();
         if (ch.dataRequested) {
             ch.dataRequested = false;
+            ch.recordDelivered = -1;
             ch.indexBeingRead = ch.firstIndex;
             index = ch.firstIndex;
             ch.statusStart = t;
             readRecord = true;
         }
-        if (ch.statusRequested || ch.statusStart < 0 || t - ch.statusStart > m_logStatusRepeatMs) {
+        // A repeated status re-evaluates the download from the stored copy: sent while the logger
+        // still works on a delivered record (a busy machine), it would make the logger ask again
+        // for records it already has. The repeat waits for the logger's answer, for no longer
+        // than the default repeat in case no logger answers at all.
+        const int repeatMs = m_logStatusRepeatMs;
+        const bool awaitingLogger =
+            ch.recordDelivered >= 0 && t - ch.recordDelivered <= qMax(repeatMs, DefaultLogStatusRepeatMs);
+        if (ch.statusRequested || ch.statusStart < 0 || (!awaitingLogger && t - ch.statusStart > repeatMs)) {
             ch.statusRequested = false;
             ch.statusStart = t;
             sendStatus = true;
@@ -554,6 +562,16 @@ bool KVDevice::closingCommand()
     return true;
 }
 
+// Hands a read record to the logger; the repeated status waits for its answer.
+void KVDevice::deliverRecord(LogTypes log, quint32 head, quint32 tail, const QByteArray& record)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        channel(log).recordDelivered = now();
+    }
+    emitLogRead(log, head, tail, m_recordIndex, record);
+}
+
 // Record result steps. Returns true when the call ends here.
 bool KVDevice::recordResult(LogTypes log)
 {
@@ -608,7 +626,7 @@ bool KVDevice::recordResult(LogTypes log)
             break;
         if (record.size() == kRecordHeaderedSize)
             record.remove(0, kRecordHeaderSize);
-        emitLogRead(log, head, tail, m_recordIndex, record);
+        deliverRecord(log, head, tail, record);
         if (optimized) {
             m_burstStart = now();
             m_processStep = burstStepOf(log);
@@ -622,7 +640,7 @@ bool KVDevice::recordResult(LogTypes log)
         // Nothing at or beyond the head belongs to the log.
         if (quint64(indexBeingRead) + quint64(record.size()) >= head)
             record.truncate(head > indexBeingRead ? int(head - indexBeingRead) : 0);
-        emitLogRead(log, head, tail, m_recordIndex, record);
+        deliverRecord(log, head, tail, record);
         if (optimized) {
             m_burstStart = now();
             m_processStep = burstStepOf(log);
@@ -641,7 +659,7 @@ bool KVDevice::recordResult(LogTypes log)
             break;
         if (blockStart && (status == RegGetBusy || record.size() == 1))
             record.clear();
-        emitLogRead(log, head, tail, m_recordIndex, record);
+        deliverRecord(log, head, tail, record);
         if (optimized) {
             m_burstStart = now();
             m_processStep = burstStepOf(log);

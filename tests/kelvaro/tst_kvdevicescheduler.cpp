@@ -146,6 +146,7 @@ private slots:
     void closingCommand();
     void optimizedBurst();
     void logStatusRepeats();
+    void logStatusWaitsForTheLogger();
 };
 
 void TestKVDeviceScheduler::analysisOrder()
@@ -573,6 +574,64 @@ void TestKVDeviceScheduler::logStatusRepeats()
     pollCycle();
     QCOMPARE(status.count(), 3);
     QCOMPARE(status.last().at(5).toBool(), true);
+}
+
+// A repeated status makes the logger re-evaluate its download from the stored copy; sent while the
+// logger still handles a delivered record, the logger would ask again for records it already has.
+void TestKVDeviceScheduler::logStatusWaitsForTheLogger()
+{
+    LogDevice d(0x61, true, false);
+    d.dev.setLogStatusRepeatMs(200);
+    QSignalSpy status(&d.dev, &KVDevice::sigDeviceFastLogStatus);
+    QSignalSpy reads(&d.dev, &KVDevice::sigDeviceFastLogRead);
+    const auto pollCycle = [&d] {
+        for (int i = 0; i < 6; ++i) {
+            if (KVRegister* reg = d.dev.getProcessRegister())
+                answer(reg, d.script);
+        }
+    };
+    const auto deliver = [&](quint32 index) {
+        d.dev.requestFastLogData(index, index);
+        KVRegister* work = pollUntilRecord(d.dev, d.script);
+        QVERIFY(work);
+        work->storeReadContent(RegGetSuccessful, QByteArray(32, char(index)), index, false);
+        pollCycle();
+    };
+    pollCycle(); // the status requested by the analysis
+    QCOMPARE(status.count(), 1);
+
+    // A busy logger: no repeat until it has handled the record, then at once.
+    deliver(10);
+    QCOMPARE(reads.count(), 1);
+    d.clock += 1000;
+    pollCycle();
+    QCOMPARE(status.count(), 1);
+    d.dev.setDeviceStatusFastLogDownload(50.0, 10, 20, true);
+    pollCycle();
+    QCOMPARE(status.count(), 2);
+
+    // Asking for the next record answers as well; its reply holds the repeat again.
+    deliver(11);
+    QCOMPARE(reads.count(), 2);
+    d.clock += 1000;
+    pollCycle();
+    QCOMPARE(status.count(), 2);
+    deliver(12);
+    QCOMPARE(reads.count(), 3);
+    QCOMPARE(status.count(), 2);
+
+    // No answer at all: the repeat comes after the default repeat time.
+    d.clock += KVDevice::DefaultLogStatusRepeatMs;
+    pollCycle();
+    QCOMPARE(status.count(), 2);
+    d.clock += 1;
+    pollCycle();
+    QCOMPARE(status.count(), 3);
+    // Status requests are never held.
+    deliver(13);
+    d.dev.requestFastLogStatus();
+    pollCycle();
+    QCOMPARE(status.count(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestKVDeviceScheduler)
