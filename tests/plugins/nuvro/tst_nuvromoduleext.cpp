@@ -416,10 +416,12 @@ void TestNuvroModuleExt::tivmoGating()
     // The extension's request after readiness decides last.
     QTRY_VERIFY(v->getSettingsPageAccess(4));
     QTRY_VERIFY(!v->getSettingsPageAccess(1));
-    QCOMPARE(v->getSettingsPageAccess(5), firmware > 100);
-    QVERIFY(!v->getSettingsPageAccess(3));
+    // The gating arrives with the module's configuration and firmware reads, which a loaded
+    // machine may deliver after the pages above were settled: wait for each of them.
+    QTRY_COMPARE(v->getSettingsPageAccess(5), firmware > 100);
+    QTRY_VERIFY(!v->getSettingsPageAccess(3));
     for (const char* name : {"phaseCompensationList", "modulationGainSlider", "integratingIntervalSlider"})
-        QVERIFY2(widgetNamed<QWidget>(wavelengthPage(v), name)->isHidden(), name);
+        QTRY_VERIFY2(widgetNamed<QWidget>(wavelengthPage(v), name)->isHidden(), name);
 }
 
 // ---- Decoding ---------------------------------------------------------------------------------
