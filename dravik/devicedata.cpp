@@ -67,6 +67,20 @@ bool DeviceData::attachKVDevice(KVDevice* device)
         return false;
     kvDevice = device;
 
+    // Connected before the values are taken: the port thread may change one in between, and a
+    // change made after the connection arrives as a queued call carrying the newer value, while
+    // one made between a read and a later connection would be lost (a system type read as 0
+    // leaves the device without its extension).
+    connect(device, &KVDevice::sigDeviceIdChanged, this, &DeviceData::onKVDeviceIdChanged);
+    connect(device, &KVDevice::sigDeviceTypeChanged, this, &DeviceData::onKVDeviceTypeChanged);
+    connect(device, &KVDevice::sigDeviceSysTypeChanged, this, &DeviceData::onKVDeviceSysTypeChanged);
+    connect(device, &KVDevice::sigDeviceModeChanged, this, &DeviceData::onKVDeviceModeChanged);
+    connect(device, &KVDevice::sigDeviceEnableChanged, this, &DeviceData::onKVDeviceEnableChanged);
+    connect(device, &KVDevice::sigDeviceFwVerChanged, this, &DeviceData::onKVDeviceFwVerChanged);
+    connect(device, &KVDevice::sigDeviceBlVerChanged, this, &DeviceData::onKVDeviceBlVerChanged);
+    connect(device, &KVDevice::sigDeviceModuleSerialChanged, this, &DeviceData::onKVDeviceModuleSerialChanged);
+    connect(device, &KVDevice::sigDevicePCBSerialChanged, this, &DeviceData::onKVDevicePCBSerialChanged);
+
     m_deviceId = device->deviceId();
     m_deviceType = device->deviceType();
     m_sysType = device->deviceSysType();
@@ -114,15 +128,6 @@ bool DeviceData::attachKVDevice(KVDevice* device)
     text.percent = device->deviceTextLogPercent(text.logPos, text.logSize);
     connect(this, &DeviceData::sigDeviceTextLogReStart, device, &KVDevice::sigDeviceTextLogReStart);
 
-    connect(device, &KVDevice::sigDeviceIdChanged, this, &DeviceData::onKVDeviceIdChanged);
-    connect(device, &KVDevice::sigDeviceTypeChanged, this, &DeviceData::onKVDeviceTypeChanged);
-    connect(device, &KVDevice::sigDeviceSysTypeChanged, this, &DeviceData::onKVDeviceSysTypeChanged);
-    connect(device, &KVDevice::sigDeviceModeChanged, this, &DeviceData::onKVDeviceModeChanged);
-    connect(device, &KVDevice::sigDeviceEnableChanged, this, &DeviceData::onKVDeviceEnableChanged);
-    connect(device, &KVDevice::sigDeviceFwVerChanged, this, &DeviceData::onKVDeviceFwVerChanged);
-    connect(device, &KVDevice::sigDeviceBlVerChanged, this, &DeviceData::onKVDeviceBlVerChanged);
-    connect(device, &KVDevice::sigDeviceModuleSerialChanged, this, &DeviceData::onKVDeviceModuleSerialChanged);
-    connect(device, &KVDevice::sigDevicePCBSerialChanged, this, &DeviceData::onKVDevicePCBSerialChanged);
     connect(device, &KVDevice::sigDevicePCBVersionChanged, this, &DeviceData::onKVDevicePCBVersionChanged);
     connect(device, &KVDevice::sigDeviceUserAreaChanged, this, &DeviceData::onKVDeviceUserAreaChanged);
     connect(device, &KVDevice::sigDeviceModuleSpeedCapChanged, this, &DeviceData::onKVDeviceModuleSpeedCapChanged);
