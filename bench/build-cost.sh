@@ -4,10 +4,11 @@
 # tests) the wall time and the CPU time (user + system of every process it started).
 #
 # The run is pinned to N cores (taskset) when the machine has them to spare: its load average
-# plus N at most its number of cores, or PIN=1. Otherwise (PIN=0, or a loaded machine) it is not
-# pinned, but builds and tests with the jobs N cores would get, and the wall time on N cores is
-# estimated from the CPU times: the build's CPU time over N, the tests' run time as measured or
-# their CPU time over N, whichever is longer.
+# plus N at most its number of cores, or PIN=1; to the last N cores, or to the list in CPUS
+# (taskset's form, e.g. CPUS=4-5), so other work can keep to the first ones. Otherwise (PIN=0,
+# or a loaded machine) it is not pinned, but builds and tests with the jobs N cores would get,
+# and the wall time on N cores is estimated from the CPU times: the build's CPU time over N, the
+# tests' run time as measured or their CPU time over N, whichever is longer.
 #
 #   bench/build-cost.sh N [REVISION]     (REVISION defaults to HEAD; "main" gives a before figure)
 #
@@ -50,8 +51,10 @@ load=$(cut -d' ' -f1 /proc/loadavg)
 pin=${PIN:-$(awk -v l="$load" -v n="$cores" -v all="$(nproc --all)" 'BEGIN { print (l + n <= all) ? 1 : 0 }')}
 pinning=()
 if [ "$pin" = 1 ]; then
-  pinning=(taskset -c "$(seq -s, 0 $((cores - 1)))")
-  echo "building $commit on $cores cores (taskset), ccache off, in $work"
+  all=$(nproc --all)
+  cpus=${CPUS:-$(seq -s, $((all > cores ? all - cores : 0)) $((all - 1)))}
+  pinning=(taskset -c "$cpus")
+  echo "building $commit on $cores cores ($cpus, taskset), ccache off, in $work"
 else
   echo "building $commit with the jobs of $cores cores, NOT pinned (load average $load), ccache off, in $work"
 fi

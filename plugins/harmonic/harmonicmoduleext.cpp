@@ -377,14 +377,18 @@ void HarmonicModuleExt::updateSpotRange()
     }
 }
 
-void HarmonicModuleExt::writeCrystalTarget(double value)
+bool HarmonicModuleExt::writeCrystalTarget(double value)
 {
     // Truncated toward zero, the spot must fit one byte.
     if (!(value > -1.0 && value < 256.0)) {
         qDebug() << metaObject()->className() << "crystal spot" << value << "does not fit its register, not written";
-        return;
+        return false;
     }
-    queueWrite(reg(m_map.crystalTarget), u8Bytes(quint8(int(value))));
+    KVRegister* target = reg(m_map.crystalTarget);
+    if (!target)
+        return false;
+    queueWrite(target, u8Bytes(quint8(int(value))));
+    return true;
 }
 
 void HarmonicModuleExt::writeLaserOnWithoutPanel(bool on)

@@ -172,7 +172,8 @@ protected:
     // The crystal's spot selector: spots 1 to the count, hidden without spots.
     void updateSpotRange();
     // Queues the target spot (truncated); a value that does not fit the register writes nothing.
-    void writeCrystalTarget(double value);
+    // False when the spot does not fit its register and nothing was written.
+    bool writeCrystalTarget(double value);
     // Writes the module's laser-on register only when no laser panel is linked.
     void writeLaserOnWithoutPanel(bool on);
 

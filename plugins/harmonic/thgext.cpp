@@ -85,6 +85,8 @@ THGExt::THGExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHa
     if (m_device)
         m_systemType = m_device->deviceSysType();
     createRegisters(kRegisters, int(sizeof(kRegisters) / sizeof(kRegisters[0])));
+    if (KVRegister* target = reg(m_map.crystalTarget))
+        connect(target, &KVRegister::sigRegisterWrite, this, [this] { m_targetWritePending = false; });
 }
 
 THGExt::~THGExt() = default;
@@ -210,17 +212,25 @@ void THGExt::onRegSpotCurrentRead(KVRegister*, RegGetStatusTypes status, RegData
     if (!usable(status, readData))
         return;
     m_currentSpot = quint8(readData.at(0));
+    m_currentSpotKnown = true;
     emit setCrystalPosition(m_currentSpot);
-    emit setCrystalMovingStatus(m_currentSpot != m_targetSpot);
+    reportSpotMoving();
 }
 
 void THGExt::onRegSpotTargetRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
                                  quint32, bool)
 {
-    if (!usable(status, readData))
+    if (!usable(status, readData) || m_targetWritePending)
         return;
     m_targetSpot = quint8(readData.at(0));
-    emit setCrystalMovingStatus(m_currentSpot != m_targetSpot);
+    m_targetSpotKnown = true;
+    reportSpotMoving();
+}
+
+void THGExt::reportSpotMoving()
+{
+    if (m_currentSpotKnown && m_targetSpotKnown)
+        emit setCrystalMovingStatus(m_currentSpot != m_targetSpot);
 }
 
 void THGExt::onRegSpotCountRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
@@ -268,7 +278,14 @@ void THGExt::ovenModeComboChanged(int)
 
 void THGExt::crystalSpotSliderChanged(double value)
 {
-    writeCrystalTarget(value);
+    if (!writeCrystalTarget(value))
+        return;
+    // The crystal counts as moving from the request on, so the wait window closes only once
+    // the module reports the new spot reached.
+    m_targetSpot = quint8(int(value));
+    m_targetSpotKnown = true;
+    m_targetWritePending = true;
+    reportSpotMoving();
 }
 
 void THGExt::setEmissionState(bool on)

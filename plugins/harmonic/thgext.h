@@ -63,10 +63,16 @@ protected:
 
 private:
     void showHumidityLamp();
+    void reportSpotMoving();
 
     quint8 m_systemType = 0;
     quint8 m_currentSpot = 0;
     quint8 m_targetSpot = 0;
+    // The moving state is the current spot against the target: nothing is reported before
+    // both were read, and target reads that left the module before a written target are stale.
+    bool m_currentSpotKnown = false;
+    bool m_targetSpotKnown = false;
+    bool m_targetWritePending = false;
     quint16 m_humidity = 0;
     quint16 m_humidityLimit = 0;
 };

@@ -28,6 +28,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <map>
+
 struct PluginFixture::Port
 {
     std::unique_ptr<SimRunner> runner;
@@ -84,16 +86,31 @@ PluginFixture::PluginFixture(const QString& pluginFile)
 {
 }
 
+QString PluginFixture::pluginFolder(const QStringList& pluginFiles)
+{
+    // A loaded plug-in stays mapped for the life of the process, as in the application, so a
+    // copy per fixture would keep every earlier copy's disk space taken until the program
+    // ends (gigabytes over a long test program). Fixtures with the same plug-ins share one
+    // folder and so one loaded copy; the folders go with the process's static objects.
+    static std::map<QStringList, std::unique_ptr<QTemporaryDir>> folders;
+    std::unique_ptr<QTemporaryDir>& root = folders[pluginFiles];
+    if (!root) {
+        root = std::make_unique<QTemporaryDir>();
+        const QString folder = root->path() + QStringLiteral("/Plugins");
+        QDir().mkpath(folder);
+        for (const QString& pluginFile : pluginFiles) {
+            const QString copy = folder + QLatin1Char('/') + QFileInfo(pluginFile).fileName();
+            if (!QFile::copy(pluginFile, copy))
+                qWarning("PluginFixture: cannot copy %s", qPrintable(pluginFile));
+        }
+    }
+    return root->path() + QStringLiteral("/Plugins");
+}
+
 PluginFixture::PluginFixture(const QStringList& pluginFiles)
     : m_guard(std::make_unique<ConnectionWarningGuard>())
 {
-    const QString folder = m_pluginRoot.path() + QStringLiteral("/Plugins");
-    QDir().mkpath(folder);
-    for (const QString& pluginFile : pluginFiles) {
-        const QString copy = folder + QLatin1Char('/') + QFileInfo(pluginFile).fileName();
-        if (!QFile::copy(pluginFile, copy))
-            qWarning("PluginFixture: cannot copy %s", qPrintable(pluginFile));
-    }
+    const QString folder = pluginFolder(pluginFiles);
 
     QObject::connect(_AppLog::GetInstance(), &_AppLog::sigWriteLogLine, &m_sink,
                      [this](const QString& line) { m_appLog.append(line); });

@@ -117,8 +117,10 @@ public:
 private:
     struct Port;
 
+    // The folder holding copies of exactly these plug-ins, made once per process and set.
+    static QString pluginFolder(const QStringList& pluginFiles);
+
     std::unique_ptr<ConnectionWarningGuard> m_guard;
-    QTemporaryDir m_pluginRoot;
     std::unique_ptr<KVHandler> m_kv;
     std::unique_ptr<MarvoMainWindow> m_window;
     std::unique_ptr<ExtensionsCollection> m_collection;

@@ -69,6 +69,7 @@ private slots:
     void thgSpotChangeWithEmissionThatStaysOnWritesNothing_data();
     void thgSpotChangeWithEmissionThatStaysOnWritesNothing();
     void thgSpotChangeWaitsForTheCrystal();
+    void thgSpotRequestCountsAsMovingUntilReached();
     void fhgUnderTheUlvaneFollowsItsPanel();
     void thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn();
     void thgUnderTheG3AsksTheLaserForItsOutput();
@@ -681,12 +682,31 @@ void TestHarmonicPlugin::thgSpotChangeWaitsForTheCrystal()
         windowShown = window->objectName() == QLatin1String("crystalSpotWaitWindow");
     });
     PluginFixture::enterValue(slider, 5);
-    QVERIFY(windowShown);
+    QVERIFY2(windowShown, qPrintable(QString::number(waited.elapsed())));
     QVERIFY2(waited.elapsed() >= 1500, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(fixture->writes(kPort, kThgAddress, 0x34), QList<QByteArray>{hexBytes("05")});
     QCOMPARE(fixture->simDevice(kPort, kThgAddress)->registerValue(0x33), hexBytes("05"));
     QTRY_COMPARE(qRound(slider->value()), 5);
     QVERIFY(emission.isEmpty());
+}
+
+void TestHarmonicPlugin::thgSpotRequestCountsAsMovingUntilReached()
+{
+    QVERIFY(start());
+    QVERIFY(moduleReady(kThgAddress));
+    DHExtension* e = fixture->extension(kPort, kThgAddress);
+    QTRY_COMPARE(qRound(widgetNamed<ComboSlider>(fixture->view(kPort, kThgAddress), "crystalSlider")->value()), 3);
+    QSignalSpy moving(e, SIGNAL(setCrystalMovingStatus(bool)));
+    QSignalSpy position(e, SIGNAL(setCrystalPosition(int)));
+    // Moving from the request on, before any reply: a target read already on its way with the
+    // old spot must not report a stop.
+    QVERIFY(QMetaObject::invokeMethod(e, "crystalSpotSliderChanged", Q_ARG(double, 5.0)));
+    QCOMPARE(moving.count(), 1);
+    QVERIFY(moving.first().first().toBool());
+    QTRY_VERIFY(!moving.last().first().toBool());
+    QCOMPARE(position.last().first().toInt(), 5);
+    for (int i = 0; i < moving.count() - 1; ++i)
+        QVERIFY2(moving.at(i).first().toBool(), qPrintable(QStringLiteral("stop reported at %1").arg(i)));
 }
 
 void TestHarmonicPlugin::fhgUnderTheUlvaneFollowsItsPanel()
