@@ -1,6 +1,7 @@
 #include "kvhandler.h"
 
 #include "kvcloudconnection.h"
+#include "kvdevice.h"
 #include "kvfirmware.h"
 #include "kvloghandler.h"
 #include "kvpipelisthandler.h"
@@ -18,6 +19,7 @@ void registerOnce(const char* name)
 
 KVHandler::KVHandler(QObject* parent)
     : QObject(parent)
+    , m_logStatusRepeatMs(KVDevice::DefaultLogStatusRepeatMs)
 {
     registerMetaTypes();
     m_logHandler = new KVLogHandler(this);

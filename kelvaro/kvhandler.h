@@ -271,7 +271,7 @@ private:
     // getLogDatabasePath), written in the GUI thread.
     std::atomic<bool> m_forcedFullRangeScan { false };
     std::atomic<int> m_scanProbeRepeats { DefaultScanProbeRepeats };
-    std::atomic<int> m_logStatusRepeatMs { 2000 }; // KVDevice::DefaultLogStatusRepeatMs
+    std::atomic<int> m_logStatusRepeatMs;
     bool m_portsOpening = false;
     bool m_busScanning = false;
     QHash<QString, QPointer<KVHCtrlData>> m_controllers;

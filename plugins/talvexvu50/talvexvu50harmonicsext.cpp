@@ -60,7 +60,8 @@ bool TalvexVU50HarmonicsExt::attachDevice(quint8 busAddress)
 
 KVRegister* TalvexVU50HarmonicsExt::createRegister(quint8 id, PriorityTypes priority, ReadSlot slot)
 {
-    KVRegister* reg = KVHandler::registerCreate(m_device, id, priority, RegDataRaw);
+    // Held for this object: polling of the module's registers ends with it.
+    KVRegister* reg = KVHandler::registerCreate(m_device, id, priority, RegDataRaw, this);
     if (reg) {
         connect(reg, &KVRegister::sigRegisterRead, this, slot);
         m_created.append(reg);

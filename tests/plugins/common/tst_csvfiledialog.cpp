@@ -91,16 +91,32 @@ void TestCSVFileDialog::importEnabledByBrowseWithBothFileKinds()
     QCOMPARE(dialog.separatorId(), 0);
 
     QStringList listed;
+    // The chooser is always closed here, so a failure shows in the comparisons below rather
+    // than as a chooser left waiting.
     onNextModal([&listed](QWidget* window) {
         auto* chooser = qobject_cast<QFileDialog*>(window);
-        if (!chooser)
+        if (!chooser) {
+            window->close();
             return;
+        }
         auto* view = chooser->findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        QTRY_VERIFY(view && view->model()->rowCount(view->rootIndex()) >= 2);
-        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-            listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
-        chooser->selectFile(QStringLiteral("a.csv"));
-        QMetaObject::invokeMethod(chooser, "accept");
+        const bool loaded = view && QTest::qWaitFor([view] {
+            return view->model()->rowCount(view->rootIndex()) >= 2;
+        }, HALVIO_TEST_WAIT_MS);
+        if (loaded) {
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+        }
+        // The name typed into the chooser's name field. (selectFile() leaves the field alone
+        // once the field has the focus, which it gets whenever the window is activated in time.)
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const bool chosen = loaded && name && QTest::qWaitFor([chooser, name] {
+            name->setText(QStringLiteral("a.csv"));
+            QMetaObject::invokeMethod(chooser, "accept");
+            return !chooser->isVisible();
+        }, HALVIO_TEST_WAIT_MS);
+        if (!chosen)
+            chooser->reject();
     });
     dialog.browse();
     QDir::setCurrent(previous);

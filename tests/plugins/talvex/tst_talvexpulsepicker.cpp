@@ -105,8 +105,7 @@ bool TestTalvexPulsePicker::connectAlone()
         return false;
     // The start-up read of the active set points becomes the set values (four writes); the
     // cases start after it.
-    QTest::qWaitFor([&] { return fixture->writes(kPort, 1, 0xBA).size() == 1; }, HALVIO_TEST_WAIT_MS);
-    return true;
+    return QTest::qWaitFor([&] { return fixture->writes(kPort, 1, 0xBA).size() == 1; }, HALVIO_TEST_WAIT_MS);
 }
 
 bool TestTalvexPulsePicker::connectUnderLaser()

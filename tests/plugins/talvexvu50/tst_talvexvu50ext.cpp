@@ -515,6 +515,14 @@ void TstTalvexVU50Ext::harmonicsModuleIsServed()
         QCOMPARE(limits.at(0), QVariantList({1, 0.0, 50.0}));
     if (ranges > 1)
         QCOMPARE(limits.at(1), QVariantList({2, 10.0, 100.0}));
+    if (!present)
+        return;
+    // The module's registers are polled for the extension only: they go with it.
+    KVDevice* module = rig->device(Rig::Harmonics);
+    QVERIFY(KVHandler::registerExists(module, 0x33));
+    delete ext;
+    ext = nullptr;
+    QTRY_VERIFY(!KVHandler::registerExists(module, 0x33));
 }
 
 // Set points go out as signed hundredths; one outside the oven's limits (oven 1: 0 to 50 °C,
