@@ -387,12 +387,20 @@ void TstLisarnExtScripts::dialogContinue()
     emit ext->scriptStartSingle(2, 12);
     QTRY_VERIFY(!m_sys->writes(kFilter, 0xF1).isEmpty());
     single.clear();
-    m_sys->sim(kFilter)->setRegister(0xF0, QByteArray::fromHex("03000C00C100"));
     QSignalSpy status(ext, &LisarnExt::setScriptExecutionStatus);
+    int statusesBeforePause = -1;
+    connect(ext, &LisarnExt::scriptCommandPause, this, [&status, &statusesBeforePause] {
+        if (statusesBeforePause < 0)
+            statusesBeforePause = status.size();
+    });
+    m_sys->sim(kFilter)->setRegister(0xF0, QByteArray::fromHex("03000C00C100"));
     QTRY_COMPARE(paused.size(), 1);
     // The simulator runs no scripts and keeps the pause request written to 0xF0 as its content,
-    // which reads back as a stopped module; once that report is in, restore the module's halt.
-    QTRY_VERIFY(status.last().at(3).toString() == QLatin1String("Stopped"));
+    // which reads back as a stopped module; once that report is in (one from before the pause
+    // does not count), restore the module's halt.
+    QTRY_VERIFY(status.size() > statusesBeforePause
+                && status.last().at(3).toString() == QLatin1String("Stopped"));
+    disconnect(ext, &LisarnExt::scriptCommandPause, this, nullptr);
     QMetaObject::invokeMethod(ext, "priRunningStateChanged", Qt::DirectConnection,
                               Q_ARG(eRunnerState, StateWaitingCommand), Q_ARG(int, 2), Q_ARG(int, 12), Q_ARG(int, 0));
     QCOMPARE(paused.at(0).at(0).toInt(), 12);
