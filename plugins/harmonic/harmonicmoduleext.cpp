@@ -377,7 +377,7 @@ void HarmonicModuleExt::updateSpotRange()
     }
 }
 
-bool HarmonicModuleExt::writeCrystalTarget(double value)
+bool HarmonicModuleExt::writeCrystalTarget(double value, quint8* written)
 {
     // Truncated toward zero, the spot must fit one byte.
     if (!(value > -1.0 && value < 256.0)) {
@@ -387,7 +387,10 @@ bool HarmonicModuleExt::writeCrystalTarget(double value)
     KVRegister* target = reg(m_map.crystalTarget);
     if (!target)
         return false;
-    queueWrite(target, u8Bytes(quint8(int(value))));
+    const quint8 spot = quint8(int(value));
+    queueWrite(target, u8Bytes(spot));
+    if (written)
+        *written = spot;
     return true;
 }
 

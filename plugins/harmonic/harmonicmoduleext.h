@@ -171,9 +171,9 @@ protected:
 
     // The crystal's spot selector: spots 1 to the count, hidden without spots.
     void updateSpotRange();
-    // Queues the target spot (truncated); a value that does not fit the register writes nothing.
-    // False when the spot does not fit its register and nothing was written.
-    bool writeCrystalTarget(double value);
+    // Queues the target spot (truncated) and gives it in written; false, with nothing written,
+    // for a value that does not fit the register or without the register.
+    bool writeCrystalTarget(double value, quint8* written = nullptr);
     // Writes the module's laser-on register only when no laser panel is linked.
     void writeLaserOnWithoutPanel(bool on);
 

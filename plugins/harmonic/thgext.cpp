@@ -278,11 +278,10 @@ void THGExt::ovenModeComboChanged(int)
 
 void THGExt::crystalSpotSliderChanged(double value)
 {
-    if (!writeCrystalTarget(value))
-        return;
     // The crystal counts as moving from the request on, so the wait window closes only once
     // the module reports the new spot reached.
-    m_targetSpot = quint8(int(value));
+    if (!writeCrystalTarget(value, &m_targetSpot))
+        return;
     m_targetSpotKnown = true;
     m_targetWritePending = true;
     reportSpotMoving();
