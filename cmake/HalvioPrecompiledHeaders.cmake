@@ -28,6 +28,8 @@ if(HALVIO_TEST_PCH)
   set_target_properties(HalvioPchTest PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_precompile_headers(HalvioPchTest PRIVATE ${CMAKE_CURRENT_LIST_DIR}/halviopchtest.h)
   target_link_libraries(HalvioPchTest PRIVATE Qt5::Test Qt5::Widgets Qt5::Network)
+  # Built with the tests' own optimisation level, as the tests that use it.
+  target_compile_options(HalvioPchTest PRIVATE ${HALVIO_TEST_OPTIMIZATION})
 endif()
 
 # halvio_test_precompiled_header(<target>): called by halvio_add_test in the test's folder.

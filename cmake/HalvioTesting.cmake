@@ -3,6 +3,18 @@
 # Every test program starts in a new, empty home of its own (tests/support/environment), so it
 # passes however often it runs and whether ctest or a person starts it.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+
+# Test code (the test programs, their fixtures and support libraries; tests/CMakeLists.txt) is
+# compiled at -O1 in the optimised build types: a test source spends most of its compile time in
+# instantiating and optimising the Qt and project templates it uses, and -O1 takes about a sixth
+# less time than -O2 there, while -O0 takes longer (every inline function is then emitted). The
+# code under test keeps the build type's level. It comes after the build type's -O2 on the command
+# line, and the last -O counts.
+set(HALVIO_TEST_OPTIMIZATION "")
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(HALVIO_TEST_OPTIMIZATION "$<$<NOT:$<CONFIG:Debug>>:-O1>")
+endif()
+
 include(HalvioPrecompiledHeaders)
 
 # The environment is compiled once and its object linked into every test program (an object
@@ -11,6 +23,7 @@ add_library(HalvioTestEnvironment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/envir
 target_include_directories(HalvioTestEnvironment PUBLIC ${CMAKE_SOURCE_DIR}/tests/support/environment)
 target_link_libraries(HalvioTestEnvironment PUBLIC Qt5::Core)
 set_target_properties(HalvioTestEnvironment PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+target_compile_options(HalvioTestEnvironment PRIVATE ${HALVIO_TEST_OPTIMIZATION})
 
 # Longer default waits for QTRY_VERIFY/QTRY_COMPARE (tests/support/environment/testwaits.h),
 # read before each test source's first line. With the tests' precompiled header that header

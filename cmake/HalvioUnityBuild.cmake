@@ -15,8 +15,9 @@
 #   of the same names at file level: each file goes into the first batch without them;
 # - a file that defines or undefines a macro or says `using namespace` at file level is compiled
 #   on its own, since that would reach into the files after it;
-# - only the project's own sources below the source root take part (not moc, uic or rcc output,
-#   not the fuzz tree), and only targets with at least two of them.
+# - only the project's own sources below the source root take part (not uic or rcc output, not
+#   the fuzz tree), and only targets with at least two of them; the target's moc collection
+#   joins its smallest batch.
 # A touched source rebuilds its batch only, inside its own target.
 
 set(HALVIO_UNITY_BUILD AUTO CACHE STRING "Compile each target's sources a few at a time in one translation unit (ON, OFF, AUTO: on without ccache)")
@@ -123,6 +124,35 @@ function(_halvio_unity_target target)
   endforeach()
   if(grouped GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # The target's moc collection (every moc file of its headers) joins its smallest batch
+    # instead of being a translation unit of its own: the batch has already read the Qt headers
+    # that the collection would read again.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set(smallest 0)
+      set(index 1)
+      while(index LESS batches)
+        if(count_${index} LESS count_${smallest})
+          set(smallest ${index})
+        endif()
+        math(EXPR index "${index} + 1")
+      endwhile()
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+      if(NOT autogen_dir)
+        set(autogen_dir ${binary_dir}/${target}_autogen)
+      endif()
+      # CMake keeps its own generated collection out of unity batches, so a small file of ours
+      # includes it in the batch, and the collection itself is no longer compiled alone.
+      set(wrapper ${binary_dir}/CMakeFiles/${target}_mocs_batch.cpp)
+      halvio_write_if_changed(${wrapper}
+        "// The moc collection of ${target}, compiled in one of its unity batches.\n#include \"${autogen_dir}/mocs_compilation.cpp\"\n")
+      target_sources(${target} PRIVATE ${wrapper})
+      set_source_files_properties(${wrapper} TARGET_DIRECTORY ${target}
+                                  PROPERTIES UNITY_GROUP "${target}_${smallest}" SKIP_AUTOGEN ON)
+      set_source_files_properties(${autogen_dir}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
   endif()
 endfunction()
 

@@ -154,6 +154,9 @@ bool TestBrannic::start(quint8 address, bool waitForReady)
         if (!fixture)
             return false;
     }
+    // A module that is not meant to become ready holds the connection's start-up only briefly.
+    if (!waitForReady)
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
     if (!fixture->connectAll())
         return false;
     return !waitForReady || QTest::qWaitFor([this, address] {

@@ -15,7 +15,8 @@
 
 // Starts one product against its simulated set: a new fixture with the plug-in, one simulated
 // bus per port name from the set, prepare applied to the first bus before connecting, short
-// start-up waits (a product that never becomes ready holds the connect only briefly). With
+// start-up waits (a product that never becomes ready holds the connect only briefly; one that is
+// not meant to become ready, hardly at all). With
 // waitReady it waits until the extension at the address on every port is ready and its view
 // enabled, and warns with the extension's messages when one is not.
 inline bool startProduct(std::unique_ptr<PluginFixture>& fixture, const QString& pluginFile, const QStringList& ports,
@@ -30,7 +31,7 @@ inline bool startProduct(std::unique_ptr<PluginFixture>& fixture, const QString&
         if (i == 0 && prepare)
             prepare(bus);
     }
-    fixture->deviceHandler()->setWaitLimits(-1, 3000, 2000);
+    fixture->deviceHandler()->setWaitLimits(-1, 3000, waitReady ? 2000 : 200);
     if (!fixture->connectAll())
         return false;
     if (!waitReady)

@@ -126,9 +126,10 @@ bool TestFeyroModuleExt::start(const QString& set, const Adjust& adjust, bool se
         return false;
     if (adjust)
         adjust(bus);
-    // A module that never gets ready holds the connection's start-up until the handler gives up
-    // on it: such a test goes on as soon as the extension exists.
+    // A module that never gets ready holds the connection's start-up only briefly, and such a
+    // test goes on as soon as the extension exists.
     if (!ready) {
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
         fixture->connectAll(1000);
         return QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS);
     }

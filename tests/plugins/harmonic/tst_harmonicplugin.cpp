@@ -135,6 +135,9 @@ bool TestHarmonicPlugin::start(bool waitForReady)
         if (!fixture)
             return false;
     }
+    // A module that is not meant to become ready holds the connection's start-up only briefly.
+    if (!waitForReady)
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
     if (!fixture->connectAll())
         return false;
     return !waitForReady || QTest::qWaitFor([this] {

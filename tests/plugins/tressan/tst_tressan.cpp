@@ -177,6 +177,9 @@ bool TestTressan::start(const Setup& setup, bool waitForReady)
         if (setup)
             setup(*fixture);
     }
+    // A module that is not meant to become ready holds the connection's start-up only briefly.
+    if (!waitForReady)
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
     if (!fixture->connectAll())
         return false;
     return !waitForReady || QTest::qWaitFor([this] { return ready(kTressan); }, HALVIO_TEST_WAIT_MS);
