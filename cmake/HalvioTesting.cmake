@@ -57,4 +57,8 @@ function(halvio_add_test name)
     LABELS "${T_LABEL}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=halvio.*.debug=false")
+  # The long tests start first (tests/CMakeLists.txt).
+  if(DEFINED HALVIO_TEST_COST_${name})
+    set_tests_properties(${name} PROPERTIES COST ${HALVIO_TEST_COST_${name}})
+  endif()
 endfunction()

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 #include <map>
@@ -124,6 +125,7 @@ PluginFixture::PluginFixture(const QStringList& pluginFiles)
 
 PluginFixture::~PluginFixture()
 {
+    m_extensionWatches.clear();
     if (state() == DeviceHandler::Connected)
         disconnectAll();
     m_handler.reset();
@@ -201,6 +203,22 @@ void PluginFixture::predefineDevices()
         for (const auto& device : port->runner->bus()->devices())
             m_kv->addPreDefinedDevice(port->name, device->address(), device->moduleType());
     }
+}
+
+void PluginFixture::whenExtensionExists(const QString& portName, quint8 address,
+                                        std::function<void(DHExtension*)> prepare)
+{
+    auto timer = std::make_unique<QTimer>();
+    QTimer* watch = timer.get();
+    watch->setInterval(1);
+    QObject::connect(watch, &QTimer::timeout, [this, watch, portName, address, prepare] {
+        if (DHExtension* ext = extension(portName, address)) {
+            watch->stop();
+            prepare(ext);
+        }
+    });
+    watch->start();
+    m_extensionWatches.push_back(std::move(timer));
 }
 
 bool PluginFixture::connectAll(int timeoutMs)

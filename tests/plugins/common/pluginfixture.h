@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,7 @@ class MarvoMainWindow;
 class SimBus;
 class SimDevice;
 class SimRunner;
+class QTimer;
 
 // Runs a product plug-in the way the program does, against its simulated device set: the
 // built plug-in file is copied into a plug-in folder of its own and found there by the
@@ -72,6 +74,12 @@ public:
     // to its highest device, and the devices themselves are never probed. Call it after the
     // last device was added, before connectAll.
     void predefineDevices();
+
+    // Calls prepare with the extension of the device as soon as it exists, before its first
+    // main-loop turn: for a test that changes an extension's timing before it starts up (the
+    // start-up sequence, and so connectAll, waits until the extension is ready). Looked for
+    // every millisecond until found.
+    void whenExtensionExists(const QString& portName, quint8 address, std::function<void(DHExtension*)> prepare);
 
     // Opens every added port and waits until the connection is up (start-up sequence done).
     bool connectAll(int timeoutMs = 30000);
@@ -126,6 +134,7 @@ private:
     std::unique_ptr<ExtensionsCollection> m_collection;
     std::unique_ptr<DeviceHandler> m_handler;
     std::vector<std::unique_ptr<Port>> m_ports;
+    std::vector<std::unique_ptr<QTimer>> m_extensionWatches;
     QObject m_sink;
     QStringList m_appLog;
     int m_highestAddress = 1;

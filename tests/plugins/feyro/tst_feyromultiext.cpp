@@ -382,7 +382,7 @@ void TestFeyroMultiExt::commandsReachBothModules()
     QFETCH(double, value);
     QFETCH(quint8, id);
     QFETCH(QString, bytes);
-    QVERIFY(start());
+    QVERIFY(startShared());
     fixture->clearFrames();
     QVERIFY(QMetaObject::invokeMethod(group(), slot.toLatin1().constData(), Qt::DirectConnection,
                                       Q_ARG(double, value)));

@@ -139,13 +139,16 @@ bool TestTalvexFS10Ext::start(const std::function<void(SimBus*)>& adjust, bool w
         return false;
     if (adjust)
         adjust(bus);
+    // A laser that is not meant to become ready holds the connection's start-up only briefly.
+    if (!waitForReady)
+        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+    // The settle time is cut before the extension starts up: the connection's start-up waits for
+    // it to become ready.
+    if (!fullSettle)
+        fixture->whenExtensionExists(kPort, kMain,
+                                     [](DHExtension* e) { e->setProperty("settleDelayMs", kShortSettleMs); });
     if (!fixture->connectAll())
         return false;
-    if (!fullSettle) {
-        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS))
-            return false;
-        ext()->setProperty("settleDelayMs", kShortSettleMs);
-    }
     return !waitForReady || QTest::qWaitFor([this] {
         DHExtension* e = ext();
         return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
@@ -464,9 +467,10 @@ void TestTalvexFS10Ext::powerForOtherModules()
     std::unique_ptr<QWidget> panel(ext()->extRemoteControl());
     auto* remote = qobject_cast<LaserOperatingPanel*>(panel.get());
     QVERIFY(remote);
-    QCOMPARE(remote->getSetpointLaserPower(), 2.0);
-    QCOMPARE(remote->getSetpointLaserPowerMax(), 5.0);
-    QCOMPARE(remote->getMeasuredLaserPower(), 2.0);
+    // The values come with the start-up reads that follow ready.
+    QTRY_COMPARE(remote->getSetpointLaserPower(), 2.0);
+    QTRY_COMPARE(remote->getSetpointLaserPowerMax(), 5.0);
+    QTRY_COMPARE(remote->getMeasuredLaserPower(), 2.0);
 }
 
 void TestTalvexFS10Ext::rateSteps_data()

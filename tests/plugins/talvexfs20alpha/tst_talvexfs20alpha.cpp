@@ -143,13 +143,15 @@ void TstTalvexFS20Alpha::cleanup()
 bool TstTalvexFS20Alpha::start(const QString& config, bool fullSettle)
 {
     fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
-    if (!fixture->addSimulatedBus(kPort, config) || !fixture->connectAll())
+    if (!fixture->addSimulatedBus(kPort, config))
         return false;
-    if (!fullSettle) {
-        if (!QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS))
-            return false;
-        ext()->setProperty("settleDelayMs", kShortSettleMs);
-    }
+    // The settle time is cut before the board's extension starts up: the connection's start-up
+    // waits for it to become ready.
+    if (!fullSettle)
+        fixture->whenExtensionExists(port, boardAddress,
+                                     [](DHExtension* e) { e->setProperty("settleDelayMs", kShortSettleMs); });
+    if (!fixture->connectAll())
+        return false;
     return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, HALVIO_TEST_WAIT_MS);
 }
 
