@@ -6,7 +6,7 @@
 #   names its sources by their paths in this checkout, so ccache could not share a batch between
 #   two work trees, while it does share single files; with ccache a source's own object is the
 #   cheaper one to keep. A clean build without ccache (CI) gains most.
-# HALVIO_UNITY_BATCH: sources per batch (default 8).
+# HALVIO_UNITY_BATCH: sources per batch (default 16).
 #
 # halvio_unity_build() runs once every target exists and sorts the sources itself, so a new
 # folder or file needs no entry anywhere:
@@ -22,7 +22,7 @@
 
 set(HALVIO_UNITY_BUILD AUTO CACHE STRING "Compile each target's sources a few at a time in one translation unit (ON, OFF, AUTO: on without ccache)")
 set_property(CACHE HALVIO_UNITY_BUILD PROPERTY STRINGS AUTO ON OFF)
-set(HALVIO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(HALVIO_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 include(HalvioProjectTargets)
 
 # Names a file defines at file level without qualification (column 0, as the house style writes

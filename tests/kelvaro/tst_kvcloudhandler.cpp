@@ -370,7 +370,9 @@ void TstKVCloudHandler::attemptsAreSpacedAndDevicesServedAlone()
     run(*handler);
     QTRY_COMPARE(attempts.size(), 2);
     QVERIFY2(attempts.at(0) >= 300, qPrintable(QString::number(attempts.at(0))));
-    QVERIFY2(attempts.at(1) - attempts.at(0) >= 300, qPrintable(QString::number(attempts.at(1) - attempts.at(0))));
+    // The attempts are 300 ms apart on the handler's own clock; their state reports reach the
+    // test through the connection's event queue, a few milliseconds late either way.
+    QVERIFY2(attempts.at(1) - attempts.at(0) >= 290, qPrintable(QString::number(attempts.at(1) - attempts.at(0))));
     QTRY_COMPARE(store.storedPosition(devices[0]->uniqueId(), LogTypeFast), qint64(20));
     QTRY_COMPARE(store.storedPosition(devices[2]->uniqueId(), LogTypeFast), qint64(20));
     QCOMPARE(store.storedPosition(goneId, LogTypeFast), qint64(-2));

@@ -549,7 +549,21 @@ void TestTalvexFS10Ext::factoryRestore()
 {
     QFETCH(QByteArray, rate);
     QFETCH(QList<QByteArray>, written);
-    QVERIFY(start());
+    // The laser itself holds the rate, so that a read still under way after the start-up brings
+    // the same value as the one handed over here.
+    QVERIFY(start([&](SimBus* bus) { bus->device(kMain)->setRegister(0x21, rate); }));
+    // The factory sets come with the reads of 0x52 to 0x59 that follow the start-up: each asked
+    // a second time means its first answer is in.
+    const auto factorySetsRead = [this] {
+        const QMap<quint8, int> reads = fixture->reads(kPort, kMain);
+        for (quint8 id = 0x52; id <= 0x59; ++id) {
+            if (reads.value(id) < 2)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(factorySetsRead());
+    QTest::qWait(50);
     fixture->clearFrames();
     QVERIFY(deliverRead(ext(), "onRegAom1PrrSet", rate));
     QVERIFY(QMetaObject::invokeMethod(ext(), "slotTPSR_restoreFactoryConfig"));
