@@ -130,12 +130,20 @@ void TestKresto::outputPowerFollowsSetPointAndDivider()
     QFETCH(QByteArray, divider);
     QFETCH(double, dividerValue);
     QFETCH(double, power);
-    QVERIFY(start([&divider](SimBus* bus) { bus->device(1)->setRegister(0x34, divider); }));
-    QSignalSpy powers(ext(), SIGNAL(setOutputPowerMw(double)));
-    QSignalSpy dividers(ext(), SIGNAL(setRepRateDivider(double)));
-    QTRY_VERIFY(!powers.isEmpty() && !dividers.isEmpty());
-    QCOMPARE(dividers.last().at(0).toDouble(), dividerValue);
-    QCOMPARE(powers.last().at(0).toDouble(), power);
+    // Watched from the extension's creation on: the values may well be shown before the start
+    // is over.
+    std::unique_ptr<QSignalSpy> powers;
+    std::unique_ptr<QSignalSpy> dividers;
+    QVERIFY(start([&](SimBus* bus) {
+        bus->device(1)->setRegister(0x34, divider);
+        fixture->whenExtensionExists(port(0), 1, [&](DHExtension* e) {
+            powers = std::make_unique<QSignalSpy>(e, SIGNAL(setOutputPowerMw(double)));
+            dividers = std::make_unique<QSignalSpy>(e, SIGNAL(setRepRateDivider(double)));
+        });
+    }));
+    QTRY_VERIFY(powers && dividers && !powers->isEmpty() && !dividers->isEmpty());
+    QCOMPARE(dividers->last().at(0).toDouble(), dividerValue);
+    QCOMPARE(powers->last().at(0).toDouble(), power);
 }
 
 void TestKresto::emissionOnWritesThreePlusTheBooster()
