@@ -80,6 +80,7 @@ private:
 
     std::unique_ptr<PluginFixture> fixture;
     bool shared = false;
+    QByteArray sharedBy; // the test function whose rows share the fixture
 };
 
 void TestFeyroMultiExt::initTestCase()
@@ -131,10 +132,14 @@ bool TestFeyroMultiExt::start(bool withFarModule)
 
 bool TestFeyroMultiExt::startShared()
 {
-    if (shared && fixture)
+    // Shared by the rows of one test function only: writes another function left on their way
+    // must not reach this one's frame record.
+    const QByteArray function = QTest::currentTestFunction();
+    if (shared && fixture && sharedBy == function)
         return true;
     const bool started = start();
     shared = started;
+    sharedBy = function;
     return started;
 }
 
