@@ -4,6 +4,7 @@
 # AUTOUIC target of the project, a file listing the target's sources; when a re-configure (the
 # globs notice new files) finds that list changed, it forgets the target's moc time stamp, so
 # that moc looks at that target once more. An unchanged tree re-runs nothing.
+# It also points every AUTOMOC target at the moc script below, where there is one.
 
 function(_halvio_autogen_follow_target target)
   get_target_property(type ${target} TYPE)
@@ -14,6 +15,10 @@ function(_halvio_autogen_follow_target target)
   get_target_property(autouic ${target} AUTOUIC)
   if(NOT automoc AND NOT autouic)
     return()
+  endif()
+  # moc through the script below, where there is one.
+  if(automoc AND _halvio_moc_wrapper)
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${_halvio_moc_wrapper})
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(binary_dir ${target} BINARY_DIR)
@@ -70,14 +75,5 @@ function(halvio_autogen_follow_sources)
   halvio_project_targets(targets)
   foreach(target IN LISTS targets)
     _halvio_autogen_follow_target(${target})
-    if(_halvio_moc_wrapper)
-      get_target_property(type ${target} TYPE)
-      if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
-        get_target_property(automoc ${target} AUTOMOC)
-        if(automoc)
-          set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${_halvio_moc_wrapper})
-        endif()
-      endif()
-    endif()
   endforeach()
 endfunction()

@@ -154,9 +154,8 @@ bool TestBrannic::start(quint8 address, bool waitForReady)
         if (!fixture)
             return false;
     }
-    // A module that is not meant to become ready holds the connection's start-up only briefly.
     if (!waitForReady)
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
     if (!fixture->connectAll())
         return false;
     return !waitForReady || QTest::qWaitFor([this, address] {

@@ -221,6 +221,11 @@ void PluginFixture::whenExtensionExists(const QString& portName, quint8 address,
     m_extensionWatches.push_back(std::move(timer));
 }
 
+void PluginFixture::shortenReadyWait()
+{
+    m_handler->setWaitLimits(-1, -1, 200);
+}
+
 bool PluginFixture::connectAll(int timeoutMs)
 {
     // The scan covers every simulated device, also those a test added after loading.

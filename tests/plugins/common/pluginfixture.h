@@ -81,6 +81,11 @@ public:
     // every millisecond until found.
     void whenExtensionExists(const QString& portName, quint8 address, std::function<void(DHExtension*)> prepare);
 
+    // For a start whose extensions are not meant to become ready: the connection's start-up
+    // then waits only 200 ms for each of them instead of the full ready wait. Call it before
+    // connectAll.
+    void shortenReadyWait();
+
     // Opens every added port and waits until the connection is up (start-up sequence done).
     bool connectAll(int timeoutMs = 30000);
     bool disconnectAll(int timeoutMs = 30000);

@@ -129,7 +129,7 @@ bool TestFeyroModuleExt::start(const QString& set, const Adjust& adjust, bool se
     // A module that never gets ready holds the connection's start-up only briefly, and such a
     // test goes on as soon as the extension exists.
     if (!ready) {
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
         fixture->connectAll(1000);
         return QTest::qWaitFor([this] { return ext() != nullptr; }, HALVIO_TEST_WAIT_MS);
     }

@@ -135,9 +135,8 @@ bool TestHarmonicPlugin::start(bool waitForReady)
         if (!fixture)
             return false;
     }
-    // A module that is not meant to become ready holds the connection's start-up only briefly.
     if (!waitForReady)
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
     if (!fixture->connectAll())
         return false;
     return !waitForReady || QTest::qWaitFor([this] {

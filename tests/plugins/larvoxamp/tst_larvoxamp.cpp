@@ -123,7 +123,7 @@ bool TestLarvoxAMP::start(const QString& config, bool waitForReady)
     if (!waitForReady) {
         // An amplifier that is not meant to become ready holds the start-up hardly at all, and
         // its attempts come in short turns.
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
         if (!fixture->connectAll())
             return false;
         if (ext())

@@ -123,9 +123,8 @@ bool TestLarvoxLC::start(bool waitForReady)
         if (!fixture->addSimulatedBus(kPort, QStringLiteral("larvox-linecard.json")))
             return false;
     }
-    // A module that is not meant to become ready holds the connection's start-up only briefly.
     if (!waitForReady)
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
     return fixture->connectAll()
            && (!waitForReady || QTest::qWaitFor([this] { return ready(kCard) && ready(kPulsed); }, HALVIO_TEST_WAIT_MS));
 }

@@ -320,8 +320,7 @@ void TestNuvroModuleExt::emptyReferenceReplyKeepsTheModuleNotReady()
     fixture = std::make_unique<PluginFixture>(QStringLiteral(NUVRO_PLUGIN_FILE));
     QVERIFY(fixture->addSimulatedBus(kNuvroPort, QStringLiteral("nuvro.json")));
     fixture->simDevice(kNuvroPort, kNuvro)->setRegister(0x32, QByteArray());
-    // The module that never gets ready holds the connection's start-up only briefly.
-    fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+    fixture->shortenReadyWait();
     QVERIFY(fixture->connectAll());
     QVERIFY(QTest::qWaitFor([this] { return ready(kNuvroPort, kOther); }, HALVIO_TEST_WAIT_MS));
     DHExtension* e = ext(kNuvroPort, kNuvro);

@@ -139,9 +139,8 @@ bool TestTalvexFS10Ext::start(const std::function<void(SimBus*)>& adjust, bool w
         return false;
     if (adjust)
         adjust(bus);
-    // A laser that is not meant to become ready holds the connection's start-up only briefly.
     if (!waitForReady)
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
     // The settle time is cut before the extension starts up: the connection's start-up waits for
     // it to become ready.
     if (!fullSettle)

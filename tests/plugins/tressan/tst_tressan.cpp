@@ -177,9 +177,8 @@ bool TestTressan::start(const Setup& setup, bool waitForReady)
         if (setup)
             setup(*fixture);
     }
-    // A module that is not meant to become ready holds the connection's start-up only briefly.
     if (!waitForReady)
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
     if (!fixture->connectAll())
         return false;
     return !waitForReady || QTest::qWaitFor([this] { return ready(kTressan); }, HALVIO_TEST_WAIT_MS);

@@ -150,7 +150,7 @@ bool TestUlvane::start(const std::function<void(SimDevice*)>& prepare, bool wait
     // A laser that is not meant to become ready holds the start-up hardly at all, and its
     // attempts come in short turns.
     if (!waitForReady)
-        fixture->deviceHandler()->setWaitLimits(-1, -1, 200);
+        fixture->shortenReadyWait();
     if (!fixture->connectAll())
         return false;
     if (!QTest::qWaitFor([this] { return ext() != nullptr; }, 15000))
