@@ -5,14 +5,15 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 # Test code (the test programs, their fixtures and support libraries; tests/CMakeLists.txt) is
-# compiled at -O1 in the optimised build types: a test source spends most of its compile time in
-# instantiating and optimising the Qt and project templates it uses, and -O1 takes about a sixth
-# less time than -O2 there, while -O0 takes longer (every inline function is then emitted). The
-# code under test keeps the build type's level. It comes after the build type's -O2 on the command
-# line, and the last -O counts.
+# compiled without optimisation (-O0) in every build type: a test source spends most of its
+# compile time in instantiating and optimising the Qt and project templates it uses, and at -O0
+# it takes about a third less time than at -O1 and half the time of -O2, while the tests wait on
+# the code under test, which keeps the build type's level. The tests' precompiled header is built
+# at the same level: gcc ignores a precompiled header made at another one (__OPTIMIZE__ differs).
+# It comes after the build type's -O2 on the command line, and the last -O counts.
 set(HALVIO_TEST_OPTIMIZATION "")
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  set(HALVIO_TEST_OPTIMIZATION "$<$<NOT:$<CONFIG:Debug>>:-O1>")
+  set(HALVIO_TEST_OPTIMIZATION "$<$<NOT:$<CONFIG:Debug>>:-O0>")
 endif()
 
 include(HalvioPrecompiledHeaders)
@@ -38,12 +39,118 @@ function(halvio_test_waits target)
   target_compile_options(${target} PRIVATE ${HALVIO_TEST_WAITS_OPTION})
 endfunction()
 
+# moc for a test program. A test class is declared in its own source, which includes
+# "<source name>.moc". CMake's AUTOMOC step for it costs about as much again as moc itself: a
+# CMake process per test that scans the sources, runs the compiler for its predefined macros,
+# writes a dependency file, and an empty moc collection to compile. So a test whose only moc input
+# is such a source runs moc straight from a build rule instead: with the target's include folders
+# and definitions, the compiler's predefined macros (written once when configuring, from the
+# command AUTOMOC uses) and moc's own dependency file. The output is the same as AUTOMOC's. A test
+# with anything else for moc (a header with Q_OBJECT, a source that includes a moc_ file, a
+# product source compiled into it) keeps AUTOMOC, as do generators without dependency files.
+if(POLICY CMP0116)
+  cmake_policy(SET CMP0116 NEW)
+endif()
+set(_halvio_moc_predefs "")
+if(TARGET Qt5::moc AND CMAKE_CXX_COMPILER_PREDEFINES_COMMAND AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.20
+   AND CMAKE_GENERATOR MATCHES "Ninja|Makefiles")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER_PREDEFINES_COMMAND}
+                  OUTPUT_VARIABLE _halvio_predefs RESULT_VARIABLE _halvio_predefs_result ERROR_QUIET)
+  if(_halvio_predefs_result EQUAL 0)
+    set(_halvio_moc_predefs ${CMAKE_BINARY_DIR}/CMakeFiles/halvio_moc_predefs.h)
+    halvio_write_if_changed(${_halvio_moc_predefs} "${_halvio_predefs}")
+  endif()
+endif()
+
+# _halvio_test_moc(<target> <sources>): moc rules for the target's sources, and AUTOMOC off;
+# nothing when the target needs AUTOMOC.
+function(_halvio_test_moc target sources)
+  if(NOT _halvio_moc_predefs)
+    return()
+  endif()
+  set(inputs "")
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${path})
+      return()
+    endif()
+    get_filename_component(base ${path} NAME_WE)
+    get_filename_component(folder ${path} DIRECTORY)
+    file(STRINGS ${path} moc_macro REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|moc_" LIMIT_COUNT 1)
+    if(NOT path MATCHES "\\.(cpp|cc|cxx)$")
+      if(moc_macro)
+        return()
+      endif()
+      continue()
+    endif()
+    # AUTOMOC would also look at the source's own header.
+    foreach(ext h hpp hxx)
+      if(EXISTS ${folder}/${base}.${ext})
+        file(STRINGS ${folder}/${base}.${ext} header_macro REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(header_macro)
+          return()
+        endif()
+      endif()
+    endforeach()
+    if(moc_macro)
+      file(STRINGS ${path} moc_include REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${base}\\.moc[\">]" LIMIT_COUNT 1)
+      if(NOT moc_include OR moc_macro MATCHES "moc_")
+        return()
+      endif()
+      list(APPEND inputs ${path})
+    endif()
+  endforeach()
+
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  set(includes "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>")
+  if(CMAKE_INCLUDE_CURRENT_DIR)
+    set(includes "${CMAKE_CURRENT_BINARY_DIR};${CMAKE_CURRENT_SOURCE_DIR};${includes}")
+  endif()
+  set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  set(outputs "")
+  foreach(path IN LISTS inputs)
+    get_filename_component(base ${path} NAME_WE)
+    set(output ${dir}/${base}.moc)
+    set(params ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/${base}.moc.params)
+    if(CMAKE_CONFIGURATION_TYPES)
+      set(params ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/${base}.moc.$<CONFIG>.params)
+    endif()
+    # One argument a line; moc reads them from the file (@file), so no command line grows long.
+    file(GENERATE OUTPUT ${params} CONTENT
+"$<$<BOOL:${defines}>:-D$<JOIN:${defines},\n-D>\n>$<$<BOOL:${includes}>:-I$<JOIN:${includes},\n-I>\n>--include
+${_halvio_moc_predefs}
+--output-dep-file
+--dep-file-path
+${output}.d
+-o
+${output}
+${path}
+")
+    add_custom_command(OUTPUT ${output}
+      COMMAND Qt5::moc @${params}
+      DEPENDS ${path} ${params} ${_halvio_moc_predefs} Qt5::moc
+      DEPFILE ${output}.d
+      COMMENT "Running moc on ${base}"
+      VERBATIM)
+    list(APPEND outputs ${output})
+  endforeach()
+  if(outputs)
+    target_sources(${target} PRIVATE ${outputs})
+    # A compile option, not an include folder of the target: moc, given the folder, would read
+    # its own output through the source's #include and list it among its own dependencies.
+    # (This path is taken with gcc and clang only: they have the predefined-macros command.)
+    target_compile_options(${target} PRIVATE -I${dir})
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+endfunction()
+
 function(halvio_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
+  _halvio_test_moc(${name} "${T_SOURCES}")
   # Gui, Widgets and Network for every test: Qt Test's headers depend on which of them are
   # there, and one precompiled header serves all tests (HalvioPrecompiledHeaders.cmake).
   target_link_libraries(${name} PRIVATE HalvioTestEnvironment Qt5::Test Qt5::Widgets Qt5::Network ${T_LIBS})

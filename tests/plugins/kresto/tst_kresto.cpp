@@ -141,9 +141,11 @@ void TestKresto::outputPowerFollowsSetPointAndDivider()
             dividers = std::make_unique<QSignalSpy>(e, SIGNAL(setRepRateDivider(double)));
         });
     }));
-    QTRY_VERIFY(powers && dividers && !powers->isEmpty() && !dividers->isEmpty());
-    QCOMPARE(dividers->last().at(0).toDouble(), dividerValue);
-    QCOMPARE(powers->last().at(0).toDouble(), power);
+    QTRY_VERIFY(powers && dividers && !dividers->isEmpty());
+    QTRY_COMPARE(dividers->last().at(0).toDouble(), dividerValue);
+    // The power is shown again with each of the values it is made of: until the set point, the
+    // percentage and the divider have all been read, a value shown may be an earlier one.
+    QTRY_COMPARE(powers->isEmpty() ? -1.0 : powers->last().at(0).toDouble(), power);
 }
 
 void TestKresto::emissionOnWritesThreePlusTheBooster()
