@@ -6,9 +6,10 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 # Test code (the test programs, their fixtures and support libraries; tests/CMakeLists.txt) is
 # compiled without optimisation (-O0) in every build type: a test source spends most of its
-# compile time in instantiating and optimising the Qt and project templates it uses, and at -O0
-# it takes about a third less time than at -O1 and half the time of -O2, while the tests wait on
-# the code under test, which keeps the build type's level. The tests' precompiled header is built
+# compile time in instantiating and optimising the Qt and project templates it uses: at -O0, alone
+# on a quiet core, it takes about a third less time than at -O1 (in a two-core build about 8 %
+# less: there much of it is the system's time for the compiler's memory). The tests wait on the
+# code under test, which keeps the build type's level. The tests' precompiled header is built
 # at the same level: gcc ignores a precompiled header made at another one (__OPTIMIZE__ differs).
 # It comes after the build type's -O2 on the command line, and the last -O counts.
 set(HALVIO_TEST_OPTIMIZATION "")
