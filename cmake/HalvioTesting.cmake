@@ -64,7 +64,7 @@ if(TARGET Qt5::moc AND CMAKE_CXX_COMPILER_PREDEFINES_COMMAND AND CMAKE_VERSION V
 endif()
 
 # _halvio_test_moc(<target> <sources>): moc rules for the target's sources, and AUTOMOC off;
-# nothing when the target needs AUTOMOC.
+# nothing when the target needs AUTOMOC or has nothing for moc.
 function(_halvio_test_moc target sources)
   if(NOT _halvio_moc_predefs)
     return()
@@ -102,6 +102,11 @@ function(_halvio_test_moc target sources)
     endif()
   endforeach()
 
+  # Nothing for moc yet: AUTOMOC stays, so a class added to the source later needs no new configure.
+  if(NOT inputs)
+    return()
+  endif()
+
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
   set(includes "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>")
   if(CMAKE_INCLUDE_CURRENT_DIR)
@@ -135,13 +140,11 @@ ${path}
       VERBATIM)
     list(APPEND outputs ${output})
   endforeach()
-  if(outputs)
-    target_sources(${target} PRIVATE ${outputs})
-    # A compile option, not an include folder of the target: moc, given the folder, would read
-    # its own output through the source's #include and list it among its own dependencies.
-    # (This path is taken with gcc and clang only: they have the predefined-macros command.)
-    target_compile_options(${target} PRIVATE -I${dir})
-  endif()
+  target_sources(${target} PRIVATE ${outputs})
+  # A compile option, not an include folder of the target: moc, given the folder, would read its
+  # own output through the source's #include and list it among its own dependencies. (This path
+  # is taken with gcc and clang only: they have the predefined-macros command.)
+  target_compile_options(${target} PRIVATE -I${dir})
   set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endfunction()
 
