@@ -332,6 +332,12 @@ QMap<quint8, int> PluginFixture::reads(const QString& portName, quint8 address) 
     return out;
 }
 
+bool PluginFixture::waitForFreshReads(const QString& portName, quint8 address, quint8 registerId, int times) const
+{
+    const int before = reads(portName, address).value(registerId);
+    return QTest::qWaitFor([&] { return reads(portName, address).value(registerId) >= before + times; }, 20000);
+}
+
 QStringList PluginFixture::allWrites(const QString& portName) const
 {
     QStringList out;

@@ -114,6 +114,9 @@ public:
     QStringList allWrites(const QString& portName) const;
     // How many read frames reached each register of the device, by register.
     QMap<quint8, int> reads(const QString& portName, quint8 address) const;
+    // Waits until the register has been read `times` more times: replies to reads sent before a
+    // write are then through, and the panel shows what the module holds. False after 20 s.
+    bool waitForFreshReads(const QString& portName, quint8 address, quint8 registerId, int times = 2) const;
     void clearFrames();
 
     // Warnings about connections by signature text that named no signal or slot, since the

@@ -150,6 +150,10 @@ void TestPyrrun::controlsBecomeExactWrites()
     if (widget == QLatin1String("currentSlider")) {
         PluginFixture::pick(chooser, 0);
         QTRY_COMPARE(fixture->simDevice(kPort, 1)->registerValue(0x31), hexBytes("0000"));
+        // The current is written only in constant current, and a read of the mode sent before
+        // the write can still bring the old mode back for a moment.
+        QVERIFY(fixture->waitForFreshReads(kPort, 1, 0x31));
+        QTRY_COMPARE(chooser->currentIndex(), 0);
     }
     fixture->clearFrames();
 

@@ -234,6 +234,9 @@ void TestTalvexBooster::controlsBecomeExactWrites()
     if (mode != 1) {
         PluginFixture::pick(chooser, mode);
         QTRY_COMPARE(fixture->simDevice(kPort, 1)->registerValue(0x31), QByteArray(1, char(mode)) + '\0');
+        // A read of the mode sent before the write can still bring the old mode back for a moment.
+        QVERIFY(fixture->waitForFreshReads(kPort, 1, 0x31));
+        QTRY_COMPARE(chooser->currentIndex(), mode);
     }
     fixture->clearFrames();
 
