@@ -176,3 +176,11 @@ function(halvio_add_test name)
     set_tests_properties(${name} PROPERTIES COST ${HALVIO_TEST_COST_${name}})
   endif()
 endfunction()
+
+# Tests that time a module's steps or replies within short response time-outs, and the tests that
+# run a whole simulator session (threads worth about a core): one of them at a time, beside the
+# other tests, which mostly wait on the simulator and on timers and leave the processors half idle.
+# Run alone instead (RUN_SERIAL), they ended every test run one after another on idle processors.
+function(halvio_test_one_at_a_time)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK halvio_one_at_a_time)
+endfunction()

@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 jobs=${HALVIO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Most tests wait on the simulator, on time-outs and on timers rather than on the processor (a
 # test's CPU time is typically a fifth of its run time or less; README, "Building"), so ctest runs
-# more tests at once than there are cores. Tests that time a pseudo-terminal or a whole session
-# are RUN_SERIAL and still run alone. Three tests a core, at most 8: four made the tests that wait
-# on short bus time-outs miss them; HALVIO_TEST_JOBS overrides it.
+# more tests at once than there are cores. Of the tests that time a pseudo-terminal or run a whole
+# session, one runs at a time (cmake/HalvioTesting.cmake). Three tests a core, at most 8: four made
+# the tests that wait on short bus time-outs miss them; HALVIO_TEST_JOBS overrides it.
 test_jobs=${HALVIO_TEST_JOBS:-$((jobs * 3 < 8 ? jobs * 3 : 8))}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

@@ -28,6 +28,7 @@
 #include <QPluginLoader>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -248,8 +249,20 @@ void TestGorvik::moduleListLayouts()
 
 void TestGorvik::reducedBoosterMaximumIsSafeMode()
 {
-    QVERIFY(start([](SimBus* bus) { bus->device(kBooster)->setRegister(0xE2, hexBytes("000000000000E7030000")); }));
-    QTRY_COMPARE(labelNamedText(view(), "statusText"), QStringLiteral("Safe mode..."));
+    // The set's interlock waits for its reset, and its text replaces the start-up's safe-mode
+    // text whenever the interlock's first read comes after the booster's limits (a loaded machine
+    // can turn the order round within a moment): the texts the extension sent are checked.
+    std::unique_ptr<QSignalSpy> statusTexts;
+    QVERIFY(start([&](SimBus* bus) {
+        bus->device(kBooster)->setRegister(0xE2, hexBytes("000000000000E7030000"));
+        fixture->whenExtensionExists(kPort, kBoard, [&statusTexts](DHExtension* e) {
+            statusTexts = std::make_unique<QSignalSpy>(e, SIGNAL(setStatusText(QString)));
+        });
+    }));
+    QVERIFY(statusTexts);
+    QTRY_VERIFY(std::any_of(statusTexts->cbegin(), statusTexts->cend(), [](const QList<QVariant>& texts) {
+        return texts.value(0).toString() == QLatin1String("Safe mode...");
+    }));
     QVERIFY(!widgetNamed<Button>(view(), "statusResetButton")->isHidden());
 
     // The reset goes to the booster's 0xB7 and hides the button.
