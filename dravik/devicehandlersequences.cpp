@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPair>
+#include <QThread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDhHandler)
 
@@ -165,6 +166,9 @@ bool DeviceHandler::waitAllDevicesReady(const QStringList& pipenames, DialogExtS
         // The limit is looked at only after a whole pass.
         if (elapsed.elapsed() >= waitDevicesMs)
             return false;
+        // A device's mode comes as a queued notice from its port's thread: rest a moment between
+        // passes instead of spinning a core for the whole wait.
+        QThread::msleep(1);
     }
 }
 

@@ -5,9 +5,9 @@
 #include "applog.h"
 #include "kvhandler.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -94,11 +94,13 @@ bool FEYROModuleExt::uploadPattern(quint8 dataRegister, quint8 sizeRegister, int
             return fail(block, KVHandler::GetStatusMessage(status));
         if (back != data)
             return fail(block, tr("data read back differs"));
-        // The module stores the block meanwhile; the window stays responsive.
-        QElapsedTimer pause;
-        pause.start();
-        while (self && pause.elapsed() < m_uploadPauseMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The module stores the block meanwhile; the window stays responsive. The pause sleeps in
+        // an event loop of its own rather than spinning on processEvents for its whole length.
+        if (m_uploadPauseMs > 0) {
+            QEventLoop pause;
+            QTimer::singleShot(m_uploadPauseMs, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
     }
     if (!stillWanted())
         return fail(kBlocks, tr("the module is no longer in operation"));
