@@ -179,7 +179,8 @@ endfunction()
 
 # Tests that time a module's steps or replies within short response time-outs, and the tests that
 # run a whole simulator session (threads worth about a core): one of them at a time, beside the
-# other tests, which mostly wait on the simulator and on timers and leave the processors half idle.
+# other tests, which mostly wait on the simulator and on timers (a two-core test run used about a
+# third of its processors' time).
 # Run alone instead (RUN_SERIAL), they ended every test run one after another on idle processors.
 function(halvio_test_one_at_a_time)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK halvio_one_at_a_time)
