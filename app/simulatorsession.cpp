@@ -22,10 +22,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -56,6 +58,9 @@ const int kSessionFrameRecord = 1;
 // longer than the ports' reply time-out, only that thread's buses miss a reply, not every bus.
 const int kProductTickMs = 1;
 const int kProductThreads = 4;
+// The scan's 50 ms rest at a predefined address, in probes of an address (a request and its
+// answer or refusal at the buses' pace, about 5 ms).
+const int kPredefinedRestProbes = 10;
 
 // The simulated buses carry their bytes at the pace of the serial line a real bus has behind
 // its network bridge, and the bridge refuses queries to addresses where it has no module.
@@ -178,10 +183,8 @@ bool SimulatorSession::start(QString* error)
     return true;
 }
 
-void SimulatorSession::limitScanRange(KVPipeListHandler* ports) const
+int SimulatorSession::highestAddress() const
 {
-    // The scan visits only the addresses up to the highest simulated module instead of probing
-    // address 128 and then 1 to 40: each address where nothing answers costs two time-outs.
     int highest = 1;
     const auto include = [&highest](const SimBus* bus) {
         if (!bus)
@@ -192,10 +195,17 @@ void SimulatorSession::limitScanRange(KVPipeListHandler* ports) const
     include(m_runner ? m_runner->bus() : nullptr);
     for (const SimBus* bus : m_productBuses)
         include(bus);
+    return highest;
+}
+
+void SimulatorSession::limitScanRange(KVPipeListHandler* ports) const
+{
+    // The scan visits only the addresses up to the highest simulated module instead of probing
+    // address 128 and then 1 to 40.
     ports->SetAdvancedSettingsEnabled(true);
     ports->SetLegacyScanningStatus(false);
     ports->SetSpecificScanRangeStatus(true);
-    ports->SetSpecificScanRange(1, quint8(highest));
+    ports->SetSpecificScanRange(1, quint8(highestAddress()));
 }
 
 void SimulatorSession::showIn(MainWindow* window) const
@@ -205,18 +215,39 @@ void SimulatorSession::showIn(MainWindow* window) const
         if (qobject_cast<DeviceStatus*>(dock->widget()) || qobject_cast<ApplicationLog*>(dock->widget()))
             dock->show();
     }
-    // Every product bus's modules are known, so they are entered as predefined devices: each
-    // bus then scans only its own range (its lowest to its highest module) and the known
-    // addresses cost no traffic, where the common scan range would make every bus probe up to
-    // the highest address of any set, two time-outs for each address where nothing answers.
     if (KVHandler* bus = window->busHandler()) {
+        const int commonHighest = highestAddress();
         for (int i = 0; i < m_productPorts.size() && i < m_productBuses.size(); ++i) {
+            QMap<quint8, quint16> modules;
             for (const auto& device : m_productBuses.at(i)->devices())
-                bus->addPreDefinedDevice(m_productPorts.at(i).first, device->address(), device->moduleType());
+                modules.insert(device->address(), device->moduleType());
+            for (quint8 address : addressesToPredefine(modules.keys(), commonHighest))
+                bus->addPreDefinedDevice(m_productPorts.at(i).first, address, modules.value(address));
         }
     }
     const QString collection = QStringLiteral("c:") + QLatin1String(CollectionName);
     QTimer::singleShot(0, window, [window, collection] { window->connectMenuHandler(collection); });
+}
+
+QList<quint8> SimulatorSession::addressesToPredefine(QList<quint8> addresses, int commonHighest)
+{
+    // A predefined device narrows its bus's scan to the range of the predefined addresses (the
+    // common range is 1 to commonHighest), but the scan rests 50 ms at each of them, where a
+    // probe (answered, or refused by the bus) takes a few milliseconds. So a bus predefines its
+    // lowest and highest module when that narrows the range enough to pay for the rests, and
+    // nothing when not.
+    if (addresses.isEmpty())
+        return {};
+    std::sort(addresses.begin(), addresses.end());
+    const quint8 lowest = addresses.first();
+    const quint8 highest = addresses.last();
+    const int ends = lowest == highest ? 1 : 2;
+    const int probes = int(highest) - int(lowest) + 1 - ends;
+    if (ends * kPredefinedRestProbes + probes >= commonHighest)
+        return {};
+    if (ends == 1)
+        return {lowest};
+    return {lowest, highest};
 }
 
 void SimulatorSession::stop()

@@ -47,9 +47,15 @@ public:
     bool start(QString* error);
 
     // Once the window exists: shows the Device Monitor and the Application Log, so that a
-    // newcomer sees the devices and what happened, enters the product buses' modules as the
-    // window's predefined devices, and opens the collection as soon as the event loop runs.
+    // newcomer sees the devices and what happened, enters the product buses' outermost modules
+    // as the window's predefined devices where that shortens the bus scan
+    // (addressesToPredefine), and opens the collection as soon as the event loop runs.
     void showIn(MainWindow* window) const;
+
+    // Of the module addresses of one bus, those to enter as predefined devices when every bus
+    // otherwise scans 1 to commonHighest: none, or the lowest and the highest (one when they
+    // are the same).
+    static QList<quint8> addressesToPredefine(QList<quint8> addresses, int commonHighest);
 
     // Stops the simulator; call while the application object still exists. The folder stays
     // until the session object goes, after the application object (which still writes its log
@@ -79,6 +85,8 @@ public:
 private:
     // Bus-scan settings that cover the simulated modules' addresses and no more.
     void limitScanRange(KVPipeListHandler* ports) const;
+    // The highest address of any simulated module.
+    int highestAddress() const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SimRunner> m_runner;

@@ -120,6 +120,13 @@ QList<DeviceData*> DeviceHandlerData::dataGetAllDeviceData(DHDataItem* parent) c
     return result;
 }
 
+DHDataItem* DeviceHandlerData::liveItemAt(const void* pointer) const
+{
+    // The address is only looked up, never followed, until it is known to be a live item.
+    const auto it = m_liveItems.constFind(static_cast<DHDataItem*>(const_cast<void*>(pointer)));
+    return it != m_liveItems.constEnd() ? *it : nullptr;
+}
+
 QList<DeviceData*> DeviceHandlerData::dataGetAllDeviceData() const
 {
     QList<DeviceData*> result;
@@ -154,6 +161,7 @@ MainData* DeviceHandlerData::createMainData()
 {
     MainData* item = new MainData(this);
     m_mainDataList.append(item);
+    m_liveItems.insert(item);
 
     DHDataItem* root = m_rootItem[SelectorChain];
     const int row = root->dhChildCount(SelectorChain);
@@ -174,6 +182,7 @@ ControllerData* DeviceHandlerData::createControllerData(const QString& pipeName)
 
     ControllerData* item = new ControllerData(pipeName, this);
     m_controllerDataMap.insert(pipeName, item);
+    m_liveItems.insert(item);
 
     for (tChains chain : {SelectorChain, StatusChain}) {
         DHDataItem* root = m_rootItem[chain];
@@ -206,6 +215,7 @@ DeviceData* DeviceHandlerData::createDeviceData(const QString& pipeName, quint8 
 
     DeviceData* item = new DeviceData(pipeName, address, moduleType, this);
     devices.append(item);
+    m_liveItems.insert(item);
 
     int row = getDeviceInsertPos(SelectorChain, port, address);
     emit sigSelModelBeginInsertRows(port, row, row);
@@ -318,6 +328,7 @@ void DeviceHandlerData::removeMainData(MainData* main)
 
     takeOut(SelectorChain, main);
     m_mainDataList.removeAll(main);
+    m_liveItems.remove(main);
     main->deleteLater();
 }
 
@@ -356,6 +367,7 @@ void DeviceHandlerData::removeDeviceData(const QString& pipeName, DeviceData* it
         m_selectorCurrentItem = nullptr;
     if (m_statusCurrentItem == item)
         m_statusCurrentItem = nullptr;
+    m_liveItems.remove(item);
     item->deleteLater();
 }
 
@@ -378,6 +390,7 @@ void DeviceHandlerData::removeControllerData(const QString& pipeName)
         m_selectorCurrentItem = nullptr;
     if (m_statusCurrentItem == port)
         m_statusCurrentItem = nullptr;
+    m_liveItems.remove(port);
     port->deleteLater();
 }
 
@@ -390,6 +403,7 @@ void DeviceHandlerData::dataClearAll()
     m_deviceDataMap.clear();
     m_controllerDataMap.clear();
     m_mainDataList.clear();
+    m_liveItems.clear();
     m_selectorCurrentItem = nullptr;
     m_statusCurrentItem = nullptr;
     emit sigEndResetModel();

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class ControllerData;
@@ -55,6 +56,9 @@ public:
     QList<DeviceData*> dataGetAllDeviceData(const QString& pipeName) const;
     QList<DeviceData*> dataGetAllDeviceData(DHDataItem* parent) const;
     QList<DeviceData*> dataGetAllDeviceData() const;
+    // The main, port or device item at that address while the tree holds it, else null (a
+    // model index may outlive its item).
+    DHDataItem* liveItemAt(const void* pointer) const;
 
     // The invisible top of a chain.
     DHDataItem* rootItem(tChains chain) const { return m_rootItem[chain]; }
@@ -148,5 +152,6 @@ private:
     QList<MainData*> m_mainDataList;
     QMap<QString, ControllerData*> m_controllerDataMap;
     QMap<QString, QList<DeviceData*>> m_deviceDataMap;
+    QSet<DHDataItem*> m_liveItems; // every main, port and device item above
     QList<QPointer<DHExtSynchronizer>> m_synchronizers;
 };

@@ -126,19 +126,7 @@ DHDataItem* DHTreeModel::validDataItem(const void* pointer) const
 {
     if (!pointer || !handler)
         return nullptr;
-    for (MainData* main : handler->dataGetAllMainData()) {
-        if (static_cast<const void*>(static_cast<DHDataItem*>(main)) == pointer)
-            return main;
-    }
-    for (ControllerData* port : handler->dataGetAllControllerData()) {
-        if (static_cast<const void*>(static_cast<DHDataItem*>(port)) == pointer)
-            return port;
-    }
-    for (DeviceData* device : handler->dataGetAllDeviceData()) {
-        if (static_cast<const void*>(static_cast<DHDataItem*>(device)) == pointer)
-            return device;
-    }
-    return nullptr;
+    return handler->liveItemAt(pointer);
 }
 
 bool DHTreeModel::itemExists(DHDataItem* item) const

@@ -514,5 +514,4 @@ void BRANNICExt::createView()
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
 
     onDeviceStatusBitsChanged(m_device, m_statusBits);
-    placeView();
 }

@@ -7,9 +7,9 @@
 #include "maincontrolpanel.h"
 #include "talvexextkit.h"
 #include "talvexstatustexts.h"
+#include "viewcontainer.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QPixmap>
 #include <QTime>
 
@@ -102,19 +102,7 @@ GUIWidget* DeviceExtensionBase::newViewContainer()
 {
     if (extMainControl || !m_item)
         return nullptr;
-    auto* container = new GUIWidget(nullptr);
-    extMainControl = container;
-    container->setEnabled(false);
-    auto* layout = new QHBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    return container;
-}
-
-void DeviceExtensionBase::placeView()
-{
-    if (extMainControl && extControlPanel)
-        extControlPanel->showMainControl(extMainControl, false);
+    return ViewContainer::createPlaced(this);
 }
 
 void DeviceExtensionBase::setViewEnabled(bool enabled)

@@ -61,12 +61,10 @@ protected:
     void attachDevice(bool statusBits = true);
     quint8 busAddress() const;
 
-    // A parentless, disabled view container with a horizontal layout (margin 0, spacing 2),
-    // kept as the extension's main control; null when it exists already or the item is not a
-    // device item.
+    // The extension's view container, already in the control panel, hidden
+    // (ViewContainer::createPlaced); null when it exists already or the item is not a device
+    // item.
     GUIWidget* newViewContainer();
-    // Places the container in the control panel, hidden.
-    void placeView();
     void setViewEnabled(bool enabled);
     // The emission panel of the primary extension of the item above in the selector chain.
     QWidget* hostPanel() const;

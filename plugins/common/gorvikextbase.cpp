@@ -424,7 +424,6 @@ void GorvikExtBase::createView()
     connectProductView(view);
 
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    placeView();
 }
 
 void GorvikExtBase::pushViewOptions(GorvikViewBase* view)

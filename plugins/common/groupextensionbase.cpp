@@ -12,9 +12,9 @@
 #include "maincontrolpanel.h"
 #include "maindata.h"
 #include "modulationremotecontrol.h"
+#include "viewcontainer.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPixmap>
 
 #include <algorithm>
@@ -352,17 +352,10 @@ void GroupExtensionBase::createView()
     if (extMainControl)
         return;
     if (qobject_cast<MainData*>(extDataItem)) {
-        auto* control = new GUIWidget();
-        extMainControl = control;
-        control->setEnabled(false);
-        auto* layout = new QHBoxLayout(control);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
+        GUIWidget* control = ViewContainer::createPlaced(this);
         if (QWidget* view = buildView())
-            layout->addWidget(view);
+            control->layout()->addWidget(view);
     }
-    if (extControlPanel)
-        extControlPanel->showMainControl(extMainControl, false);
 }
 
 ModulationRemoteControl* GroupExtensionBase::createRemoteControl()

@@ -209,7 +209,6 @@ void OmbralExt::createView()
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
 
     onDeviceErrorCodeChanged(m_device, m_status.errorCode());
-    placeView();
 }
 
 // ---- Main loop and start-up -------------------------------------------------------------------

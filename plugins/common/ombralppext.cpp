@@ -234,7 +234,6 @@ void OmbralPPExt::createView()
     view->setTPSR_WL_DeltaValue(delta(WL));
     if (m_device)
         m_device->deviceSetUserArea(QStringLiteral("Talvex-PP"), false);
-    placeView();
 }
 
 // ---- Main loop --------------------------------------------------------------------------------

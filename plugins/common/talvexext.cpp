@@ -18,10 +18,11 @@
 #include "talvexextsynchronizer.h"
 #include "talvexregistercodec.h"
 #include "talvexview.h"
+#include "viewcontainer.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QPixmap>
 
 using namespace TalvexExtKit;
@@ -256,12 +257,8 @@ void TalvexExt::createView()
     if (extMainControl)
         return;
     if (m_item) {
-        auto* container = new GUIWidget(nullptr);
-        extMainControl = container;
-        container->setEnabled(false);
-        auto* layout = new QHBoxLayout(container);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
+        GUIWidget* container = ViewContainer::createPlaced(this);
+        QLayout* layout = container->layout();
 
         auto* remote = qobject_cast<RemoteControl*>(extRemoteControl());
         TalvexView* view = m_edition.newView(nullptr);
@@ -321,10 +318,6 @@ void TalvexExt::createView()
 
         connect(this, SIGNAL(sigExtReadyChanged(bool)), this, SLOT(enableMainControlWidget(bool)));
     }
-    // Without a container there is nothing to place (a null widget would hide every other
-    // view of the pane).
-    if (extControlPanel && extMainControl)
-        extControlPanel->showMainControl(extMainControl, false);
 }
 
 // ---- Main loop and start-up -------------------------------------------------------------------

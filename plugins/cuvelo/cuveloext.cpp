@@ -194,5 +194,4 @@ void CuveloExt::createView()
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     if (m_device)
         m_device->deviceSetUserArea(QStringLiteral("CUVELO"), false);
-    placeView();
 }

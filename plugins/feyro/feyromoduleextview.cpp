@@ -196,7 +196,6 @@ void FEYROModuleExt::createView()
     }
     if (m_device)
         onDeviceErrorCodeChanged(m_device, m_errorCode);
-    placeView();
 }
 
 void FEYROModuleExt::connectView(QObject* view)

@@ -546,5 +546,4 @@ void HarmonicModuleExt::finishView(const QString& userArea)
     updateFromSetupAndStatus();
     if (m_device)
         m_device->deviceSetUserArea(userArea, false);
-    placeView();
 }

@@ -247,5 +247,4 @@ void SHGExt::createView()
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     if (m_device)
         m_device->deviceSetUserArea(QStringLiteral("SHG"), false);
-    placeView();
 }

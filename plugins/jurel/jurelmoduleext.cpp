@@ -299,7 +299,6 @@ void JURELModuleExt::createView()
         connect(view, signalText(request[0]).constData(), this, slotText(request[1]).constData());
 
     showStatusText();
-    placeView();
 }
 
 QWidget* JURELModuleExt::createModuleOnOffPanel()

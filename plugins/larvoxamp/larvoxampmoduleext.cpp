@@ -344,10 +344,8 @@ void LarvoxAMPModuleExt::createView()
     if (extMainControl)
         return;
     GUIWidget* container = newViewContainer();
-    if (!container) {
-        placeView();
+    if (!container)
         return;
-    }
     auto* view = new LarvoxAMPView(nullptr);
     container->layout()->addWidget(view);
     view->setRemoteControlWidget(extRemoteControl());
@@ -363,7 +361,6 @@ void LarvoxAMPModuleExt::createView()
 
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     onDeviceStatusBitsChanged(m_device, m_statusBits);
-    placeView();
 }
 
 // ---- Columns ----------------------------------------------------------------------------------

@@ -241,7 +241,6 @@ void LarvoxLCModuleExt::createView()
     m_synchronizer = attachSynchronizer<LarvoxLCModuleExtSynchronizer>(this, view);
 
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    placeView();
 }
 
 // ---- Columns ----------------------------------------------------------------------------------

@@ -11,8 +11,9 @@
 #include "maincontrolpanel.h"
 #include "sequencelistwidget.h"
 #include "talvexregistercodec.h"
+#include "viewcontainer.h"
 
-#include <QHBoxLayout>
+#include <QLayout>
 
 namespace {
 
@@ -45,12 +46,8 @@ void LisarnExt::createControlView()
         return;
 
     if (qobject_cast<DeviceData*>(extDataItem)) {
-        auto* mainControl = new GUIWidget(nullptr);
-        extMainControl = mainControl;
-        mainControl->setEnabled(false);
-        auto* layout = new QHBoxLayout(mainControl);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
+        GUIWidget* mainControl = ViewContainer::createPlaced(this);
+        QLayout* layout = mainControl->layout();
 
         auto* view = new LisarnView(m_uniqueId, m_settingsPrefix, m_diagnosticRunner.data(), m_dataHandler.data(),
                                     nullptr);
@@ -90,9 +87,6 @@ void LisarnExt::createControlView()
 
         updateStatusIndicators();
     }
-
-    if (extControlPanel)
-        extControlPanel->showMainControl(extMainControl.data(), false);
 }
 
 void LisarnExt::connectViewSlots(LisarnView* view)

@@ -181,7 +181,6 @@ void NembrilExt::createView()
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
 
     onDeviceErrorCodeChanged(m_device, m_status.errorCode());
-    placeView();
 }
 
 // ---- Main loop and start-up -------------------------------------------------------------------

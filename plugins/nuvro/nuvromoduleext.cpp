@@ -354,7 +354,6 @@ void NUVROModuleExt::createView()
 
     m_synchronizer = attachSynchronizer<NUVROModuleExtSynchronizer>(this, view);
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    placeView();
 }
 
 QWidget* NUVROModuleExt::extRemoteControl()

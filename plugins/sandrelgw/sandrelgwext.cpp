@@ -222,10 +222,8 @@ SandrelGWView* SandrelGWExt::view() const
 void SandrelGWExt::createView()
 {
     GUIWidget* container = newViewContainer();
-    if (!container) {
-        placeView();
+    if (!container)
         return;
-    }
     SandrelGWView* view = newView();
     m_view = view;
     view->createPages();
@@ -245,7 +243,6 @@ void SandrelGWExt::createView()
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     if (m_device)
         m_device->deviceSetUserArea(userAreaText(), false);
-    placeView();
 }
 
 void SandrelGWExt::connectView(SandrelGWView* view)

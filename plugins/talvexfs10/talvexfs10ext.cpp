@@ -538,7 +538,6 @@ void TalvexFS10Ext::createView()
 
     connect(this, &DHExtension::sigExtReadyChanged, this, &TalvexFS10Ext::enableMainControlWidget);
     slotPublishTPSRConfigs();
-    placeView();
 }
 
 void TalvexFS10Ext::enableMainControlWidget(bool enable)

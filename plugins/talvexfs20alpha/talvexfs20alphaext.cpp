@@ -321,7 +321,6 @@ void TalvexFS20AlphaExt::createView()
         sync->applySettings();
     }
     connect(this, &DHExtension::sigExtReadyChanged, this, &TalvexFS20AlphaExt::enableMainControlWidget);
-    placeView();
 }
 
 bool TalvexFS20AlphaExt::readModuleList()

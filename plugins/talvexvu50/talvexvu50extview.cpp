@@ -80,7 +80,6 @@ void TalvexVU50Ext::createView()
     }
 
     connect(this, &DHExtension::sigExtReadyChanged, this, &TalvexVU50Ext::enableMainControlWidget);
-    placeView();
 }
 
 void TalvexVU50Ext::connectViewSlots(TalvexVU50View* view)

@@ -635,5 +635,4 @@ void TressanExt::createView()
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     if (m_device)
         m_device->deviceSetUserArea(QStringLiteral("TRESSAN"), false);
-    placeView();
 }

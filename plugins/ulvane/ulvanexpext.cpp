@@ -392,7 +392,6 @@ void UlvaneXPExt::createView()
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     emit setRepRateScaleIndex(m_repRateScaleIndex);
     emit setDivisionRange(1.0, 1000000.0);
-    placeView();
 }
 
 QWidget* UlvaneXPExt::extRemoteControl()

@@ -23,6 +23,8 @@ private slots:
     void initTestCase();
     void productBusesJoinTheCollection();
     void aBrokenConfigurationIsReported();
+    void predefinedOnlyWhereTheScanGetsShorter_data();
+    void predefinedOnlyWhereTheScanGetsShorter();
     void theMainLaserPanelWorksInTheWindow();
 
 private:
@@ -80,6 +82,27 @@ void TestSimulatorSession::productBusesJoinTheCollection()
     for (const auto& product : shipped.productPorts())
         talvex = talvex || product.first == QLatin1String("Simulator Talvex");
     QVERIFY(talvex);
+}
+
+void TestSimulatorSession::predefinedOnlyWhereTheScanGetsShorter_data()
+{
+    QTest::addColumn<QList<quint8>>("addresses");
+    QTest::addColumn<int>("commonHighest");
+    QTest::addColumn<QList<quint8>>("predefined");
+    QTest::newRow("one module") << QList<quint8> {4} << 96 << QList<quint8> {4};
+    QTest::newRow("compact set, unsorted") << QList<quint8> {5, 1, 2, 8, 3} << 96 << QList<quint8> {1, 8};
+    QTest::newRow("spread set: the common range is cheaper")
+        << QList<quint8> {1, 2, 3, 64, 80, 96} << 96 << QList<quint8> {};
+    QTest::newRow("the common range is short anyway") << QList<quint8> {1, 2, 3, 4} << 6 << QList<quint8> {};
+    QTest::newRow("no module") << QList<quint8> {} << 96 << QList<quint8> {};
+}
+
+void TestSimulatorSession::predefinedOnlyWhereTheScanGetsShorter()
+{
+    QFETCH(QList<quint8>, addresses);
+    QFETCH(int, commonHighest);
+    QFETCH(QList<quint8>, predefined);
+    QCOMPARE(SimulatorSession::addressesToPredefine(addresses, commonHighest), predefined);
 }
 
 void TestSimulatorSession::aBrokenConfigurationIsReported()

@@ -86,6 +86,8 @@ private slots:
     void columnListsPerKind();
     void emptyColumnListsShowNoIndexes();
     void itemRoleAndStaleIndexes();
+    void everyRemovalLeavesItsIndexesStale_data();
+    void everyRemovalLeavesItsIndexesStale();
     void dataChangedRefreshesFirstColumnOnly();
     void extensionsInvalidateFilterAndExpand();
     void headerEdits_data();
@@ -273,6 +275,57 @@ void TestDHTreeModel::itemRoleAndStaleIndexes()
     QCOMPARE(model.rowCount(stale), 0);
     QVERIFY(!model.setData(stale, QVariant(1), Qt::EditRole));
     QVERIFY(!model.parent(stale).isValid());
+}
+
+void TestDHTreeModel::everyRemovalLeavesItsIndexesStale_data()
+{
+    QTest::addColumn<QString>("removal");
+    QTest::newRow("device") << "device";
+    QTest::newRow("port with its devices") << "port";
+    QTest::newRow("main item") << "main";
+    QTest::newRow("whole tree") << "all";
+}
+
+void TestDHTreeModel::everyRemovalLeavesItsIndexesStale()
+{
+    QFETCH(QString, removal);
+    MainData* main = tree->createMainData();
+    DeviceData* device = tree->createDeviceData("P1", 4, 0x61);
+    ControllerData* port = tree->dataGetControllerData("P1");
+    tree->moveControllerData("P1", main);
+    DeviceData* other = tree->createDeviceData("P2", 1, 0x61);
+    DHTreeModel model(tree, SelectorChain);
+
+    const QModelIndex mainIndex = model.indexForItem(main, 0);
+    const QModelIndex portIndex = model.indexForItem(port, 0);
+    const QModelIndex deviceIndex = model.indexForItem(device, 0);
+    const QModelIndex otherIndex = model.indexForItem(other, 0);
+    QVERIFY(mainIndex.isValid() && portIndex.isValid() && deviceIndex.isValid() && otherIndex.isValid());
+
+    QList<QModelIndex> gone;
+    if (removal == QLatin1String("device")) {
+        tree->removeDeviceData("P1", device);
+        gone = {deviceIndex};
+    } else if (removal == QLatin1String("port")) {
+        tree->removeControllerData("P1");
+        gone = {portIndex, deviceIndex};
+    } else if (removal == QLatin1String("main")) {
+        tree->removeMainData(main);
+        gone = {mainIndex};
+    } else {
+        tree->dataClearAll();
+        gone = {mainIndex, portIndex, deviceIndex, otherIndex};
+    }
+    for (const QModelIndex& stale : gone) {
+        QCOMPARE(model.itemForIndex(stale), nullptr);
+        QCOMPARE(model.data(stale, Qt::DisplayRole), QVariant());
+        QCOMPARE(model.rowCount(stale), 0);
+    }
+    // What stays in the tree is still found through its index.
+    if (removal != QLatin1String("all"))
+        QCOMPARE(model.itemForIndex(model.indexForItem(other, 0)), static_cast<DHDataItem*>(other));
+    if (removal == QLatin1String("main"))
+        QCOMPARE(model.itemForIndex(model.indexForItem(port, 0)), static_cast<DHDataItem*>(port));
 }
 
 void TestDHTreeModel::dataChangedRefreshesFirstColumnOnly()
