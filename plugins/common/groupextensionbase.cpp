@@ -355,6 +355,9 @@ void GroupExtensionBase::createView()
         GUIWidget* control = ViewContainer::createPlaced(this);
         if (QWidget* view = buildView())
             control->layout()->addWidget(view);
+    } else if (extControlPanel) {
+        // Without a view (not a system item) this hides what the pane shows.
+        extControlPanel->showMainControl(nullptr, false);
     }
 }
 

@@ -87,6 +87,10 @@ void LisarnExt::createControlView()
 
         updateStatusIndicators();
     }
+
+    // Without a view (not a device item) this hides what the pane shows.
+    if (extControlPanel && !extMainControl)
+        extControlPanel->showMainControl(nullptr, false);
 }
 
 void LisarnExt::connectViewSlots(LisarnView* view)
