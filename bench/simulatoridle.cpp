@@ -95,8 +95,9 @@ int main(int argc, char* argv[])
         window->show();
         session.showIn(window.get());
 
+        // Looked at every 10 ms: the time is reported to that precision.
         while (!session.productsReady(window.get()) && sinceStart.elapsed() < ReadyLimitMs)
-            runEventsFor(50);
+            runEventsFor(10);
         const double readyMs = double(sinceStart.elapsed());
         if (!session.productsReady(window.get())) {
             std::fprintf(stderr, "the product views were not ready within %d ms\n", ReadyLimitMs);
