@@ -406,7 +406,7 @@ void GorvikExtBase::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    GorvikViewBase* view = newView();
+    GorvikViewBase* view = newView(container);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
 

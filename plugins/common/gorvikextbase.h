@@ -183,8 +183,9 @@ protected:
     virtual bool productStartupSteps() { return true; }
     // Read requests after the shared ones once the laser is ready.
     virtual void requestProductReads() {}
-    // The product view; its extra connections are made by connectProductView.
-    virtual GorvikViewBase* newView() = 0;
+    // The product view, built inside parent; its extra connections are made by
+    // connectProductView.
+    virtual GorvikViewBase* newView(QWidget* parent) = 0;
     virtual void connectProductView(GorvikViewBase* view) { Q_UNUSED(view) }
     // Re-sends the view options to a new view.
     virtual void pushViewOptions(GorvikViewBase* view);

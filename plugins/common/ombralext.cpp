@@ -187,7 +187,7 @@ void OmbralExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    OmbralView* view = m_edition.newView(nullptr);
+    OmbralView* view = m_edition.newView(container);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
 

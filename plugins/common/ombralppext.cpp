@@ -209,7 +209,7 @@ void OmbralPPExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new OmbralPPView(nullptr);
+    auto* view = new OmbralPPView(container);
     // The emission panel of the laser above.
     if (QWidget* remote = hostPanel())
         view->setRemoteControlWidget(remote);

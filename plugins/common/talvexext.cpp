@@ -261,7 +261,7 @@ void TalvexExt::createView()
         QLayout* layout = container->layout();
 
         auto* remote = qobject_cast<RemoteControl*>(extRemoteControl());
-        TalvexView* view = m_edition.newView(nullptr);
+        TalvexView* view = m_edition.newView(container);
         view->setRemoteControlWidget(remote);
         layout->addWidget(view);
 

@@ -176,7 +176,7 @@ void CuveloExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new CuveloView(nullptr);
+    auto* view = new CuveloView(container);
     if (QWidget* panel = hostPanel())
         view->setRemoteControlWidget(panel);
     container->layout()->addWidget(view);

@@ -152,7 +152,8 @@ void FEYROModuleExt::createView()
     qRegisterMetaType<uchar*>("uchar*");
     qRegisterMetaType<short*>("short*");
 
-    auto* view = new FeyroWendalView(m_feyroSysType ? FeyroWendalView::FeyroModule : FeyroWendalView::WendalModule);
+    auto* view = new FeyroWendalView(m_feyroSysType ? FeyroWendalView::FeyroModule : FeyroWendalView::WendalModule,
+                                     container);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
     if (m_feyroSysType)

@@ -75,7 +75,7 @@ void GorvikExt::powerLevelReported(quint16 tenths)
     emit setPowerLevelLS(tenths);
 }
 
-GorvikViewBase* GorvikExt::newView()
+GorvikViewBase* GorvikExt::newView(QWidget* parent)
 {
-    return new GorvikView(0, nullptr);
+    return new GorvikView(0, parent);
 }

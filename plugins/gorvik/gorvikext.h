@@ -29,7 +29,7 @@ public slots:
 protected:
     void emissionReported(bool on) override;
     void powerLevelReported(quint16 tenths) override;
-    GorvikViewBase* newView() override;
+    GorvikViewBase* newView(QWidget* parent) override;
 
 private:
     quint16 m_powerLevel = 0;

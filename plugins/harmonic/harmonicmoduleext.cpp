@@ -511,10 +511,17 @@ const TalvexStatusTexts::ProductTable& HarmonicModuleExt::faultTable() const
 
 // ---- View -------------------------------------------------------------------------------------
 
+QWidget* HarmonicModuleExt::viewContainer()
+{
+    if (!extMainControl)
+        newViewContainer();
+    return extMainControl;
+}
+
 void HarmonicModuleExt::wireView(MainView* view, std::initializer_list<const char*> moduleSignals)
 {
-    GUIWidget* container = newViewContainer();
-    if (!container) {
+    QWidget* container = viewContainer();
+    if (!container || m_view) {
         delete view;
         return;
     }

@@ -146,10 +146,12 @@ protected:
     void createRegisters(const RegisterRow* rows, int count);
     KVRegister* reg(quint8 id) const;
 
-    // Builds the view once: a module calls wireView with a new view, sets what it adds, then
-    // finishView.
+    // Builds the view once: a module calls wireView with a new view (built inside
+    // viewContainer()), sets what it adds, then finishView.
     virtual void buildView() = 0;
-    // Places the view in a new container and connects the extension's signals to the view's slots
+    // The container the view goes in, made on the first call; null when the item takes no view.
+    QWidget* viewContainer();
+    // Places the view in the container and connects the extension's signals to the view's slots
     // of the same names (with the module's own ones), and the view's requests to the extension.
     void wireView(MainView* view, std::initializer_list<const char*> moduleSignals);
     // Links the laser's panel, shows the kept state and hands the container to the control panel.

@@ -227,7 +227,7 @@ void SHGExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new SHGView(nullptr);
+    auto* view = new SHGView(container);
     if (QWidget* panel = hostPanel())
         view->setRemoteControlWidget(panel);
     container->layout()->addWidget(view);

@@ -27,7 +27,7 @@ SHGZExt::~SHGZExt() = default;
 
 void SHGZExt::buildView()
 {
-    wireView(new SHGZView(nullptr), {});
+    wireView(new SHGZView(viewContainer()), {});
     finishView(QStringLiteral("SHG-Zephra"));
 }
 

@@ -93,7 +93,7 @@ THGExt::~THGExt() = default;
 
 void THGExt::buildView()
 {
-    wireView(new THGView(isFhg(), nullptr), {"setCrystalMovingStatus(bool)", "setCrystalShowAllVisibility(bool)",
+    wireView(new THGView(isFhg(), viewContainer()), {"setCrystalMovingStatus(bool)", "setCrystalShowAllVisibility(bool)",
                                             "setOvenModeVisibility(bool)"});
     emit setOvenModeVisibility(false);
     emit setCrystalShowAllVisibility(false);

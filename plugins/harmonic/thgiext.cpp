@@ -46,7 +46,7 @@ void THGiExt::buildView()
 {
     // The view's emission request goes to the laser's panel only; the shown state follows the
     // laser's reports.
-    wireView(new THGiView(nullptr), {"setShutterType(int)", "setCrystalMovingStatus(bool)"});
+    wireView(new THGiView(viewContainer()), {"setShutterType(int)", "setCrystalMovingStatus(bool)"});
     finishView(QStringLiteral("THGi"));
 }
 

@@ -265,7 +265,7 @@ void JURELModuleExt::createView()
             extControlPanel->showMainControl(nullptr, false);
         return;
     }
-    auto* view = new JurelView(nullptr);
+    auto* view = new JurelView(container);
     m_view = view;
     container->layout()->addWidget(view);
     view->setAddress(busAddress());

@@ -346,7 +346,7 @@ void LarvoxAMPModuleExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new LarvoxAMPView(nullptr);
+    auto* view = new LarvoxAMPView(container);
     container->layout()->addWidget(view);
     view->setRemoteControlWidget(extRemoteControl());
     view->setAddress(busAddress());

@@ -227,7 +227,7 @@ void LarvoxLCModuleExt::createView()
             extControlPanel->showMainControl(nullptr, false);
         return;
     }
-    auto* view = new LarvoxLCView(m_systemType == 1, nullptr);
+    auto* view = new LarvoxLCView(m_systemType == 1, container);
     container->layout()->addWidget(view);
     view->setRemoteControlWidget(extRemoteControl());
     view->setAddress(busAddress());

@@ -50,7 +50,7 @@ void LisarnExt::createControlView()
         QLayout* layout = mainControl->layout();
 
         auto* view = new LisarnView(m_uniqueId, m_settingsPrefix, m_diagnosticRunner.data(), m_dataHandler.data(),
-                                    nullptr);
+                                    mainControl);
         view->setRemoteControlWidget(extRemoteControl());
         // The sequence builder asks its file and overwrite questions like the editor does.
         if (view->sequenceList())

@@ -163,7 +163,7 @@ void NembrilExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new NembrilView(m_model, nullptr);
+    auto* view = new NembrilView(m_model, container);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
 

@@ -332,7 +332,7 @@ void NUVROModuleExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new NuvroView(isTivmo() ? NuvroView::Tivmo : NuvroView::Nuvro, nullptr);
+    auto* view = new NuvroView(isTivmo() ? NuvroView::Tivmo : NuvroView::Nuvro, container);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
     view->setAddress(busAddress());

@@ -224,7 +224,7 @@ void SandrelGWExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    SandrelGWView* view = newView();
+    SandrelGWView* view = newView(container);
     m_view = view;
     view->createPages();
     if (QWidget* panel = hostPanel())

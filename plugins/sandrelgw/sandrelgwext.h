@@ -64,7 +64,7 @@ protected slots:
     void onDeviceFwVerChanged(KVDevice* device, quint16 firmwareVer, QString firmwareStr) override;
 
 protected:
-    virtual SandrelGWView* newView() const = 0;
+    virtual SandrelGWView* newView(QWidget* parent) const = 0;
     virtual void connectView(SandrelGWView* view);
     // A polled register of the gateway with a typed helper that is deleted with it.
     template <typename Helper>

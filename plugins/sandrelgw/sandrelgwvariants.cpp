@@ -6,24 +6,24 @@
 
 #include <limits>
 
-SandrelGWView* SandrelGWH7XExt::newView() const
+SandrelGWView* SandrelGWH7XExt::newView(QWidget* parent) const
 {
-    return new SandrelGWH7XView(nullptr);
+    return new SandrelGWH7XView(parent);
 }
 
-SandrelGWView* SandrelGWH5XExt::newView() const
+SandrelGWView* SandrelGWH5XExt::newView(QWidget* parent) const
 {
-    return new SandrelGWH5XView(nullptr);
+    return new SandrelGWH5XView(parent);
 }
 
-SandrelGWView* SandrelGWH81Ext::newView() const
+SandrelGWView* SandrelGWH81Ext::newView(QWidget* parent) const
 {
-    return new SandrelGWH81View(nullptr);
+    return new SandrelGWH81View(parent);
 }
 
-SandrelGWView* SandrelGWHxxExt::newView() const
+SandrelGWView* SandrelGWHxxExt::newView(QWidget* parent) const
 {
-    return new SandrelGWHxxView(nullptr);
+    return new SandrelGWHxxView(parent);
 }
 
 SandrelGWH31Ext::SandrelGWH31Ext(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHandler* handler,
@@ -37,9 +37,9 @@ SandrelGWH31Ext::SandrelGWH31Ext(MarvoMainWindow* mainWindow, MainControlPanel* 
     m_monitor = createHelper<KVUInt8RegisterHelper>(0xD4, PriorityLow);
 }
 
-SandrelGWView* SandrelGWH31Ext::newView() const
+SandrelGWView* SandrelGWH31Ext::newView(QWidget* parent) const
 {
-    return new SandrelGWH31View(nullptr);
+    return new SandrelGWH31View(parent);
 }
 
 void SandrelGWH31Ext::connectView(SandrelGWView* baseView)

@@ -33,7 +33,7 @@ public:
     QString moduleTypeText() const override { return QStringLiteral("Red SHG"); }
 
 protected:
-    SandrelGWView* newView() const override;
+    SandrelGWView* newView(QWidget* parent) const override;
 };
 
 class SandrelGWH5XExt : public SandrelGWSHGExt
@@ -45,7 +45,7 @@ public:
     QString moduleTypeText() const override { return QStringLiteral("Green SHG"); }
 
 protected:
-    SandrelGWView* newView() const override;
+    SandrelGWView* newView(QWidget* parent) const override;
 };
 
 class SandrelGWH81Ext : public SandrelGWDFGSFGExt
@@ -57,7 +57,7 @@ public:
     QString moduleTypeText() const override { return QStringLiteral("DFG"); }
 
 protected:
-    SandrelGWView* newView() const override;
+    SandrelGWView* newView(QWidget* parent) const override;
 };
 
 class SandrelGWHxxExt : public SandrelGWDFGSFGExt
@@ -69,7 +69,7 @@ public:
     QString moduleTypeText() const override { return QStringLiteral("SHG"); }
 
 protected:
-    SandrelGWView* newView() const override;
+    SandrelGWView* newView(QWidget* parent) const override;
 };
 
 // The UV resonant SHG gateway: PID mode (0xA0), power mode (0xA8), SHG power setpoint (0xAA)
@@ -90,7 +90,7 @@ public slots:
     void slotPowerModeChanged(int powerMode);
 
 protected:
-    SandrelGWView* newView() const override;
+    SandrelGWView* newView(QWidget* parent) const override;
     void connectView(SandrelGWView* view) override;
 
 private:

@@ -132,9 +132,9 @@ void TalvexG3Ext::runtimeInfoViewChanged(bool view)
 
 // ---- View and panel ---------------------------------------------------------------------------
 
-GorvikViewBase* TalvexG3Ext::newView()
+GorvikViewBase* TalvexG3Ext::newView(QWidget* parent)
 {
-    return new TalvexG3View(0, nullptr);
+    return new TalvexG3View(0, parent);
 }
 
 void TalvexG3Ext::pushViewOptions(GorvikViewBase* view)

@@ -98,7 +98,7 @@ protected:
     void createProductBoosterRegisters(KVDevice* booster) override;
     bool productStartupSteps() override;
     void requestProductReads() override;
-    GorvikViewBase* newView() override;
+    GorvikViewBase* newView(QWidget* parent) override;
     void connectProductView(GorvikViewBase* view) override;
     void pushViewOptions(GorvikViewBase* view) override;
 

@@ -613,7 +613,7 @@ void TressanExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new TressanView(nullptr);
+    auto* view = new TressanView(container);
     // The host laser's operating panel, shown inside the accessory's view.
     if (QWidget* panel = hostPanel())
         view->setRemoteControlWidget(panel);

@@ -378,7 +378,7 @@ void UlvaneXPExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new UlvaneXPView(nullptr);
+    auto* view = new UlvaneXPView(container);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
     view->setAddress(busAddress());
