@@ -62,7 +62,7 @@ KVHandler* ControllerData::controllerKVHandler() const
 QPixmap ControllerData::kvControllerTypeIcon(DevModes mode) const
 {
     Q_UNUSED(mode)
-    return QPixmap(kImages + (pipeSerial ? QStringLiteral("usbCtrl16.png") : QStringLiteral("netCtrl16.png")));
+    return resourcePixmap(kImages + (pipeSerial ? QStringLiteral("usbCtrl16.png") : QStringLiteral("netCtrl16.png")));
 }
 
 Qt::ItemFlags ControllerData::columnFlags(int columnId)
@@ -102,11 +102,11 @@ QVariant ControllerData::columnData(int columnId, int role)
     if (role == Qt::DecorationRole) {
         switch (columnId) {
         case 0:
-        case 1: return QPixmap(kImages + QStringLiteral("RowHeightSpacer.png"));
+        case 1: return resourcePixmap(kImages + QStringLiteral("RowHeightSpacer.png"));
         case 3:
         case 17: return getIconH16();
-        case 7: return QPixmap(kImages + QStringLiteral("Transmit_16.png"));
-        case 8: return QPixmap(kImages + QStringLiteral("Receive_16.png"));
+        case 7: return resourcePixmap(kImages + QStringLiteral("Transmit_16.png"));
+        case 8: return resourcePixmap(kImages + QStringLiteral("Receive_16.png"));
         case 18: return getIconH32();
         default: return QVariant();
         }

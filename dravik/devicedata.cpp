@@ -619,26 +619,26 @@ QPixmap DeviceData::kvDeviceModeIcon(DevModes mode)
 {
     const QString folder = QStringLiteral(":/DeviceHandlerData/Images/");
     switch (mode) {
-    case DevModeDisabled: return QPixmap(folder + QStringLiteral("Hand_16.png"));
+    case DevModeDisabled: return resourcePixmap(folder + QStringLiteral("Hand_16.png"));
     case DevModeAnalyzeType:
-    case DevModeAnalyze: return QPixmap(folder + QStringLiteral("Analyze_16.png"));
-    case DevModeNormal: return QPixmap(folder + QStringLiteral("Connected_16.png"));
-    case DevModeDownloadingLog: return QPixmap(folder + QStringLiteral("LogDownload_16.png"));
-    case DevModeTimeout: return QPixmap(folder + QStringLiteral("Timeout_16.png"));
+    case DevModeAnalyze: return resourcePixmap(folder + QStringLiteral("Analyze_16.png"));
+    case DevModeNormal: return resourcePixmap(folder + QStringLiteral("Connected_16.png"));
+    case DevModeDownloadingLog: return resourcePixmap(folder + QStringLiteral("LogDownload_16.png"));
+    case DevModeTimeout: return resourcePixmap(folder + QStringLiteral("Timeout_16.png"));
     case DevModeUploadStart:
     case DevModeUploading:
-    case DevModeUploadComplete: return QPixmap(folder + QStringLiteral("FWUploading_16.png"));
+    case DevModeUploadComplete: return resourcePixmap(folder + QStringLiteral("FWUploading_16.png"));
     case DevModeUploadError:
-    case DevModeUploadNeedsFW: return QPixmap(folder + QStringLiteral("WarningRed_16.png"));
-    case DevModePowerCyclingRequired: return QPixmap(folder + QStringLiteral("StopRed_16.png"));
+    case DevModeUploadNeedsFW: return resourcePixmap(folder + QStringLiteral("WarningRed_16.png"));
+    case DevModePowerCyclingRequired: return resourcePixmap(folder + QStringLiteral("StopRed_16.png"));
     }
     return QPixmap();
 }
 
 QPixmap DeviceData::kvDeviceAccessIcon(quint8 accessCode)
 {
-    return QPixmap(accessCode ? QStringLiteral(":/DeviceHandlerData/Images/Unlocked_16.png")
-                              : QStringLiteral(":/DeviceHandlerData/Images/Locked_16.png"));
+    return resourcePixmap(accessCode ? QStringLiteral(":/DeviceHandlerData/Images/Unlocked_16.png")
+                                     : QStringLiteral(":/DeviceHandlerData/Images/Locked_16.png"));
 }
 
 QString DeviceData::bitStr8(quint8 value)

@@ -19,7 +19,7 @@ const QString kImages = QStringLiteral(":/DeviceHandlerData/Images/");
 
 QPixmap image(const char* name)
 {
-    return QPixmap(kImages + QLatin1String(name));
+    return DHDataItem::resourcePixmap(kImages + QLatin1String(name));
 }
 
 QString percentText(double percent)

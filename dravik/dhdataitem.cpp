@@ -5,6 +5,7 @@
 
 #include <maincontrolpanel.h>
 
+#include <QPixmapCache>
 #include <QReadLocker>
 #include <QWriteLocker>
 
@@ -187,6 +188,16 @@ void DHDataItem::extensionClrSec()
             extension->deleteLater();
         emit sigExtensionRemoved(this);
     }
+}
+
+QPixmap DHDataItem::resourcePixmap(const QString& path)
+{
+    QPixmap pixmap;
+    if (!QPixmapCache::find(path, &pixmap)) {
+        pixmap.load(path);
+        QPixmapCache::insert(path, pixmap);
+    }
+    return pixmap;
 }
 
 void DHDataItem::setIconH16(const QPixmap& icon)

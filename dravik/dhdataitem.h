@@ -68,6 +68,9 @@ public:
     void extensionClrSec();
 
     // Icons.
+    // A picture of the program's resources, decoded once and then taken from Qt's pixmap
+    // cache: the models ask for the cells' pictures on every paint and size hint. GUI thread.
+    static QPixmap resourcePixmap(const QString& path);
     void setIconH16(const QPixmap& icon);
     void setIconH32(const QPixmap& icon);
     QPixmap getIconH16() const;

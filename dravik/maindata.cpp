@@ -37,7 +37,7 @@ QVariant MainData::columnData(int columnId, int role)
     if (role == Qt::DecorationRole) {
         switch (columnId) {
         case 0:
-        case 1: return QPixmap(QStringLiteral(":/DeviceHandlerData/Images/RowHeightSpacer.png"));
+        case 1: return resourcePixmap(QStringLiteral(":/DeviceHandlerData/Images/RowHeightSpacer.png"));
         case 5: return getIconH16();
         case 6: return getIconH32();
         default: return QVariant();
