@@ -43,8 +43,7 @@ struct SimulatedDevice
 const SimulatedDevice kDevices[] = {{1, 0x61}, {2, 0x6A}};
 
 // The network ports' reply time-out: the longest the port editor offers. The bus scan does not
-// wait on it (each bus refuses queries to addresses where it has no module, and its own modules
-// are predefined), and a reply then survives its simulator thread waiting 100 ms or so for a
+// wait on it (each bus refuses queries to addresses where it has no module), and a reply then survives its simulator thread waiting 100 ms or so for a
 // processor on a busy machine, which a real bus does not do and which a service technician
 // would read as a bus fault.
 const int kPortTimeoutMs = 255;

@@ -93,8 +93,8 @@ THGExt::~THGExt() = default;
 
 void THGExt::buildView()
 {
-    wireView(new THGView(isFhg(), viewContainer()), {"setCrystalMovingStatus(bool)", "setCrystalShowAllVisibility(bool)",
-                                            "setOvenModeVisibility(bool)"});
+    wireView(new THGView(isFhg(), viewContainer()),
+             {"setCrystalMovingStatus(bool)", "setCrystalShowAllVisibility(bool)", "setOvenModeVisibility(bool)"});
     emit setOvenModeVisibility(false);
     emit setCrystalShowAllVisibility(false);
     finishView(isFhg() ? QStringLiteral("FHG") : QStringLiteral("THG"));

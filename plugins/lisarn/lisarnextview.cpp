@@ -86,11 +86,10 @@ void LisarnExt::createControlView()
         connectViewSignals(view);
 
         updateStatusIndicators();
-    }
-
-    // Without a view (not a device item) this hides what the pane shows.
-    if (extControlPanel && !extMainControl)
+    } else if (extControlPanel) {
+        // Without a view (not a device item) this hides what the pane shows.
         extControlPanel->showMainControl(nullptr, false);
+    }
 }
 
 void LisarnExt::connectViewSlots(LisarnView* view)
