@@ -135,6 +135,11 @@ void TestGorvikViewBase::powerlockIntervalOnALogarithmicScale()
     QVERIFY(labels.size() >= 3);
     QCOMPARE(labels.first().second, QStringLiteral("10"));
     QCOMPARE(labels.last().second, QStringLiteral("10000"));
+    // Each tick stands where the handle shows its value.
+    for (const ScaleSlider::Label& label : labels) {
+        const double x = track->sideMargins() + 17 + (std::log10(label.second.toDouble()) - 1) / 3 * (travel - 1);
+        QVERIFY2(qAbs(label.first - x) <= 2, qPrintable(label.second));
+    }
 
     // A drag two thirds along asks for about 1000 ms, as a whole number: what the field shows.
     QSignalSpy intervals(&view, SIGNAL(externPowerLockIntervalChanged(double)));
