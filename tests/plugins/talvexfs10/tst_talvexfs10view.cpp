@@ -79,6 +79,7 @@ private slots:
     void timingEditor();
     void viewOptionsSharedByTwoLasers();
     void panelAndStretcherOnTheSimulator();
+    void pulsePickerShownIsNotRequested();
 
 private:
     bool startTwo();
@@ -163,16 +164,22 @@ void TestTalvexFS10View::prrReadoutsWaitForValidReadings()
 void TestTalvexFS10View::outputRateEnableFollowsTheThreshold_data()
 {
     QTest::addColumn<double>("ampPrrMHz");
+    QTest::addColumn<QList<double>>("steps");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("0.040 MHz") << 0.040 << true;
-    QTest::newRow("0.041 MHz") << 0.041 << false;
+    QTest::newRow("0.040 MHz") << 0.040 << QList<double>() << true;
+    QTest::newRow("0.041 MHz") << 0.041 << QList<double>() << false;
+    // The handle sits on the nearest step (0.1 MHz); the device's rate decides.
+    QTest::newRow("0.040 MHz off the steps") << 0.040 << QList<double>{0.1, 0.2} << true;
 }
 
 void TestTalvexFS10View::outputRateEnableFollowsTheThreshold()
 {
     QFETCH(double, ampPrrMHz);
+    QFETCH(QList<double>, steps);
     QFETCH(bool, enabled);
     TalvexFS10View view;
+    if (!steps.isEmpty())
+        view.setAmpPrrSteps(steps);
     view.setAmpPrrSetpoint_MHz(ampPrrMHz);
     view.setOutputPrrThreshold_kHz(40);
     auto* slider = part<ComboSlider>(view, "outPrrSlider");
@@ -442,6 +449,45 @@ void TestTalvexFS10View::panelAndStretcherOnTheSimulator()
     part<Button>(*view, "loadButton")->click();
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x22), QList<QByteArray>{hexBytes("0A00")});
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x25), QList<QByteArray>{hexBytes("2800")});
+}
+
+// The timing board reports a pulse-picker count of 9: the view ticks "Enable output pulse picker"
+// and the output range follows the count, but nothing is written until the user clicks the box.
+// The output rate control stays usable after it was used (the amplifier rate, 1 MHz, is below
+// the board's 2 MHz limit even though the amplifier's step list starts at 10 MHz).
+void TestTalvexFS10View::pulsePickerShownIsNotRequested()
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(TALVEXFS10_PLUGIN_FILE));
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("talvexfs10.json")));
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady()
+                                 && fixture->view(kPort, 1),
+                             HALVIO_TEST_WAIT_MS);
+    fixture->selectItem(fixture->deviceItem(kPort, 1));
+    QWidget* view = viewOf(kPort);
+    auto* box = part<QCheckBox>(*view, "pulsePicker");
+    QTRY_VERIFY(box->isVisible() && box->isChecked());
+    // The count is read again after the box was ticked: still nothing sent back.
+    QVERIFY(fixture->waitForFreshReads(kPort, 2, 0x34));
+    QCOMPARE(fixture->writes(kPort, 2, 0x34), QList<QByteArray>());
+
+    // The user's own click is one request.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0x34), QList<QByteArray>{hexBytes("0000")});
+    QVERIFY(fixture->waitForFreshReads(kPort, 2, 0x34));
+    QCOMPARE(fixture->writes(kPort, 2, 0x34).size(), 1);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0x34).size(), 2);
+    QCOMPARE(fixture->writes(kPort, 2, 0x34).last(), hexBytes("0100"));
+
+    auto* outPrr = part<ComboSlider>(*view, "outPrrSlider");
+    QTRY_VERIFY(outPrr->isVisible() && outPrr->isEnabled());
+    PluginFixture::enterValue(outPrr, 50);
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0x33), QList<QByteArray>{hexBytes("50C30000")});
+    QVERIFY(fixture->waitForFreshReads(kPort, 2, 0xBA));
+    QVERIFY(outPrr->isEnabled());
 }
 
 QTEST_MAIN(TestTalvexFS10View)
