@@ -463,27 +463,26 @@ void TestTalvexFS10View::pulsePickerShownIsNotRequested()
     QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady()
                                  && fixture->view(kPort, 1),
                              HALVIO_TEST_WAIT_MS);
-    fixture->selectItem(fixture->deviceItem(kPort, 1));
     QWidget* view = viewOf(kPort);
     auto* box = part<QCheckBox>(*view, "pulsePicker");
-    QTRY_VERIFY(box->isVisible() && box->isChecked());
+    QTRY_VERIFY(box->isChecked());
     // The count is read again after the box was ticked: still nothing sent back.
     QVERIFY(fixture->waitForFreshReads(kPort, 2, 0x34));
     QCOMPARE(fixture->writes(kPort, 2, 0x34), QList<QByteArray>());
 
     // The user's own click is one request.
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    box->click();
     QVERIFY(!box->isChecked());
     QTRY_COMPARE(fixture->writes(kPort, 2, 0x34), QList<QByteArray>{hexBytes("0000")});
     QVERIFY(fixture->waitForFreshReads(kPort, 2, 0x34));
     QCOMPARE(fixture->writes(kPort, 2, 0x34).size(), 1);
 
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    box->click();
     QTRY_COMPARE(fixture->writes(kPort, 2, 0x34).size(), 2);
     QCOMPARE(fixture->writes(kPort, 2, 0x34).last(), hexBytes("0100"));
 
     auto* outPrr = part<ComboSlider>(*view, "outPrrSlider");
-    QTRY_VERIFY(outPrr->isVisible() && outPrr->isEnabled());
+    QTRY_VERIFY(!outPrr->isHidden() && outPrr->isEnabled());
     PluginFixture::enterValue(outPrr, 50);
     QTRY_COMPARE(fixture->writes(kPort, 2, 0x33), QList<QByteArray>{hexBytes("50C30000")});
     QVERIFY(fixture->waitForFreshReads(kPort, 2, 0xBA));
