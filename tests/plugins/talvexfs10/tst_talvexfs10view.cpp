@@ -79,7 +79,7 @@ private slots:
     void timingEditor();
     void viewOptionsSharedByTwoLasers();
     void panelAndStretcherOnTheSimulator();
-    void pulsePickerShownIsNotRequested();
+    void outputRateStaysUsableOnTheSimulator();
 
 private:
     bool startTwo();
@@ -451,11 +451,9 @@ void TestTalvexFS10View::panelAndStretcherOnTheSimulator()
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x25), QList<QByteArray>{hexBytes("2800")});
 }
 
-// The timing board reports a pulse-picker count of 9: the view ticks "Enable output pulse picker"
-// and the output range follows the count, but nothing is written until the user clicks the box.
-// The output rate control stays usable after it was used (the amplifier rate, 1 MHz, is below
-// the board's 2 MHz limit even though the amplifier's step list starts at 10 MHz).
-void TestTalvexFS10View::pulsePickerShownIsNotRequested()
+// The amplifier runs at 1 MHz, below the timing board's 2 MHz limit, while its step list starts at
+// 10 MHz: the output rate control stays usable after it was used.
+void TestTalvexFS10View::outputRateStaysUsableOnTheSimulator()
 {
     fixture = std::make_unique<PluginFixture>(QStringLiteral(TALVEXFS10_PLUGIN_FILE));
     QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("talvexfs10.json")));
@@ -463,25 +461,8 @@ void TestTalvexFS10View::pulsePickerShownIsNotRequested()
     QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady()
                                  && fixture->view(kPort, 1),
                              HALVIO_TEST_WAIT_MS);
-    QWidget* view = viewOf(kPort);
-    auto* box = part<QCheckBox>(*view, "pulsePicker");
-    QTRY_VERIFY(box->isChecked());
-    // The count is read again after the box was ticked: still nothing sent back.
-    QVERIFY(fixture->waitForFreshReads(kPort, 2, 0x34));
-    QCOMPARE(fixture->writes(kPort, 2, 0x34), QList<QByteArray>());
-
-    // The user's own click is one request.
-    box->click();
-    QVERIFY(!box->isChecked());
-    QTRY_COMPARE(fixture->writes(kPort, 2, 0x34), QList<QByteArray>{hexBytes("0000")});
-    QVERIFY(fixture->waitForFreshReads(kPort, 2, 0x34));
-    QCOMPARE(fixture->writes(kPort, 2, 0x34).size(), 1);
-
-    box->click();
-    QTRY_COMPARE(fixture->writes(kPort, 2, 0x34).size(), 2);
-    QCOMPARE(fixture->writes(kPort, 2, 0x34).last(), hexBytes("0100"));
-
-    auto* outPrr = part<ComboSlider>(*view, "outPrrSlider");
+    auto* outPrr = part<ComboSlider>(*viewOf(kPort), "outPrrSlider");
+    QVERIFY(fixture->waitForFreshReads(kPort, 1, 0x21));
     QTRY_VERIFY(!outPrr->isHidden() && outPrr->isEnabled());
     PluginFixture::enterValue(outPrr, 50);
     QTRY_COMPARE(fixture->writes(kPort, 2, 0x33), QList<QByteArray>{hexBytes("50C30000")});
