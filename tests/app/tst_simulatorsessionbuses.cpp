@@ -114,6 +114,34 @@ bool startEveryProduct(SimulatorSession& session, QString* error)
     return true;
 }
 
+// Makes every product view current once, as a click in the device selector does; with everyTab
+// each enabled tab of the view is clicked in turn as well. False when a view did not show.
+bool showEveryView(DeviceHandlerData* tree, bool everyTab)
+{
+    for (DeviceData* item : tree->dataGetAllDeviceData()) {
+        DHExtension* extension = item->extensionGetPri();
+        if (!extension)
+            continue;
+        tree->slotDeviceSelectorCurrentRowChanged(item);
+        const auto shown = [extension] { return extension->extMainControl && extension->extMainControl->isVisible(); };
+        if (!QTest::qWaitFor(shown))
+            return false;
+        if (!everyTab)
+            continue;
+        for (QTabBar* bar : extension->extMainControl->findChildren<QTabBar*>()) {
+            if (!bar->isVisible())
+                continue;
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabEnabled(i))
+                    continue;
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                QTest::qWait(200);
+            }
+        }
+    }
+    return true;
+}
+
 // How long the session's writes are recorded once every view is ready.
 constexpr int kStartWindowMs = 10000;
 
@@ -160,14 +188,7 @@ void TestSimulatorSessionBuses::connectingWritesOnlyTheStartupWrites()
     // the session left alone until the window is over.
     QElapsedTimer sinceReady;
     sinceReady.start();
-    DeviceHandlerData* tree = window.deviceHandlerObject()->deviceHandlerData();
-    for (DeviceData* item : tree->dataGetAllDeviceData()) {
-        DHExtension* extension = item->extensionGetPri();
-        if (!extension)
-            continue;
-        tree->slotDeviceSelectorCurrentRowChanged(item);
-        QTRY_VERIFY(extension->extMainControl && extension->extMainControl->isVisible());
-    }
+    QVERIFY(showEveryView(window.deviceHandlerObject()->deviceHandlerData(), false));
     QTest::qWait(int(qMax<qint64>(0, kStartWindowMs - sinceReady.elapsed())));
 
     QStringList unexpected;
@@ -221,23 +242,7 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
     // Every view once on screen with each of its pages, so that the registers a page reads
     // only once it is shown are on the buses as well.
     DeviceHandlerData* tree = window.deviceHandlerObject()->deviceHandlerData();
-    for (DeviceData* item : tree->dataGetAllDeviceData()) {
-        DHExtension* extension = item->extensionGetPri();
-        if (!extension)
-            continue;
-        tree->slotDeviceSelectorCurrentRowChanged(item);
-        QTRY_VERIFY(extension->extMainControl && extension->extMainControl->isVisible());
-        for (QTabBar* bar : extension->extMainControl->findChildren<QTabBar*>()) {
-            if (!bar->isVisible())
-                continue;
-            for (int i = 0; i < bar->count(); ++i) {
-                if (!bar->isTabEnabled(i))
-                    continue;
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                QTest::qWait(200);
-            }
-        }
-    }
+    QVERIFY(showEveryView(tree, true));
 
     QTest::qWait(watchSeconds() * 1000);
     QVERIFY(session.productsReady(&window));
