@@ -153,8 +153,8 @@ class TestSimulatorSessionBuses : public QObject
 
 private slots:
     void init();
-    void connectingWritesOnlyTheStartupWrites();
     void everyViewIsReadySoonAndNoBusReportsErrors();
+    void connectingWritesOnlyTheStartupWrites();
 
 private:
     QTemporaryDir home;
