@@ -9,7 +9,9 @@
 #include "combosliderunit.h"
 #include "devicedata.h"
 #include "dhextension.h"
+#include "harmonicsrelaypanel.h"
 #include "kvdevice.h"
+#include "kvtypes.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
@@ -58,6 +60,8 @@ private slots:
     void zephraRequestsBecomeWrites_data();
     void zephraRequestsBecomeWrites();
     void zephraEmissionRequestsReachTheLaserOnlyAsChanges();
+    void ovenModePicksWriteTheChosenEntry_data();
+    void ovenModePicksWriteTheChosenEntry();
     void thgiSpotsAndTheirRunTimes();
     void thgiFaultTextsKeepTheLastText();
     void vu50ServesItsHarmonicsModuleItself();
@@ -76,6 +80,10 @@ private slots:
     void zephraUnderTheGorvikAsksOnlyForChanges();
     void zephraUnderTheFs10ShowsTheLaserPower();
     void thgiUnderTheUlvaneFollowsItsWavelength();
+    void moduleReadsDeliveredAfterTheLinkAreIgnored_data();
+    void moduleReadsDeliveredAfterTheLinkAreIgnored();
+    void thgiShowsThePowerOfTheLasersOutput_data();
+    void thgiShowsThePowerOfTheLasersOutput();
     void thgiUnderTheG3ShowsTheSwitchingPowers_data();
     void thgiUnderTheG3ShowsTheSwitchingPowers();
     void viewOptionsOutliveTheSession_data();
@@ -353,8 +361,11 @@ void TestHarmonicPlugin::zephraRequestsBecomeWrites_data()
                                    << hexBytes("03");
     QTest::newRow("wavelength outside 0-4") << QByteArray("wavelengthSelectorComboChanged") << QVariant(5) << 0x32
                                             << QByteArray();
-    QTest::newRow("oven mode with the ovens on") << QByteArray("ovenModeComboChanged") << QVariant(1) << 0x30
-                                                 << hexBytes("00");
+    // The ovens read on: each entry writes itself, whatever the last read.
+    QTest::newRow("oven mode Enabled") << QByteArray("ovenModeComboChanged") << QVariant(1) << 0x30 << hexBytes("01");
+    QTest::newRow("oven mode Disabled") << QByteArray("ovenModeComboChanged") << QVariant(0) << 0x30 << hexBytes("00");
+    QTest::newRow("oven mode outside the selector") << QByteArray("ovenModeComboChanged") << QVariant(2) << 0x30
+                                                    << QByteArray();
 }
 
 void TestHarmonicPlugin::zephraRequestsBecomeWrites()
@@ -395,6 +406,44 @@ void TestHarmonicPlugin::zephraEmissionRequestsReachTheLaserOnlyAsChanges()
     QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
     QTRY_VERIFY(!fixture->writes(kPort, 1, 0x30).isEmpty());
     QVERIFY(fixture->writes(kPort, kZephraAddress, 0x31).isEmpty());
+}
+
+void TestHarmonicPlugin::ovenModePicksWriteTheChosenEntry_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::newRow("SHG-Zephra") << int(kZephraAddress);
+    QTest::newRow("THGi") << int(kThgiAddress);
+}
+
+void TestHarmonicPlugin::ovenModePicksWriteTheChosenEntry()
+{
+    QFETCH(int, address);
+    QVERIFY(start());
+    QVERIFY(moduleReady(quint8(address)));
+    auto* selector = widgetNamed<ComboBox>(fixture->view(kPort, quint8(address)), "ovenModeCombo");
+    QVERIFY(selector);
+    QTRY_COMPARE(selector->currentText(), QStringLiteral("Enabled")); // the ovens read on
+    fixture->clearFrames();
+
+    // "Disabled", then "Enabled" before the module reports back: the ovens stay on (the
+    // register sends only its newest value when the first has not left yet).
+    const quint8 module = quint8(address);
+    PluginFixture::pick(selector, 0);
+    PluginFixture::pick(selector, 1);
+    QTRY_COMPARE(fixture->simDevice(kPort, module)->registerValue(0x30), hexBytes("01"));
+    QVERIFY(fixture->waitForFreshReads(kPort, module, 0x30));
+    QList<QByteArray> written = fixture->writes(kPort, module, 0x30);
+    QVERIFY(!written.isEmpty() && written.size() <= 2);
+    QCOMPARE(written.last(), hexBytes("01"));
+    QCOMPARE(selector->currentText(), QStringLiteral("Enabled"));
+
+    // "Disabled" switches them off; the read-back shows it and writes nothing more.
+    PluginFixture::pick(selector, 0);
+    QTRY_COMPARE(fixture->simDevice(kPort, module)->registerValue(0x30), hexBytes("00"));
+    QVERIFY(fixture->waitForFreshReads(kPort, module, 0x30));
+    QCOMPARE(selector->currentText(), QStringLiteral("Disabled"));
+    written << hexBytes("00");
+    QCOMPARE(fixture->writes(kPort, module, 0x30), written);
 }
 
 void TestHarmonicPlugin::thgiSpotsAndTheirRunTimes()
@@ -920,8 +969,111 @@ void TestHarmonicPlugin::thgiUnderTheUlvaneFollowsItsWavelength()
     fixture->simDevice(port, laser)->setRegister(0x0E, hexBytes("02"));
     QTRY_COMPARE(selector->currentText(), QStringLiteral("UV"));
     fixture->simDevice(port, thgi)->setRegister(0x32, hexBytes("04"));
-    QTest::qWait(1200);
+    QVERIFY(fixture->waitForFreshReads(port, thgi, 0x32));
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(selector->currentText(), QStringLiteral("UV"));
+
+    // In the set, as on the product, the module follows an output the laser is switched to.
+    auto* panel = qobject_cast<UlvaneRemoteControl*>(v->remoteControlWidget());
+    panel->slotWriteDynamicWavelength(1);
+    QTRY_COMPARE(fixture->simDevice(port, thgi)->registerValue(0x32), hexBytes("02"));
+    QTRY_COMPARE(selector->currentText(), QStringLiteral("Green"));
+}
+
+void TestHarmonicPlugin::moduleReadsDeliveredAfterTheLinkAreIgnored_data()
+{
+    QTest::addColumn<QByteArray>("pluginFile");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("selectorShift"); // the selector's index of the laser's output 0
+    QTest::addColumn<QByteArray>("handler");
+    QTest::addColumn<QByteArray>("value"); // the module's own, stale value
+    QTest::newRow("THGi under the Ulvane, wavelength DUV")
+        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 1
+        << QByteArray("onRegWavelengthRead") << hexBytes("04");
+    QTest::newRow("THGi under the Ulvane, wavelength OFF")
+        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 1
+        << QByteArray("onRegWavelengthRead") << hexBytes("00");
+    QTest::newRow("THGi under the Ulvane, laser on")
+        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 1
+        << QByteArray("onRegLaserOnStatusRead") << hexBytes("01");
+    QTest::newRow("FHG under the Ulvane, wavelength")
+        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 3 << 0
+        << QByteArray("onRegWavelengthRead") << hexBytes("03");
+    QTest::newRow("THGi under the G3, wavelength OFF")
+        << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 4 << 1
+        << QByteArray("onRegWavelengthRead") << hexBytes("00");
+    QTest::newRow("THG under the G3, wavelength")
+        << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 6 << 0
+        << QByteArray("onRegWavelengthRead") << hexBytes("03");
+    QTest::newRow("THG under the G3, laser on")
+        << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 6 << 0
+        << QByteArray("onRegLaserOnStatusRead") << hexBytes("01");
+}
+
+// A read of the module's laser-on or wavelength register that the port thread posted before the
+// link cut the register off reaches the extension after the link: the laser's values stay.
+void TestHarmonicPlugin::moduleReadsDeliveredAfterTheLinkAreIgnored()
+{
+    QFETCH(QByteArray, pluginFile);
+    QFETCH(QString, set);
+    QFETCH(int, address);
+    QFETCH(int, selectorShift);
+    QFETCH(QByteArray, handler);
+    QFETCH(QByteArray, value);
+    const QString port = QStringLiteral("Laser");
+    QVERIFY(startUnderHost(pluginFile.constData(), port, set, quint8(address)));
+    DHExtension* e = fixture->extension(port, quint8(address));
+    MainView* v = fixture->view(port, quint8(address));
+    auto* panel = qobject_cast<HarmonicsRelayPanel*>(v->remoteControlWidget());
+    QVERIFY(panel);
+    auto* selector = widgetNamed<ComboBox>(v, "wavelengthCombo");
+    QTRY_COMPARE(selector->currentIndex(), panel->getDynamicWavelength() + selectorShift);
+    const int shownOutput = selector->currentIndex();
+    const bool shownEmission = v->property("emissionOn").toBool();
+    // The module's value differs from the laser's, so taking it would show.
+    if (handler == "onRegLaserOnStatusRead")
+        QVERIFY(!shownEmission);
+    else
+        QVERIFY(shownOutput != quint8(value.at(0)));
+
+    // The read as the posted delivery makes it (the handlers do not look at the register).
+    QVERIFY(QMetaObject::invokeMethod(e, handler.constData(), Qt::DirectConnection,
+                                      Q_ARG(KVRegister*, nullptr), Q_ARG(RegGetStatusTypes, RegGetSuccessful),
+                                      Q_ARG(RegDataTypes, RegDataRaw), Q_ARG(QByteArray, value),
+                                      Q_ARG(quint32, 0), Q_ARG(bool, false)));
+    QCOMPARE(selector->currentIndex(), shownOutput);
+    QCOMPARE(v->property("emissionOn").toBool(), shownEmission);
+}
+
+void TestHarmonicPlugin::thgiShowsThePowerOfTheLasersOutput_data()
+{
+    QTest::addColumn<QByteArray>("pluginFile");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("outputRegister"); // the laser's dynamic wavelength
+    QTest::newRow("G3") << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 4 << 0xB2;
+    QTest::newRow("Ulvane") << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 0x0E;
+}
+
+// The THGi's one power monitor (0x10, 2.5 W in the sets) measures the output the laser reports.
+void TestHarmonicPlugin::thgiShowsThePowerOfTheLasersOutput()
+{
+    QFETCH(QByteArray, pluginFile);
+    QFETCH(QString, set);
+    QFETCH(int, address);
+    QFETCH(int, outputRegister);
+    const QString port = QStringLiteral("Laser");
+    QVERIFY(startUnderHost(pluginFile.constData(), port, set, quint8(address)));
+    MainView* v = fixture->view(port, quint8(address));
+    SimDevice* laser = fixture->simDevice(port, 1);
+    // Output 1 (SHG) is the THGi's Green, output 2 (THG) its UV.
+    laser->setRegister(quint8(outputRegister), hexBytes("01"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel1"), QStringLiteral("2.500W")); // "Measured Green power"
+    QCOMPARE(labelNamedText(v, "controlPowerLabel1"), QStringLiteral("2.500W"));
+    laser->setRegister(quint8(outputRegister), hexBytes("02"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel2"), QStringLiteral("2.500W"));
+    QCOMPARE(labelNamedText(v, "outputPowerLabel1"), QStringLiteral("0.000W"));
 }
 
 void TestHarmonicPlugin::thgiUnderTheG3ShowsTheSwitchingPowers_data()
