@@ -988,27 +988,19 @@ void TestHarmonicPlugin::moduleReadsDeliveredAfterTheLinkAreIgnored_data()
     QTest::addColumn<int>("selectorShift"); // the selector's index of the laser's output 0
     QTest::addColumn<QByteArray>("handler");
     QTest::addColumn<QByteArray>("value"); // the module's own, stale value
-    QTest::newRow("THGi under the Ulvane, wavelength DUV")
-        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 1
-        << QByteArray("onRegWavelengthRead") << hexBytes("04");
-    QTest::newRow("THGi under the Ulvane, wavelength OFF")
-        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 1
-        << QByteArray("onRegWavelengthRead") << hexBytes("00");
-    QTest::newRow("THGi under the Ulvane, laser on")
-        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 1
-        << QByteArray("onRegLaserOnStatusRead") << hexBytes("01");
-    QTest::newRow("FHG under the Ulvane, wavelength")
-        << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 3 << 0
-        << QByteArray("onRegWavelengthRead") << hexBytes("03");
-    QTest::newRow("THGi under the G3, wavelength OFF")
-        << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 4 << 1
-        << QByteArray("onRegWavelengthRead") << hexBytes("00");
-    QTest::newRow("THG under the G3, wavelength")
-        << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 6 << 0
-        << QByteArray("onRegWavelengthRead") << hexBytes("03");
-    QTest::newRow("THG under the G3, laser on")
-        << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 6 << 0
-        << QByteArray("onRegLaserOnStatusRead") << hexBytes("01");
+    const auto row = [](const char* name, bool g3, int address, int selectorShift, const char* handler,
+                        const char* value) {
+        QTest::newRow(name) << QByteArray(g3 ? TALVEXG3_PLUGIN_FILE : ULVANE_PLUGIN_FILE)
+                            << (g3 ? QStringLiteral("talvexg3.json") : QStringLiteral("ulvane.json")) << address
+                            << selectorShift << QByteArray(handler) << hexBytes(value);
+    };
+    row("THGi under the Ulvane, wavelength DUV", false, 2, 1, "onRegWavelengthRead", "04");
+    row("THGi under the Ulvane, wavelength OFF", false, 2, 1, "onRegWavelengthRead", "00");
+    row("THGi under the Ulvane, laser on", false, 2, 1, "onRegLaserOnStatusRead", "01");
+    row("FHG under the Ulvane, wavelength", false, 3, 0, "onRegWavelengthRead", "03");
+    row("THGi under the G3, wavelength OFF", true, 4, 1, "onRegWavelengthRead", "00");
+    row("THG under the G3, wavelength", true, 6, 0, "onRegWavelengthRead", "03");
+    row("THG under the G3, laser on", true, 6, 0, "onRegLaserOnStatusRead", "01");
 }
 
 // A read of the module's laser-on or wavelength register that the port thread posted before the
