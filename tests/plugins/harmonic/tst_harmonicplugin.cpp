@@ -793,7 +793,9 @@ void TestHarmonicPlugin::fhgUnderTheUlvaneFollowsItsPanel()
     SimDevice* sim = fixture->simDevice(port, address);
     sim->setRegister(0x3F, hexBytes("01"));
     sim->setRegister(0x30, hexBytes("03"));
-    QTest::qWait(1500);
+    QVERIFY(fixture->waitForFreshReads(port, address, 0x3F));
+    QVERIFY(fixture->waitForFreshReads(port, address, 0x30));
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(v->property("emissionOn").toBool(), panel->getEmission());
     QCOMPARE(selector->currentIndex(), int(panel->getDynamicWavelength()));
     QVERIFY(!widgetNamed<QWidget>(v, "laserPowerGroup")->isHidden());
@@ -917,7 +919,9 @@ void TestHarmonicPlugin::thgUnderTheG3AsksTheLaserForItsOutput()
         const int shown = widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex();
         fixture->simDevice(port, address)->setRegister(laserOn, hexBytes("01"));
         fixture->simDevice(port, address)->setRegister(wavelength, hexBytes("03"));
-        QTest::qWait(1200);
+        QVERIFY(fixture->waitForFreshReads(port, address, laserOn));
+        QVERIFY(fixture->waitForFreshReads(port, address, wavelength));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(view->property("emissionOn").toBool(), panel->getEmission());
         QCOMPARE(widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex(), shown);
     }
