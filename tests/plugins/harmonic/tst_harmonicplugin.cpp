@@ -944,6 +944,11 @@ void TestHarmonicPlugin::zephraUnderTheGorvikAsksOnlyForChanges()
     QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
     QTRY_VERIFY(!fixture->writes(port, 1, 0x30).isEmpty());
     QVERIFY(fixture->writes(port, zephra, 0x31).isEmpty());
+    // The module's laser-on register, which still counts here, follows the laser in the set.
+    QTRY_COMPARE(fixture->simDevice(port, zephra)->registerValue(0x31), hexBytes("01"));
+    QVERIFY(fixture->waitForFreshReads(port, zephra, 0x31));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(fixture->view(port, zephra)->property("emissionOn").toBool());
 }
 
 void TestHarmonicPlugin::zephraUnderTheFs10ShowsTheLaserPower()
@@ -959,6 +964,14 @@ void TestHarmonicPlugin::zephraUnderTheFs10ShowsTheLaserPower()
     QCOMPARE(labelNamedText(v, "controlPowerLabel0"), labelNamedText(v, "outputPowerLabel0"));
     for (const char* hidden : {"dwlsHeading", "dwlsRadioRow", "dwlsTable", "dwlsControlRow", "laserPowerGroup"})
         QVERIFY2(widgetNamed<QWidget>(v, hidden)->isHidden(), hidden);
+    // The module's laser-on register, which still counts here, follows the laser's emitting
+    // state in the set: the panel's output-enable request asks for state 6.
+    QVERIFY(QMetaObject::invokeMethod(v->remoteControlWidget(), "outEnableChanged", Q_ARG(bool, true)));
+    QTRY_COMPARE(fixture->simDevice(port, zephra)->registerValue(0x31), hexBytes("01"));
+    QTRY_VERIFY(v->property("emissionOn").toBool());
+    QVERIFY(fixture->waitForFreshReads(port, zephra, 0x31));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(v->property("emissionOn").toBool());
 }
 
 void TestHarmonicPlugin::thgiUnderTheUlvaneFollowsItsWavelength()
