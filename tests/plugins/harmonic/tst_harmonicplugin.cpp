@@ -38,6 +38,7 @@ constexpr quint8 kAddress = 5;     // SHG
 constexpr quint8 kZephraAddress = 6; // SHG-Zephra
 constexpr quint8 kThgiAddress = 7;   // THGi
 constexpr quint8 kThgAddress = 8;    // THG, outside the laser's module list: no laser panel
+const QString kHostPort = QStringLiteral("Host"); // a host laser's set, in the tables' cases
 
 } // namespace
 
@@ -98,6 +99,8 @@ private:
     // A host laser's plug-in and set beside the harmonic plug-in; true once the module at
     // address is ready with the laser's panel in its view.
     bool startUnderHost(const char* pluginFile, const QString& port, const QString& set, quint8 address);
+    // The same with the current row's "pluginFile", "set" and "address", on the port kHostPort.
+    bool startUnderTheRowsHost();
     bool zephraReady() { return moduleReady(kZephraAddress); }
     DHExtension* ext() const { return fixture->extension(kPort, kAddress); }
     MainView* view() const { return fixture->view(kPort, kAddress); }
@@ -820,6 +823,14 @@ bool TestHarmonicPlugin::startUnderHost(const char* pluginFile, const QString& p
     }, 30000);
 }
 
+bool TestHarmonicPlugin::startUnderTheRowsHost()
+{
+    QFETCH(QByteArray, pluginFile);
+    QFETCH(QString, set);
+    QFETCH(int, address);
+    return startUnderHost(pluginFile.constData(), kHostPort, set, quint8(address));
+}
+
 void TestHarmonicPlugin::thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn()
 {
     const QString port = QStringLiteral("G3");
@@ -1029,14 +1040,12 @@ void TestHarmonicPlugin::moduleReadsDeliveredAfterTheLinkAreIgnored_data()
 // link cut the register off reaches the extension after the link: the laser's values stay.
 void TestHarmonicPlugin::moduleReadsDeliveredAfterTheLinkAreIgnored()
 {
-    QFETCH(QByteArray, pluginFile);
-    QFETCH(QString, set);
     QFETCH(int, address);
     QFETCH(int, selectorShift);
     QFETCH(QByteArray, handler);
     QFETCH(QByteArray, value);
-    const QString port = QStringLiteral("Laser");
-    QVERIFY(startUnderHost(pluginFile.constData(), port, set, quint8(address)));
+    const QString port = kHostPort;
+    QVERIFY(startUnderTheRowsHost());
     DHExtension* e = fixture->extension(port, quint8(address));
     MainView* v = fixture->view(port, quint8(address));
     auto* panel = qobject_cast<HarmonicsRelayPanel*>(v->remoteControlWidget());
@@ -1073,12 +1082,10 @@ void TestHarmonicPlugin::thgiShowsThePowerOfTheLasersOutput_data()
 // The THGi's one power monitor (0x10, 2.5 W in the sets) measures the output the laser reports.
 void TestHarmonicPlugin::thgiShowsThePowerOfTheLasersOutput()
 {
-    QFETCH(QByteArray, pluginFile);
-    QFETCH(QString, set);
     QFETCH(int, address);
     QFETCH(int, outputRegister);
-    const QString port = QStringLiteral("Laser");
-    QVERIFY(startUnderHost(pluginFile.constData(), port, set, quint8(address)));
+    const QString port = kHostPort;
+    QVERIFY(startUnderTheRowsHost());
     MainView* v = fixture->view(port, quint8(address));
     SimDevice* laser = fixture->simDevice(port, 1);
     // Output 1 (SHG) is the THGi's Green, output 2 (THG) its UV.
