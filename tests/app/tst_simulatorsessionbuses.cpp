@@ -14,11 +14,13 @@
 #include "simbus.h"
 #include "simdevice.h"
 #include "simframe.h"
+#include "simticker.h"
 #include "simulatorsession.h"
 #include "startup.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -247,19 +249,32 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
     QTest::qWait(watchSeconds() * 1000);
     QVERIFY(session.productsReady(&window));
 
+    // A fault's line names the newest time-out and other error, and the longest the simulator
+    // thread serving that bus went without a processor (a reply time-out shorter than that is
+    // the machine's, not the bus's).
+    QMap<QString, SimBus*> busOfPort;
+    for (int i = 0; i < session.productBuses().size(); ++i)
+        busOfPort.insert(session.productPorts().at(i).first, session.productBuses().at(i));
     QStringList faults;
     for (DeviceData* item : tree->dataGetAllDeviceData()) {
         const KVDevice* device = item->deviceKVDevice();
         if (!device)
             continue;
-        if (device->nackCount() + device->timeoutCount() + device->crcCount() + device->comCount() > 0)
-            faults.append(QStringLiteral("%1 device %2: %3 nacks, %4 time-outs, %5 CRC errors, %6 other errors")
-                              .arg(item->devicePipeName())
-                              .arg(item->deviceId())
-                              .arg(device->nackCount())
-                              .arg(device->timeoutCount())
-                              .arg(device->crcCount())
-                              .arg(device->comCount()));
+        if (device->nackCount() + device->timeoutCount() + device->crcCount() + device->comCount() == 0)
+            continue;
+        const SimBus* bus = busOfPort.value(item->devicePipeName());
+        const SimTicker* ticker = bus ? bus->ticker() : nullptr;
+        faults.append(QStringLiteral("%1 device %2: %3 nacks, %4 time-outs (%5), %6 CRC errors, %7 other errors "
+                                     "(%8); simulator thread held up to %9 ms")
+                          .arg(item->devicePipeName())
+                          .arg(item->deviceId())
+                          .arg(device->nackCount())
+                          .arg(device->timeoutCount())
+                          .arg(device->timeoutMessage())
+                          .arg(device->crcCount())
+                          .arg(device->comCount())
+                          .arg(device->comMessage())
+                          .arg(ticker ? ticker->longestTickGapNs() / 1'000'000 : -1));
     }
     // The whole list goes to the log (a failure message is cut short).
     for (const QString& line : faults + refusedOnTheBus(session))
