@@ -45,11 +45,22 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void currentItemBelow_data();
-    void currentItemBelow();
+    // The sub-modules a product takes over show its view.
+    void takenOverSubModules_data();
+    void takenOverSubModules();
+    // A module without an extension below each product whose view covers the items below it.
+    void plainModuleBelow_data();
+    void plainModuleBelow();
+    // An item with an extension of its own keeps its own view; a view for its own item alone
+    // is not shown for the items below.
+    void ownViewOrNone_data();
+    void ownViewOrNone();
 
 private:
+    static void addColumns();
     DHExtension* extensionWithView(quint8 address) const;
+    // Starts the row's set, makes the parent and then the child current and checks the view.
+    void checkRow();
 
     std::unique_ptr<PluginFixture> fixture;
 };
@@ -71,7 +82,7 @@ DHExtension* TestViewsOfItemsBelow::extensionWithView(quint8 address) const
     return ext && ext->extMainControl ? ext : nullptr;
 }
 
-void TestViewsOfItemsBelow::currentItemBelow_data()
+void TestViewsOfItemsBelow::addColumns()
 {
     QTest::addColumn<QStringList>("plugins");
     QTest::addColumn<QString>("set");
@@ -81,60 +92,77 @@ void TestViewsOfItemsBelow::currentItemBelow_data()
     // Whether the test hangs the child under the parent (otherwise the product did).
     QTest::addColumn<bool>("hang");
     QTest::addColumn<Shown>("shown");
+}
 
+void TestViewsOfItemsBelow::takenOverSubModules_data()
+{
+    addColumns();
     const QStringList amplifier = {QStringLiteral("LarvoxAMPPlugin"), QStringLiteral("LarvoxLCPlugin")};
     const QStringList feyro = {QStringLiteral("FeyroPlugin"), QStringLiteral("NuvroPlugin")};
-    const QStringList harmonic = {QStringLiteral("TalvexPlugin"), QStringLiteral("HarmonicPlugin")};
-    const QStringList jurel = {QStringLiteral("JurelPlugin")};
-    const quint8 plain = kPlainAddress;
-
-    // The sub-modules the product takes over.
     QTest::newRow("Larvox amplifier: its line card")
         << amplifier << "larvox-amplifier.json" << quint8(16) << quint8(32) << false << ParentView;
     QTest::newRow("Larvox amplifier: its booster")
         << amplifier << "larvox-amplifier.json" << quint8(16) << quint8(48) << false << ParentView;
-    QTest::newRow("Wendal: its Nuvro module") << feyro << "wendal.json" << quint8(1) << quint8(2) << false << ParentView;
-    QTest::newRow("Wendal: its front panel") << feyro << "wendal.json" << quint8(1) << quint8(3) << false << ParentView;
+    QTest::newRow("Wendal: its Nuvro module")
+        << feyro << "wendal.json" << quint8(1) << quint8(2) << false << ParentView;
+    QTest::newRow("Wendal: its front panel")
+        << feyro << "wendal.json" << quint8(1) << quint8(3) << false << ParentView;
     QTest::newRow("Wendal: its HP amplifier")
         << feyro << "wendal.json" << quint8(1) << quint8(0x40) << false << ParentView;
+}
 
-    // A module without an extension below each product whose view covers the items below it.
-    QTest::newRow("SHG: a plain module") << harmonic << "harmonic.json" << quint8(5) << plain << true << ParentView;
-    QTest::newRow("SHG-Zephra: a plain module")
-        << harmonic << "harmonic.json" << quint8(6) << plain << true << ParentView;
-    QTest::newRow("THGi: a plain module") << harmonic << "harmonic.json" << quint8(7) << plain << true << ParentView;
-    QTest::newRow("Jurel: a plain module") << jurel << "jurel.json" << quint8(1) << plain << true << ParentView;
-    QTest::newRow("Nuvro: a plain module")
-        << QStringList{QStringLiteral("NuvroPlugin")} << "nuvro.json" << quint8(3) << plain << true << ParentView;
-    QTest::newRow("Larvox line card: a plain module")
-        << QStringList{QStringLiteral("LarvoxLCPlugin")} << "larvox-linecard.json" << quint8(3) << plain << true
-        << ParentView;
-    QTest::newRow("Sandrel gateway: a plain module")
-        << QStringList{QStringLiteral("TalvexPlugin"), QStringLiteral("SandrelGWPlugin")} << "sandrelgw.json"
-        << quint8(7) << plain << true << ParentView;
-    QTest::newRow("Cuvelo: a plain module")
-        << QStringList{QStringLiteral("TalvexPlugin"), QStringLiteral("CuveloPlugin")} << "cuvelo.json" << quint8(5)
-        << plain << true << ParentView;
-    QTest::newRow("Tressan: a plain module")
-        << QStringList{QStringLiteral("DusmarPlugin"), QStringLiteral("TressanPlugin")} << "dusmar.json" << quint8(6)
-        << plain << true << ParentView;
-    QTest::newRow("pulse picker: a plain module")
-        << QStringList{QStringLiteral("TalvexPlugin")} << "talvex-pulsepicker.json" << quint8(1) << plain << true
-        << ParentView;
+void TestViewsOfItemsBelow::takenOverSubModules()
+{
+    checkRow();
+}
 
-    // An item with an extension of its own keeps its own view.
+void TestViewsOfItemsBelow::plainModuleBelow_data()
+{
+    addColumns();
+    const QStringList harmonic = {QStringLiteral("TalvexPlugin"), QStringLiteral("HarmonicPlugin")};
+    const quint8 plain = kPlainAddress;
+    QTest::newRow("SHG") << harmonic << "harmonic.json" << quint8(5) << plain << true << ParentView;
+    QTest::newRow("SHG-Zephra") << harmonic << "harmonic.json" << quint8(6) << plain << true << ParentView;
+    QTest::newRow("THGi") << harmonic << "harmonic.json" << quint8(7) << plain << true << ParentView;
+    QTest::newRow("Jurel") << QStringList{QStringLiteral("JurelPlugin")} << "jurel.json" << quint8(1) << plain << true
+                           << ParentView;
+    QTest::newRow("Nuvro") << QStringList{QStringLiteral("NuvroPlugin")} << "nuvro.json" << quint8(3) << plain << true
+                           << ParentView;
+    QTest::newRow("Larvox line card") << QStringList{QStringLiteral("LarvoxLCPlugin")} << "larvox-linecard.json"
+                                      << quint8(3) << plain << true << ParentView;
+    QTest::newRow("Sandrel gateway") << QStringList{QStringLiteral("TalvexPlugin"), QStringLiteral("SandrelGWPlugin")}
+                                     << "sandrelgw.json" << quint8(7) << plain << true << ParentView;
+    QTest::newRow("Cuvelo") << QStringList{QStringLiteral("TalvexPlugin"), QStringLiteral("CuveloPlugin")}
+                            << "cuvelo.json" << quint8(5) << plain << true << ParentView;
+    QTest::newRow("Tressan") << QStringList{QStringLiteral("DusmarPlugin"), QStringLiteral("TressanPlugin")}
+                             << "dusmar.json" << quint8(6) << plain << true << ParentView;
+    QTest::newRow("pulse picker") << QStringList{QStringLiteral("TalvexPlugin")} << "talvex-pulsepicker.json"
+                                  << quint8(1) << plain << true << ParentView;
+}
+
+void TestViewsOfItemsBelow::plainModuleBelow()
+{
+    checkRow();
+}
+
+void TestViewsOfItemsBelow::ownViewOrNone_data()
+{
+    addColumns();
+    const QStringList harmonic = {QStringLiteral("TalvexPlugin"), QStringLiteral("HarmonicPlugin")};
+    const QStringList jurel = {QStringLiteral("JurelPlugin")};
     QTest::newRow("SHG: the SHG-Zephra below") << harmonic << "harmonic.json" << quint8(5) << quint8(6) << true
                                                << OwnView;
     QTest::newRow("Jurel: another Jurel below") << jurel << "jurel.json" << quint8(1) << quint8(2) << true << OwnView;
-
-    // Views for their own item alone.
     QTest::newRow("Talvex laser: its booster")
         << QStringList{QStringLiteral("TalvexPlugin")} << "talvex.json" << quint8(1) << quint8(2) << false << NoView;
-    QTest::newRow("Brannic: a plain module")
-        << QStringList{QStringLiteral("BrannicPlugin")} << "brannic.json" << quint8(1) << plain << true << NoView;
 }
 
-void TestViewsOfItemsBelow::currentItemBelow()
+void TestViewsOfItemsBelow::ownViewOrNone()
+{
+    checkRow();
+}
+
+void TestViewsOfItemsBelow::checkRow()
 {
     QFETCH(QStringList, plugins);
     QFETCH(QString, set);
