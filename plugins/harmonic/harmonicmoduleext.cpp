@@ -142,6 +142,7 @@ HarmonicModuleExt::HarmonicModuleExt(DHExtensionId (*descriptor)(), MarvoMainWin
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_descriptor(descriptor)
 {
+    showViewForItemsBelow();
     setItemIcons(QStringLiteral(":/Harmonic/images/SHG_Zephra_16.png"),
                  QStringLiteral(":/Harmonic/images/SHG_Zephra_32.png"));
     m_viewOptions.read(this);
