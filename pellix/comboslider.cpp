@@ -12,6 +12,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
@@ -264,17 +265,22 @@ void ComboSlider::updateScaleCombo()
 
 void ComboSlider::acceptInputValue()
 {
-    double v = m_input->number();
+    bool isNumber = false;
+    double v = m_input->text().toDouble(&isNumber);
     v = m_slider->nearestStepValue(v);
     emit valueEntered(v);
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
-    if (v < unit->minValue() || v > unit->maxValue()) {
-        // Brought to the nearer end of the range; the field says why.
+    const double lo = std::min(unit->minValue(), unit->maxValue());
+    const double hi = std::max(unit->minValue(), unit->maxValue());
+    if (!isNumber || v < lo || v > hi) {
+        // Refused: a set point the user did not type is never sent in its place. The field
+        // says why and shows the value in force again; nothing is reported.
         FieldMark::markOutOfRange(m_input, unit->minValue(), unit->maxValue(),
                                   unit->significantDigits() ? 3 : unit->precision(), unit->text());
-        v = v < unit->minValue() ? unit->minValue() : unit->maxValue();
+        showValue(m_slider->currentValue(), unit);
+        return;
     }
     showValue(v, unit);
     m_slider->setCurrentValue(v);

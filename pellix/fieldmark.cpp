@@ -4,6 +4,7 @@
 
 #include <QtCore/QVariant>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -40,6 +41,9 @@ void mark(QWidget* field, const QString& reason)
         field->setStyleSheet(field->styleSheet() + QStringLiteral("\nborder: 2px solid #E00000;"));
     }
     field->setToolTip(reason);
+    // Shown at once under the field the user is typing in, not only when hovered.
+    if (field->isVisible() && field->hasFocus())
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
     auto* edit = qobject_cast<QLineEdit*>(field);
     if (edit && !edit->property(kWatching).toBool()) {
         edit->setProperty(kWatching, true);

@@ -6,10 +6,10 @@
 
 class QWidget;
 
-// The red mark of a value field whose entry was refused or corrected: a red frame, the
-// property "invalid" = true, and a tool tip that says why (for a number outside its range, the
-// range), so the user sees why the value did not go through as typed. The user's next edit of
-// a line edit takes the mark away again, as does clear() when a new value arrives.
+// The red mark of a value field whose entry was refused: a red frame, the property "invalid" =
+// true, and a tool tip that says why (for a number outside its range, the range), so the user
+// sees why the value did not go through as typed; on the field that has the focus the reason also
+// pops up at once. The user's next edit of a line edit takes the mark away again, as does clear().
 namespace FieldMark {
 
 // "Allowed range: 0 to 255 s" (no unit when empty; at most the given decimals, no trailing

@@ -88,7 +88,10 @@ protected:
     bool setCurValue(double value);
     void stepEditValue(int steps);
     double textToValue(QString text) const;
+    // Accepts an entry: the shown text must be a number (or infinity, where allowed) inside
+    // the range; otherwise the entry is refused with the field marked, and nothing reported.
     void acceptEditValue(QString text);
+    bool isAcceptableEntry(const QString& text) const;
 
     ScaleSliderNG* popupSlider() const { return m_popupSlider.data(); }
     QAction* popupAction() const { return m_popupAction; }
