@@ -4,6 +4,7 @@
 // nothing is sent, so 300 never reaches the device as 44.
 #include "talvexvu50view.h"
 
+#include "addressfield.h"
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
@@ -95,12 +96,14 @@ void TalvexVU50View::createEthernetPage()
     m_systemIpEdit = textField("systemIpEdit");
     m_subnetEdit = textField("subnetEdit");
     m_gatewayEdit = textField("gatewayEdit");
+    AddressField::apply(m_hostnameEdit, AddressField::HostName);
     for (LineEdit* address : {m_systemIpEdit, m_subnetEdit, m_gatewayEdit})
-        address->setInputMask(QStringLiteral("000.000.000.000;_"));
+        AddressField::apply(address, AddressField::Ipv4);
     m_systemPortEdit = new LineEditNumber();
     m_systemPortEdit->setObjectName(QStringLiteral("systemPortEdit"));
     m_systemPortEdit->setDarkBackground();
     m_systemPortEdit->enableTimeout(true);
+    AddressField::apply(m_systemPortEdit, AddressField::Port);
     m_macAddressLabel = new QLabel();
     m_macAddressLabel->setObjectName(QStringLiteral("macAddressLabel"));
     m_macAddressLabel->setTextFormat(Qt::PlainText);
