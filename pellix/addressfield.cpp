@@ -5,6 +5,8 @@
 
 #include <QtCore/QStringList>
 
+#include <cmath>
+
 namespace {
 
 // A decimal number of one to maxDigits digits (blanks around it ignored) into *value.
@@ -42,8 +44,9 @@ bool ipv4Bytes(const QString& text, quint8 bytes[4])
 
 bool portNumber(const QString& text, quint16* port)
 {
-    uint value = 0;
-    if (!wholeNumber(text, 5, &value) || value > 65535)
+    bool isNumber = false;
+    const double value = std::trunc(text.trimmed().toDouble(&isNumber));
+    if (!isNumber || !std::isfinite(value) || value < 0.0 || value > 65535.0)
         return false;
     *port = quint16(value);
     return true;

@@ -16,7 +16,7 @@ namespace AddressField {
 
 enum Kind {
     Ipv4,    // four numbers from 0 to 255, separated by dots
-    Port,    // a whole number from 0 to 65535
+    Port,    // a number from 0 to 65535 (a fraction is cut off)
     HostName // any text but an empty one
 };
 
@@ -27,7 +27,7 @@ PELLIX_EXPORT QString refusal(Kind kind, const QString& text);
 // untouched). Leading zeros are decimal ("010" is 10), blanks around a number are ignored.
 PELLIX_EXPORT bool ipv4Bytes(const QString& text, quint8 bytes[4]);
 
-// The port number of a text that fits; false otherwise (port untouched).
+// The port number of a text that fits, a fraction cut off; false otherwise (port untouched).
 PELLIX_EXPORT bool portNumber(const QString& text, quint16* port);
 
 // Makes the field an address field of that kind: drops any input mask and checks every commit.

@@ -266,22 +266,23 @@ void ComboSlider::updateScaleCombo()
 void ComboSlider::acceptInputValue()
 {
     bool isNumber = false;
-    double v = m_input->text().toDouble(&isNumber);
-    v = m_slider->nearestStepValue(v);
+    double typed = m_input->text().toDouble(&isNumber);
+    double v = m_slider->nearestStepValue(typed);
     emit valueEntered(v);
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
-    const double lo = std::min(unit->minValue(), unit->maxValue());
-    const double hi = std::max(unit->minValue(), unit->maxValue());
-    if (!isNumber || v < lo || v > hi) {
+    // The range is checked on what was typed: a step near the end never stands in for a value
+    // beyond it.
+    const int decimals = unit->significantDigits() ? 3 : unit->precision();
+    if (!isNumber || !FieldMark::fitsShownRange(&typed, unit->minValue(), unit->maxValue(), decimals)) {
         // Refused: a set point the user did not type is never sent in its place. The field
         // says why and shows the value in force again; nothing is reported.
-        FieldMark::markOutOfRange(m_input, unit->minValue(), unit->maxValue(),
-                                  unit->significantDigits() ? 3 : unit->precision(), unit->text());
+        FieldMark::markOutOfRange(m_input, unit->minValue(), unit->maxValue(), decimals, unit->text());
         showValue(m_slider->currentValue(), unit);
         return;
     }
+    v = m_slider->nearestStepValue(typed);
     showValue(v, unit);
     m_slider->setCurrentValue(v);
     emit valueChanged(v);

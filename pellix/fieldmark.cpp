@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +29,22 @@ QString rangeText(double minimum, double maximum, int decimals, const QString& u
     if (!unit.isEmpty())
         text += QLatin1Char(' ') + unit;
     return text;
+}
+
+bool fitsShownRange(double* value, double minimum, double maximum, int decimals)
+{
+    const double lo = std::min(minimum, maximum);
+    const double hi = std::max(minimum, maximum);
+    const double v = *value;
+    if (std::isnan(v))
+        return false;
+    if (lo <= v && v <= hi)
+        return true;
+    const double end = v < lo ? lo : hi;
+    if (numberWithoutTrailingZeros(v, decimals) != numberWithoutTrailingZeros(end, decimals))
+        return false;
+    *value = end;
+    return true;
 }
 
 void mark(QWidget* field, const QString& reason)

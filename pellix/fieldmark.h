@@ -16,6 +16,11 @@ namespace FieldMark {
 // zeros).
 PELLIX_EXPORT QString rangeText(double minimum, double maximum, int decimals, const QString& unit = QString());
 
+// Whether a typed value lies in the range as rangeText shows it (the ends at that many decimals):
+// a value beyond an end that shows as that end counts as it and is brought to it, so what the
+// range text offers can be typed; any other value outside is refused (false, value untouched).
+PELLIX_EXPORT bool fitsShownRange(double* value, double minimum, double maximum, int decimals);
+
 PELLIX_EXPORT void mark(QWidget* field, const QString& reason);
 PELLIX_EXPORT void markOutOfRange(QWidget* field, double minimum, double maximum, int decimals,
                                   const QString& unit = QString());

@@ -178,7 +178,9 @@ bool LineEditNumberNGBase::isAcceptableEntry(const QString& text) const
     if (!isNumber || std::isnan(value))
         return false;
     // Above the range is plus infinity where infinity is allowed.
-    return validateValue(&value) || (m_infinityEnabled && std::isinf(value));
+    if (m_infinityEnabled && value > std::max(m_minimum, m_maximum))
+        return true;
+    return FieldMark::fitsShownRange(&value, m_minimum, m_maximum, m_valuePrecision);
 }
 
 void LineEditNumberNGBase::acceptEditValue(QString text)

@@ -87,8 +87,8 @@ void RangedInputSlider::setStopValue(double value, bool adjustStart)
 bool RangedInputSlider::refusedEntry(LineEditNumber* input, double min, double max, double shown)
 {
     bool isNumber = false;
-    const double value = input->text().toDouble(&isNumber);
-    if (isNumber && std::min(min, max) <= value && value <= std::max(min, max))
+    double value = input->text().toDouble(&isNumber);
+    if (isNumber && FieldMark::fitsShownRange(&value, min, max, m_precision))
         return false;
     // A typed value outside its range is refused, not brought to the nearer end and sent: the
     // input says why and shows the value in force again.

@@ -46,7 +46,9 @@ void tst_AddressField::typedEntries_data()
     QTest::newRow("port zero") << AddressField::Port << "0" << QString();
     QTest::newRow("port largest") << AddressField::Port << "65535" << QString();
     QTest::newRow("port 65536") << AddressField::Port << "65536" << port;
-    QTest::newRow("port fraction") << AddressField::Port << "80.5" << port;
+    QTest::newRow("port fraction") << AddressField::Port << "80.5" << QString();
+    QTest::newRow("port 65535 and a fraction") << AddressField::Port << "65535.9" << QString();
+    QTest::newRow("port letters") << AddressField::Port << "80a" << port;
     QTest::newRow("port negative") << AddressField::Port << "-1" << port;
     QTest::newRow("port empty") << AddressField::Port << "" << port;
     QTest::newRow("host name") << AddressField::HostName << "lab-laser" << QString();
@@ -98,7 +100,8 @@ void tst_AddressField::portFieldOnANumberField_data()
     QTest::addColumn<bool>("taken");
     QTest::newRow("8081") << "8081" << true;
     QTest::newRow("70000") << "70000" << false;
-    QTest::newRow("fraction") << "8080.9" << false;
+    QTest::newRow("fraction") << "8080.9" << true;
+    QTest::newRow("65536") << "65536" << false;
 }
 
 // A port field that is a number field reports a number only for a port that fits.

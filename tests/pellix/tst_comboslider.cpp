@@ -188,19 +188,29 @@ void tst_ComboSlider::settersNeverEmit()
 
 void tst_ComboSlider::typedValueOutsideTheUnitIsRefused_data()
 {
-    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("unit"); // 0 %, 1 mW, 2 a stepped unit (1, 2, 5, 10)
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // empty: taken
+    QTest::addColumn<double>("value");
 
     const QString percent = QStringLiteral("Allowed range: 0 to 100 %");
-    QTest::newRow("above the maximum") << 0 << "250" << QStringList{"entered 250"} << "10.0" << percent;
-    QTest::newRow("just above") << 0 << "100.1" << QStringList{"entered 100.1"} << "10.0" << percent;
-    QTest::newRow("below the minimum") << 0 << "-5" << QStringList{"entered -5"} << "10.0" << percent;
-    QTest::newRow("no number") << 0 << "-" << QStringList{"entered 0"} << "10.0" << percent;
+    QTest::newRow("above the maximum") << 0 << "250" << QStringList{"entered 250"} << "10.0" << percent << 10.0;
+    QTest::newRow("just above") << 0 << "100.1" << QStringList{"entered 100.1"} << "10.0" << percent << 10.0;
+    QTest::newRow("below the minimum") << 0 << "-5" << QStringList{"entered -5"} << "10.0" << percent << 10.0;
+    QTest::newRow("no number") << 0 << "-" << QStringList{"entered 0"} << "10.0" << percent << 10.0;
     QTest::newRow("second unit") << 1 << "81" << QStringList{"entered 81"} << "10.00"
-                                 << QStringLiteral("Allowed range: 0 to 80 mW");
+                                 << QStringLiteral("Allowed range: 0 to 80 mW") << 10.0;
+    // A step near the end never stands in for a value beyond it.
+    QTest::newRow("stepped, beyond the last step") << 2 << "50" << QStringList{"entered 10"} << "2"
+                                                   << QStringLiteral("Allowed range: 1 to 10 x") << 2.0;
+    // The ends as the range text shows them can be typed.
+    QTest::newRow("the maximum") << 0 << "100" << QStringList{"entered 100", "changed 100"} << "100.0" << QString()
+                                 << 100.0;
+    QTest::newRow("shows as the maximum") << 0 << "100.04" << QStringList{"entered 100.04", "changed 100"} << "100.0"
+                                          << QString() << 100.0;
+    QTest::newRow("stepped, a step") << 2 << "5" << QStringList{"entered 5", "changed 5"} << "5" << QString() << 5.0;
 }
 
 // A typed set point outside the unit's range is refused, not brought to the nearer end: it is
@@ -213,12 +223,24 @@ void tst_ComboSlider::typedValueOutsideTheUnitIsRefused()
     QFETCH(QStringList, events);
     QFETCH(QString, shown);
     QFETCH(QString, reason);
+    QFETCH(double, value);
 
     ComboSlider w(0);
     const Fixture f = inspect(&w);
-    w.addScale(powerScale());
-    w.setCurrentUnitIndex(unit);
-    w.setValue(10);
+    if (unit < 2) {
+        w.addScale(powerScale());
+        w.setCurrentUnitIndex(unit);
+        w.setValue(10);
+    } else {
+        auto* scale = new ComboSliderScale(QStringLiteral("Stepped"));
+        auto* stepped = new ComboSliderUnit(QStringLiteral("x"), 1, 10, 0);
+        stepped->setScaleType(ScaleSlider::Stepped);
+        QList<double> steps{1, 2, 5, 10};
+        stepped->setStepList(steps);
+        scale->addUnit(stepped);
+        w.addScale(scale);
+        w.setValue(2);
+    }
     Recorder rec(&w);
     f.input->selectAll();
     QTest::keyClicks(f.input, keys);
@@ -226,18 +248,20 @@ void tst_ComboSlider::typedValueOutsideTheUnitIsRefused()
     QTest::keyClick(f.input, Qt::Key_Return);
     QCOMPARE(rec.events, events);
     QCOMPARE(f.input->text(), shown);
-    QCOMPARE(w.value(), 10.0);
-    QVERIFY(FieldMark::isMarked(f.input));
+    QCOMPARE(w.value(), value);
+    QCOMPARE(FieldMark::isMarked(f.input), !reason.isEmpty());
+    if (reason.isEmpty())
+        return;
     QCOMPARE(f.input->toolTip(), reason);
 
     // The next entry in range goes through and the mark is gone.
     rec.events.clear();
     f.input->selectAll();
-    QTest::keyClicks(f.input, QStringLiteral("50"));
+    QTest::keyClicks(f.input, QStringLiteral("5"));
     QVERIFY(!FieldMark::isMarked(f.input));
     QTest::keyClick(f.input, Qt::Key_Enter);
-    QCOMPARE(rec.events, (QStringList{"entered 50", "changed 50"}));
-    QCOMPARE(w.value(), 50.0);
+    QCOMPARE(rec.events, (QStringList{"entered 5", "changed 5"}));
+    QCOMPARE(w.value(), 5.0);
 }
 
 void tst_ComboSlider::leavingTheInputCommitsAnEdit()

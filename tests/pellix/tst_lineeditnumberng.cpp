@@ -123,6 +123,10 @@ void tst_LineEditNumberNG::typingAndAccepting_data()
                                          << QList<double>{3.0, 3.0, 3.5} << "3.5" << 3.5;
     QTest::newRow("other letters do nothing") << 0.0 << 10.0 << 1 << false << "4xyz" << "4" << QList<double>{4.0}
                                               << "4.0" << 4.0;
+    QTest::newRow("the maximum") << 0.0 << 10.0 << 1 << false << "10" << "10" << QList<double>{1.0, 10.0} << "10.0"
+                                 << 10.0;
+    QTest::newRow("shows as the maximum") << 0.0 << 10.0 << 1 << false << "10.04" << "10.04"
+                                          << QList<double>{1.0, 10.0, 10.0, 10.0, 10.0} << "10.0" << 10.0;
     QTest::newRow("inf any case") << 0.0 << 10.0 << 1 << true << "iNf" << "iNf" << QList<double>{0.0, 0.0, kInf}
                                   << QString(QChar(0x221E)) << kInf;
     QTest::newRow("above maximum is infinity") << 0.0 << 10.0 << 1 << true << "11" << "11"
@@ -180,6 +184,7 @@ void tst_LineEditNumberNG::typedEntryOutsideTheRangeIsRefused_data()
     QTest::newRow("emptied") << 0.0 << 10.0 << false << "" << "Allowed range: 0 to 10";
     QTest::newRow("inf without infinity") << 0.0 << 10.0 << false << "inf" << "Allowed range: 0 to 10";
     QTest::newRow("below the minimum with infinity") << 2.0 << 10.0 << true << "1" << "Allowed range: 2 to 10";
+    QTest::newRow("beyond what shows as the maximum") << 0.0 << 10.0 << false << "10.06" << "Allowed range: 0 to 10";
 }
 
 // A typed value that is no value of the range is refused, never brought to the nearer end and

@@ -193,7 +193,7 @@ void TestLaserPages::ethernetPortEntry_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("sent"); // -1: nothing
     QTest::newRow("plain") << "8081" << 8081;
-    QTest::newRow("fraction refused") << "8080.9" << -1;
+    QTest::newRow("fraction truncated") << "8080.9" << 8080;
     QTest::newRow("emptied refused") << "" << -1;
     QTest::newRow("largest") << "65535" << 65535;
     QTest::newRow("zero") << "0" << 0;

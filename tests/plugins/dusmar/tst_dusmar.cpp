@@ -248,11 +248,7 @@ void TestDusmar::typedSetPointOutsideItsRangeWritesNothing()
     fixture->clearFrames();
 
     LineEditNumber* input = slider->getLineInput();
-    input->selectAll();
-    if (typed.isEmpty())
-        QTest::keyClick(input, Qt::Key_Backspace);
-    QTest::keyClicks(input, typed);
-    QTest::keyClick(input, Qt::Key_Return);
+    PluginFixture::enterText(input, typed);
     QVERIFY(FieldMark::isMarked(input));
     QCOMPARE(input->toolTip(), QStringLiteral("Allowed range: 0 to 100 %"));
     QCOMPARE(slider->value(), before);

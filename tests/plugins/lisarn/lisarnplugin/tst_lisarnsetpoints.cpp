@@ -110,11 +110,7 @@ void TestLisarnSetPoints::typedCentreOutsideTheFilterRangeWritesNothing()
 
     if (typed == QLatin1String("max + 0.1"))
         typed = QString::number(input->maximum() + 0.1);
-    input->selectAll();
-    if (typed.isEmpty())
-        QTest::keyClick(input, Qt::Key_Backspace);
-    QTest::keyClicks(input, typed);
-    QTest::keyClick(input, Qt::Key_Return);
+    PluginFixture::enterText(input, typed);
     QVERIFY(FieldMark::isMarked(input));
     QCOMPARE(input->toolTip(), range);
     QCOMPARE(input->value(), before);
@@ -122,9 +118,7 @@ void TestLisarnSetPoints::typedCentreOutsideTheFilterRangeWritesNothing()
 
     // An entry inside the range goes through: one write, the new centre in tenths of a nm.
     const double fits = input->minimum() + 10.0;
-    input->selectAll();
-    QTest::keyClicks(input, QString::number(fits));
-    QTest::keyClick(input, Qt::Key_Return);
+    PluginFixture::enterText(input, QString::number(fits));
     QVERIFY(!FieldMark::isMarked(input));
     QTRY_COMPARE(fixture->writes(kPort, kFilter, kFilterRegister).size(), 1);
     const QByteArray written = fixture->writes(kPort, kFilter, kFilterRegister).first();
