@@ -547,6 +547,12 @@ bool tcpCycleCase(int cycles, const QList<int>& modulesPerPort, const char* labe
 // and disconnecting as its Connect menu does.
 bool windowTcpCycleCase(int cycles, const QList<int>& modulesPerPort, const char* label)
 {
+    // The offscreen platform's notes about the docks, many a cycle, would bury the figures.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.startsWith(QLatin1String("This plugin does not support")))
+            previous(type, context, text);
+    });
     useSource(Source::Library);
     auto window = std::make_unique<MainWindow>();
     KVHandler* handler = window->busHandler();
@@ -554,6 +560,7 @@ bool windowTcpCycleCase(int cycles, const QList<int>& modulesPerPort, const char
     tTcpPorts tcp;
     if (!tcp.start(handler, modulesPerPort)) {
         std::printf("open/close cycles, %s: no simulator process on TCP\n", label);
+        qInstallMessageHandler(previous);
         return false;
     }
     const bool ok = runCycles(
@@ -571,6 +578,7 @@ bool windowTcpCycleCase(int cycles, const QList<int>& modulesPerPort, const char
     std::printf("  application log: %d lines (it keeps at most %d)\n",
                 _AppLog::GetInstance()->getLogDocument()->blockCount(), _AppLog::MaxLines);
     tcp.remove(handler);
+    qInstallMessageHandler(previous);
     return ok;
 }
 
