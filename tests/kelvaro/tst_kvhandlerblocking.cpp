@@ -31,6 +31,18 @@ int framesTo(SimBus* bus, int address, int registerId, int from = 0)
     return n;
 }
 
+// The blocking call named "read", "write" or "writeRead" on register 0x40 of address 1; the
+// write calls write AA BB.
+int blockingCall(KVHandler* h, KVController* controller, const QString& call, QByteArray* out)
+{
+    QByteArray data = QByteArray::fromHex("AABB");
+    if (call == QLatin1String("read"))
+        return h->registerRead(controller, kDevice, kRegister, out);
+    if (call == QLatin1String("write"))
+        return h->registerWrite(controller, kDevice, kRegister, data);
+    return h->registerWriteRead(controller, kDevice, kRegister, data, out);
+}
+
 // A TCP port with an analysed module at address 1 holding 01 02 03 04 in register 0x40.
 struct Bench {
     ControllerFixture fx;
@@ -120,15 +132,8 @@ void TestKVHandlerBlocking::statusesFromTheDevice()
     KVHandler* h = b.fx.handler();
     const int mark = b.fx.bus()->frameCount();
 
-    QByteArray data = QByteArray::fromHex("AABB");
     QByteArray result("stale");
-    int got;
-    if (call == QLatin1String("read"))
-        got = h->registerRead(b.controller, kDevice, kRegister, &result);
-    else if (call == QLatin1String("write"))
-        got = h->registerWrite(b.controller, kDevice, kRegister, data);
-    else
-        got = h->registerWriteRead(b.controller, kDevice, kRegister, data, &result);
+    const int got = blockingCall(h, b.controller, call, &result);
 
     QCOMPARE(got, status);
     QCOMPARE(framesTo(b.fx.bus(), kDevice, kRegister, mark), frames);
@@ -259,15 +264,8 @@ void TestKVHandlerBlocking::replyWinsOverALateReturn()
 
     QElapsedTimer clock;
     clock.start();
-    QByteArray data = QByteArray::fromHex("AABB");
     QByteArray result("keep");
-    int got;
-    if (call == QLatin1String("read"))
-        got = h->registerRead(b.controller, kDevice, kRegister, &result);
-    else if (call == QLatin1String("write"))
-        got = h->registerWrite(b.controller, kDevice, kRegister, data);
-    else
-        got = h->registerWriteRead(b.controller, kDevice, kRegister, data, &result);
+    const int got = blockingCall(h, b.controller, call, &result);
     const qint64 outerMs = clock.elapsed();
 
     // The inner call did nest and ran past the outer call's emergency time-out.
