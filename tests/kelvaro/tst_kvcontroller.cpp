@@ -45,6 +45,44 @@ QString addPort(ControllerFixture& fx, const QString& transport, int timeoutMs =
     return fx.addUdpPort(timeoutMs);
 }
 
+// The destinations of the frames the controller sent, from its "TX:" trace lines, in order.
+// What reached the simulator can be less: a repeat drops the rest of the previous frame that the
+// device side has not read yet (on a pseudo-terminal, a frame the simulator's thread had no time
+// to take).
+class SentFrames : public QObject
+{
+public:
+    explicit SentFrames(KVController* controller)
+    {
+        connect(controller, &KVController::sigKelvaroMessageData, this, [this](QString, QString text, QString data) {
+            if (text != QLatin1String("TX:"))
+                return;
+            // "0Dh 80h FAh ...": the start byte, then the destination, stuffed when reserved.
+            const QStringList bytes = data.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const auto byteAt = [&bytes](int i) { return bytes.value(i).chopped(1).toInt(nullptr, 16); };
+            int destination = byteAt(1);
+            if (destination == 0x5E)
+                destination = byteAt(2) - 0x40;
+            m_destinations.append(destination);
+        });
+    }
+    QList<int> destinations() const { return m_destinations; }
+
+private:
+    QList<int> m_destinations;
+};
+
+// The addresses in order, each once however often it was asked in a row.
+QList<int> visited(const QList<int>& asked)
+{
+    QList<int> out;
+    for (int a : asked) {
+        if (out.isEmpty() || out.last() != a)
+            out.append(a);
+    }
+    return out;
+}
+
 void addTransports()
 {
     QTest::addColumn<QString>("transport");
@@ -68,6 +106,7 @@ private slots:
     void scanProbeRepeatsAreSettable_data();
     void scanProbeRepeatsAreSettable();
     void scanProbeAt128WidensRange();
+    void lateAnswerIsAskedForAgain();
     void nackedAddressIsAskedOnce();
     void picAnswerCarriesAddress_data();
     void picAnswerCarriesAddress();
@@ -214,9 +253,11 @@ void TestKVController::scanProbeAt128WidensRange()
     fx.bus()->addDevice(128, 0x0071);
     const QString port = fx.addPtyPort(20);
     QVERIFY(!port.isEmpty());
-    fx.start(port);
+    KVController* c = fx.create(port);
+    SentFrames sent(c);
+    c->open();
 
-    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("scanEnded 0"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("scanEnded 0"), 60000);
     // Reported once: the second answer finds the device already there.
     QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 128 0071" }));
     QCOMPARE(fx.log().withPrefix("progress").at(1), QStringLiteral("progress 1/160"));
@@ -224,13 +265,36 @@ void TestKVController::scanProbeAt128WidensRange()
     // A full scan is announced as 1 to 160 although it probes 128 first.
     QCOMPARE(int(fx.controller()->firstScanAddress), 1);
     QCOMPARE(int(fx.controller()->lastScanAddress), 160);
-    QList<int> expected{ 128 };
+    // The probe, then 1 to 160 in order; every silent address asked twice. The device answers
+    // the first query unless a busy machine held its reply beyond the port's 20 ms.
+    QTRY_COMPARE(sent.destinations().count(160), 2);
+    QList<int> asked = sent.destinations();
+    asked = asked.mid(0, asked.lastIndexOf(160) + 1); // then the device's own service
+    QCOMPARE(visited(asked).mid(0, 161), QList<int>{ 128 } + range(1, 160));
     for (int a = 1; a <= 160; ++a) {
-        expected << a;
         if (a != 128)
-            expected << a;
+            QVERIFY2(asked.count(a) == 2, qPrintable(QStringLiteral("%1 asked %2 times").arg(a).arg(asked.count(a))));
     }
-    QCOMPARE(destinations(fx.bus()->frames()).mid(0, expected.size()), expected);
+    QVERIFY(asked.count(128) >= 2 && asked.count(128) <= 6); // the probe and the scan
+}
+
+// A device whose replies to the first two queries come only after the port's time-out: the
+// first one arrives while the repeat waits and ends it (it names the first query's master
+// address). The address is asked a third time instead of counting as empty.
+void TestKVController::lateAnswerIsAskedForAgain()
+{
+    ControllerFixture fx;
+    fx.handler()->SetAdvancedSettingsEnabled(true);
+    fx.handler()->SetSpecificScanRangeStatus(true);
+    fx.handler()->SetSpecificScanRange(5, 5);
+    fx.bus()->addDevice(5, 0x0071)->setBehaviour(0x61, SimBehaviour::late(60, 1, 2));
+    const QString port = fx.addPtyPort(40);
+    QVERIFY(!port.isEmpty());
+    fx.start(port);
+
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 5 0071" }));
+    QCOMPARE(fx.log().withPrefix("created"), QStringList({ "created 5 0071" }));
 }
 
 void TestKVController::nackedAddressIsAskedOnce()
