@@ -36,6 +36,11 @@ QList<int> range(int first, int last)
     return out;
 }
 
+// The response time-out of ports whose devices are expected to answer: the simulator answers
+// from a thread of this process, which a busy machine may hold up for a good while, and a scan
+// query that times out twice loses its device. Tests of what silence leads to keep 20 ms.
+constexpr int kAnswerTimeoutMs = 250;
+
 QString addPort(ControllerFixture& fx, const QString& transport, int timeoutMs = 20)
 {
     if (transport == QLatin1String("pty"))
@@ -64,12 +69,16 @@ public:
             if (destination == 0x5E)
                 destination = byteAt(2) - 0x40;
             m_destinations.append(destination);
+            m_frames.append(data);
         });
     }
     QList<int> destinations() const { return m_destinations; }
+    // The frames as traced, "0Dh 01h FAh ...".
+    QStringList frames() const { return m_frames; }
 
 private:
     QList<int> m_destinations;
+    QStringList m_frames;
 };
 
 // The addresses in order, each once however often it was asked in a row.
@@ -129,7 +138,9 @@ void TestKVController::emptyBusScanThenAutoClose()
     ControllerFixture fx;
     const QString port = addPort(fx, transport);
     QVERIFY(!port.isEmpty());
-    fx.start(port);
+    KVController* c = fx.create(port);
+    SentFrames sent(c);
+    c->open();
 
     QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("closed"), 20000);
     const QStringList events = fx.log().events();
@@ -141,9 +152,11 @@ void TestKVController::emptyBusScanThenAutoClose()
     QCOMPARE(fx.log().withPrefix("progress").last(), QStringLiteral("progress 40/40"));
     QVERIFY(fx.log().withPrefix("found").isEmpty());
 
-    // The probe, then 1 to 40, each asked twice for its module type.
+    // The probe, then 1 to 40, each asked twice for its module type. (What the controller sent:
+    // on a pseudo-terminal a repeat drops the rest of a frame the simulator has not read yet.)
+    QTRY_COMPARE(sent.destinations(), twice(QList<int>{ 128 } + range(1, 40)));
     const QList<SimFrameRecord> frames = fx.bus()->frames();
-    QCOMPARE(destinations(frames), twice(QList<int>{ 128 } + range(1, 40)));
+    QVERIFY(!frames.isEmpty());
     for (const SimFrameRecord& f : frames) {
         QCOMPARE(int(f.type), 4);
         QCOMPARE(int(f.registerId), 0x61);
@@ -152,8 +165,12 @@ void TestKVController::emptyBusScanThenAutoClose()
         QVERIFY(f.source >= 0xFA); // rotating master addresses
     }
     // The reserved byte values travel stuffed.
-    QVERIFY(frames.at(2 * 10).raw.startsWith(QByteArray::fromHex("0d5e4a")));
-    QVERIFY(frames.at(2 * 13).raw.startsWith(QByteArray::fromHex("0d5e4d")));
+    QVERIFY(sent.frames().at(2 * 10).startsWith(QStringLiteral("0Dh 5Eh 4Ah ")));
+    QVERIFY(sent.frames().at(2 * 13).startsWith(QStringLiteral("0Dh 5Eh 4Dh ")));
+    for (const SimFrameRecord& f : frames) {
+        if (f.destination == 10)
+            QVERIFY(f.raw.startsWith(QByteArray::fromHex("0d5e4a")));
+    }
 
     // The port stays closed.
     QTRY_VERIFY(!fx.controller()->opened);
@@ -185,7 +202,7 @@ void TestKVController::scanFindsAndCreatesDevices()
     fx.handler()->SetSpecificScanRange(1, 4);
     fx.bus()->addDevice(2, 0x0071)->addStandardRegisters();
     fx.bus()->addDevice(4, 0x0062)->addStandardRegisters();
-    const QString port = addPort(fx, transport);
+    const QString port = addPort(fx, transport, kAnswerTimeoutMs);
     QVERIFY(!port.isEmpty());
     KVController* c = fx.start(port);
 
@@ -235,7 +252,7 @@ void TestKVController::scanProbeRepeatsAreSettable()
     fx.handler()->SetSpecificScanRange(1, 4);
     fx.bus()->addDevice(2, 0x0071)->addStandardRegisters();
     fx.bus()->addDevice(4, 0x0062)->addStandardRegisters();
-    const QString port = addPort(fx, QStringLiteral("tcp"));
+    const QString port = addPort(fx, QStringLiteral("tcp"), kAnswerTimeoutMs);
     QVERIFY(!port.isEmpty());
     KVController* c = fx.start(port);
 
@@ -251,13 +268,20 @@ void TestKVController::scanProbeAt128WidensRange()
 {
     ControllerFixture fx;
     fx.bus()->addDevice(128, 0x0071);
-    const QString port = fx.addPtyPort(20);
+    // Silent addresses at the edges of the ranges; every other one answers with a nack, which
+    // is never asked again, so that the port can wait long for the replies it expects.
+    const QList<int> silent{ 1, 40, 41, 127, 129, 160 };
+    for (int a = 1; a <= 160; ++a) {
+        if (a != 128 && !silent.contains(a))
+            fx.bus()->addDevice(quint8(a), 0x0071)->setBehaviour(0x61, SimBehaviour::nack());
+    }
+    const QString port = fx.addPtyPort(kAnswerTimeoutMs);
     QVERIFY(!port.isEmpty());
     KVController* c = fx.create(port);
     SentFrames sent(c);
     c->open();
 
-    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("scanEnded 0"), 60000);
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
     // Reported once: the second answer finds the device already there.
     QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 128 0071" }));
     QCOMPARE(fx.log().withPrefix("progress").at(1), QStringLiteral("progress 1/160"));
@@ -265,17 +289,20 @@ void TestKVController::scanProbeAt128WidensRange()
     // A full scan is announced as 1 to 160 although it probes 128 first.
     QCOMPARE(int(fx.controller()->firstScanAddress), 1);
     QCOMPARE(int(fx.controller()->lastScanAddress), 160);
-    // The probe, then 1 to 160 in order; every silent address asked twice. The device answers
-    // the first query unless a busy machine held its reply beyond the port's 20 ms.
+    // The probe, then 1 to 160 in order: every silent address asked twice, every nacking one
+    // once. (What the controller sent, from its trace: on a pseudo-terminal a repeat drops the
+    // rest of a frame the simulator has not read yet.)
     QTRY_COMPARE(sent.destinations().count(160), 2);
     QList<int> asked = sent.destinations();
     asked = asked.mid(0, asked.lastIndexOf(160) + 1); // then the device's own service
-    QCOMPARE(visited(asked).mid(0, 161), QList<int>{ 128 } + range(1, 160));
+    QCOMPARE(visited(asked), QList<int>{ 128 } + range(1, 160));
     for (int a = 1; a <= 160; ++a) {
-        if (a != 128)
-            QVERIFY2(asked.count(a) == 2, qPrintable(QStringLiteral("%1 asked %2 times").arg(a).arg(asked.count(a))));
+        if (a == 128)
+            continue;
+        const int times = silent.contains(a) ? 2 : 1;
+        QVERIFY2(asked.count(a) == times, qPrintable(QStringLiteral("%1 asked %2 times").arg(a).arg(asked.count(a))));
     }
-    QVERIFY(asked.count(128) >= 2 && asked.count(128) <= 6); // the probe and the scan
+    QCOMPARE(asked.count(128), 2); // the probe and the scan
 }
 
 // A device whose replies to the first two queries come only after the port's time-out: the
@@ -305,7 +332,7 @@ void TestKVController::nackedAddressIsAskedOnce()
     fx.handler()->SetSpecificScanRange(5, 6);
     auto nacking = fx.bus()->addDevice(5, 0x0071);
     nacking->setBehaviour(0x61, SimBehaviour::nack());
-    const QString port = fx.addPtyPort(20);
+    const QString port = fx.addPtyPort(kAnswerTimeoutMs);
     fx.start(port);
 
     QTRY_VERIFY(fx.log().contains("closed"));
@@ -334,7 +361,7 @@ void TestKVController::picAnswerCarriesAddress()
     fx.handler()->SetSpecificScanRange(5, 5);
     fx.bus()->addDevice(5, 0)->setRegister(0x61, answer);
     // Manual mode: no scan of its own; found devices are reported, not created.
-    KVController* c = fx.start(fx.addPtyPort(20), false);
+    KVController* c = fx.start(fx.addPtyPort(kAnswerTimeoutMs), false);
     QTRY_VERIFY(fx.log().contains("opened"));
     QVERIFY(!fx.log().contains("scanStarted"));
     c->startBusScan();
@@ -460,7 +487,7 @@ void TestKVController::openOnOpenPortRescansInAutoModeOnly()
         fx.handler()->SetSpecificScanRangeStatus(true);
         fx.handler()->SetSpecificScanRange(1, 1);
         fx.bus()->addDevice(1, 0x0071)->addStandardRegisters();
-        KVController* c = fx.start(fx.addPtyPort(20), autoMode);
+        KVController* c = fx.start(fx.addPtyPort(kAnswerTimeoutMs), autoMode);
         if (!autoMode) {
             QTRY_VERIFY(c->opened);
             c->startBusScan();
