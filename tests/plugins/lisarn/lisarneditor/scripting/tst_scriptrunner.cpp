@@ -215,7 +215,9 @@ bool TestScriptRunner::start(const QMap<int, tScriptData>& preset)
         if (!m_sim->setElements(kArray, it.key(), ScriptImage::encode(it.value())))
             return false;
     }
-    m_port = m_fx->addPtyPort(50);
+    // No request here is meant to time out: the simulated module answers from a thread of this
+    // process, which a busy machine may hold up, and a repeated write counts twice.
+    m_port = m_fx->addPtyPort(250);
     if (m_port.isEmpty())
         return false;
     m_fx->openAll({m_port});
