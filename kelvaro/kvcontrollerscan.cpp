@@ -158,6 +158,14 @@ void KVController::busScanResult(KVRegister* reg, RegGetStatusTypes status, RegD
         QTimer::singleShot(1, this, &KVController::busScanReSend);
         return;
     }
+    // The reply to a query that timed out may still come, while the repeat waits: it names the
+    // earlier master address and ends the repeat as a communication error. Something at the
+    // address did answer, only late (a device or the line held up for a moment), so the
+    // address is asked once more before it counts as empty.
+    if (status == RegGetComError && scanTry > 0 && scanTry == scanProbeRepeats) {
+        QTimer::singleShot(1, this, &KVController::busScanReSend);
+        return;
+    }
     if (address == kProbeAddress && probe128) {
         scanAddress = 0;
         scanEnd = kShortEnd;

@@ -36,6 +36,11 @@ QList<int> range(int first, int last)
     return out;
 }
 
+// The response time-out of ports whose devices are expected to answer: the simulator answers
+// from a thread of this process, which a busy machine may hold up for a good while, and a scan
+// query that times out twice loses its device. Tests of what silence leads to keep 20 ms.
+constexpr int kAnswerTimeoutMs = 250;
+
 QString addPort(ControllerFixture& fx, const QString& transport, int timeoutMs = 20)
 {
     if (transport == QLatin1String("pty"))
@@ -43,6 +48,48 @@ QString addPort(ControllerFixture& fx, const QString& transport, int timeoutMs =
     if (transport == QLatin1String("tcp"))
         return fx.addTcpPort(timeoutMs);
     return fx.addUdpPort(timeoutMs);
+}
+
+// The destinations of the frames the controller sent, from its "TX:" trace lines, in order.
+// What reached the simulator can be less: a repeat drops the rest of the previous frame that the
+// device side has not read yet (on a pseudo-terminal, a frame the simulator's thread had no time
+// to take).
+class SentFrames : public QObject
+{
+public:
+    explicit SentFrames(KVController* controller)
+    {
+        connect(controller, &KVController::sigKelvaroMessageData, this, [this](QString, QString text, QString data) {
+            if (text != QLatin1String("TX:"))
+                return;
+            // "0Dh 80h FAh ...": the start byte, then the destination, stuffed when reserved.
+            const QStringList bytes = data.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const auto byteAt = [&bytes](int i) { return bytes.value(i).chopped(1).toInt(nullptr, 16); };
+            int destination = byteAt(1);
+            if (destination == 0x5E)
+                destination = byteAt(2) - 0x40;
+            m_destinations.append(destination);
+            m_frames.append(data);
+        });
+    }
+    QList<int> destinations() const { return m_destinations; }
+    // The frames as traced, "0Dh 01h FAh ...".
+    QStringList frames() const { return m_frames; }
+
+private:
+    QList<int> m_destinations;
+    QStringList m_frames;
+};
+
+// The addresses in order, each once however often it was asked in a row.
+QList<int> visited(const QList<int>& asked)
+{
+    QList<int> out;
+    for (int a : asked) {
+        if (out.isEmpty() || out.last() != a)
+            out.append(a);
+    }
+    return out;
 }
 
 void addTransports()
@@ -68,6 +115,7 @@ private slots:
     void scanProbeRepeatsAreSettable_data();
     void scanProbeRepeatsAreSettable();
     void scanProbeAt128WidensRange();
+    void lateAnswerIsAskedForAgain();
     void nackedAddressIsAskedOnce();
     void picAnswerCarriesAddress_data();
     void picAnswerCarriesAddress();
@@ -90,7 +138,9 @@ void TestKVController::emptyBusScanThenAutoClose()
     ControllerFixture fx;
     const QString port = addPort(fx, transport);
     QVERIFY(!port.isEmpty());
-    fx.start(port);
+    KVController* c = fx.create(port);
+    SentFrames sent(c);
+    c->open();
 
     QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("closed"), 20000);
     const QStringList events = fx.log().events();
@@ -102,9 +152,11 @@ void TestKVController::emptyBusScanThenAutoClose()
     QCOMPARE(fx.log().withPrefix("progress").last(), QStringLiteral("progress 40/40"));
     QVERIFY(fx.log().withPrefix("found").isEmpty());
 
-    // The probe, then 1 to 40, each asked twice for its module type.
+    // The probe, then 1 to 40, each asked twice for its module type. (What the controller sent:
+    // on a pseudo-terminal a repeat drops the rest of a frame the simulator has not read yet.)
+    QTRY_COMPARE(sent.destinations(), twice(QList<int>{ 128 } + range(1, 40)));
     const QList<SimFrameRecord> frames = fx.bus()->frames();
-    QCOMPARE(destinations(frames), twice(QList<int>{ 128 } + range(1, 40)));
+    QVERIFY(!frames.isEmpty());
     for (const SimFrameRecord& f : frames) {
         QCOMPARE(int(f.type), 4);
         QCOMPARE(int(f.registerId), 0x61);
@@ -113,8 +165,12 @@ void TestKVController::emptyBusScanThenAutoClose()
         QVERIFY(f.source >= 0xFA); // rotating master addresses
     }
     // The reserved byte values travel stuffed.
-    QVERIFY(frames.at(2 * 10).raw.startsWith(QByteArray::fromHex("0d5e4a")));
-    QVERIFY(frames.at(2 * 13).raw.startsWith(QByteArray::fromHex("0d5e4d")));
+    QVERIFY(sent.frames().at(2 * 10).startsWith(QStringLiteral("0Dh 5Eh 4Ah ")));
+    QVERIFY(sent.frames().at(2 * 13).startsWith(QStringLiteral("0Dh 5Eh 4Dh ")));
+    for (const SimFrameRecord& f : frames) {
+        if (f.destination == 10)
+            QVERIFY(f.raw.startsWith(QByteArray::fromHex("0d5e4a")));
+    }
 
     // The port stays closed.
     QTRY_VERIFY(!fx.controller()->opened);
@@ -146,7 +202,7 @@ void TestKVController::scanFindsAndCreatesDevices()
     fx.handler()->SetSpecificScanRange(1, 4);
     fx.bus()->addDevice(2, 0x0071)->addStandardRegisters();
     fx.bus()->addDevice(4, 0x0062)->addStandardRegisters();
-    const QString port = addPort(fx, transport);
+    const QString port = addPort(fx, transport, kAnswerTimeoutMs);
     QVERIFY(!port.isEmpty());
     KVController* c = fx.start(port);
 
@@ -196,7 +252,7 @@ void TestKVController::scanProbeRepeatsAreSettable()
     fx.handler()->SetSpecificScanRange(1, 4);
     fx.bus()->addDevice(2, 0x0071)->addStandardRegisters();
     fx.bus()->addDevice(4, 0x0062)->addStandardRegisters();
-    const QString port = addPort(fx, QStringLiteral("tcp"));
+    const QString port = addPort(fx, QStringLiteral("tcp"), kAnswerTimeoutMs);
     QVERIFY(!port.isEmpty());
     KVController* c = fx.start(port);
 
@@ -212,11 +268,20 @@ void TestKVController::scanProbeAt128WidensRange()
 {
     ControllerFixture fx;
     fx.bus()->addDevice(128, 0x0071);
-    const QString port = fx.addPtyPort(20);
+    // Silent addresses at the edges of the ranges; every other one answers with a nack, which
+    // is never asked again, so that the port can wait long for the replies it expects.
+    const QList<int> silent{ 1, 40, 41, 127, 129, 160 };
+    for (int a = 1; a <= 160; ++a) {
+        if (a != 128 && !silent.contains(a))
+            fx.bus()->addDevice(quint8(a), 0x0071)->setBehaviour(0x61, SimBehaviour::nack());
+    }
+    const QString port = fx.addPtyPort(kAnswerTimeoutMs);
     QVERIFY(!port.isEmpty());
-    fx.start(port);
+    KVController* c = fx.create(port);
+    SentFrames sent(c);
+    c->open();
 
-    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("scanEnded 0"), 30000);
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
     // Reported once: the second answer finds the device already there.
     QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 128 0071" }));
     QCOMPARE(fx.log().withPrefix("progress").at(1), QStringLiteral("progress 1/160"));
@@ -224,13 +289,39 @@ void TestKVController::scanProbeAt128WidensRange()
     // A full scan is announced as 1 to 160 although it probes 128 first.
     QCOMPARE(int(fx.controller()->firstScanAddress), 1);
     QCOMPARE(int(fx.controller()->lastScanAddress), 160);
-    QList<int> expected{ 128 };
+    // The probe, then 1 to 160 in order: every silent address asked twice, every nacking one
+    // once. (What the controller sent, from its trace: on a pseudo-terminal a repeat drops the
+    // rest of a frame the simulator has not read yet.)
+    QTRY_COMPARE(sent.destinations().count(160), 2);
+    QList<int> asked = sent.destinations();
+    asked = asked.mid(0, asked.lastIndexOf(160) + 1); // then the device's own service
+    QCOMPARE(visited(asked), QList<int>{ 128 } + range(1, 160));
     for (int a = 1; a <= 160; ++a) {
-        expected << a;
-        if (a != 128)
-            expected << a;
+        if (a == 128)
+            continue;
+        const int times = silent.contains(a) ? 2 : 1;
+        QVERIFY2(asked.count(a) == times, qPrintable(QStringLiteral("%1 asked %2 times").arg(a).arg(asked.count(a))));
     }
-    QCOMPARE(destinations(fx.bus()->frames()).mid(0, expected.size()), expected);
+    QCOMPARE(asked.count(128), 2); // the probe and the scan
+}
+
+// A device whose replies to the first two queries come only after the port's time-out: the
+// first one arrives while the repeat waits and ends it (it names the first query's master
+// address). The address is asked a third time instead of counting as empty.
+void TestKVController::lateAnswerIsAskedForAgain()
+{
+    ControllerFixture fx;
+    fx.handler()->SetAdvancedSettingsEnabled(true);
+    fx.handler()->SetSpecificScanRangeStatus(true);
+    fx.handler()->SetSpecificScanRange(5, 5);
+    fx.bus()->addDevice(5, 0x0071)->setBehaviour(0x61, SimBehaviour::late(60, 1, 2));
+    const QString port = fx.addPtyPort(40);
+    QVERIFY(!port.isEmpty());
+    fx.start(port);
+
+    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 5 0071" }));
+    QCOMPARE(fx.log().withPrefix("created"), QStringList({ "created 5 0071" }));
 }
 
 void TestKVController::nackedAddressIsAskedOnce()
@@ -241,7 +332,7 @@ void TestKVController::nackedAddressIsAskedOnce()
     fx.handler()->SetSpecificScanRange(5, 6);
     auto nacking = fx.bus()->addDevice(5, 0x0071);
     nacking->setBehaviour(0x61, SimBehaviour::nack());
-    const QString port = fx.addPtyPort(20);
+    const QString port = fx.addPtyPort(kAnswerTimeoutMs);
     fx.start(port);
 
     QTRY_VERIFY(fx.log().contains("closed"));
@@ -270,7 +361,7 @@ void TestKVController::picAnswerCarriesAddress()
     fx.handler()->SetSpecificScanRange(5, 5);
     fx.bus()->addDevice(5, 0)->setRegister(0x61, answer);
     // Manual mode: no scan of its own; found devices are reported, not created.
-    KVController* c = fx.start(fx.addPtyPort(20), false);
+    KVController* c = fx.start(fx.addPtyPort(kAnswerTimeoutMs), false);
     QTRY_VERIFY(fx.log().contains("opened"));
     QVERIFY(!fx.log().contains("scanStarted"));
     c->startBusScan();
@@ -396,7 +487,7 @@ void TestKVController::openOnOpenPortRescansInAutoModeOnly()
         fx.handler()->SetSpecificScanRangeStatus(true);
         fx.handler()->SetSpecificScanRange(1, 1);
         fx.bus()->addDevice(1, 0x0071)->addStandardRegisters();
-        KVController* c = fx.start(fx.addPtyPort(20), autoMode);
+        KVController* c = fx.start(fx.addPtyPort(kAnswerTimeoutMs), autoMode);
         if (!autoMode) {
             QTRY_VERIFY(c->opened);
             c->startBusScan();

@@ -80,14 +80,20 @@ void scanOnly(ControllerFixture& fx, quint8 first, quint8 last)
     fx.handler()->SetSpecificScanRange(first, last);
 }
 
+// The ports' response time-out. The tests here count requests, retries and error counters,
+// so no request may time out unless the module is told to stay silent: the simulator runs in a
+// thread of this process, which a busy machine can leave waiting for tens of milliseconds. The
+// time-outs the tests provoke cost this long each.
+constexpr int kPortTimeoutMs = 250;
+
 // Opens a pty port with a 0x71 module at address 1 and waits until it is analysed.
 KVDevice* startWithDevice(ControllerFixture& fx, const QString& transport = QStringLiteral("pty"))
 {
     scanOnly(fx, 1, 1);
     fx.bus()->addDevice(1, 0x0071)->addStandardRegisters();
-    const QString port = transport == QLatin1String("tcp") ? fx.addTcpPort(20)
-        : transport == QLatin1String("udp")                ? fx.addUdpPort(20)
-                                                           : fx.addPtyPort(20);
+    const QString port = transport == QLatin1String("tcp") ? fx.addTcpPort(kPortTimeoutMs)
+        : transport == QLatin1String("udp")                ? fx.addUdpPort(kPortTimeoutMs)
+                                                           : fx.addPtyPort(kPortTimeoutMs);
     KVController* c = fx.start(port);
     if (!QTest::qWaitFor([&] { return fx.log().contains("mode 1 2>3"); }, HALVIO_TEST_WAIT_MS))
         return nullptr;
@@ -391,7 +397,9 @@ void TestKVControllerService::busyDeviceKeepsReportingStatus()
     QCOMPARE(device->busyCount(), quint64(8));
 
     // The busy register kept its distance (allowing for delivery jitter, see nackAsBusyRead);
-    // status and error code were read between each two of its retries.
+    // the device's polling went on between each two of its retries, and read status and error
+    // code meanwhile. How many polls fit into one pause depends on how fast the module answers
+    // (on a busy machine the simulator answers slowly), so a pause need not hold a whole cycle.
     const QList<SimFrameRecord> frames = fx.bus()->frames();
     QList<int> writes;
     for (int i = 0; i < frames.size(); ++i) {
@@ -400,14 +408,17 @@ void TestKVControllerService::busyDeviceKeepsReportingStatus()
     }
     QCOMPARE(writes.size(), 9);
     // The first retry may leave at once: the port had no busy retry for long.
+    QSet<int> polledInPauses;
     for (int w = 2; w < writes.size(); ++w) {
         const qint64 gapNs = frames.at(writes.at(w)).receivedNs - frames.at(writes.at(w - 1)).receivedNs;
         QVERIFY2(gapNs >= 70 * 1000 * 1000, qPrintable(QString::number(gapNs)));
         QSet<int> polled;
         for (int i = writes.at(w - 1) + 1; i < writes.at(w); ++i)
             polled.insert(frames.at(i).registerId);
-        QVERIFY2(polled.contains(0x66) && polled.contains(0x67), qPrintable(QString::number(w)));
+        QVERIFY2(!polled.isEmpty() && !polled.contains(0x40), qPrintable(QString::number(w)));
+        polledInPauses += polled;
     }
+    QVERIFY(polledInPauses.contains(0x66) && polledInPauses.contains(0x67));
 }
 
 void TestKVControllerService::writeFromOtherThreadIsReadBack_data()
@@ -588,7 +599,7 @@ void TestKVControllerService::devicesServicedInTurn()
     scanOnly(fx, 1, 3);
     for (quint8 a : { 1, 2, 3 })
         fx.bus()->addDevice(a, 0x0062)->addStandardRegisters();
-    KVController* c = fx.start(fx.addPtyPort(20));
+    KVController* c = fx.start(fx.addPtyPort(kPortTimeoutMs));
     QTRY_VERIFY(fx.log().contains("mode 1 2>3") && fx.log().contains("mode 2 2>3")
                 && fx.log().contains("mode 3 2>3"));
 

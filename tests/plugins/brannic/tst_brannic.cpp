@@ -329,6 +329,10 @@ void TestBrannic::triggerModesWriteAndArrangeThePage()
     fixture->clearFrames();
     PluginFixture::pick(chooser, 2);
     QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x31), QList<QByteArray>{hexBytes("03")});
+    // A reading taken before the write may still arrive and show the old mode for a moment;
+    // the page then follows the module's report of the new one.
+    QVERIFY(fixture->waitForFreshReads(kPort, kLaser, 0x31));
+    QTRY_VERIFY(!burst->isHidden());
     // Burst mode: the rate scale only, switched without a report.
     QCOMPARE(slider->scaleIndex(), 1);
     QVERIFY(!slider->isScaleVisible(0));
@@ -343,7 +347,8 @@ void TestBrannic::triggerModesWriteAndArrangeThePage()
 
     PluginFixture::pick(chooser, 1);
     QTRY_COMPARE(fixture->writes(kPort, kLaser, 0x31), (QList<QByteArray>{hexBytes("03"), hexBytes("01")}));
-    QVERIFY(slider->isHidden());
+    QVERIFY(fixture->waitForFreshReads(kPort, kLaser, 0x31));
+    QTRY_VERIFY(slider->isHidden());
     QVERIFY(!level->isHidden() && burst->isHidden());
     QVERIFY(slider->isScaleVisible(0));
     QCOMPARE(scaleReports.count(), 0);

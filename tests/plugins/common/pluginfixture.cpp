@@ -162,8 +162,13 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
     if (tcpPort == 0)
         return nullptr;
     m_kv->NetworkPipeDel(portName);
+    // The response time-out: the simulator answers in a thread of this process, which a busy
+    // machine may hold up for a while, most of all on its first requests (code not yet paged
+    // in). The bus scan asks an address twice before it counts it as empty, so a device is
+    // missed only when both queries wait longer than this; each empty address of a set's
+    // range costs twice this much.
     if (m_kv->NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcpPort,
-                             QAbstractSocket::TcpSocket, 30, false)
+                             QAbstractSocket::TcpSocket, 60, false)
         != PipeOk)
         return nullptr;
     m_ports.push_back(std::move(port));

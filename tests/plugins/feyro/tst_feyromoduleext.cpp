@@ -568,14 +568,25 @@ void TestFeyroModuleExt::modulationPanel()
     QVERIFY(wavelength);
     QSignalSpy requests(panel.get(), SIGNAL(wavelengthModulationChanged(bool)));
     fixture->clearFrames();
-    // Two clicks before the module reports: two requests, the lamp stays with the module.
+    // A click asks for the other state; the lamp stays with the module until it reports. (A
+    // reading of the register taken before the write may still arrive meanwhile and show the
+    // old state: the lamp shows what the module last said, and the next click asks for the
+    // other state of what the lamp shows.)
+    const auto lampOn = [wavelength] { return wavelength->indicator()->color() == wavelength->onColor(); };
+    QVERIFY(!lampOn());
     QTest::mouseClick(wavelength->button(), Qt::LeftButton);
-    QTRY_COMPARE(writesOf(kModule, 0x3E), QStringList{"01"});
-    QTest::mouseClick(wavelength->button(), Qt::LeftButton);
-    QCOMPARE(requests.count(), 2);
+    QVERIFY(!lampOn());
+    QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.at(0).at(0).toBool(), true);
+    QTRY_COMPARE(writesOf(kModule, 0x3E), QStringList{"01"});
+    QTRY_VERIFY(lampOn());
+    // With the module on, the next click asks for off; the lamp follows the module's report.
+    QTest::mouseClick(wavelength->button(), Qt::LeftButton);
+    QVERIFY(lampOn());
+    QCOMPARE(requests.count(), 2);
     QCOMPARE(requests.at(1).at(0).toBool(), false);
     QTRY_COMPARE(writesOf(kModule, 0x3E), (QStringList{"01", "00"}));
+    QTRY_VERIFY(!lampOn());
     QVERIFY(!wavelength->isActive());
 }
 

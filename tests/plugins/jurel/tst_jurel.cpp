@@ -388,12 +388,15 @@ void TestJurel::ledLamps()
     QByteArray bytes = hexBytes("00030000");
     bytes[0] = char(code);
     sim(address)->setRegister(0x3B, bytes);
+    // A reading of the new bytes: the set's own 0x3B (01 05) already shows code 1 on the power
+    // lamp, and a reading of it may still arrive after the spies were made. Code 3 on the status
+    // lamp tells the new reading apart.
     const auto shown = [&] {
-        return !power.isEmpty() && power.last().at(0).value<DHIndicator::Color>() == color
-               && power.last().at(1).toInt() == interval;
+        return !power.isEmpty() && !status.isEmpty()
+               && uint(status.last().at(0).value<DHIndicator::Color>()) == 0xFFF58B2Eu
+               && power.last().at(0).value<DHIndicator::Color>() == color && power.last().at(1).toInt() == interval;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(shown(), 10000);
-    QCOMPARE(uint(status.last().at(0).value<DHIndicator::Color>()), 0xFFF58B2Eu);
+    QTRY_VERIFY(shown());
     auto* lamp = widgetNamed<DHIndicator>(view(address), "powerLamp");
     QTRY_COMPARE(uint(lamp->indicatorColor()), color);
     QCOMPARE(lamp->isBlinking(), interval != 0);

@@ -56,10 +56,11 @@ void TstTalvexVU50ExtView::initTestCase()
     t.settleMs = 200;
     t.deferredSetPointReadMs = 100;
     TalvexVU50Ext::setDefaultTimings(t);
+    // The recalibration's own time-outs stay as shipped: its success ends each wait at once, and
+    // a busy machine may take longer than a shortened one to read the emission back. Only the
+    // pause it keeps after the shift command is shortened.
     SeedShiftSESAMSpot::Timings s;
-    s.emissionOffTimeoutMs = 600;
     s.shiftPauseMs = 200;
-    s.calibrationTimeoutMs = 1500;
     SeedShiftSESAMSpot::setDefaultTimings(s);
 }
 
@@ -219,7 +220,10 @@ void TstTalvexVU50ExtView::seedRecalibrationFromTheDiagnostics()
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    deadline.start(10000);
+    // Beyond every time-out of the procedure: it reports its own end, and only a hang is cut.
+    const SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
+    deadline.start(timings.emissionOffTimeoutMs + timings.shiftPauseMs + timings.calibrationTimeoutMs
+                   + HALVIO_TEST_WAIT_MS);
     recalibrate->click(); // returns when the window has closed
     watcher.stop();
     QCOMPARE(finalTexts, QStringList{"Success"});

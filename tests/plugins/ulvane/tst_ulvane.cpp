@@ -503,23 +503,32 @@ void TestUlvane::guardedWrites()
         QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData(), Q_ARG(double, value.toDouble())));
     else
         QVERIFY(QMetaObject::invokeMethod(ext(), slot.constData()));
-    QTest::qWait(300);
 
     QStringList written;
     QList<QByteArray> words;
-    for (QString line : fixture->allWrites(portName)) {
-        if (!line.startsWith(QLatin1String("1:")))
-            continue;
-        line = line.mid(2);
-        if (line.startsWith(QLatin1String("63="))) {
-            words.append(QByteArray::fromHex(line.mid(3).toLatin1()));
-            line = QStringLiteral("63");
-        } else if (line.startsWith(QLatin1String("83="))) {
-            QCOMPARE(line.size(), 3 + 12); // six clock bytes
-            line = QStringLiteral("83");
+    const auto collect = [&] {
+        written.clear();
+        words.clear();
+        for (QString line : fixture->allWrites(portName)) {
+            if (!line.startsWith(QLatin1String("1:")))
+                continue;
+            line = line.mid(2);
+            if (line.startsWith(QLatin1String("63="))) {
+                words.append(QByteArray::fromHex(line.mid(3).toLatin1()));
+                line = QStringLiteral("63");
+            } else if (line.startsWith(QLatin1String("83="))) {
+                line = line.size() == 3 + 12 ? QStringLiteral("83") : line; // six clock bytes
+            }
+            written.append(line);
         }
-        written.append(line);
-    }
+        return written.size();
+    };
+    // The writes the slot waited for are on the bus by now, unless a busy machine held their
+    // replies past the blocking calls' own time-out: then they still follow.
+    QTRY_VERIFY(collect() >= expected.size());
+    // Nothing more follows.
+    QTest::qWait(300);
+    collect();
     QCOMPARE(written, expected);
     // Unlock and relock are four bytes each, and differ.
     for (const QByteArray& word : words)

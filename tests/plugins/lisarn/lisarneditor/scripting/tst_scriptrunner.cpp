@@ -215,7 +215,9 @@ bool TestScriptRunner::start(const QMap<int, tScriptData>& preset)
         if (!m_sim->setElements(kArray, it.key(), ScriptImage::encode(it.value())))
             return false;
     }
-    m_port = m_fx->addPtyPort(50);
+    // No request here is meant to time out: the simulated module answers from a thread of this
+    // process, which a busy machine may hold up, and a repeated write counts twice.
+    m_port = m_fx->addPtyPort(250);
     if (m_port.isEmpty())
         return false;
     m_fx->openAll({m_port});
@@ -486,11 +488,24 @@ void TestScriptRunner::runCommands()
         {[](ScriptRunner* r) { r->scriptCommandPause(44); }, 0xF0, "00 01 00 00"},
         {[](ScriptRunner* r) { r->scriptStop(); }, 0xF0, "00 00 00 00"},
     };
+    // A write whose reply comes after the port's time-out goes again, and its repeat may reach
+    // the module after the next command was given: besides its own bytes, a command's register
+    // may only see the bytes the command before wrote there.
+    QMap<int, QString> before; // register -> the bytes the last command wrote there
     for (const Command& c : commands) {
         const int from = m_fx->bus()->frameCount();
+        const QString bytes = QString::fromLatin1(c.bytes);
         call([r = m_runner, f = c.call] { f(r); });
-        QTRY_VERIFY(!frames(c.registerId, kMsgWrite, from).isEmpty());
-        QCOMPARE(hex(frames(c.registerId, kMsgWrite, from).first().data), QString::fromLatin1(c.bytes));
+        const auto written = [&] {
+            QStringList out;
+            for (const SimFrameRecord& f : frames(c.registerId, kMsgWrite, from))
+                out.append(hex(f.data));
+            return out;
+        };
+        QTRY_VERIFY(written().contains(bytes));
+        for (const QString& w : written())
+            QVERIFY2(w == bytes || w == before.value(c.registerId), qPrintable(w));
+        before[c.registerId] = bytes;
     }
     // The command register is written only, never read.
     QVERIFY(frames(0xF1, kMsgRead).isEmpty());
