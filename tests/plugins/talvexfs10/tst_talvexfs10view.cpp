@@ -6,6 +6,7 @@
 #include "comboslider.h"
 #include "dhextension.h"
 #include "dhsettings.h"
+#include "fieldmark.h"
 #include "indicatorbutton.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
@@ -315,7 +316,11 @@ void TestTalvexFS10View::settingsPages()
         field->QLineEdit::setText(typed);
         QTest::keyClick(field, Qt::Key_Return);
     };
+    // A group left out is no 0: refused and marked until the address is whole.
     confirm(ethernet->subnetIpEdit(), QStringLiteral("192.168..20"));
+    QCOMPARE(subnet.size(), 0);
+    QVERIFY(FieldMark::isMarked(ethernet->subnetIpEdit()));
+    confirm(ethernet->subnetIpEdit(), QStringLiteral("192.168.0.20"));
     QCOMPARE(subnet.size(), 1);
     QList<int> bytes;
     for (const QVariant& v : subnet.last())
