@@ -1,5 +1,6 @@
 // The Lisarn view's status panel and its four laser pages, driven through the view's slots the
 // way the extension drives them: values shown are never echoed back, the user's actions are.
+#include "fieldmark.h"
 #include "lisarnview.h"
 #include "lisarnviewprompts.h"
 #include "pluginfixture.h"
@@ -390,12 +391,14 @@ void TestLisarnViewLaser::ethernetThroughTheView()
     typeAndConfirm(page->systemIpEdit(), QStringLiteral("10.0.0.1"));
     QCOMPARE(systemIp.size(), 1);
     QCOMPARE(systemIp.at(0).at(3).value<uchar>(), uchar(1));
+    // A refused entry sends nothing and stays in its field, marked with the reason.
     typeAndConfirm(page->gatewayIpEdit(), QStringLiteral("300.0.0.1"));
     QVERIFY(gateway.isEmpty());
-    QCOMPARE(page->gatewayIpEdit()->text(), QStringLiteral("010.000.000.254"));
+    QCOMPARE(page->gatewayIpEdit()->text(), QStringLiteral("300.0.0.1"));
+    QVERIFY(FieldMark::isMarked(page->gatewayIpEdit()));
     typeAndConfirm(page->systemPortEdit(), QStringLiteral("70000"));
     QVERIFY(port.isEmpty());
-    QCOMPARE(page->systemPortEdit()->text(), QStringLiteral("502"));
+    QVERIFY(FieldMark::isMarked(page->systemPortEdit()));
     typeAndConfirm(page->systemPortEdit(), QStringLiteral("8080"));
     QCOMPARE(port.size(), 1);
     QCOMPARE(int(port.at(0).at(0).value<ushort>()), 8080);
