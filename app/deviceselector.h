@@ -17,8 +17,10 @@ class DeviceSelector : public QWidget
 public:
     DeviceSelector(DeviceHandler* handler, QWidget* parent = nullptr);
 
-    // Wide enough for port and device names: the dock's first and default width.
+    // As wide as the rows shown need, within kNarrowest and kWidest: the dock's default width.
     QSize sizeHint() const override;
+    static const int kNarrowest = 200;
+    static const int kWidest = 260;
 
     DevicesTreeView* treeView() const { return view; }
     DeviceSelectorModel* selectorModel() const { return model; }
