@@ -196,7 +196,9 @@ void MainWindow::restoreStateOnly()
 {
     QScopedPointer<QSettings> settings(openApplicationSettings());
     // The layout the user arranged, else the default one in the window's real size.
-    if (!restoreState(settings->value(kWindowStateKey, QByteArray()).toByteArray(), 0))
+    if (restoreState(settings->value(kWindowStateKey, QByteArray()).toByteArray(), 0))
+        m_bottomDocksSized = true;
+    else
         sizeDefaultDocks();
 }
 
@@ -257,6 +259,12 @@ void MainWindow::createDocks()
     createGenericDockWidget(new DeviceStatus(deviceHandler, nullptr), tr("Device Monitor"), Qt::BottomDockWidgetArea,
                             false);
     arrangeDefaultDocks();
+    for (const QString& title : {tr("Device Monitor"), tr("Application Log")}) {
+        connect(genericDock(title), &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (visible && !m_bottomDocksSized)
+                QTimer::singleShot(0, this, &MainWindow::sizeBottomDocks);
+        });
+    }
 }
 
 QDockWidget* MainWindow::genericDock(const QString& title) const
@@ -286,9 +294,32 @@ void MainWindow::sizeDefaultDocks()
         m_defaultSelectorWidth = selector->widget()->sizeHint().width();
         resizeDocks({selector}, {m_defaultSelectorWidth}, Qt::Horizontal);
     }
-    if (QDockWidget* monitor = genericDock(tr("Device Monitor"))) {
-        const int bottom = qBound(kBottomDockMinimum, height() / 5, kBottomDockMaximum);
-        resizeDocks({monitor}, {bottom}, Qt::Vertical);
+    m_bottomDocksSized = false;
+    sizeBottomDocks();
+}
+
+void MainWindow::sizeBottomDocks()
+{
+    // Once, when the first of them is shown in the default layout: a hidden dock has no size to
+    // set, and a shown one would otherwise take the height its content asks for.
+    if (m_bottomDocksSized)
+        return;
+    for (const QString& title : {tr("Device Monitor"), tr("Application Log")}) {
+        QDockWidget* dock = genericDock(title);
+        if (dock && dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
+            const int bottom = qBound(kBottomDockMinimum, height() / 5, kBottomDockMaximum);
+            // resizeDocks() leaves tabbed docks as they are: the dock is held at the height
+            // until the window has laid it out, then let go.
+            const int minimum = dock->minimumHeight();
+            const int maximum = dock->maximumHeight();
+            dock->setFixedHeight(bottom);
+            QTimer::singleShot(0, dock, [dock, minimum, maximum] {
+                dock->setMinimumHeight(minimum);
+                dock->setMaximumHeight(maximum);
+            });
+            m_bottomDocksSized = true;
+            return;
+        }
     }
 }
 

@@ -103,6 +103,7 @@ private:
     // The default docks' sizes in the window's present size.
     void sizeDefaultDocks();
     void fitSelectorDock();
+    void sizeBottomDocks();
 
     DeviceHandler::eConnectState connectState = DeviceHandler::Disconnected;
     QAction* exitAct = nullptr;
@@ -120,6 +121,7 @@ private:
     KVHandler* kvHandler = nullptr;
     DeviceHandler* deviceHandler = nullptr;
     bool m_logInColumn = false; // the default layout's Application Log is a column of its own
+    bool m_bottomDocksSized = false; // the bottom docks have their size (default or restored)
     int m_defaultSelectorWidth = -1; // the selector dock's width as the default layout made it
 };
 

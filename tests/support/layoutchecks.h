@@ -124,6 +124,13 @@ inline QStringList cutTexts(const QWidget* root)
         const QString text = plainText(label);
         if (text.trimmed().isEmpty())
             continue;
+        // A vertical label writes its text upwards in a font of its own: its length is the
+        // height the label asks for.
+        if (label->inherits("VerticalLabel")) {
+            if (label->minimumHeight() > label->height())
+                report(label, text, label->minimumHeight(), label->height());
+            continue;
+        }
         const int need = widestLine(label->fontMetrics(), text);
         const int have = qMin(label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent()),
                               unclippedWidth(label));
