@@ -4,6 +4,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -43,6 +44,11 @@ ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QSt
     if (scaleOut)
         *scaleOut = scale;
     return slider;
+}
+
+void addYieldingGap(QBoxLayout* layout, int height)
+{
+    layout->addSpacerItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred));
 }
 
 QScrollArea* whiteScrollPage(QLayout* layout)

@@ -5,6 +5,7 @@
 class ComboSlider;
 class ComboSliderScale;
 class ComboSliderUnit;
+class QBoxLayout;
 class QLabel;
 class QLayout;
 class QScrollArea;
@@ -29,5 +30,9 @@ ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QSt
 
 // A white page holding the layout, in a resizable scroll area without a horizontal bar.
 QScrollArea* whiteScrollPage(QLayout* layout);
+
+// A gap of the given height, say above a status column's first lamp, that gives way when the
+// window is too low for it, before anything below it has to scroll out of sight.
+void addYieldingGap(QBoxLayout* layout, int height);
 
 } // namespace PageWidgets
