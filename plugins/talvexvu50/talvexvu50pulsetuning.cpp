@@ -8,6 +8,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "containerwidget.h"
+#include "flowlayout.h"
 #include "indicatorbutton.h"
 #include "lineeditnumber.h"
 #include "pagewidgets.h"
@@ -154,10 +155,11 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     m_stretcherSettingsLayout->addRowWidget(createAutotunePanel());
     m_stretcherSettingsLayout->addRowWidget(createPeakHoldPanel());
 
-    auto* page = new QGridLayout();
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(topAligned(left), 0, 0);
-    page->addWidget(topAligned(m_stretcherSettingsLayout), 0, 1);
+    // The stored-settings column beside the tuning column where the tab is wide enough, else
+    // below it: the tab scrolls down, never sideways.
+    auto* page = new FlowLayout(0, 0, 0);
+    page->addWidget(topAligned(left));
+    page->addWidget(topAligned(m_stretcherSettingsLayout));
     QScrollArea* scroll = whiteScrollPage(page);
     scroll->setObjectName(QStringLiteral("pulseTuningTab"));
     tabs->insertTab(index, scroll, QStringLiteral("Pulse tuning"));
