@@ -1,6 +1,8 @@
-// The product views in the real main window of a "--simulator" session, at the window sizes
-// people use: the docks keep their room whatever page a view shows, the emission and shutter
-// buttons are in sight without scrolling, and no text is cut.
+// Every kind of product view in the real main window of a "--simulator" session, each picked
+// in the Device Selector, on a laptop's screen (1366x768) and a larger one (1600x1000),
+// maximised and at the program's default size: the docks keep their room whatever page a view
+// shows, the status lamps, status text, System info and the emission and shutter buttons are in
+// sight without scrolling, no value lies beyond the right edge, and no text is cut.
 #include "button.h"
 #include "comboslider.h"
 #include "dhdataitem.h"
@@ -103,6 +105,7 @@ private slots:
 private:
     QDockWidget* dock(const QString& title) const;
     MainView* viewOf(const char* className) const;
+    QList<QPair<QModelIndex, MainView*>> viewRows() const;
     QList<MainView*> viewsInTree() const;
     bool select(MainView* view) const;
     QStringList checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth) const;
@@ -155,11 +158,11 @@ MainView* TestLayoutFit::viewOf(const char* className) const
     return nullptr;
 }
 
-// The views of the devices in the Device Selector, one of each kind, in the tree's order.
-QList<MainView*> TestLayoutFit::viewsInTree() const
+// The rows of the Device Selector whose device shows a view, with that view, in the tree's
+// order.
+QList<QPair<QModelIndex, MainView*>> TestLayoutFit::viewRows() const
 {
-    QList<MainView*> views;
-    QSet<QByteArray> kinds;
+    QList<QPair<QModelIndex, MainView*>> rows;
     auto* selector = m_window->findChild<DeviceSelector*>();
     QAbstractItemModel* model = selector->treeView()->model();
     QList<QModelIndex> pending{QModelIndex()};
@@ -175,10 +178,22 @@ QList<MainView*> TestLayoutFit::viewsInTree() const
             auto* view = qobject_cast<MainView*>(ext->extMainControl.data());
             if (!view)
                 view = ext->extMainControl->findChild<MainView*>();
-            if (view && !kinds.contains(view->metaObject()->className())) {
-                kinds.insert(view->metaObject()->className());
-                views.append(view);
-            }
+            if (view)
+                rows.append({index, view});
+        }
+    }
+    return rows;
+}
+
+// The views of the devices in the Device Selector, one of each kind.
+QList<MainView*> TestLayoutFit::viewsInTree() const
+{
+    QList<MainView*> views;
+    QSet<QByteArray> kinds;
+    for (const auto& row : viewRows()) {
+        if (!kinds.contains(row.second->metaObject()->className())) {
+            kinds.insert(row.second->metaObject()->className());
+            views.append(row.second);
         }
     }
     return views;
@@ -188,22 +203,10 @@ QList<MainView*> TestLayoutFit::viewsInTree() const
 bool TestLayoutFit::select(MainView* view) const
 {
     auto* selector = m_window->findChild<DeviceSelector*>();
-    if (!selector)
-        return false;
-    QAbstractItemModel* model = selector->treeView()->model();
-    QList<QModelIndex> pending{QModelIndex()};
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeFirst();
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            pending.append(index);
-            auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
-            DHExtension* ext = item ? item->extensionGetPri() : nullptr;
-            if (ext && ext->extMainControl
-                && (ext->extMainControl == view || ext->extMainControl->findChild<MainView*>() == view)) {
-                selector->treeView()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::SelectCurrent);
-                return true;
-            }
+    for (const auto& row : viewRows()) {
+        if (row.second == view) {
+            selector->treeView()->selectionModel()->setCurrentIndex(row.first, QItemSelectionModel::SelectCurrent);
+            return true;
         }
     }
     return false;
