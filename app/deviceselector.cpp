@@ -36,13 +36,19 @@ DeviceSelector::DeviceSelector(DeviceHandler* handler, QWidget* parent)
 
 QSize DeviceSelector::sizeHint() const
 {
+    return QSize(kNarrowest, 400);
+}
+
+int DeviceSelector::fittingWidth() const
+{
     // As narrow as the tree's rows allow: the widest row with its indentation, the frame and a
     // vertical scroll bar; not below a width that reads a port's and a device's name, and not
-    // wider than a side column should be.
+    // wider than a side column should be. (Walks every row: asked for when the docks are
+    // placed, not at every layout pass.)
     const QMargins margins = layout()->contentsMargins();
     const int rows = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0) + 2 * view->frameWidth()
                      + view->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
-    return QSize(qBound(kNarrowest, rows, kWidest), 400);
+    return qBound(kNarrowest, rows, kWidest);
 }
 
 bool DeviceSelector::itemHasExtension(const QModelIndex& index) const

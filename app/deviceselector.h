@@ -17,8 +17,9 @@ class DeviceSelector : public QWidget
 public:
     DeviceSelector(DeviceHandler* handler, QWidget* parent = nullptr);
 
-    // As wide as the rows shown need, within kNarrowest and kWidest: the dock's default width.
     QSize sizeHint() const override;
+    // As wide as the rows shown need, within kNarrowest and kWidest: the dock's default width.
+    int fittingWidth() const;
     static const int kNarrowest = 200;
     static const int kWidest = 260;
 

@@ -291,7 +291,7 @@ void MainWindow::sizeDefaultDocks()
     if (QDockWidget* quick = genericDock(tr("Quick Connect")))
         resizeDocks({quick}, {quick->widget()->sizeHint().height()}, Qt::Vertical);
     if (QDockWidget* selector = genericDock(tr("Device Selector"))) {
-        m_defaultSelectorWidth = selector->widget()->sizeHint().width();
+        m_defaultSelectorWidth = selectorWidth(selector);
         resizeDocks({selector}, {m_defaultSelectorWidth}, Qt::Horizontal);
     }
     m_bottomDocksSized = false;
@@ -331,8 +331,14 @@ void MainWindow::fitSelectorDock()
     if (!selector || selector->isFloating() || m_defaultSelectorWidth < 0
         || selector->width() != m_defaultSelectorWidth)
         return;
-    m_defaultSelectorWidth = selector->widget()->sizeHint().width();
+    m_defaultSelectorWidth = selectorWidth(selector);
     resizeDocks({selector}, {m_defaultSelectorWidth}, Qt::Horizontal);
+}
+
+int MainWindow::selectorWidth(const QDockWidget* dock)
+{
+    const auto* selector = qobject_cast<const DeviceSelector*>(dock->widget());
+    return selector ? selector->fittingWidth() : DeviceSelector::kNarrowest;
 }
 
 // ---- Actions and menus ------------------------------------------------------------------------

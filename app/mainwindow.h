@@ -103,6 +103,7 @@ private:
     // The default docks' sizes in the window's present size.
     void sizeDefaultDocks();
     void fitSelectorDock();
+    static int selectorWidth(const QDockWidget* dock);
     void sizeBottomDocks();
 
     DeviceHandler::eConnectState connectState = DeviceHandler::Disconnected;
