@@ -18,10 +18,20 @@
 // port against the simulator in this process (the bus library alone, no window): its size after
 // the first 20 cycles and how much it grows after them, beside the growth over the first 20.
 // Beside it the same with the simulator keeping its default record of the newest 10000 frames,
-// which the program's --simulator session no longer keeps: that record is what grew.
+// which the program's --simulator session no longer keeps: that record is what grew. Then the
+// same over loopback TCP to simulator processes of their own (halvio-devsim beside this
+// program), as with a user's network adapters: one port with one module, and two ports with
+// five modules; there only the bus library's memory is in this process. Then both again
+// through the main window, connecting and disconnecting as its Connect menu does: there the
+// application log takes every cycle's lines until it holds its 2000. Beside the resident memory
+// each case shows the heap in use (glibc), which does not move with how the allocator keeps its
+// free pages.
 //
-// Usage: halvio-bench-portlist [runs, default 5] [case name filter] [open/close cycles, default 300]
+// Usage: halvio-bench-portlist [runs, default 5] [case name filter; a part of a cycle case's
+// label such as "bus library", "main window" or "TCP" picks those cases] [open/close cycles,
+// default 300]
 
+#include "applog.h"
 #include "benchsupport.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -39,6 +49,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -50,6 +61,7 @@
 #include <vector>
 
 #ifdef Q_OS_LINUX
+#include <malloc.h>
 #include <unistd.h>
 #endif
 
@@ -313,7 +325,176 @@ long residentKb()
 #endif
 }
 
-bool cycleCase(int cycles, int frameRecord, const char* label)
+// Bytes the allocator has handed out and not got back (every arena), -1 where not known. Unlike
+// the resident memory this does not move with how the allocator keeps its free pages.
+long long heapInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    return static_cast<long long>(mallinfo2().uordblks);
+#else
+    return -1;
+#endif
+}
+
+struct tMemory {
+    long residentKb = -1;
+    long long heapBytes = -1;
+};
+
+tMemory memoryNow()
+{
+    return { residentKb(), heapInUse() };
+}
+
+// A simulator in a process of its own serving the addresses on a loopback TCP port, as a user's
+// network adapter would; it ends with this program (its standard input closes).
+class OutsideSimulator
+{
+public:
+    quint16 start(const QList<quint8>& addresses)
+    {
+        QStringList args { QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--exit-on-eof") };
+        for (quint8 address : addresses)
+            args << QStringLiteral("--device") << QStringLiteral("%1:0x%2").arg(address).arg(kModuleType, 4, 16, QChar('0'));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/halvio-devsim"), args);
+        while (m_process.waitForReadyRead(5000)) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith("tcp "))
+                    return quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+            }
+        }
+        return 0;
+    }
+    ~OutsideSimulator()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// TCP ports named Sim1, Sim2, ... in the handler's port list, each to a simulator process of
+// its own with the given number of modules from address 1 on; the scan range covers them.
+struct tTcpPorts {
+    std::vector<std::unique_ptr<OutsideSimulator>> simulators;
+    QStringList ports;
+    QList<QPair<QString, quint8>> modules; // port, address
+
+    bool start(KVHandler* handler, const QList<int>& modulesPerPort)
+    {
+        quint8 scanEnd = kAddress;
+        for (int p = 0; p < modulesPerPort.size(); ++p) {
+            QList<quint8> addresses;
+            for (int m = 0; m < modulesPerPort.at(p); ++m)
+                addresses << quint8(kAddress + m);
+            simulators.push_back(std::make_unique<OutsideSimulator>());
+            const quint16 tcpPort = simulators.back()->start(addresses);
+            const QString name = QStringLiteral("Sim%1").arg(p + 1);
+            if (tcpPort == 0
+                || handler->NetworkPipeAdd(name, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"),
+                                           tcpPort, QAbstractSocket::TcpSocket, 50, false)
+                    != PipeOk)
+                return false;
+            ports << name;
+            for (quint8 address : addresses)
+                modules << qMakePair(name, address);
+            scanEnd = std::max(scanEnd, quint8(kAddress + modulesPerPort.at(p) - 1));
+        }
+        handler->SetAdvancedSettingsEnabled(true);
+        handler->SetSpecificScanRangeStatus(true);
+        handler->SetSpecificScanRange(kAddress, scanEnd);
+        // The main window loads the stored port list again after a disconnect.
+        handler->SavePipeSettings();
+        return true;
+    }
+
+    void remove(KVHandler* handler)
+    {
+        for (const QString& name : qAsConst(ports))
+            handler->NetworkPipeDel(name);
+        handler->SavePipeSettings();
+    }
+};
+
+bool allInNormalMode(KVHandler* handler, const QList<QPair<QString, quint8>>& modules)
+{
+    for (const auto& module : modules) {
+        KVController* c = handler->ControllerGet(module.first);
+        KVDevice* device = c ? handler->deviceGet(c, module.second) : nullptr;
+        if (!device || device->deviceMode() != DevModeNormal)
+            return false;
+    }
+    return true;
+}
+
+// Runs the cycles: connect() until every module is found, disconnect(), then the deferred
+// deletions of the closed ports, noting the memory after each cycle; prints the figures. On a
+// machine under heavy load a module may not be found within the wait; such a cycle still opened
+// and closed its ports and counts, and is reported. More than one in ten fails the case.
+bool runCycles(const char* label, int cycles, const std::function<bool()>& connect,
+               const std::function<void()>& disconnect)
+{
+    std::vector<tMemory> memory;
+    memory.push_back(memoryNow());
+    int incomplete = 0;
+    for (int i = 0; i < cycles; ++i) {
+        if (!connect())
+            ++incomplete;
+        disconnect();
+        for (int k = 0; k < 5; ++k) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        memory.push_back(memoryNow());
+    }
+    if (memory.front().residentKb < 0) {
+        std::printf("open/close cycles: resident memory not known on this system\n");
+        return true;
+    }
+    const int settle = std::min(20, cycles);
+    const tMemory& first = memory.front();
+    const tMemory& settled = memory[size_t(settle)];
+    const tMemory& last = memory.back();
+    const bool heapKnown = first.heapBytes >= 0;
+    std::printf("\nopen/close cycles, %s: resident memory (kB)%s\n", label,
+                heapKnown ? " and heap in use (kB)" : "");
+    auto line = [&](int at) {
+        std::printf("  after %3d cycles %8ld", at, memory[size_t(at)].residentKb);
+        if (heapKnown)
+            std::printf(" %10.1f", memory[size_t(at)].heapBytes / 1024.0);
+        std::printf("\n");
+    };
+    for (int at : { 0, settle, 50, 100, 150, 200, 250 }) {
+        if (at < cycles)
+            line(at);
+    }
+    line(cycles);
+    const int counted = std::max(1, cycles - settle);
+    std::printf("  per cycle after cycle %d: resident %.2f kB", settle,
+                double(last.residentKb - settled.residentKb) / counted);
+    if (heapKnown)
+        std::printf(", heap in use %.3f kB", double(last.heapBytes - settled.heapBytes) / 1024.0 / counted);
+    std::printf(" (first %d: resident %.2f kB per cycle)\n", settle,
+                double(settled.residentKb - first.residentKb) / std::max(1, settle));
+#if defined(__GLIBC__)
+    // Resident memory that the allocator only keeps for reuse goes back to the system here;
+    // what stays is in use.
+    malloc_trim(0);
+    std::printf("  resident after the allocator returned its free pages: %ld kB\n", residentKb());
+#endif
+    if (incomplete > 0)
+        std::printf("  %d cycles did not find every module in time\n", incomplete);
+    return incomplete * 10 <= cycles;
+}
+
+// One pseudo-terminal port to the simulator in this process; the bus library alone.
+bool ptyCycleCase(int cycles, int frameRecord, const char* label)
 {
     useSource(Source::Library);
     SimRunner sim;
@@ -329,46 +510,76 @@ bool cycleCase(int cycles, int frameRecord, const char* label)
         std::printf("open/close cycles: no pseudo-terminal\n");
         return false;
     }
-    std::vector<long> rss;
-    rss.push_back(residentKb());
-    for (int i = 0; i < cycles; ++i) {
-        handler.ControllerOpenAll({ port }, true, true);
-        KVDevice* device = nullptr;
-        waitFor(5000, [&] {
-            KVController* c = handler.ControllerGet(port);
-            device = c ? handler.deviceGet(c, kAddress) : nullptr;
-            return device && device->deviceMode() == DevModeNormal;
+    const QList<QPair<QString, quint8>> modules { qMakePair(port, kAddress) };
+    return runCycles(
+        label, cycles,
+        [&] {
+            handler.ControllerOpenAll({ port }, true, true);
+            waitFor(10000, [&] { return allInNormalMode(&handler, modules); });
+            return allInNormalMode(&handler, modules);
+        },
+        [&] { handler.ControllerCloseAll(); });
+}
+
+// Loopback TCP ports to simulator processes; the bus library alone.
+bool tcpCycleCase(int cycles, const QList<int>& modulesPerPort, const char* label)
+{
+    useSource(Source::Library);
+    KVHandler handler;
+    tTcpPorts tcp;
+    if (!tcp.start(&handler, modulesPerPort)) {
+        std::printf("open/close cycles, %s: no simulator process on TCP\n", label);
+        return false;
+    }
+    const bool ok = runCycles(
+        label, cycles,
+        [&] {
+            handler.ControllerOpenAll(tcp.ports, true, true);
+            waitFor(10000, [&] { return allInNormalMode(&handler, tcp.modules); });
+            return allInNormalMode(&handler, tcp.modules);
+        },
+        [&] { handler.ControllerCloseAll(); });
+    tcp.remove(&handler);
+    return ok;
+}
+
+// The same through the main window (device handler, device tree, application log), connecting
+// and disconnecting as its Connect menu does.
+bool windowTcpCycleCase(int cycles, const QList<int>& modulesPerPort, const char* label)
+{
+    // The offscreen platform's notes about the docks, many a cycle, would bury the figures.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.startsWith(QLatin1String("This plugin does not support")))
+            previous(type, context, text);
+    });
+    useSource(Source::Library);
+    auto window = std::make_unique<MainWindow>();
+    KVHandler* handler = window->busHandler();
+    DeviceHandler* devices = window->deviceHandlerObject();
+    tTcpPorts tcp;
+    if (!tcp.start(handler, modulesPerPort)) {
+        std::printf("open/close cycles, %s: no simulator process on TCP\n", label);
+        qInstallMessageHandler(previous);
+        return false;
+    }
+    const bool ok = runCycles(
+        label, cycles,
+        [&] {
+            QMetaObject::invokeMethod(window.get(), "sigOpenPorts", Q_ARG(QStringList, tcp.ports));
+            waitFor(10000, [&] { return devices->getConnectState() == DeviceHandler::Connected; });
+            return devices->getConnectState() == DeviceHandler::Connected && allInNormalMode(handler, tcp.modules);
+        },
+        [&] {
+            QMetaObject::invokeMethod(window.get(), "sigClosePorts");
+            waitFor(10000, [&] { return devices->getConnectState() == DeviceHandler::Disconnected; });
         });
-        if (!device) {
-            std::printf("open/close cycles: module not found in cycle %d\n", i + 1);
-            handler.ControllerCloseAll();
-            return false;
-        }
-        handler.ControllerCloseAll();
-        // Deferred deletions of the closed port run before measuring.
-        for (int k = 0; k < 5; ++k) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-        rss.push_back(residentKb());
-    }
-    if (rss.front() < 0) {
-        std::printf("open/close cycles: resident memory not known on this system\n");
-        return true;
-    }
-    const int settle = std::min(20, cycles);
-    std::printf("\nopen/close cycles of one port, %s: resident memory (kB)\n", label);
-    std::printf("  before %ld, after %d cycles %ld (+%ld), after %d cycles %ld\n", rss.front(), settle,
-                rss[size_t(settle)], rss[size_t(settle)] - rss.front(), cycles, rss.back());
-    for (int at : { 50, 100, 150, 200, 250 }) {
-        if (at < cycles)
-            std::printf("  after %d cycles %ld\n", at, rss[size_t(at)]);
-    }
-    const long growth = rss.back() - rss[size_t(settle)];
-    std::printf("  growth after cycle %d: %ld kB over %d cycles = %.2f kB per cycle (first %d: %.2f kB per cycle)\n",
-                settle, growth, cycles - settle, double(growth) / std::max(1, cycles - settle), settle,
-                double(rss[size_t(settle)] - rss.front()) / std::max(1, settle));
-    return true;
+    // What the application log keeps grows with every cycle's lines until it holds its most.
+    std::printf("  application log: %d lines (it keeps at most %d)\n",
+                _AppLog::GetInstance()->getLogDocument()->blockCount(), _AppLog::MaxLines);
+    tcp.remove(handler);
+    qInstallMessageHandler(previous);
+    return ok;
 }
 
 } // namespace
@@ -414,14 +625,32 @@ int main(int argc, char* argv[])
     if (QStringLiteral("open 4 ports").contains(filter) && !openCase(runs))
         ++failures;
     const int cycles = argc > 3 ? qBound(21, QString::fromLocal8Bit(argv[3]).toInt(), 5000) : 300;
-    if (QStringLiteral("open/close cycles").contains(filter)) {
-        // The simulator runs in this process, as in the program's --simulator session, which
-        // keeps no record of the frames; the reference keeps the simulator's default record.
-        if (!cycleCase(cycles, 1, "simulator as in the program's session"))
-            ++failures;
-        if (!cycleCase(cycles, -1, "reference: simulator keeping its default frame record"))
-            ++failures;
-    }
+    // The filter picks all cycle cases or, by a part of its label, some of them ("bus library",
+    // "main window", "TCP").
+    const bool allCycles = QStringLiteral("open/close cycles").contains(filter);
+    auto cycleWanted = [&](const char* label) { return allCycles || QString::fromLatin1(label).contains(filter); };
+    // The simulator runs in this process, as in the program's --simulator session, which keeps
+    // no record of the frames; the reference keeps the simulator's default record.
+    const char* const pty = "bus library, one pseudo-terminal port, simulator in this process as in the program's session";
+    if (cycleWanted(pty) && !ptyCycleCase(cycles, 1, pty))
+        ++failures;
+    const char* const ptyRecord = "reference: the same with the simulator keeping its default frame record";
+    if (cycleWanted(ptyRecord) && !ptyCycleCase(cycles, -1, ptyRecord))
+        ++failures;
+    // A user's network adapters: the simulator in a process of its own, so that only the bus
+    // library's memory is counted; then the same through the main window.
+    const char* const tcpOne = "bus library, one TCP port to a simulator process, one module";
+    if (cycleWanted(tcpOne) && !tcpCycleCase(cycles, { 1 }, tcpOne))
+        ++failures;
+    const char* const tcpTwo = "bus library, two TCP ports to simulator processes, five modules";
+    if (cycleWanted(tcpTwo) && !tcpCycleCase(cycles, { 3, 2 }, tcpTwo))
+        ++failures;
+    const char* const winOne = "main window, one TCP port to a simulator process, one module";
+    if (cycleWanted(winOne) && !windowTcpCycleCase(cycles, { 1 }, winOne))
+        ++failures;
+    const char* const winTwo = "main window, two TCP ports to simulator processes, five modules";
+    if (cycleWanted(winTwo) && !windowTcpCycleCase(cycles, { 3, 2 }, winTwo))
+        ++failures;
     KVPipeListHandler::setSerialPortSource(nullptr);
     return failures ? 1 : 0;
 }

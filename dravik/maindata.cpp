@@ -31,6 +31,8 @@ QVariant MainData::columnData(int columnId, int role)
         case 2: return tr("MainName");
         case 3: return tr("MainType");
         case 4: return tr("MainDescStr");
+        case 5:
+        case 6: return m_itemText.isEmpty() ? QVariant() : QVariant(m_itemText);
         default: return QVariant();
         }
     }
@@ -82,6 +84,15 @@ QWidget* MainData::columnHeaderWidget(int unused, int columnId)
 {
     qDebug() << "MainData::columnHeaderWidget" << unused << columnId;
     return nullptr;
+}
+
+void MainData::setItemText(const QString& text)
+{
+    if (text == m_itemText)
+        return;
+    m_itemText = text;
+    emit sigDataChanged(this, 5);
+    emit sigDataChanged(this, 6);
 }
 
 void MainData::onDHDataItemIconChanged()

@@ -11,7 +11,7 @@ class QWidget;
 
 // A multi-module system at the top of the selector chain. It groups the port items of that
 // system and carries the multi-module extension that answers for the whole system; its own
-// cells are a few fixed texts and its icons.
+// cells are a few fixed texts, its icons and the name its extension gives it.
 class DRAVIK_EXPORT MainData : public DHDataItem
 {
     Q_OBJECT
@@ -30,7 +30,15 @@ public:
     static QAbstractItemDelegate* columnDelegate(QAbstractItemView* view, int columnId);
     static QWidget* columnHeaderWidget(int unused, int columnId);
 
+    // The system's name, shown beside the item's icons (ids 5 and 6) by the selector; given by
+    // the multi-module extension that owns the item. Empty: the icons alone.
+    void setItemText(const QString& text);
+    QString itemText() const { return m_itemText; }
+
 public slots:
     // Reports the two icon cells as changed.
     void onDHDataItemIconChanged();
+
+private:
+    QString m_itemText;
 };

@@ -1,6 +1,7 @@
 // KVHandler: blocking register reads and writes. Each call puts a temporary register on the
 // controller's urgent list and waits in a local event loop for its result, for the port to
-// close, or for the emergency time-out.
+// close, or for the emergency time-out. An answer that came is the result even when the loop
+// returns only after the time-out, held up by another blocking call waiting inside it.
 #include "kvhandler.h"
 
 #include "kvcontroller.h"
@@ -67,18 +68,27 @@ int KVHandler::runBlocking(KVController* controller, quint8 devId, quint8 regId,
     QTimer timer;
     timer.setSingleShot(true);
     bool closing = false;
+    // Whether the register's result came. Another blocking call can run its own loop inside
+    // this one and keep this loop from returning until long after its timer has run out; an
+    // answer that came meanwhile is still the result, so how the loop ended is remembered here
+    // rather than read from the timer afterwards.
+    bool answered = false;
+    const auto answer = [&answered, &loop] {
+        answered = true;
+        loop.quit();
+    };
     const auto q = Qt::QueuedConnection;
     if (kind == tBlockingKind::Write) {
-        connect(reg, &KVRegister::sigRegisterWrite, &loop, &QEventLoop::quit, q);
+        connect(reg, &KVRegister::sigRegisterWrite, &loop, answer, q);
     } else {
-        connect(reg, &KVRegister::sigRegisterRead, &loop, &QEventLoop::quit, q);
+        connect(reg, &KVRegister::sigRegisterRead, &loop, answer, q);
     }
     if (kind == tBlockingKind::WriteRead) {
         // A write that failed for good is not read back: its result is known now.
         connect(reg, &KVRegister::sigRegisterWrite, &loop,
-                [&loop](KVRegister*, RegSetStatusTypes status, QByteArray, quint32, quint8) {
+                [answer](KVRegister*, RegSetStatusTypes status, QByteArray, quint32, quint8) {
                     if (status != RegSetSuccessful && status != RegSetNacked)
-                        loop.quit();
+                        answer();
                 },
                 q);
     }
@@ -99,7 +109,8 @@ int KVHandler::runBlocking(KVController* controller, quint8 devId, quint8 regId,
     int result;
     if (closing || !c || !countsAsOpen(c) || !record || record->closing) {
         result = RegGetPortClosed;
-    } else if (timer.remainingTime() < 1) {
+    } else if (!answered) {
+        // Nothing else ends the loop: its timer ran out before any answer came.
         result = RegGetEmergencyTimeout;
     } else {
         switch (kind) {

@@ -12,6 +12,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
@@ -264,18 +265,24 @@ void ComboSlider::updateScaleCombo()
 
 void ComboSlider::acceptInputValue()
 {
-    double v = m_input->number();
-    v = m_slider->nearestStepValue(v);
+    bool isNumber = false;
+    double typed = m_input->text().toDouble(&isNumber);
+    double v = m_slider->nearestStepValue(typed);
     emit valueEntered(v);
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
-    if (v < unit->minValue() || v > unit->maxValue()) {
-        // Brought to the nearer end of the range; the field says why.
-        FieldMark::markOutOfRange(m_input, unit->minValue(), unit->maxValue(),
-                                  unit->significantDigits() ? 3 : unit->precision(), unit->text());
-        v = v < unit->minValue() ? unit->minValue() : unit->maxValue();
+    // The range is checked on what was typed: a step near the end never stands in for a value
+    // beyond it.
+    const int decimals = unit->significantDigits() ? 3 : unit->precision();
+    if (!isNumber || !FieldMark::fitsShownRange(&typed, unit->minValue(), unit->maxValue(), decimals)) {
+        // Refused: a set point the user did not type is never sent in its place. The field
+        // says why and shows the value in force again; nothing is reported.
+        FieldMark::markOutOfRange(m_input, unit->minValue(), unit->maxValue(), decimals, unit->text());
+        showValue(m_slider->currentValue(), unit);
+        return;
     }
+    v = m_slider->nearestStepValue(typed);
     showValue(v, unit);
     m_slider->setCurrentValue(v);
     emit valueChanged(v);

@@ -16,7 +16,9 @@ class ScaleSlider;
 // scale slider under them. Each unit carries its own range, precision, scale type and steps.
 // valueChanged fires only for a value the user committed (Return, leaving the field, releasing
 // the handle, an arrow-key nudge); setValue never emits. Readings are held back for 250 ms
-// after a nudge.
+// after a nudge. A typed value outside the unit's range (or no number at all) is refused: only
+// valueEntered reports it, the input is marked with the allowed range and shows the value in
+// force again; what the user did not type is never committed in its place.
 class PELLIX_EXPORT ComboSlider : public QWidget
 {
     Q_OBJECT

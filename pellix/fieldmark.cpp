@@ -4,9 +4,11 @@
 
 #include <QtCore/QVariant>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +31,22 @@ QString rangeText(double minimum, double maximum, int decimals, const QString& u
     return text;
 }
 
+bool fitsShownRange(double* value, double minimum, double maximum, int decimals)
+{
+    const double lo = std::min(minimum, maximum);
+    const double hi = std::max(minimum, maximum);
+    const double v = *value;
+    if (std::isnan(v))
+        return false;
+    if (lo <= v && v <= hi)
+        return true;
+    const double end = v < lo ? lo : hi;
+    if (numberWithoutTrailingZeros(v, decimals) != numberWithoutTrailingZeros(end, decimals))
+        return false;
+    *value = end;
+    return true;
+}
+
 void mark(QWidget* field, const QString& reason)
 {
     if (!field)
@@ -40,6 +58,9 @@ void mark(QWidget* field, const QString& reason)
         field->setStyleSheet(field->styleSheet() + QStringLiteral("\nborder: 2px solid #E00000;"));
     }
     field->setToolTip(reason);
+    // Shown at once under the field the user is typing in, not only when hovered.
+    if (field->isVisible() && field->hasFocus())
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
     auto* edit = qobject_cast<QLineEdit*>(field);
     if (edit && !edit->property(kWatching).toBool()) {
         edit->setProperty(kWatching, true);

@@ -1,5 +1,7 @@
 #include "lineedit.h"
 
+#include "fieldmark.h"
+
 #include <QtCore/QDebug>
 
 LineEdit::LineEdit(QWidget* parent)
@@ -44,8 +46,21 @@ void LineEdit::setText(QString text)
     QLineEdit::setText(text);
 }
 
+void LineEdit::setEntryCheck(EntryCheck check)
+{
+    m_entryCheck = std::move(check);
+}
+
 void LineEdit::saveText()
 {
+    if (m_entryCheck) {
+        const QString reason = m_entryCheck(text());
+        if (!reason.isEmpty()) {
+            // Refused: the entry stays for the user to mend, and the field says why.
+            FieldMark::mark(this, reason);
+            return;
+        }
+    }
     m_savedText = text();
     m_editing = false;
     emit textSaved(m_savedText);

@@ -168,15 +168,37 @@ void LineEditNumberNGBase::stepEditValue(int steps)
     emit valueChanged(m_curValue);
 }
 
+bool LineEditNumberNGBase::isAcceptableEntry(const QString& text) const
+{
+    if (m_infinityEnabled
+        && (text.compare(QLatin1String("inf"), Qt::CaseInsensitive) == 0 || text == QString(kInfinitySign)))
+        return true;
+    bool isNumber = false;
+    double value = text.toDouble(&isNumber);
+    if (!isNumber || std::isnan(value))
+        return false;
+    // Above the range is plus infinity where infinity is allowed.
+    if (m_infinityEnabled && value > std::max(m_minimum, m_maximum))
+        return true;
+    return FieldMark::fitsShownRange(&value, m_minimum, m_maximum, m_valuePrecision);
+}
+
 void LineEditNumberNGBase::acceptEditValue(QString text)
 {
     m_editTimer->stop();
-    const double value = textToValue(text);
-    // An entry outside the range is brought to its end; the field says why. What the user
-    // typed is what is shown: the edit value is already brought into the range.
-    double checked = textToValue(QLineEdit::text());
-    if (!validateValue(&checked) && !(m_infinityEnabled && std::isinf(checked)))
+    // What the user typed (the field still shows it) must itself be a value of the range: an
+    // entry that is no number or lies outside is refused, never brought to the nearer end and
+    // sent. The field says why and shows the accepted value again, as at the edit time-out.
+    const QString shown = QLineEdit::text();
+    if (isEnabled() && shown != m_valueText && !isAcceptableEntry(shown)) {
         FieldMark::markOutOfRange(this, m_minimum, m_maximum, m_valuePrecision);
+        m_editValue = m_curValue;
+        m_editText = m_valueText;
+        showValue(m_valueText);
+        emit valueChanging(publicValue(m_curValue));
+        return;
+    }
+    const double value = textToValue(text);
     if (setEditValue(value))
         emit valueChanging(publicValue(m_editValue));
     showValue(m_editText);

@@ -21,7 +21,9 @@ class QTimer;
 //
 // Two values are kept apart: the current value (accepted; reported by valueChanged) and the edit
 // value (follows typing, arrow keys and the pop-up slider; reported by valueChanging). An entry
-// that is not accepted within the edit time-out is dropped. setValue never emits; changeValue
+// that is not accepted within the edit time-out is dropped; an entry that is no number of the
+// range is refused when committed (marked with the allowed range, the accepted value shown again,
+// no valueChanged). setValue never emits; changeValue
 // always reports. The field looks for the application's main window through the application
 // property "APPLICATIONWINDOWPTR" and hides its pop-up slider when that window moves or resizes.
 //
@@ -88,7 +90,10 @@ protected:
     bool setCurValue(double value);
     void stepEditValue(int steps);
     double textToValue(QString text) const;
+    // Accepts an entry: the shown text must be a number (or infinity, where allowed) inside
+    // the range; otherwise the entry is refused with the field marked, and nothing reported.
     void acceptEditValue(QString text);
+    bool isAcceptableEntry(const QString& text) const;
 
     ScaleSliderNG* popupSlider() const { return m_popupSlider.data(); }
     QAction* popupAction() const { return m_popupAction; }

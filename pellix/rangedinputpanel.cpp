@@ -76,6 +76,7 @@ void RangedInputPanel::setStopText(QString text)
 
 void RangedInputPanel::setUnitText(QString text)
 {
+    m_unitText = text;
     m_startUnitLabel->setText(text);
     m_stopUnitLabel->setText(text);
 }

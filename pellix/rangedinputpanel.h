@@ -2,6 +2,7 @@
 
 #include "pellix_global.h"
 
+#include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
 class QLabel;
@@ -35,6 +36,9 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
 
+    // The unit given to setUnitText (empty before), for the inputs' range texts.
+    QString unitText() const { return m_unitText; }
+
 private:
     QLabel* m_startLabel = nullptr;
     QWidget* m_startInput = nullptr;
@@ -42,4 +46,5 @@ private:
     QLabel* m_stopLabel = nullptr;
     QWidget* m_stopInput = nullptr;
     QLabel* m_stopUnitLabel = nullptr;
+    QString m_unitText;
 };

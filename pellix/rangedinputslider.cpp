@@ -1,5 +1,6 @@
 #include "rangedinputslider.h"
 
+#include "fieldmark.h"
 #include "lineeditnumber.h"
 #include "rangedscaleslider.h"
 
@@ -83,14 +84,31 @@ void RangedInputSlider::setStopValue(double value, bool adjustStart)
     }
 }
 
+bool RangedInputSlider::refusedEntry(LineEditNumber* input, double min, double max, double shown)
+{
+    bool isNumber = false;
+    double value = input->text().toDouble(&isNumber);
+    if (isNumber && FieldMark::fitsShownRange(&value, min, max, m_precision))
+        return false;
+    // A typed value outside its range is refused, not brought to the nearer end and sent: the
+    // input says why and shows the value in force again.
+    FieldMark::markOutOfRange(input, min, max, m_precision, unitText());
+    input->setNumber(shown, m_precision, false);
+    return true;
+}
+
 void RangedInputSlider::checkStartInput(double value)
 {
+    if (refusedEntry(m_startInput, m_startMin, m_startMax, m_startValue))
+        return;
     setStartValue(value, true);
     emit startValueChanged(m_startValue);
 }
 
 void RangedInputSlider::checkStopInput(double value)
 {
+    if (refusedEntry(m_stopInput, m_stopMin, m_stopMax, m_stopValue))
+        return;
     setStopValue(value, true);
     emit stopValueChanged(m_stopValue);
 }

@@ -116,15 +116,24 @@ QWidget* DeviceExtensionBase::hostPanel() const
     return HostPanelLink::parentPanel(m_item);
 }
 
+bool DeviceExtensionBase::plainItemBelowWithoutView(DHDataItem* sourceItem,
+                                                    const DHDataItem::ExtCurrentFlags& flags) const
+{
+    return sourceItem && sourceItem != extDataItem && !sourceItem->extensionGetPri()
+           && !flags.testFlag(DHDataItem::MainControlShown);
+}
+
 void DeviceExtensionBase::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags)
 {
-    // Only for its own item, and only with a view to show: otherwise the pane stays with
-    // whatever another extension put there.
-    if (chain == SelectorChain && sourceItem == extDataItem && extMainControl) {
-        if (extControlPanel)
-            extControlPanel->showMainControl(extMainControl, true);
-        flags |= DHDataItem::MainControlShown;
-    }
+    // Only with a view to show: otherwise the selector's root hides the pane.
+    if (chain != SelectorChain || !extMainControl)
+        return;
+    const bool forItemBelow = m_viewForItemsBelow && plainItemBelowWithoutView(sourceItem, flags);
+    if (sourceItem != extDataItem && !forItemBelow)
+        return;
+    if (extControlPanel)
+        extControlPanel->showMainControl(extMainControl, true);
+    flags |= DHDataItem::MainControlShown;
 }
 
 // ---- Start-up ---------------------------------------------------------------------------------

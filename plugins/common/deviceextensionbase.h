@@ -30,7 +30,9 @@ public:
                         KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent);
     ~DeviceExtensionBase() override;
 
-    // Shows the view container when its own item becomes current in the selector chain.
+    // Shows the view container when its own item becomes current in the selector chain, and,
+    // for a product that shows it for the items below its own (showViewForItemsBelow), when such
+    // an item without a view of its own becomes current.
     void extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem::ExtCurrentFlags& flags) override;
 
     // The settings key of this extension's view option: "Extensions/" + identifier + "/" + key.
@@ -68,6 +70,14 @@ protected:
     void setViewEnabled(bool enabled);
     // The emission panel of the primary extension of the item above in the selector chain.
     QWidget* hostPanel() const;
+    // The view is shown for the items below this one as well: a current item that has no
+    // extension of its own (a sub-module this extension took over and blocked, a module no
+    // plug-in serves) shows this view when no extension on the way up showed one. An item with
+    // an extension of its own keeps its own view. Called once, in the derived constructor.
+    void showViewForItemsBelow() { m_viewForItemsBelow = true; }
+    // Whether the current item is one below this extension's own that has no extension of its
+    // own, with no view shown for it yet.
+    bool plainItemBelowWithoutView(DHDataItem* sourceItem, const DHDataItem::ExtCurrentFlags& flags) const;
 
     // An optional settle delay: a module that needs time after it reached mode Normal (from the
     // extension's start, or from its return to Normal) is read only once more than that many ms
@@ -94,6 +104,7 @@ protected:
     QString m_moduleSerial;
 
 private:
+    bool m_viewForItemsBelow = false;
     int m_settleMs = 0;
     QElapsedTimer m_settle;
 };

@@ -326,11 +326,11 @@ bool GorvikExtBase::attachEthernetModule()
 
 // ---- Start-up reads ---------------------------------------------------------------------------
 
-bool GorvikExtBase::moduleRead(KVDevice* device, quint8 id, const char* prefix, QByteArray* data)
+bool GorvikExtBase::moduleRead(KVDevice* device, quint8 id, const char* prefix, QByteArray* data, bool needBytes)
 {
     if (!device)
         return false;
-    return startupRead(this, device->deviceId(), id, QLatin1String(prefix), true, data);
+    return startupRead(this, device->deviceId(), id, QLatin1String(prefix), needBytes, data);
 }
 
 bool GorvikExtBase::readBoosterRegB0()
@@ -379,7 +379,8 @@ bool GorvikExtBase::readBoosterReg35()
 bool GorvikExtBase::readMainboardReg3D()
 {
     QByteArray data;
-    if (!moduleRead(m_device, 0x3D, "Error reading Mainboard reg. 0x3D - ", &data))
+    // Only a failed read is reported; an empty reply reads as ratio 0 below.
+    if (!moduleRead(m_device, 0x3D, "Error reading Mainboard reg. 0x3D - ", &data, false))
         return false;
     m_repRateMaxRatio = quint16(KVHandler::GetInt16(data, 0));
     if (m_repRateMaxRatio == 0) {

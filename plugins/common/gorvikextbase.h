@@ -211,9 +211,9 @@ private:
     bool readSeedReg3C();
     bool readBoosterReg35();
     bool readMainboardReg3D();
-    // Blocking start-up read of a module's register; prefix + status text on failure, false
-    // silently when the module is gone.
-    bool moduleRead(KVDevice* device, quint8 id, const char* prefix, QByteArray* data);
+    // Blocking start-up read of a module's register; prefix + status text on failure (and on an
+    // empty reply when needBytes), false silently when the module is gone.
+    bool moduleRead(KVDevice* device, quint8 id, const char* prefix, QByteArray* data, bool needBytes = true);
     void showStatus(const TalvexStatusTexts::Update& update, bool interlock);
     void updatePowerlockIndicator();
 

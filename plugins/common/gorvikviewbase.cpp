@@ -229,8 +229,12 @@ QWidget* GorvikViewBase::createFeedbackPage()
     layout->setContentsMargins(25, 0, 25, 0);
     layout->setSpacing(10);
     layout->addWidget(heading(tr("External Feedback")));
+    ComboSliderUnit* intervalUnit = nullptr;
     m_intervalSlider = singleSlider(0, "powerlockIntervalSlider", tr("External Powerlock Interval"),
-                                    QStringLiteral("ms"), 10, 10000, 0);
+                                    QStringLiteral("ms"), 10, 10000, 0, &intervalUnit);
+    // Three decades: each gets a third of the track.
+    intervalUnit->setScaleType(ScaleSlider::Logarithmic);
+    m_intervalSlider->updateSlider();
     m_intervalSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_intervalSlider->setDarkBackground(false);
     layout->addWidget(m_intervalSlider);

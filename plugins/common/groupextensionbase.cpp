@@ -58,6 +58,8 @@ GroupExtensionBase::GroupExtensionBase(const Profile& profile, MarvoMainWindow* 
     if (mainItem) {
         mainItem->setIconH16(QPixmap(m_profile.icon16));
         mainItem->setIconH32(QPixmap(m_profile.icon32));
+        if (auto* main = qobject_cast<MainData*>(mainItem))
+            main->setItemText(m_profile.itemText);
     }
     readSettings();
     m_rangeMin = {{WavelengthOffsetLimit, -5000}, {PowerDbmLimit, -32767}, {PowerMwLimit, 0}};

@@ -67,6 +67,8 @@ public:
         QVector<Row> rows;
         QString icon16;
         QString icon32;
+        // The system's name on the main item in the device tree.
+        QString itemText;
     };
 
     // The limit pair (minimum, maximum) a module has before its first read, or after a failed one.

@@ -15,6 +15,7 @@ LarvoxModuleExtBase::LarvoxModuleExtBase(MarvoMainWindow* mainWindow, MainContro
     , m_texts(textContext, statusTable)
     , m_defaultUserText(QLatin1String(defaultUserText))
 {
+    showViewForItemsBelow();
 }
 
 LarvoxModuleExtBase::~LarvoxModuleExtBase() = default;

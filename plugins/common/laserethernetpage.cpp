@@ -2,6 +2,7 @@
 
 #include "pagewidgets.h"
 
+#include "addressfield.h"
 #include "comboboxng.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-const QString addressMask = QStringLiteral("000.000.000.000;_");
 
 void styleField(LineEdit* field, const QString& name)
 {
@@ -39,9 +38,11 @@ LaserEthernetPage::LaserEthernetPage(QWidget* parent)
 
     m_hostname = new LineEdit;
     styleField(m_hostname, QStringLiteral("hostnameEdit"));
+    AddressField::apply(m_hostname, AddressField::HostName);
     m_systemIp = addressField(QStringLiteral("systemIpEdit"));
     m_systemPort = new LineEditNumber;
     styleField(m_systemPort, QStringLiteral("systemPortEdit"));
+    AddressField::apply(m_systemPort, AddressField::Port);
     m_subnetIp = addressField(QStringLiteral("subnetIpEdit"));
     m_gatewayIp = addressField(QStringLiteral("gatewayIpEdit"));
 
@@ -88,7 +89,7 @@ LineEdit* LaserEthernetPage::addressField(const QString& name)
 {
     auto* field = new LineEdit;
     styleField(field, name);
-    field->setInputMask(addressMask);
+    AddressField::apply(field, AddressField::Ipv4);
     return field;
 }
 

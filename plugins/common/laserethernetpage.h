@@ -13,8 +13,9 @@ class QLabel;
 // system address and port, subnet mask, gateway and the read-only MAC address.
 //
 // Values from the device are shown without any signal; only what the user confirms is emitted.
-// An entry that does not fit its register (an address group above 255, a port outside
-// 0..65535) is not emitted: the field shows the device's last value again.
+// The fields are the shared address fields: an entry that does not fit (an address that is not
+// four numbers from 0 to 255, a port outside 0..65535, an empty host name) is refused by the
+// field, marked with its reason, and not emitted.
 class LaserEthernetPage : public QWidget
 {
     Q_OBJECT

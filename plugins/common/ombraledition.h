@@ -30,6 +30,9 @@ struct OmbralEdition
     bool threeModeBits = false;
     // The NIM trigger delay slider is offered.
     bool nimDelayShown = false;
+    // An empty module list (register 0x79) fails the start-up like a failed read; otherwise it
+    // is a list of no modules.
+    bool emptyModuleListFails = false;
     // Translation context of the status texts.
     const char* context = "OmbralExt";
 

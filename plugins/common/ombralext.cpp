@@ -233,13 +233,11 @@ void OmbralExt::extMainLoop()
 bool OmbralExt::readReg79()
 {
     QByteArray data;
-    if (!startupRead(this, busAddress(), 0x79, QStringLiteral("Error reading reg. 0x79 - "), false, &data))
+    if (!startupRead(this, busAddress(), 0x79, QStringLiteral("Error reading reg. 0x79 - "),
+                     m_edition.emptyModuleListFails, &data))
         return false;
     // Only the length of the map counts: it covers the bus addresses 0 to n.
-    QList<quint8> addresses;
-    for (int address = 0; address <= data.size() && address <= 255; ++address)
-        addresses.append(quint8(address));
-    SubModuleMover::move(this, m_handlerData, m_item, addresses);
+    SubModuleMover::moveListed(this, m_handlerData, m_item, data.size() + 1);
     return true;
 }
 
@@ -328,7 +326,8 @@ void OmbralExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegData
 void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
                                   bool)
 {
-    if (!usable(status, readData))
+    // A successful read decides, also one without a byte: that module holds no text.
+    if (status != RegGetSuccessful)
         return;
     const int end = readData.indexOf('\0');
     QString text = QString::fromLocal8Bit(end >= 0 ? readData.left(end) : readData);

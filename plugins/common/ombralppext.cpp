@@ -94,6 +94,7 @@ OmbralPPExt::OmbralPPExt(MarvoMainWindow* mainWindow, MainControlPanel* controlP
                          KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
+    showViewForItemsBelow();
     // Steps are limited at both ends and applied a little later.
     StretcherSetPoints::Rules rules;
     rules.applyDelayMs = StepApplyDelayMs;

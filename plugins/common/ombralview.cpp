@@ -2,11 +2,13 @@
 
 #include "ombraledition.h"
 
+#include "addressfield.h"
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
+#include "laserethernetpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 
@@ -34,13 +36,6 @@ ComboSlider* singleSlider(const QString& name, const QString& title, const QStri
     if (unitOut)
         *unitOut = u;
     return slider;
-}
-
-// A port field's confirmed number: truncated, then cut to 16 bits.
-ushort portOf(double value)
-{
-    const double truncated = std::isfinite(value) ? std::trunc(value) : 0.0;
-    return ushort(qint64(qBound(-9.0e18, truncated, 9.0e18)) & 0xFFFF);
 }
 
 } // namespace
@@ -164,7 +159,7 @@ QWidget* OmbralView::createEthernetPage()
         edit->QObject::setProperty("type", QStringLiteral("label"));
         edit->setDarkBackground();
         edit->setAlignment(Qt::AlignRight);
-        edit->setInputMask(QStringLiteral("000.000.000.000;_"));
+        AddressField::apply(edit, AddressField::Ipv4);
         return edit;
     };
     const auto portField = [](const QString& name) {
@@ -172,6 +167,7 @@ QWidget* OmbralView::createEthernetPage()
         edit->setObjectName(name);
         edit->QObject::setProperty("type", QStringLiteral("label"));
         edit->setDarkBackground();
+        AddressField::apply(edit, AddressField::Port);
         return edit;
     };
     m_systemIp = ipField(QStringLiteral("systemIpField"));
@@ -419,37 +415,37 @@ void OmbralView::newCurrentSliderValue(double value)
 
 bool OmbralView::ipBytes(const QString& text, uchar bytes[4])
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const uint v = i < parts.size() ? parts.at(i).trimmed().toUInt(&ok) : 0;
-        bytes[i] = ok ? uchar(v & 0xFF) : 0;
-    }
-    return true;
+    // The field refuses what does not fit; a number above 255 is never cut to its low byte.
+    return AddressField::ipv4Bytes(text, bytes);
 }
 
 void OmbralView::newSystemIpValue(QString text)
 {
     uchar b[4];
-    ipBytes(text, b);
-    emit ethernetSystemIpChanged(b[0], b[1], b[2], b[3]);
+    if (ipBytes(text, b))
+        emit ethernetSystemIpChanged(b[0], b[1], b[2], b[3]);
 }
 
 void OmbralView::newComputerIpValue(QString text)
 {
     uchar b[4];
-    ipBytes(text, b);
-    emit ethernetRemoteIpChanged(b[0], b[1], b[2], b[3]);
+    if (ipBytes(text, b))
+        emit ethernetRemoteIpChanged(b[0], b[1], b[2], b[3]);
 }
 
 void OmbralView::newSystemPortValue(double value)
 {
-    emit ethernetSystemPortChanged(portOf(value));
+    // The field takes only 0 to 65535; a port is never cut to its low 16 bits.
+    ushort port = 0;
+    if (LaserEthernetPage::portFromNumber(value, &port))
+        emit ethernetSystemPortChanged(port);
 }
 
 void OmbralView::newComputerPortValue(double value)
 {
-    emit ethernetRemotePortChanged(portOf(value));
+    ushort port = 0;
+    if (LaserEthernetPage::portFromNumber(value, &port))
+        emit ethernetRemotePortChanged(port);
 }
 
 void OmbralView::showResetPopup()

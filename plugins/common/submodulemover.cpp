@@ -19,6 +19,14 @@ void move(DHExtension* ext, DeviceHandlerData* tree, DeviceData* parent, const Q
     }
 }
 
+void moveListed(DHExtension* ext, DeviceHandlerData* tree, DeviceData* parent, int entries)
+{
+    QList<quint8> addresses;
+    for (int address = 0; address < entries && address <= 255; ++address)
+        addresses.append(quint8(address));
+    move(ext, tree, parent, addresses);
+}
+
 void takeOver(DeviceData* item)
 {
     if (!item)

@@ -10,7 +10,6 @@
 #include "kvregister.h"
 #include "levelwrites.h"
 #include "maincontrolpanel.h"
-#include "modulelistdecoder.h"
 #include "remotecontrol.h"
 #include "submodulemover.h"
 #include "talvexedition.h"
@@ -385,10 +384,8 @@ bool TalvexExt::findBooster()
     if (ownAddress < m_moduleList.size())
         m_moduleList[ownAddress] = '\0';
 
-    // Every device at an address for which the board reports a module hangs under this laser.
-    ModuleListDecoder::Layout bytesOnly;
-    bytesOnly.byteEntriesUpTo = -1;
-    SubModuleMover::move(this, m_handlerData, m_item, ModuleListDecoder::decode(data, ownAddress, bytesOnly).keys());
+    // Every device at an address the list covers hangs under this laser, listed type or not.
+    SubModuleMover::moveListed(this, m_handlerData, m_item, m_moduleList.size());
 
     const int address = boosterAddress();
     if (address < 0) {

@@ -44,6 +44,7 @@ CuveloExt::CuveloExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
                      KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
+    showViewForItemsBelow();
     setItemIcons(QStringLiteral(":/Cuvelo/images/Vantor-CUVELO_16.png"),
                  QStringLiteral(":/Cuvelo/images/Vantor-CUVELO_32.png"));
     readSettings();

@@ -54,8 +54,9 @@ QVariant FEYROModuleExt::extColumnData(int columnId, int role)
     if (role == Qt::TextAlignmentRole) {
         if (rightAligned)
             return int(Qt::AlignRight);
+        // The lamp columns: centred across the cell, the row's own vertical placement kept.
         if (columnId == 105 || columnId == 115 || columnId == 116)
-            return int(Qt::AlignCenter);
+            return int(Qt::AlignHCenter);
         return QVariant();
     }
     const auto shown = [](int raw, double scale, int decimals, const QString& unit) {

@@ -301,5 +301,9 @@ void FEYROModuleExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDat
     } else if (extChildControl) {
         showChildView(true);
         flags |= DHDataItem::ChildControlShown;
+    } else if (!m_feyroSysType && extMainControl && plainItemBelowWithoutView(sourceItem, flags)) {
+        // A Wendal system's sub-modules, taken over by the main board, show the system's view.
+        showView(true);
+        flags |= DHDataItem::MainControlShown;
     }
 }

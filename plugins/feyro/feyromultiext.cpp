@@ -6,6 +6,8 @@
 #include "kvhandler.h"
 #include "modulationremotecontrol.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -35,6 +37,8 @@ GroupExtensionBase::Profile feyroGroup()
     };
     profile.icon16 = QStringLiteral(":/FEYROMulti/images/Melqui_FEYRO-multi_16.png");
     profile.icon32 = QStringLiteral(":/FEYROMulti/images/Melqui_FEYRO-multi_32.png");
+    // The group view's header on one line.
+    profile.itemText = QCoreApplication::translate("FEYROMultiExt", "FEYRO multi");
     return profile;
 }
 
@@ -83,9 +87,19 @@ void FEYROMultiExt::lampsRead(Role role)
     emit setStatus(color, blink);
 }
 
+// The power scale of a unit: the common range of the modules, 0.01 dBm or 0.01 mW per step.
+void FEYROMultiExt::publishPowerRange(Role limitRole, qint32 minimum, qint32 maximum)
+{
+    if (limitRole == PowerDbmLimit)
+        emit setPowerRange_dBm(minimum / 100.0, maximum / 100.0, 2, QStringLiteral("dBm"));
+    else
+        emit setPowerRange_mW(minimum / 100.0, maximum / 100.0, 2, QStringLiteral("mW"));
+}
+
 void FEYROMultiExt::rangeRead(Role limitRole, qint32 minimum, qint32 maximum)
 {
     if (limitRole != WavelengthOffsetLimit) {
+        publishPowerRange(limitRole, minimum, maximum);
         emit setPowerFeaturesVisible(minimum != maximum);
         return;
     }
@@ -135,5 +149,8 @@ QWidget* FEYROMultiExt::buildView()
                 {"wavelengthOffsetChanged(double)", "powerUnitChanged(int)", "power_dBm_Changed(double)",
                  "power_mW_Changed(double)", "interlockResetPressed()"});
     view->setOutputPowerUnitIndex(powerUnitIndex());
+    // The ranges folded before the view existed.
+    for (Role limitRole : {PowerDbmLimit, PowerMwLimit})
+        publishPowerRange(limitRole, rangeMinimum(limitRole), rangeMaximum(limitRole));
     return view;
 }

@@ -7,8 +7,8 @@
 
 // Several Feyro modules (module type 0x34, Feyro modules and Wendal systems) under one main
 // item, commanded as one system: combined emission, modulation, interlock and status lamp, the
-// common wavelength-offset range, and one command to every module. Each module keeps its own
-// module extension beside it.
+// common wavelength-offset and power ranges, and one command to every module. Each module keeps
+// its own module extension beside it.
 class FEYROMultiExt : public GroupExtensionBase
 {
     Q_OBJECT
@@ -23,8 +23,8 @@ public:
 
 signals:
     void setWavelengthFeaturesVisible(bool visible);
-    // The four power signals and the status text are never emitted: the group view keeps its
-    // own power range and set point.
+    // The two set points and the status text are never emitted: the group view keeps its own
+    // power set point. The power ranges are the modules' common ranges.
     void setPowerControl_dBm(double power);
     void setPowerControl_mW(double power);
     void setPowerRange_dBm(double min, double max, int precision, QString powerText);
@@ -44,4 +44,5 @@ private:
     void lampsRead(Role role) override;
     void rangeRead(Role limitRole, qint32 minimum, qint32 maximum) override;
     QWidget* buildView() override;
+    void publishPowerRange(Role limitRole, qint32 minimum, qint32 maximum);
 };

@@ -1,5 +1,6 @@
 #include "feyrowendalview.h"
 
+#include "addressfield.h"
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
@@ -361,7 +362,7 @@ QWidget* FeyroWendalView::createEthernetPage()
         field->setProperty("type", "label");
         field->setDarkBackground();
         field->setAlignment(Qt::AlignRight);
-        field->setInputMask(QStringLiteral("000.000.000.000;_"));
+        AddressField::apply(field, AddressField::Ipv4);
         return field;
     };
     const auto portField = [](const char* name) {
@@ -369,6 +370,7 @@ QWidget* FeyroWendalView::createEthernetPage()
         field->setObjectName(QLatin1String(name));
         field->setProperty("type", "label");
         field->setDarkBackground();
+        AddressField::apply(field, AddressField::Port);
         return field;
     };
     m_systemIpLineEdit = addressField("systemIp");

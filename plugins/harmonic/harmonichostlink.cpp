@@ -11,7 +11,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 
 namespace HarmonicHostLink {
 
@@ -97,21 +96,12 @@ void linkRelayPanel(QObject* ext, QObject* view, Panel* panel, const char* emiss
          Q_ARG(double, panel->getSetpointDWLS_SHG()), Q_ARG(double, panel->getSetpointDWLS_THG()),
          Q_ARG(double, panel->getSetpointDWLS_FHG()));
 
+    // The laser's output reaches the view through the extension in every case: the extension
+    // shows its power monitor under the output the laser reports.
     if (options.wavelengthRegister)
         static_cast<QObject*>(options.wavelengthRegister)->disconnect(ext);
-    if (options.selector == Selector::ZeroBasedView) {
-        // The panel reports a byte, the view's slot takes an int: a signature connection cannot
-        // join them.
-        QPointer<QObject> target(view);
-        QObject::connect(panel, &Panel::sigDynamicWavelengthChanged, view, [target](uchar output) {
-            if (target)
-                call(target, "setWavelengthSelectorComboZeroBased", Q_ARG(int, int(output)));
-        });
-        call(view, "setWavelengthSelectorComboZeroBased", Q_ARG(int, panel->getDynamicWavelength()));
-    } else {
-        QObject::connect(panel, SIGNAL(sigDynamicWavelengthChanged(uchar)), ext, SLOT(onWavelengthChanged(uchar)));
-        call(ext, "onWavelengthChanged", Q_ARG(uchar, panel->getDynamicWavelength()));
-    }
+    QObject::connect(panel, SIGNAL(sigDynamicWavelengthChanged(uchar)), ext, SLOT(onWavelengthChanged(uchar)));
+    call(ext, "onWavelengthChanged", Q_ARG(uchar, panel->getDynamicWavelength()));
 
     QObject::connect(panel, SIGNAL(sigMeasuredLaserPowerChanged(double,double)), ext,
                      SLOT(setMeasuredLaserPower(double,double)));
@@ -155,6 +145,11 @@ void linkFS10(QObject* ext, QObject* view, TalvexFS10RemoteControl* panel)
 }
 
 } // namespace
+
+bool panelOwnsLaserState(const QWidget* panel)
+{
+    return qobject_cast<const TalvexRemoteControl*>(panel) || qobject_cast<const UlvaneRemoteControl*>(panel);
+}
 
 QWidget* link(QObject* ext, DHDataItem* item, QObject* view, const Options& options)
 {

@@ -23,7 +23,7 @@ enum class Selector {
     // 0 OFF, 1 IR to 4 DUV, the extension shows the laser's report: choice i asks the laser
     // for output i-1, OFF asks nothing.
     OffFirst,
-    // The view's zero-based selector signal and slot talk to the laser directly.
+    // As OffFirst, but the view's zero-based request signal asks the laser directly.
     ZeroBasedView,
     // The selector counts as the laser does.
     Unchanged,
@@ -41,5 +41,9 @@ struct Options
 // Asks the primary extension of the item above for its panel, wires it to ext and view and
 // places it in the view. Null (nothing wired, nothing placed) when there is no panel.
 QWidget* link(QObject* ext, DHDataItem* item, QObject* view, const Options& options);
+
+// True for the panels that report emission and wavelength themselves (Talvex, Ulvane): link
+// cuts the module's laser-on and wavelength registers off from the extension for them.
+bool panelOwnsLaserState(const QWidget* panel);
 
 } // namespace HarmonicHostLink

@@ -142,6 +142,7 @@ HarmonicModuleExt::HarmonicModuleExt(DHExtensionId (*descriptor)(), MarvoMainWin
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_descriptor(descriptor)
 {
+    showViewForItemsBelow();
     setItemIcons(QStringLiteral(":/Harmonic/images/SHG_Zephra_16.png"),
                  QStringLiteral(":/Harmonic/images/SHG_Zephra_32.png"));
     m_viewOptions.read(this);
@@ -293,7 +294,7 @@ void HarmonicModuleExt::onRegHumidityMonitorRead(KVRegister*, RegGetStatusTypes 
 void HarmonicModuleExt::onRegLaserOnStatusRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData,
                                      quint32, bool)
 {
-    if (!usable(status, readData))
+    if (m_laserStateFromHost || !usable(status, readData))
         return;
     m_emission = readData.at(0) == 1;
     emit setEmission(m_emission);
@@ -302,7 +303,7 @@ void HarmonicModuleExt::onRegLaserOnStatusRead(KVRegister*, RegGetStatusTypes st
 void HarmonicModuleExt::onRegWavelengthRead(KVRegister*, RegGetStatusTypes status, RegDataTypes,
                                             QByteArray readData, quint32, bool)
 {
-    if (usable(status, readData))
+    if (!m_laserStateFromHost && usable(status, readData))
         showWavelength(quint8(readData.at(0)));
 }
 
@@ -339,10 +340,15 @@ void HarmonicModuleExt::wavelengthSelectorComboChanged(int index)
     queueWrite(reg(m_map.wavelength), u8Bytes(m_wavelength));
 }
 
-void HarmonicModuleExt::ovenModeComboChanged(int)
+void HarmonicModuleExt::ovenModeComboChanged(int index)
 {
-    // Every choice of the selector toggles the ovens against the last read.
-    queueWrite(reg(0x30), u8Bytes(m_ovensOn ? 0 : 1));
+    // The chosen entry is written: 0 "Disabled", 1 "Enabled". Writing the choice, not the
+    // opposite of the last read, keeps quick picks before the read-back as the user left them.
+    if (index != 0 && index != 1) {
+        qDebug() << metaObject()->className() << "oven mode" << index << "is no entry of the selector, not written";
+        return;
+    }
+    queueWrite(reg(0x30), u8Bytes(quint8(index)));
 }
 
 void HarmonicModuleExt::oven1SetpointChanged(double value)
@@ -475,6 +481,10 @@ void HarmonicModuleExt::linkHostLaser()
     options.laserOnRegister = reg(m_map.laserOn);
     options.wavelengthRegister = reg(m_map.wavelength);
     m_hostRemoteControl = HarmonicHostLink::link(this, m_item.data(), m_view, options);
+    // The link cut the two registers off, but a read the bus thread posted before that is still
+    // delivered: their handlers ignore the module's values from now on.
+    if (HarmonicHostLink::panelOwnsLaserState(m_hostRemoteControl))
+        m_laserStateFromHost = true;
 }
 
 bool HarmonicModuleExt::hostSwitchesWavelength() const

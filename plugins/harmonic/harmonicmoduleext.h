@@ -225,4 +225,7 @@ private:
     double m_laserPowerMaximum = 0;
     HarmonicViewOptions m_viewOptions;
     QList<QPointer<KVRegister>> m_registers;
+    // Emission and wavelength come from the laser's panel: the module's own laser-on and
+    // wavelength reads no longer count, for the extension's life.
+    bool m_laserStateFromHost = false;
 };

@@ -48,6 +48,7 @@ SHGExt::SHGExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel, KVHa
                KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
+    showViewForItemsBelow();
     setItemIcons(QStringLiteral(":/Harmonic/images/SHG_16.png"), QStringLiteral(":/Harmonic/images/SHG_32.png"));
     m_viewOptions.read(this);
     attachDevice();

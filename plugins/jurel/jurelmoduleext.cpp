@@ -163,6 +163,7 @@ JURELModuleExt::JURELModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_texts("JURELModuleExt", statusTable())
 {
+    showViewForItemsBelow();
     attachDevice();
     KVDevice* device = m_device.data();
     if (device) {

@@ -9,7 +9,6 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "levelwrites.h"
-#include "modulelistdecoder.h"
 #include "nembrilview.h"
 #include "pluginoffers.h"
 #include "remotecontrol.h"
@@ -217,9 +216,7 @@ bool NembrilExt::readReg71()
     if (busAddress() < m_moduleMap.size())
         m_moduleMap[busAddress()] = '\0';
 
-    ModuleListDecoder::Layout bytesOnly;
-    bytesOnly.byteEntriesUpTo = -1;
-    SubModuleMover::move(this, m_handlerData, m_item, ModuleListDecoder::decode(data, busAddress(), bytesOnly).keys());
+    SubModuleMover::moveListed(this, m_handlerData, m_item, m_moduleMap.size());
 
     int address = -1;
     for (int a = 1; a < m_moduleMap.size() && address < 0; ++a) {

@@ -178,6 +178,7 @@ NUVROModuleExt::NUVROModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
     , m_texts("NUVROModuleExt", statusTable())
 {
+    showViewForItemsBelow();
     Q_ASSERT_X(m_item, "nuvromoduleext", "deviceData");
     Q_ASSERT_X(m_device, "nuvromoduleext", "kvDevice");
     m_handlerData = item ? item->handler : nullptr;

@@ -288,7 +288,8 @@ QWidget* NuvroView::createAutoStartPage()
     m_autoStartCheckBox = flatCheckBox(QStringLiteral("Auto-start"), "autoStart");
     layout->addWidget(m_autoStartCheckBox);
     layout->addStretch();
-    connect(m_autoStartCheckBox, &QCheckBox::toggled, this, &NuvroView::autoStartChanged);
+    // setAutoStart shows the module's setting in the box: only the user's click is a request.
+    connect(m_autoStartCheckBox, &QCheckBox::clicked, this, &NuvroView::autoStartChanged);
     return page;
 }
 

@@ -29,6 +29,7 @@ const OmbralEdition& HexlowExt::edition()
         e.wholeMilliamperes = true;
         e.threeModeBits = true;
         e.nimDelayShown = true;
+        e.emptyModuleListFails = true;
         e.context = "HexlowExt";
         return e;
     }();

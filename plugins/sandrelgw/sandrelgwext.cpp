@@ -60,6 +60,7 @@ SandrelGWExt::SandrelGWExt(MarvoMainWindow* mainWindow, MainControlPanel* contro
                            QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
+    showViewForItemsBelow();
     setItemIcons(QStringLiteral(":/SandrelGW/images/SandrelGW_16.png"),
                  QStringLiteral(":/SandrelGW/images/SandrelGW_32.png"));
     readSettings();

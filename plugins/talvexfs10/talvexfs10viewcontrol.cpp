@@ -149,8 +149,9 @@ void TalvexFS10View::createMainControlTab(int index, QTabWidget* tabs)
     connect(m_ampPowerSlider, SIGNAL(valueChanged(double)), this, SLOT(newAmpPowerValue(double)));
     connect(m_ampPrrSlider, SIGNAL(valueChanged(double)), this, SLOT(newAmpPrrValue(double)));
     connect(m_outPrrSlider, SIGNAL(valueChanged(double)), this, SLOT(newOutPrrValue(double)));
+    // The box shows the extension's pulse-picker state too: only the user's click is a request.
     connect(m_pulsePicker, SIGNAL(toggled(bool)), this, SLOT(setOutputPulsePickerEnable(bool)));
-    connect(m_pulsePicker, SIGNAL(toggled(bool)), this, SIGNAL(sigOutputPulsePickerEnable(bool)));
+    connect(m_pulsePicker, SIGNAL(clicked(bool)), this, SIGNAL(sigOutputPulsePickerEnable(bool)));
     tabs->insertTab(index, page, QStringLiteral("Main control"));
 }
 
@@ -253,7 +254,9 @@ void TalvexFS10View::setOutputPrrThreshold_kHz(double value)
 
 void TalvexFS10View::handleOutPrrEnable()
 {
-    const double ampKHz = std::floor(m_ampPrrSlider->value() * 1000 + 0.5);
+    // The amplifier rate the device reports, not the slider's handle: on a step list that does
+    // not hold the device's rate the handle sits on the nearest step instead.
+    const double ampKHz = std::floor(m_ampPrrSetpoint * 1000 + 0.5);
     m_outPrrSlider->setEnabled(m_outPrrThreshold >= ampKHz);
 }
 

@@ -484,7 +484,8 @@ void TalvexFS20AlphaExt::onDeviceErrorCodeChanged(KVDevice* device, quint16 erro
 
 QWidget* TalvexFS20AlphaExt::extRemoteControl()
 {
-    auto* panel = new TriggerRemoteControl(nullptr);
+    // The small trigger button above the emission button; this laser has no shutter.
+    auto* panel = new TriggerRemoteControl(nullptr, TriggerRemoteControl::Compact);
     connect(panel, &RemoteControl::emissionChangedByRC, this, &TalvexFS20AlphaExt::emissionChanged);
     connect(this, &TalvexFS20AlphaExt::setEmission, panel, &TriggerRemoteControl::setEmissionLS);
     connect(panel, &TriggerRemoteControl::softwareTriggerClicked, this, &TalvexFS20AlphaExt::softwareTriggerClicked);

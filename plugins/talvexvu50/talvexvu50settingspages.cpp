@@ -4,6 +4,7 @@
 // nothing is sent, so 300 never reaches the device as 44.
 #include "talvexvu50view.h"
 
+#include "addressfield.h"
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
@@ -24,9 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <array>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -48,27 +47,6 @@ QString addressText(const uchar* values)
         .arg(values[1], 3, 10, QLatin1Char('0'))
         .arg(values[2], 3, 10, QLatin1Char('0'))
         .arg(values[3], 3, 10, QLatin1Char('0'));
-}
-
-// Four address parts from the masked text; empty parts count as 0. Nothing when a part does
-// not fit a byte.
-std::optional<std::array<uchar, 4>> parseAddress(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    std::array<uchar, 4> bytes{0, 0, 0, 0};
-    for (int i = 0; i < 4 && i < parts.size(); ++i) {
-        QString part = parts.at(i);
-        part.remove(QLatin1Char('_'));
-        part = part.trimmed();
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok)
-            continue;
-        if (value < 0 || value > 255)
-            return std::nullopt;
-        bytes[i] = uchar(value);
-    }
-    return bytes;
 }
 
 } // namespace
@@ -95,12 +73,14 @@ void TalvexVU50View::createEthernetPage()
     m_systemIpEdit = textField("systemIpEdit");
     m_subnetEdit = textField("subnetEdit");
     m_gatewayEdit = textField("gatewayEdit");
+    AddressField::apply(m_hostnameEdit, AddressField::HostName);
     for (LineEdit* address : {m_systemIpEdit, m_subnetEdit, m_gatewayEdit})
-        address->setInputMask(QStringLiteral("000.000.000.000;_"));
+        AddressField::apply(address, AddressField::Ipv4);
     m_systemPortEdit = new LineEditNumber();
     m_systemPortEdit->setObjectName(QStringLiteral("systemPortEdit"));
     m_systemPortEdit->setDarkBackground();
     m_systemPortEdit->enableTimeout(true);
+    AddressField::apply(m_systemPortEdit, AddressField::Port);
     m_macAddressLabel = new QLabel();
     m_macAddressLabel->setObjectName(QStringLiteral("macAddressLabel"));
     m_macAddressLabel->setTextFormat(Qt::PlainText);
@@ -202,10 +182,11 @@ void TalvexVU50View::newHostnameValue(QString text)
 void TalvexVU50View::emitAddress(QWidget* field, const QString& text,
                                  void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar))
 {
-    const auto bytes = parseAddress(text);
-    markInvalid(field, !bytes, tr("Four numbers from 0 to 255, separated by dots"));
-    if (bytes)
-        emit(this->*signal)((*bytes)[0], (*bytes)[1], (*bytes)[2], (*bytes)[3]);
+    quint8 bytes[4];
+    const bool fits = AddressField::ipv4Bytes(text, bytes);
+    markInvalid(field, !fits, AddressField::refusal(AddressField::Ipv4, text));
+    if (fits)
+        emit(this->*signal)(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 void TalvexVU50View::newSystemIpValue(QString text)

@@ -130,6 +130,7 @@ TressanExt::TressanExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPan
                        KVController* controller, DeviceHandler* deviceHandler, DHDataItem* item, QObject* parent)
     : DeviceExtensionBase(mainWindow, controlPanel, handler, controller, deviceHandler, item, parent)
 {
+    showViewForItemsBelow();
     setItemIcons(QStringLiteral(":/Tressan/images/Vantor_TRESSAN_16.png"),
                  QStringLiteral(":/Tressan/images/Vantor_TRESSAN_32.png"));
     attachDevice();

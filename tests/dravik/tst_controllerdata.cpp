@@ -150,6 +150,18 @@ void TestControllerData::mainItem()
     QSignalSpy spy(main, &DHDataItem::sigDataChanged);
     main->onDHDataItemIconChanged();
     QCOMPARE(spy.size(), 2);
+
+    // The icon cells show no text until the owning extension names the system.
+    QVERIFY(!main->columnData(5, Qt::DisplayRole).isValid());
+    QVERIFY(!main->columnData(6, Qt::DisplayRole).isValid());
+    spy.clear();
+    main->setItemText(QStringLiteral("Bench group"));
+    QCOMPARE(main->columnData(5, Qt::DisplayRole), QVariant("Bench group"));
+    QCOMPARE(main->columnData(6, Qt::DisplayRole), QVariant("Bench group"));
+    QVERIFY(sameImage(main->columnData(6, Qt::DecorationRole), "../Images/Cube_32.png"));
+    QCOMPARE(spy.size(), 2);
+    main->setItemText(QStringLiteral("Bench group"));
+    QCOMPARE(spy.size(), 2);
 }
 
 class AnsweringExtension : public TestExtension

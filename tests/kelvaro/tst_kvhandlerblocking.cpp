@@ -69,6 +69,8 @@ private slots:
     void emergencyTimeoutLeavesDataUnchanged();
     void closeDuringTheWait();
     void callFromTheClosingSignal();
+    void replyWinsOverALateReturn_data();
+    void replyWinsOverALateReturn();
 };
 
 void TestKVHandlerBlocking::statusesFromTheDevice_data()
@@ -214,6 +216,69 @@ void TestKVHandlerBlocking::callFromTheClosingSignal()
     QVERIFY(sawOpened);
     QCOMPARE(result, int(RegGetPortClosed));
     QVERIFY2(elapsedMs < 5000, qPrintable(QString::number(elapsedMs)));
+}
+
+void TestKVHandlerBlocking::replyWinsOverALateReturn_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+
+    QTest::newRow("read") << QStringLiteral("read") << 0 << QByteArray::fromHex("01020304");
+    QTest::newRow("write") << QStringLiteral("write") << 0 << QByteArray("keep");
+    QTest::newRow("write-read") << QStringLiteral("writeRead") << 0 << QByteArray::fromHex("AABB");
+}
+
+// A second blocking call made while the first one waits runs its own loop inside the first
+// one's. When it lasts longer than the first call's emergency time-out, the first loop only
+// returns after its timer has run out, although the first call's answer came long before:
+// that answer is its result.
+void TestKVHandlerBlocking::replyWinsOverALateReturn()
+{
+    QFETCH(QString, call);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+
+    Bench b;
+    QVERIFY(b.start());
+    KVHandler* h = b.fx.handler();
+    // The inner call asks address 9, where no device answers, so that it waits for its own
+    // emergency time-out. It is made with a longer port time-out, which gives it
+    // 2 x (2 x 300 + 500) = 2200 ms against the outer call's 1400 ms (1800 ms for write-read);
+    // the time-outs' timers are kept within 5 %.
+    int inner = -1;
+    qint64 innerMs = -1;
+    QTimer::singleShot(0, this, [&] {
+        b.controller->portTimeout = 300;
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray ignored;
+        inner = h->registerRead(b.controller, 9, kRegister, &ignored);
+        innerMs = clock.elapsed();
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray data = QByteArray::fromHex("AABB");
+    QByteArray result("keep");
+    int got;
+    if (call == QLatin1String("read"))
+        got = h->registerRead(b.controller, kDevice, kRegister, &result);
+    else if (call == QLatin1String("write"))
+        got = h->registerWrite(b.controller, kDevice, kRegister, data);
+    else
+        got = h->registerWriteRead(b.controller, kDevice, kRegister, data, &result);
+    const qint64 outerMs = clock.elapsed();
+
+    // The inner call did nest and ran past the outer call's emergency time-out.
+    QCOMPARE(inner, int(RegGetEmergencyTimeout));
+    const int outerEmergencyMs = call == QLatin1String("writeRead") ? 1800 : 1400;
+    QVERIFY2(innerMs > outerEmergencyMs * 105 / 100, qPrintable(QString::number(innerMs)));
+    QVERIFY2(outerMs >= innerMs, qPrintable(QString::number(outerMs)));
+    // The answer that came is the outer call's result.
+    QCOMPARE(got, status);
+    QCOMPARE(result, out);
+    QCOMPARE(framesTo(b.fx.bus(), kDevice, kRegister), call == QLatin1String("writeRead") ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestKVHandlerBlocking)

@@ -3,6 +3,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "dropdown.h"
+#include "fieldmark.h"
 #include "lineeditnumber.h"
 #include "scaleslider.h"
 
@@ -98,7 +99,8 @@ private slots:
     void construction();
     void addingScales();
     void settersNeverEmit();
-    void typedValueIsClamped();
+    void typedValueOutsideTheUnitIsRefused_data();
+    void typedValueOutsideTheUnitIsRefused();
     void leavingTheInputCommitsAnEdit();
     void arrowNudging_data();
     void arrowNudging();
@@ -184,27 +186,82 @@ void tst_ComboSlider::settersNeverEmit()
         QVERIFY2(e.startsWith(QStringLiteral("selection")), qPrintable(e));
 }
 
-void tst_ComboSlider::typedValueIsClamped()
+void tst_ComboSlider::typedValueOutsideTheUnitIsRefused_data()
 {
+    QTest::addColumn<int>("unit"); // 0 %, 1 mW, 2 a stepped unit (1, 2, 5, 10)
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("reason"); // empty: taken
+    QTest::addColumn<double>("value");
+
+    const QString percent = QStringLiteral("Allowed range: 0 to 100 %");
+    QTest::newRow("above the maximum") << 0 << "250" << QStringList{"entered 250"} << "10.0" << percent << 10.0;
+    QTest::newRow("just above") << 0 << "100.1" << QStringList{"entered 100.1"} << "10.0" << percent << 10.0;
+    QTest::newRow("below the minimum") << 0 << "-5" << QStringList{"entered -5"} << "10.0" << percent << 10.0;
+    QTest::newRow("no number") << 0 << "-" << QStringList{"entered 0"} << "10.0" << percent << 10.0;
+    QTest::newRow("second unit") << 1 << "81" << QStringList{"entered 81"} << "10.00"
+                                 << QStringLiteral("Allowed range: 0 to 80 mW") << 10.0;
+    // A step near the end never stands in for a value beyond it.
+    QTest::newRow("stepped, beyond the last step") << 2 << "50" << QStringList{"entered 10"} << "2"
+                                                   << QStringLiteral("Allowed range: 1 to 10 x") << 2.0;
+    // The ends as the range text shows them can be typed.
+    QTest::newRow("the maximum") << 0 << "100" << QStringList{"entered 100", "changed 100"} << "100.0" << QString()
+                                 << 100.0;
+    QTest::newRow("shows as the maximum") << 0 << "100.04" << QStringList{"entered 100.04", "changed 100"} << "100.0"
+                                          << QString() << 100.0;
+    QTest::newRow("stepped, a step") << 2 << "5" << QStringList{"entered 5", "changed 5"} << "5" << QString() << 5.0;
+}
+
+// A typed set point outside the unit's range is refused, not brought to the nearer end: it is
+// reported as entered (for a view that explains its limits), never as changed; the input shows
+// the value in force again and says why.
+void tst_ComboSlider::typedValueOutsideTheUnitIsRefused()
+{
+    QFETCH(int, unit);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, events);
+    QFETCH(QString, shown);
+    QFETCH(QString, reason);
+    QFETCH(double, value);
+
     ComboSlider w(0);
     const Fixture f = inspect(&w);
-    w.addScale(powerScale());
-    w.setValue(10);
+    if (unit < 2) {
+        w.addScale(powerScale());
+        w.setCurrentUnitIndex(unit);
+        w.setValue(10);
+    } else {
+        auto* scale = new ComboSliderScale(QStringLiteral("Stepped"));
+        auto* stepped = new ComboSliderUnit(QStringLiteral("x"), 1, 10, 0);
+        stepped->setScaleType(ScaleSlider::Stepped);
+        QList<double> steps{1, 2, 5, 10};
+        stepped->setStepList(steps);
+        scale->addUnit(stepped);
+        w.addScale(scale);
+        w.setValue(2);
+    }
     Recorder rec(&w);
     f.input->selectAll();
-    QTest::keyClicks(f.input, QStringLiteral("250"));
+    QTest::keyClicks(f.input, keys);
     QVERIFY(rec.events.isEmpty());
     QTest::keyClick(f.input, Qt::Key_Return);
-    QCOMPARE(rec.events, (QStringList{"entered 250", "changed 100"}));
-    QCOMPARE(f.input->text(), QStringLiteral("100.0"));
-    QCOMPARE(w.value(), 100.0);
+    QCOMPARE(rec.events, events);
+    QCOMPARE(f.input->text(), shown);
+    QCOMPARE(w.value(), value);
+    QCOMPARE(FieldMark::isMarked(f.input), !reason.isEmpty());
+    if (reason.isEmpty())
+        return;
+    QCOMPARE(f.input->toolTip(), reason);
 
-    // Not a number reads as 0; stepped units snap before the report.
+    // The next entry in range goes through and the mark is gone.
     rec.events.clear();
     f.input->selectAll();
-    QTest::keyClicks(f.input, QStringLiteral("-"));
+    QTest::keyClicks(f.input, QStringLiteral("5"));
+    QVERIFY(!FieldMark::isMarked(f.input));
     QTest::keyClick(f.input, Qt::Key_Enter);
-    QCOMPARE(rec.events, (QStringList{"entered 0", "changed 0"}));
+    QCOMPARE(rec.events, (QStringList{"entered 5", "changed 5"}));
+    QCOMPARE(w.value(), 5.0);
 }
 
 void tst_ComboSlider::leavingTheInputCommitsAnEdit()
@@ -230,17 +287,30 @@ void tst_ComboSlider::leavingTheInputCommitsAnEdit()
     QTRY_VERIFY(other->hasFocus());
     QVERIFY(rec.events.isEmpty());
 
-    // Typing and clicking elsewhere commits as Return does: reported, clamped and on the slider.
+    // Typing and clicking elsewhere commits as Return does: reported and on the slider ...
+    f.input->setFocus();
+    QTRY_VERIFY(f.input->hasFocus());
+    f.input->selectAll();
+    QTest::keyClicks(f.input, QStringLiteral("25"));
+    QVERIFY(rec.events.isEmpty());
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(rec.events, (QStringList{"entered 25", "changed 25"}));
+    QCOMPARE(f.input->text(), QStringLiteral("25.0"));
+    QCOMPARE(w->value(), 25.0);
+
+    // ... and refused outside the unit's range, as on Return.
+    rec.events.clear();
     f.input->setFocus();
     QTRY_VERIFY(f.input->hasFocus());
     f.input->selectAll();
     QTest::keyClicks(f.input, QStringLiteral("250"));
-    QVERIFY(rec.events.isEmpty());
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
-    QCOMPARE(rec.events, (QStringList{"entered 250", "changed 100"}));
-    QCOMPARE(f.input->text(), QStringLiteral("100.0"));
-    QCOMPARE(w->value(), 100.0);
+    QCOMPARE(rec.events, (QStringList{"entered 250"}));
+    QCOMPARE(f.input->text(), QStringLiteral("25.0"));
+    QCOMPARE(w->value(), 25.0);
+    QVERIFY(FieldMark::isMarked(f.input));
 }
 
 void tst_ComboSlider::arrowNudging_data()

@@ -57,6 +57,8 @@ private slots:
     void construction();
     void typingAndAccepting_data();
     void typingAndAccepting();
+    void typedEntryOutsideTheRangeIsRefused_data();
+    void typedEntryOutsideTheRangeIsRefused();
     void acceptingSameTextIsSilent();
     void selectAllAndRangeMark();
     void pastedTextThatIsNoNumber();
@@ -115,22 +117,20 @@ void tst_LineEditNumberNG::typingAndAccepting_data()
     QTest::addColumn<QString>("acceptedText");
     QTest::addColumn<double>("acceptedValue");
 
-    QTest::newRow("clamped to maximum") << 0.0 << 10.0 << 1 << false << "25" << "25" << QList<double>{2.0, 10.0}
-                                        << "10.0" << 10.0;
-    QTest::newRow("half-typed reads as zero") << 1.0 << 10.0 << 1 << false << "-" << "-" << QList<double>{1.0}
-                                              << "1.0" << 1.0;
     QTest::newRow("rounded report") << 0.0 << 10.0 << 2 << false << "1.234" << "1.234"
                                     << QList<double>{1.0, 1.0, 1.2, 1.23, 1.23} << "1.23" << 1.23;
     QTest::newRow("comma becomes point") << 0.0 << 10.0 << 1 << false << "3,5" << "3.5"
                                          << QList<double>{3.0, 3.0, 3.5} << "3.5" << 3.5;
     QTest::newRow("other letters do nothing") << 0.0 << 10.0 << 1 << false << "4xyz" << "4" << QList<double>{4.0}
                                               << "4.0" << 4.0;
+    QTest::newRow("the maximum") << 0.0 << 10.0 << 1 << false << "10" << "10" << QList<double>{1.0, 10.0} << "10.0"
+                                 << 10.0;
+    QTest::newRow("shows as the maximum") << 0.0 << 10.0 << 1 << false << "10.04" << "10.04"
+                                          << QList<double>{1.0, 10.0, 10.0, 10.0, 10.0} << "10.0" << 10.0;
     QTest::newRow("inf any case") << 0.0 << 10.0 << 1 << true << "iNf" << "iNf" << QList<double>{0.0, 0.0, kInf}
                                   << QString(QChar(0x221E)) << kInf;
     QTest::newRow("above maximum is infinity") << 0.0 << 10.0 << 1 << true << "11" << "11"
                                                << QList<double>{1.0, kInf} << QString(QChar(0x221E)) << kInf;
-    QTest::newRow("inf without infinity is the maximum") << 0.0 << 10.0 << 1 << false << "inf" << "inf"
-                                                         << QList<double>{0.0, 0.0, 10.0} << "10.0" << 10.0;
 }
 
 void tst_LineEditNumberNG::typingAndAccepting()
@@ -168,6 +168,62 @@ void tst_LineEditNumberNG::typingAndAccepting()
     QCOMPARE(field.selectedText(), acceptedText);
 }
 
+void tst_LineEditNumberNG::typedEntryOutsideTheRangeIsRefused_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<bool>("infinity");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("above the maximum") << 0.0 << 10.0 << false << "25" << "Allowed range: 0 to 10";
+    QTest::newRow("below the minimum") << 1.0 << 10.0 << false << "0.5" << "Allowed range: 1 to 10";
+    QTest::newRow("negative") << 0.0 << 10.0 << false << "-3" << "Allowed range: 0 to 10";
+    QTest::newRow("half-typed, no number") << 1.0 << 10.0 << false << "-" << "Allowed range: 1 to 10";
+    QTest::newRow("half-typed, 0 in range") << 0.0 << 10.0 << false << "-" << "Allowed range: 0 to 10";
+    QTest::newRow("emptied") << 0.0 << 10.0 << false << "" << "Allowed range: 0 to 10";
+    QTest::newRow("inf without infinity") << 0.0 << 10.0 << false << "inf" << "Allowed range: 0 to 10";
+    QTest::newRow("below the minimum with infinity") << 2.0 << 10.0 << true << "1" << "Allowed range: 2 to 10";
+    QTest::newRow("beyond what shows as the maximum") << 0.0 << 10.0 << false << "10.06" << "Allowed range: 0 to 10";
+}
+
+// A typed value that is no value of the range is refused, never brought to the nearer end and
+// reported: the field shows the accepted value again, says why, and reports no change.
+void tst_LineEditNumberNG::typedEntryOutsideTheRangeIsRefused()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(bool, infinity);
+    QFETCH(QString, keys);
+    QFETCH(QString, reason);
+
+    LineEditNumberNG field;
+    field.setValuePrecision(1);
+    field.enableInfinity(infinity);
+    field.setRange(min, max, true);
+    field.setValue(5.0);
+    QSignalSpy changing(&field, &LineEditNumberNG::valueChanging);
+    QSignalSpy changed(&field, &LineEditNumberNG::valueChanged);
+    field.selectAll();
+    if (keys.isEmpty())
+        QTest::keyClick(&field, Qt::Key_Backspace);
+    type(field, keys);
+    QTest::keyClick(&field, Qt::Key_Return);
+
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(field.value(), 5.0);
+    QCOMPARE(field.text(), QStringLiteral("5.0"));
+    QVERIFY(FieldMark::isMarked(&field));
+    QCOMPARE(field.toolTip(), reason);
+    // Whoever followed the entry live is brought back to the accepted value.
+    QVERIFY(!changing.isEmpty());
+    QCOMPARE(changing.last().at(0).toDouble(), 5.0);
+
+    // Return again on the value shown reports nothing either.
+    QTest::keyClick(&field, Qt::Key_Return);
+    QCOMPARE(changed.count(), 0);
+}
+
 void tst_LineEditNumberNG::selectAllAndRangeMark()
 {
     LineEditNumberNG field;
@@ -180,8 +236,8 @@ void tst_LineEditNumberNG::selectAllAndRangeMark()
     QTest::keyClicks(&field, QStringLiteral("25"));
     QCOMPARE(field.text(), QStringLiteral("25"));
     QTest::keyClick(&field, Qt::Key_Return);
-    // Brought to the end of the range, and the field says why.
-    QCOMPARE(field.value(), 10.0);
+    // Refused, and the field says why.
+    QCOMPARE(field.value(), 5.0);
     QVERIFY(FieldMark::isMarked(&field));
     QVERIFY(field.property("invalid").toBool());
     QCOMPARE(field.toolTip(), QStringLiteral("Allowed range: 0 to 10"));
@@ -224,8 +280,10 @@ void tst_LineEditNumberNG::pastedTextThatIsNoNumber()
     field.insert(QStringLiteral("nan")); // as a paste through the context menu
     QCOMPARE(firstArgs(changing), QList<double>{0.0});
     QTest::keyClick(&field, Qt::Key_Return);
-    QCOMPARE(field.value(), 0.0);
-    QCOMPARE(field.text(), QStringLiteral("0.00"));
+    // No number is no value: refused, whatever 0 would be.
+    QCOMPARE(field.value(), 3.0);
+    QCOMPARE(field.text(), QStringLiteral("3.00"));
+    QVERIFY(FieldMark::isMarked(&field));
 }
 
 void tst_LineEditNumberNG::editTimeoutDropsEntry()
@@ -308,7 +366,8 @@ void tst_LineEditNumberNG::focusOutAcceptsEntry()
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
 
-    // An open pop-up closes with the focus, and the typed entry is accepted as by Return.
+    // An open pop-up closes with the focus, and the typed entry is taken as by Return: one
+    // outside the range is refused.
     field->actions().constFirst()->trigger();
     ScaleSliderNG* popup = popupOf(*field);
     QVERIFY(popup->isVisible());
@@ -323,10 +382,21 @@ void tst_LineEditNumberNG::focusOutAcceptsEntry()
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
     QVERIFY(!popup->isVisible());
-    QCOMPARE(field->text(), QStringLiteral("10.0"));
-    QCOMPARE(field->value(), 10.0);
-    QCOMPARE(firstArgs(changed), QList<double>{10.0});
+    QCOMPARE(field->text(), QStringLiteral("2.0"));
+    QCOMPARE(field->value(), 2.0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(FieldMark::isMarked(field));
     QVERIFY(!field->findChild<QTimer*>()->isActive()); // the entry is over: no time-out follows
+
+    // One inside is accepted.
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    field->insert(QStringLiteral("7"));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(field->text(), QStringLiteral("7.0"));
+    QCOMPARE(firstArgs(changed), QList<double>{7.0});
 
     // Leaving again without an edit reports nothing.
     field->setFocus();

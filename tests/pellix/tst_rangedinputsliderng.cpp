@@ -134,6 +134,10 @@ void tst_RangedInputSliderNG::typedValues_data()
                                       << QStringList{"startChanging 5", "startChanged 5", "stopChanging 5",
                                                      "stopChanged 5"};
     QTest::newRow("unchanged value is silent") << true << "10" << 10.0 << 20.0 << QStringList{};
+    // Outside the range: refused, nothing moves and nothing is reported.
+    QTest::newRow("start above the range") << true << "150" << 10.0 << 20.0 << QStringList{};
+    QTest::newRow("stop above the range") << false << "5000" << 10.0 << 20.0 << QStringList{};
+    QTest::newRow("start below the range") << true << "-1" << 10.0 << 20.0 << QStringList{};
 }
 
 void tst_RangedInputSliderNG::typedValues()

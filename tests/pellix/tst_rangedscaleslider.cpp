@@ -1,3 +1,4 @@
+#include "fieldmark.h"
 #include "lineeditnumber.h"
 #include "rangedinputslider.h"
 #include "rangedscaleslider.h"
@@ -71,6 +72,8 @@ private slots:
     void setterPushesOtherValue();
 
     void inputPanelPushesStop();
+    void inputPanelRefusesEntriesOutsideTheRange_data();
+    void inputPanelRefusesEntriesOutsideTheRange();
     void inputPanelFixedStart();
     void inputPanelRelaysDrag();
 };
@@ -337,6 +340,53 @@ void tst_RangedScaleSlider::inputPanelPushesStop()
     typeAndAccept(inputs[1], QStringLiteral("550"));
     QCOMPARE(order, (QStringList{"start 550", "stop 550"}));
     QCOMPARE(inputs[0]->text(), QStringLiteral("550"));
+}
+
+void tst_RangedScaleSlider::inputPanelRefusesEntriesOutsideTheRange_data()
+{
+    QTest::addColumn<int>("input");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("start above") << 0 << "950" << "Allowed range: 400 to 900 nm";
+    QTest::newRow("start below") << 0 << "300" << "Allowed range: 400 to 900 nm";
+    QTest::newRow("stop above") << 1 << "5000" << "Allowed range: 500 to 1000 nm";
+    QTest::newRow("stop emptied") << 1 << "" << "Allowed range: 500 to 1000 nm";
+}
+
+// A typed value outside its row's range is refused, not brought to the end of the range: the
+// input says why, the values stay, nothing is reported.
+void tst_RangedScaleSlider::inputPanelRefusesEntriesOutsideTheRange()
+{
+    QFETCH(int, input);
+    QFETCH(QString, entry);
+    QFETCH(QString, reason);
+
+    RangedInputSlider panel(0);
+    panel.setUnitText(QStringLiteral("nm"));
+    panel.setStartRange(400.0, 900.0);
+    panel.setStopRange(500.0, 1000.0);
+    panel.setStopValue(600.0);
+    panel.setStartValue(450.0);
+    const auto inputs = panel.findChildren<LineEditNumber*>();
+    auto* slider = panel.findChild<RangedScaleSlider*>();
+    QSignalSpy started(&panel, &RangedInputSlider::startValueChanged);
+    QSignalSpy stopped(&panel, &RangedInputSlider::stopValueChanged);
+
+    if (entry.isEmpty()) {
+        inputs[input]->selectAll();
+        QTest::keyClick(inputs[input], Qt::Key_Backspace);
+        QTest::keyClick(inputs[input], Qt::Key_Return);
+    } else {
+        typeAndAccept(inputs[input], entry);
+    }
+    QCOMPARE(started.count() + stopped.count(), 0);
+    QCOMPARE(slider->currentValueMin(), 450.0);
+    QCOMPARE(slider->currentValueMax(), 600.0);
+    QCOMPARE(inputs[0]->text(), QStringLiteral("450"));
+    QCOMPARE(inputs[1]->text(), QStringLiteral("600"));
+    QVERIFY(FieldMark::isMarked(inputs[input]));
+    QCOMPARE(inputs[input]->toolTip(), reason);
 }
 
 void tst_RangedScaleSlider::inputPanelFixedStart()

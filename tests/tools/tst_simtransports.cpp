@@ -130,6 +130,7 @@ private slots:
     void tcpPaced_data();
     void tcpPaced();
     void tcpTickedBusesShareOneThread();
+    void tickedThreadHeldUpShowsAsTickGap();
     void udpInCallerThread();
     void absentAddressesRefusedWhenAsked();
     void frameRecord();
@@ -333,6 +334,30 @@ void TstSimTransports::tcpTickedBusesShareOneThread()
     const quint64 stopped = ticks();
     QTest::qWait(50);
     QCOMPARE(ticks(), stopped);
+}
+
+// The time the ticked thread could not serve its buses shows as the longest gap between ticks.
+void TstSimTransports::tickedThreadHeldUpShowsAsTickGap()
+{
+    SimTickedRunner runner(1);
+    SimBus* bus = runner.addBus();
+    bus->addDevice(1, 0x71);
+    const quint16 port = bus->listenTcp(0);
+    QVERIFY(port != 0);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(client.waitForConnected(3000));
+    const auto ticks = [&runner] {
+        quint64 count = 0;
+        QMetaObject::invokeMethod(runner.ticker(), [&] { count = runner.ticker()->tickCount(); },
+                                  Qt::BlockingQueuedConnection);
+        return count;
+    };
+    QTRY_VERIFY(ticks() > 0);
+
+    constexpr qint64 heldMs = 150;
+    QMetaObject::invokeMethod(runner.ticker(), [] { QThread::msleep(heldMs); }, Qt::BlockingQueuedConnection);
+    QTRY_VERIFY(runner.ticker()->longestTickGapNs() >= heldMs * 1'000'000);
 }
 
 void TstSimTransports::udpInCallerThread()

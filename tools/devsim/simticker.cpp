@@ -1,5 +1,6 @@
 #include "simticker.h"
 
+#include "simsender.h"
 #include "simsocketio.h"
 
 #include <QTimer>
@@ -23,8 +24,11 @@ int SimTicker::add(qintptr descriptor, Serve serve)
     entry.descriptor = descriptor;
     entry.serve = std::move(serve);
     m_entries.push_back(std::move(entry));
-    if (!m_timer->isActive())
+    if (!m_timer->isActive()) {
+        // A pause without connections is no gap.
+        m_lastTickNs = 0;
         m_timer->start();
+    }
     return m_entries.back().id;
 }
 
@@ -53,6 +57,10 @@ void SimTicker::compact()
 
 void SimTicker::tick()
 {
+    const qint64 now = SimSender::nowNs();
+    if (m_lastTickNs > 0 && now - m_lastTickNs > m_longestGapNs.load(std::memory_order_relaxed))
+        m_longestGapNs.store(now - m_lastTickNs, std::memory_order_relaxed);
+    m_lastTickNs = now;
     ++m_ticks;
     m_ticking = true;
     // Entries added while serving are served from the next tick on.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     int connectionCount() const;
     // Ticks so far (for inspection).
     quint64 tickCount() const { return m_ticks; }
+    // The longest time between two ticks while connections were served, in nanoseconds: one
+    // period while the thread gets a processor when it asks for one. On a machine with more
+    // runnable threads than processors it is how long the simulated buses of this thread could
+    // not answer at all. Readable from any thread.
+    qint64 longestTickGapNs() const { return m_longestGapNs.load(std::memory_order_relaxed); }
 
 private:
     struct Entry
@@ -56,4 +62,6 @@ private:
     int m_nextId = 1;
     bool m_ticking = false;
     quint64 m_ticks = 0;
+    qint64 m_lastTickNs = 0; // 0: no tick since the timer started
+    std::atomic<qint64> m_longestGapNs{0};
 };

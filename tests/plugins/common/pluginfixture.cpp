@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMutex>
 #include <QSettings>
 #include <QTimer>
@@ -366,6 +367,14 @@ void PluginFixture::enterValue(ComboSlider* slider, double value)
     input->clear();
     QTest::keyClicks(input, QString::number(value, 'g', 10));
     QTest::keyClick(input, Qt::Key_Return);
+}
+
+void PluginFixture::enterText(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
 }
 
 void PluginFixture::pick(ComboBox* chooser, int index)

@@ -31,6 +31,7 @@ class MarvoMainWindow;
 class SimBus;
 class SimDevice;
 class SimRunner;
+class QLineEdit;
 class QTimer;
 
 // Runs a product plug-in the way the program does, against its simulated device set: the
@@ -128,6 +129,8 @@ public:
 
     // User input on widgets: a confirmed entry in a slider's number field; a pick in a chooser.
     static void enterValue(ComboSlider* slider, double value);
+    // Text typed over the whole of a field (an empty text empties it) and confirmed with Return.
+    static void enterText(QLineEdit* field, const QString& text);
     static void pick(ComboBox* chooser, int index);
 
 private:

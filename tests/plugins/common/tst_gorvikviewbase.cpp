@@ -7,13 +7,18 @@
 #include "gorvikviewbase.h"
 #include "laserethernetpage.h"
 #include "lineedit.h"
+#include "lineeditnumber.h"
 #include "pluginfixture.h"
+#include "scaleslider.h"
 #include "viewdriver.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
+#include <memory>
 
 class TestGorvikViewBase : public QObject
 {
@@ -23,6 +28,7 @@ private slots:
     void rateAndDividerShareOneSlider();
     void rateSliderVisibility();
     void externalFeedbackControls();
+    void powerlockIntervalOnALogarithmicScale();
     void addressFieldsReportWhatFits_data();
     void addressFieldsReportWhatFits();
     void statusResetAsksForAPowerCycle();
@@ -98,6 +104,58 @@ void TestGorvikViewBase::externalFeedbackControls()
     view.setAllowExtFeedback(false);
     QVERIFY(!view.getSettingsPageAccess(2));
     QVERIFY(box->isHidden());
+}
+
+void TestGorvikViewBase::powerlockIntervalOnALogarithmicScale()
+{
+    GorvikViewBase view(QStringLiteral("Test\n"), QStringList());
+    ComboSlider* slider = view.powerlockIntervalSlider();
+    // On its own, so that its width is known.
+    slider->setParent(nullptr);
+    std::unique_ptr<ComboSlider> owner(slider);
+    slider->resize(335, slider->sizeHint().height());
+    slider->show();
+    QVERIFY(QTest::qWaitForWindowExposed(slider));
+    auto* track = slider->findChild<ScaleSlider*>();
+    QVERIFY(track);
+    QCOMPARE(track->scaleType(), ScaleSlider::Logarithmic);
+    const double travel = track->width() - 35 - 2 * track->sideMargins();
+    QVERIFY(travel > 100);
+    const auto offset = [&] { return track->handlePosition() - track->sideMargins(); };
+
+    // 10 to 10000 ms over three decades of equal length: 100 ms a third of the way along.
+    view.setPowerlockInterval(100);
+    QVERIFY(qAbs(slider->value() - 100) < 1e-6);
+    QVERIFY(qAbs(offset() - travel / 3) <= 1);
+    view.setPowerlockInterval(10);
+    QCOMPARE(offset(), 0);
+    view.setPowerlockInterval(10000);
+    QVERIFY(qAbs(offset() - travel) <= 1);
+    const QList<ScaleSlider::Label> labels = track->scaleLabels();
+    QVERIFY(labels.size() >= 3);
+    QCOMPARE(labels.first().second, QStringLiteral("10"));
+    QCOMPARE(labels.last().second, QStringLiteral("10000"));
+    // Each tick stands where the handle shows its value.
+    for (const ScaleSlider::Label& label : labels) {
+        const double x = track->sideMargins() + 17 + (std::log10(label.second.toDouble()) - 1) / 3 * (travel - 1);
+        QVERIFY2(qAbs(label.first - x) <= 2, qPrintable(label.second));
+    }
+
+    // A drag two thirds along asks for about 1000 ms, as a whole number: what the field shows.
+    QSignalSpy intervals(&view, SIGNAL(externPowerLockIntervalChanged(double)));
+    view.setPowerlockInterval(100);
+    const int from = track->handlePosition() + 17;
+    const int to = track->sideMargins() + int(std::lround(2 * travel / 3)) + 17;
+    QTest::mousePress(track, Qt::LeftButton, {}, QPoint(from, 17));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to, 17), QPointF(track->mapToGlobal(QPoint(to, 17))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(track, &move);
+    QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(to, 17));
+    QCOMPARE(intervals.size(), 1);
+    const double asked = intervals.first().first().toDouble();
+    QVERIFY2(qAbs(asked - 1000) < 30, qPrintable(QString::number(asked)));
+    QCOMPARE(asked, std::floor(asked));
+    QCOMPARE(slider->findChild<LineEditNumber*>()->text(), QString::number(asked));
 }
 
 void TestGorvikViewBase::addressFieldsReportWhatFits_data()

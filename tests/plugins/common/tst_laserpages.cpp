@@ -112,7 +112,10 @@ void TestLaserPages::ethernetAddressEntry_data()
     QTest::newRow("system address") << "systemIpEdit" << "10.0.0.1" << true << QList<int>{10, 0, 0, 1};
     QTest::newRow("subnet, padded groups") << "subnetIpEdit" << "255.255.255.000" << true << QList<int>{255, 255, 255, 0};
     QTest::newRow("gateway") << "gatewayIpEdit" << "192.168.1.254" << true << QList<int>{192, 168, 1, 254};
-    QTest::newRow("empty field sends zeros") << "systemIpEdit" << "" << true << QList<int>{0, 0, 0, 0};
+    QTest::newRow("typed the usual way") << "systemIpEdit" << "10.0.0.5" << true << QList<int>{10, 0, 0, 5};
+    QTest::newRow("emptied field refused") << "systemIpEdit" << "" << false << QList<int>();
+    QTest::newRow("three groups refused") << "gatewayIpEdit" << "10.0.1" << false << QList<int>();
+    QTest::newRow("blank group refused") << "systemIpEdit" << "10..0.1" << false << QList<int>();
     QTest::newRow("group 300") << "systemIpEdit" << "300.1.1.1" << false << QList<int>();
     QTest::newRow("group 256 in the subnet") << "subnetIpEdit" << "255.255.256.0" << false << QList<int>();
     QTest::newRow("group 999 in the gateway") << "gatewayIpEdit" << "1.2.3.999" << false << QList<int>();
@@ -149,9 +152,11 @@ void TestLaserPages::ethernetAddressEntry()
             got << int(v.value<uchar>());
         QCOMPARE(got, bytes);
     } else {
-        // Nothing is written; the field shows the device's address again.
-        QCOMPARE(edit->text(), deviceText);
+        // Nothing is written; the entry stays for the user to mend, marked with the reason.
+        QCOMPARE(edit->text(), typed);
         QCOMPARE(edit->savedText(), deviceText);
+        QVERIFY(FieldMark::isMarked(edit));
+        QCOMPARE(edit->toolTip(), QStringLiteral("Four numbers from 0 to 255, separated by dots"));
     }
 }
 
@@ -189,6 +194,7 @@ void TestLaserPages::ethernetPortEntry_data()
     QTest::addColumn<int>("sent"); // -1: nothing
     QTest::newRow("plain") << "8081" << 8081;
     QTest::newRow("fraction truncated") << "8080.9" << 8080;
+    QTest::newRow("emptied refused") << "" << -1;
     QTest::newRow("largest") << "65535" << 65535;
     QTest::newRow("zero") << "0" << 0;
     QTest::newRow("70000 does not fit") << "70000" << -1;
@@ -207,7 +213,9 @@ void TestLaserPages::ethernetPortEntry()
     typeAndConfirm(page.systemPortEdit(), typed);
     if (sent < 0) {
         QVERIFY(spy.isEmpty());
-        QCOMPARE(page.systemPortEdit()->text(), QStringLiteral("502"));
+        QCOMPARE(page.systemPortEdit()->savedText(), QStringLiteral("502"));
+        QVERIFY(FieldMark::isMarked(page.systemPortEdit()));
+        QCOMPARE(page.systemPortEdit()->toolTip(), QStringLiteral("Allowed range: 0 to 65535"));
     } else {
         QCOMPARE(spy.size(), 1);
         QCOMPARE(int(spy.at(0).at(0).value<ushort>()), sent);
@@ -230,6 +238,13 @@ void TestLaserPages::ethernetUserPicksAndHostname()
     typeAndConfirm(page.hostnameEdit(), QStringLiteral("lab-laser"));
     QCOMPARE(hostname.size(), 1);
     QCOMPARE(hostname.at(0).at(0).toString(), QStringLiteral("lab-laser"));
+
+    // An empty host name is refused with its reason.
+    typeAndConfirm(page.hostnameEdit(), QString());
+    QCOMPARE(hostname.size(), 1);
+    QVERIFY(FieldMark::isMarked(page.hostnameEdit()));
+    QCOMPARE(page.hostnameEdit()->toolTip(), QStringLiteral("The host name cannot be empty"));
+    QCOMPARE(page.hostnameEdit()->savedText(), QStringLiteral("lab-laser"));
 }
 
 void TestLaserPages::ethernetReadOnlyAndLock()

@@ -3,6 +3,8 @@
 #include "button.h"
 #include "combobox.h"
 #include "comboslider.h"
+#include "fieldmark.h"
+#include "lineedit.h"
 #include "ombralppview.h"
 #include "ombralview.h"
 #include "pluginfixture.h"
@@ -23,6 +25,8 @@ private slots:
     void boosterMeasurementsAndOptions();
     void pickerRepRateBlockVisibility();
     void pickerTextsAndLock();
+    void boosterEthernetEntries_data();
+    void boosterEthernetEntries();
 };
 
 void TestOmbralViews::boosterSlidersFollowTheMode_data()
@@ -157,6 +161,47 @@ void TestOmbralViews::pickerTextsAndLock()
     QCOMPARE(add.size(), 1);
     QTest::mouseRelease(view.findChild<QWidget*>("D2Up"), Qt::LeftButton);
     QCOMPARE(add.size(), 1);
+}
+
+void TestOmbralViews::boosterEthernetEntries_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent"); // the signal's arguments; empty: nothing sent
+
+    QTest::newRow("address") << "systemIpField" << "10.0.0.5" << "10 0 0 5";
+    QTest::newRow("host address") << "hostIpField" << "192.168.1.20" << "192 168 1 20";
+    // A group or a port that does not fit is never cut to its low bits (300 is no 44).
+    QTest::newRow("group 300") << "systemIpField" << "300.1.1.1" << QString();
+    QTest::newRow("three groups") << "hostIpField" << "10.0.0" << QString();
+    QTest::newRow("port") << "systemPortField" << "8080" << "8080";
+    QTest::newRow("port 70000") << "hostPortField" << "70000" << QString();
+}
+
+// Typed into the real fields: what fits leaves as its signal, what does not is marked and sends
+// nothing.
+void TestOmbralViews::boosterEthernetEntries()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+
+    OmbralView view;
+    QStringList emitted;
+    const auto address = [&](uchar a, uchar b, uchar c, uchar d) {
+        emitted << QStringLiteral("%1 %2 %3 %4").arg(a).arg(b).arg(c).arg(d);
+    };
+    const auto port = [&](ushort p) { emitted << QString::number(p); };
+    connect(&view, &OmbralView::ethernetSystemIpChanged, this, address);
+    connect(&view, &OmbralView::ethernetRemoteIpChanged, this, address);
+    connect(&view, &OmbralView::ethernetSystemPortChanged, this, port);
+    connect(&view, &OmbralView::ethernetRemotePortChanged, this, port);
+
+    auto* edit = view.findChild<LineEdit*>(field);
+    QVERIFY(edit);
+    PluginFixture::enterText(edit, typed);
+    QCOMPARE(emitted, sent.isEmpty() ? QStringList() : QStringList{sent});
+    QCOMPARE(FieldMark::isMarked(edit), sent.isEmpty());
 }
 
 QTEST_MAIN(TestOmbralViews)

@@ -1,7 +1,10 @@
 // The Dusmar main laser end to end: the built plug-in, loaded by the extension catalogue, runs
 // against the product's simulated device set (main board 1, front panel 2, booster 3, pulse
 // picker 4).
+#include "comboslider.h"
 #include "devicedata.h"
+#include "fieldmark.h"
+#include "lineeditnumber.h"
 #include "devicehandlerdata.h"
 #include "dhextension.h"
 #include "dhextensionid.h"
@@ -46,6 +49,8 @@ private slots:
     void interlockPowerFailure();
     void missingBoosterIsReportedEachTurn();
     void twoLasersShareOneSynchroniser();
+    void typedSetPointOutsideItsRangeWritesNothing_data();
+    void typedSetPointOutsideItsRangeWritesNothing();
 
 private:
     // Loads the set on the given number of buses, lets prepare change the first, connects; waits
@@ -205,6 +210,54 @@ void TestDusmar::twoLasersShareOneSynchroniser()
         QVERIFY(widgetNamed<QCheckBox>(view(laser), "runtimeViewBox")->isChecked());
         QVERIFY(!widgetNamed<QWidget>(view(laser), "runtimeRow")->isHidden());
     }
+}
+
+
+void TestDusmar::typedSetPointOutsideItsRangeWritesNothing_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("accepted");
+    QTest::addColumn<int>("registerId");
+    QTest::addColumn<QByteArray>("bytes");
+
+    // A typo must not send the laser to full power: 150 % is refused, not sent as 100 %.
+    QTest::newRow("power 150 %") << "powerSlider" << "150" << 60.0 << 0x37 << hexBytes("5802");
+    QTest::newRow("power 100.5 %") << "powerSlider" << "100.5" << 60.0 << 0x37 << hexBytes("5802");
+    QTest::newRow("power -5 %") << "powerSlider" << "-5" << 60.0 << 0x37 << hexBytes("5802");
+    QTest::newRow("power emptied") << "powerSlider" << "" << 60.0 << 0x37 << hexBytes("5802");
+    QTest::newRow("current 150 %") << "currentSlider" << "150" << 7.25 << 0x38 << hexBytes("4900");
+}
+
+// Through the real view on the simulated set: a typed set point outside its range reaches no
+// register and the field says why; the next entry that fits is the one write.
+void TestDusmar::typedSetPointOutsideItsRangeWritesNothing()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, typed);
+    QFETCH(double, accepted);
+    QFETCH(int, registerId);
+    QFETCH(QByteArray, bytes);
+
+    QVERIFY(start());
+    auto* slider = view()->findChild<ComboSlider*>(widget);
+    QVERIFY2(slider, qPrintable(widget));
+    QCOMPARE(slider->unitIndex(), 1); // percent
+    QTRY_VERIFY(slider->value() > 0.0);
+    const double before = slider->value();
+    fixture->clearFrames();
+
+    LineEditNumber* input = slider->getLineInput();
+    PluginFixture::enterText(input, typed);
+    QVERIFY(FieldMark::isMarked(input));
+    QCOMPARE(input->toolTip(), QStringLiteral("Allowed range: 0 to 100 %"));
+    QCOMPARE(slider->value(), before);
+
+    PluginFixture::enterValue(slider, accepted);
+    QTRY_COMPARE(fixture->writes(kPort, 1, quint8(registerId)), QList<QByteArray>{bytes});
+    QCOMPARE(fixture->allWrites(kPort), QStringList{QStringLiteral("1:%1=%2")
+                                                        .arg(registerId, 2, 16, QLatin1Char('0'))
+                                                        .arg(QString::fromLatin1(bytes.toHex()))});
 }
 
 QTEST_MAIN(TestDusmar)

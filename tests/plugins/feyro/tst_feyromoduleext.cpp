@@ -541,6 +541,12 @@ void TestFeyroModuleExt::columnsOfTheModuleRow()
     // The Wendal system's columns stay empty on a module of its own.
     for (int column : {100, 101, 103, 108, 110})
         QVERIFY(!e->extColumnData(column, Qt::DisplayRole).isValid());
+    // Numbers right-aligned, the lamp columns centred horizontally only (no vertical flag).
+    for (int column : {102, 107, 109})
+        QCOMPARE(e->extColumnData(column, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
+    for (int column : {105, 115, 116})
+        QCOMPARE(e->extColumnData(column, Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter));
+    QVERIFY(!e->extColumnData(117, Qt::TextAlignmentRole).isValid());
 
     fixture->simDevice(port, kModule)->setRegister(0x30, QByteArray::fromHex("01"));
     QTRY_COMPARE(e->extColumnData(115, Qt::DisplayRole).toString(), QStringLiteral("ON"));

@@ -2,9 +2,11 @@
 // "Wendal" system on two buses, which the device handler gathers under one main item with the
 // group extension. Its folds are fed reads on the modules' own registers; its commands are
 // checked on the wire of both buses.
+#include "comboslider.h"
 #include "controllerdata.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
+#include "deviceselectormodel.h"
 #include "devicestreeview.h"
 #include "dhextension.h"
 #include "dhsettings.h"
@@ -15,13 +17,16 @@
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "maindata.h"
+#include "marvomainwindow.h"
 #include "groupreads.h"
 #include "pluginfixture.h"
+#include "scaleslider.h"
 #include "simbus.h"
 #include "simdevice.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -55,6 +60,7 @@ private slots:
     void cleanup();
 
     void groupOnTheSimulator();
+    void nameAndPowerScale();
     void emissionFollowsThePanel();
     void lamps_data();
     void lamps();
@@ -205,6 +211,49 @@ void TestFeyroMultiExt::groupOnTheSimulator()
     QVERIFY2(classes.contains(QStringLiteral("FeyroWendalView")), qPrintable(classes.join(QLatin1Char(' '))));
     QVERIFY(g->extChildControl);
     QVERIFY(g->extGetMessages().isEmpty());
+}
+
+void TestFeyroMultiExt::nameAndPowerScale()
+{
+    QVERIFY(start());
+    MainData* main = mainItem();
+    QVERIFY(main);
+    // The selector's row of the system names it beside its icon.
+    DeviceSelectorModel selector(fixture->tree(), 0, 0);
+    const QModelIndex row = selector.indexForItem(main, 0);
+    QVERIFY(row.isValid());
+    QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("FEYRO multi"));
+    QVERIFY(!row.data(Qt::DecorationRole).value<QPixmap>().isNull());
+
+    // The power scale spans the modules' common range: dBm 10.00 (Wendal) to 16.99 (Feyro),
+    // mW 1.00 to 50.00 (Feyro).
+    fixture->mainWindow()->show();
+    fixture->tree()->slotDeviceSelectorCurrentRowChanged(main);
+    DHExtension* g = group();
+    QTRY_VERIFY(g->extMainControl->isVisible());
+    auto* power = widgetNamed<ComboSlider>(g->extMainControl, "powerSlider");
+    QVERIFY(power);
+    auto* scale = power->findChild<ScaleSlider*>();
+    QVERIFY(scale);
+    const auto labelTexts = [scale] {
+        QStringList texts;
+        for (const ScaleSlider::Label& label : scale->scaleLabels())
+            texts.append(label.second);
+        return texts;
+    };
+    QCOMPARE(power->unitIndex(), 0);
+    QTRY_COMPARE(scale->lowerLimit(), 10.0);
+    QTRY_COMPARE(scale->upperLimit(), 16.99);
+    QTRY_VERIFY(labelTexts().size() > 1);
+    QCOMPARE(labelTexts().first(), QStringLiteral("10.00"));
+    QCOMPARE(labelTexts().last(), QStringLiteral("16.99"));
+    QVERIFY(!labelTexts().contains(QStringLiteral("0.00")));
+
+    power->setCurrentUnitIndex(1);
+    QTRY_COMPARE(scale->lowerLimit(), 1.0);
+    QTRY_COMPARE(scale->upperLimit(), 50.0);
+    QCOMPARE(labelTexts().first(), QStringLiteral("1.00"));
+    QCOMPARE(labelTexts().last(), QStringLiteral("50.00"));
 }
 
 void TestFeyroMultiExt::emissionFollowsThePanel()

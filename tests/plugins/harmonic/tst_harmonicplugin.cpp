@@ -9,7 +9,9 @@
 #include "combosliderunit.h"
 #include "devicedata.h"
 #include "dhextension.h"
+#include "harmonicsrelaypanel.h"
 #include "kvdevice.h"
+#include "kvtypes.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
@@ -36,6 +38,7 @@ constexpr quint8 kAddress = 5;     // SHG
 constexpr quint8 kZephraAddress = 6; // SHG-Zephra
 constexpr quint8 kThgiAddress = 7;   // THGi
 constexpr quint8 kThgAddress = 8;    // THG, outside the laser's module list: no laser panel
+const QString kHostPort = QStringLiteral("Host"); // a host laser's set, in the tables' cases
 
 } // namespace
 
@@ -58,6 +61,8 @@ private slots:
     void zephraRequestsBecomeWrites_data();
     void zephraRequestsBecomeWrites();
     void zephraEmissionRequestsReachTheLaserOnlyAsChanges();
+    void ovenModePicksWriteTheChosenEntry_data();
+    void ovenModePicksWriteTheChosenEntry();
     void thgiSpotsAndTheirRunTimes();
     void thgiFaultTextsKeepTheLastText();
     void vu50ServesItsHarmonicsModuleItself();
@@ -76,6 +81,10 @@ private slots:
     void zephraUnderTheGorvikAsksOnlyForChanges();
     void zephraUnderTheFs10ShowsTheLaserPower();
     void thgiUnderTheUlvaneFollowsItsWavelength();
+    void moduleReadsDeliveredAfterTheLinkAreIgnored_data();
+    void moduleReadsDeliveredAfterTheLinkAreIgnored();
+    void thgiShowsThePowerOfTheLasersOutput_data();
+    void thgiShowsThePowerOfTheLasersOutput();
     void thgiUnderTheG3ShowsTheSwitchingPowers_data();
     void thgiUnderTheG3ShowsTheSwitchingPowers();
     void viewOptionsOutliveTheSession_data();
@@ -90,6 +99,8 @@ private:
     // A host laser's plug-in and set beside the harmonic plug-in; true once the module at
     // address is ready with the laser's panel in its view.
     bool startUnderHost(const char* pluginFile, const QString& port, const QString& set, quint8 address);
+    // The same with the current row's "pluginFile", "set" and "address", on the port kHostPort.
+    bool startUnderTheRowsHost();
     bool zephraReady() { return moduleReady(kZephraAddress); }
     DHExtension* ext() const { return fixture->extension(kPort, kAddress); }
     MainView* view() const { return fixture->view(kPort, kAddress); }
@@ -353,8 +364,11 @@ void TestHarmonicPlugin::zephraRequestsBecomeWrites_data()
                                    << hexBytes("03");
     QTest::newRow("wavelength outside 0-4") << QByteArray("wavelengthSelectorComboChanged") << QVariant(5) << 0x32
                                             << QByteArray();
-    QTest::newRow("oven mode with the ovens on") << QByteArray("ovenModeComboChanged") << QVariant(1) << 0x30
-                                                 << hexBytes("00");
+    // The ovens read on: each entry writes itself, whatever the last read.
+    QTest::newRow("oven mode Enabled") << QByteArray("ovenModeComboChanged") << QVariant(1) << 0x30 << hexBytes("01");
+    QTest::newRow("oven mode Disabled") << QByteArray("ovenModeComboChanged") << QVariant(0) << 0x30 << hexBytes("00");
+    QTest::newRow("oven mode outside the selector") << QByteArray("ovenModeComboChanged") << QVariant(2) << 0x30
+                                                    << QByteArray();
 }
 
 void TestHarmonicPlugin::zephraRequestsBecomeWrites()
@@ -395,6 +409,44 @@ void TestHarmonicPlugin::zephraEmissionRequestsReachTheLaserOnlyAsChanges()
     QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
     QTRY_VERIFY(!fixture->writes(kPort, 1, 0x30).isEmpty());
     QVERIFY(fixture->writes(kPort, kZephraAddress, 0x31).isEmpty());
+}
+
+void TestHarmonicPlugin::ovenModePicksWriteTheChosenEntry_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::newRow("SHG-Zephra") << int(kZephraAddress);
+    QTest::newRow("THGi") << int(kThgiAddress);
+}
+
+void TestHarmonicPlugin::ovenModePicksWriteTheChosenEntry()
+{
+    QFETCH(int, address);
+    QVERIFY(start());
+    QVERIFY(moduleReady(quint8(address)));
+    auto* selector = widgetNamed<ComboBox>(fixture->view(kPort, quint8(address)), "ovenModeCombo");
+    QVERIFY(selector);
+    QTRY_COMPARE(selector->currentText(), QStringLiteral("Enabled")); // the ovens read on
+    fixture->clearFrames();
+
+    // "Disabled", then "Enabled" before the module reports back: the ovens stay on (the
+    // register sends only its newest value when the first has not left yet).
+    const quint8 module = quint8(address);
+    PluginFixture::pick(selector, 0);
+    PluginFixture::pick(selector, 1);
+    QTRY_COMPARE(fixture->simDevice(kPort, module)->registerValue(0x30), hexBytes("01"));
+    QVERIFY(fixture->waitForFreshReads(kPort, module, 0x30));
+    QList<QByteArray> written = fixture->writes(kPort, module, 0x30);
+    QVERIFY(!written.isEmpty() && written.size() <= 2);
+    QCOMPARE(written.last(), hexBytes("01"));
+    QCOMPARE(selector->currentText(), QStringLiteral("Enabled"));
+
+    // "Disabled" switches them off; the read-back shows it and writes nothing more.
+    PluginFixture::pick(selector, 0);
+    QTRY_COMPARE(fixture->simDevice(kPort, module)->registerValue(0x30), hexBytes("00"));
+    QVERIFY(fixture->waitForFreshReads(kPort, module, 0x30));
+    QCOMPARE(selector->currentText(), QStringLiteral("Disabled"));
+    written << hexBytes("00");
+    QCOMPARE(fixture->writes(kPort, module, 0x30), written);
 }
 
 void TestHarmonicPlugin::thgiSpotsAndTheirRunTimes()
@@ -744,7 +796,9 @@ void TestHarmonicPlugin::fhgUnderTheUlvaneFollowsItsPanel()
     SimDevice* sim = fixture->simDevice(port, address);
     sim->setRegister(0x3F, hexBytes("01"));
     sim->setRegister(0x30, hexBytes("03"));
-    QTest::qWait(1500);
+    QVERIFY(fixture->waitForFreshReads(port, address, 0x3F));
+    QVERIFY(fixture->waitForFreshReads(port, address, 0x30));
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(v->property("emissionOn").toBool(), panel->getEmission());
     QCOMPARE(selector->currentIndex(), int(panel->getDynamicWavelength()));
     QVERIFY(!widgetNamed<QWidget>(v, "laserPowerGroup")->isHidden());
@@ -755,13 +809,26 @@ bool TestHarmonicPlugin::startUnderHost(const char* pluginFile, const QString& p
 {
     fixture = std::make_unique<PluginFixture>(
         QStringList{QString::fromLatin1(pluginFile), QStringLiteral(HARMONIC_PLUGIN_FILE)});
-    if (!fixture->addSimulatedBus(port, set) || !fixture->connectAll())
+    if (!fixture->addSimulatedBus(port, set))
+        return false;
+    // As the program's simulator session does: the set's devices are known, not probed (a probe
+    // that times out on a busy machine leaves the laser out, and no panel is ever offered).
+    fixture->predefineDevices();
+    if (!fixture->connectAll())
         return false;
     return QTest::qWaitFor([&] {
         DHExtension* e = fixture->extension(port, address);
         MainView* v = fixture->view(port, address);
         return e && e->extIsReady() && v && v->remoteControlWidget();
     }, 30000);
+}
+
+bool TestHarmonicPlugin::startUnderTheRowsHost()
+{
+    QFETCH(QByteArray, pluginFile);
+    QFETCH(QString, set);
+    QFETCH(int, address);
+    return startUnderHost(pluginFile.constData(), kHostPort, set, quint8(address));
 }
 
 void TestHarmonicPlugin::thgSpotChangeUnderTheG3TakesEmissionOffAndBackOn()
@@ -863,7 +930,9 @@ void TestHarmonicPlugin::thgUnderTheG3AsksTheLaserForItsOutput()
         const int shown = widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex();
         fixture->simDevice(port, address)->setRegister(laserOn, hexBytes("01"));
         fixture->simDevice(port, address)->setRegister(wavelength, hexBytes("03"));
-        QTest::qWait(1200);
+        QVERIFY(fixture->waitForFreshReads(port, address, laserOn));
+        QVERIFY(fixture->waitForFreshReads(port, address, wavelength));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(view->property("emissionOn").toBool(), panel->getEmission());
         QCOMPARE(widgetNamed<ComboBox>(view, "wavelengthCombo")->currentIndex(), shown);
     }
@@ -886,6 +955,11 @@ void TestHarmonicPlugin::zephraUnderTheGorvikAsksOnlyForChanges()
     QVERIFY(QMetaObject::invokeMethod(v, "setEmissionState", Q_ARG(bool, true)));
     QTRY_VERIFY(!fixture->writes(port, 1, 0x30).isEmpty());
     QVERIFY(fixture->writes(port, zephra, 0x31).isEmpty());
+    // The module's laser-on register, which still counts here, follows the laser in the set.
+    QTRY_COMPARE(fixture->simDevice(port, zephra)->registerValue(0x31), hexBytes("01"));
+    QVERIFY(fixture->waitForFreshReads(port, zephra, 0x31));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(fixture->view(port, zephra)->property("emissionOn").toBool());
 }
 
 void TestHarmonicPlugin::zephraUnderTheFs10ShowsTheLaserPower()
@@ -901,6 +975,14 @@ void TestHarmonicPlugin::zephraUnderTheFs10ShowsTheLaserPower()
     QCOMPARE(labelNamedText(v, "controlPowerLabel0"), labelNamedText(v, "outputPowerLabel0"));
     for (const char* hidden : {"dwlsHeading", "dwlsRadioRow", "dwlsTable", "dwlsControlRow", "laserPowerGroup"})
         QVERIFY2(widgetNamed<QWidget>(v, hidden)->isHidden(), hidden);
+    // The module's laser-on register, which still counts here, follows the laser's emitting
+    // state in the set: the panel's output-enable request asks for state 6.
+    QVERIFY(QMetaObject::invokeMethod(v->remoteControlWidget(), "outEnableChanged", Q_ARG(bool, true)));
+    QTRY_COMPARE(fixture->simDevice(port, zephra)->registerValue(0x31), hexBytes("01"));
+    QTRY_VERIFY(v->property("emissionOn").toBool());
+    QVERIFY(fixture->waitForFreshReads(port, zephra, 0x31));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(v->property("emissionOn").toBool());
 }
 
 void TestHarmonicPlugin::thgiUnderTheUlvaneFollowsItsWavelength()
@@ -920,8 +1002,99 @@ void TestHarmonicPlugin::thgiUnderTheUlvaneFollowsItsWavelength()
     fixture->simDevice(port, laser)->setRegister(0x0E, hexBytes("02"));
     QTRY_COMPARE(selector->currentText(), QStringLiteral("UV"));
     fixture->simDevice(port, thgi)->setRegister(0x32, hexBytes("04"));
-    QTest::qWait(1200);
+    QVERIFY(fixture->waitForFreshReads(port, thgi, 0x32));
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(selector->currentText(), QStringLiteral("UV"));
+
+    // In the set, as on the product, the module follows an output the laser is switched to.
+    auto* panel = qobject_cast<UlvaneRemoteControl*>(v->remoteControlWidget());
+    panel->slotWriteDynamicWavelength(1);
+    QTRY_COMPARE(fixture->simDevice(port, thgi)->registerValue(0x32), hexBytes("02"));
+    QTRY_COMPARE(selector->currentText(), QStringLiteral("Green"));
+}
+
+void TestHarmonicPlugin::moduleReadsDeliveredAfterTheLinkAreIgnored_data()
+{
+    QTest::addColumn<QByteArray>("pluginFile");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("selectorShift"); // the selector's index of the laser's output 0
+    QTest::addColumn<QByteArray>("handler");
+    QTest::addColumn<QByteArray>("value"); // the module's own, stale value
+    const auto row = [](const char* name, bool g3, int address, int selectorShift, const char* handler,
+                        const char* value) {
+        QTest::newRow(name) << QByteArray(g3 ? TALVEXG3_PLUGIN_FILE : ULVANE_PLUGIN_FILE)
+                            << (g3 ? QStringLiteral("talvexg3.json") : QStringLiteral("ulvane.json")) << address
+                            << selectorShift << QByteArray(handler) << hexBytes(value);
+    };
+    row("THGi under the Ulvane, wavelength DUV", false, 2, 1, "onRegWavelengthRead", "04");
+    row("THGi under the Ulvane, wavelength OFF", false, 2, 1, "onRegWavelengthRead", "00");
+    row("THGi under the Ulvane, laser on", false, 2, 1, "onRegLaserOnStatusRead", "01");
+    row("FHG under the Ulvane, wavelength", false, 3, 0, "onRegWavelengthRead", "03");
+    row("THGi under the G3, wavelength OFF", true, 4, 1, "onRegWavelengthRead", "00");
+    row("THG under the G3, wavelength", true, 6, 0, "onRegWavelengthRead", "03");
+    row("THG under the G3, laser on", true, 6, 0, "onRegLaserOnStatusRead", "01");
+}
+
+// A read of the module's laser-on or wavelength register that the port thread posted before the
+// link cut the register off reaches the extension after the link: the laser's values stay.
+void TestHarmonicPlugin::moduleReadsDeliveredAfterTheLinkAreIgnored()
+{
+    QFETCH(int, address);
+    QFETCH(int, selectorShift);
+    QFETCH(QByteArray, handler);
+    QFETCH(QByteArray, value);
+    const QString port = kHostPort;
+    QVERIFY(startUnderTheRowsHost());
+    DHExtension* e = fixture->extension(port, quint8(address));
+    MainView* v = fixture->view(port, quint8(address));
+    auto* panel = qobject_cast<HarmonicsRelayPanel*>(v->remoteControlWidget());
+    QVERIFY(panel);
+    auto* selector = widgetNamed<ComboBox>(v, "wavelengthCombo");
+    QTRY_COMPARE(selector->currentIndex(), panel->getDynamicWavelength() + selectorShift);
+    const int shownOutput = selector->currentIndex();
+    const bool shownEmission = v->property("emissionOn").toBool();
+    // The module's value differs from the laser's, so taking it would show.
+    if (handler == "onRegLaserOnStatusRead")
+        QVERIFY(!shownEmission);
+    else
+        QVERIFY(shownOutput != quint8(value.at(0)));
+
+    // The read as the posted delivery makes it (the handlers do not look at the register).
+    QVERIFY(QMetaObject::invokeMethod(e, handler.constData(), Qt::DirectConnection,
+                                      Q_ARG(KVRegister*, nullptr), Q_ARG(RegGetStatusTypes, RegGetSuccessful),
+                                      Q_ARG(RegDataTypes, RegDataRaw), Q_ARG(QByteArray, value),
+                                      Q_ARG(quint32, 0), Q_ARG(bool, false)));
+    QCOMPARE(selector->currentIndex(), shownOutput);
+    QCOMPARE(v->property("emissionOn").toBool(), shownEmission);
+}
+
+void TestHarmonicPlugin::thgiShowsThePowerOfTheLasersOutput_data()
+{
+    QTest::addColumn<QByteArray>("pluginFile");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("outputRegister"); // the laser's dynamic wavelength
+    QTest::newRow("G3") << QByteArray(TALVEXG3_PLUGIN_FILE) << QStringLiteral("talvexg3.json") << 4 << 0xB2;
+    QTest::newRow("Ulvane") << QByteArray(ULVANE_PLUGIN_FILE) << QStringLiteral("ulvane.json") << 2 << 0x0E;
+}
+
+// The THGi's one power monitor (0x10, 2.5 W in the sets) measures the output the laser reports.
+void TestHarmonicPlugin::thgiShowsThePowerOfTheLasersOutput()
+{
+    QFETCH(int, address);
+    QFETCH(int, outputRegister);
+    const QString port = kHostPort;
+    QVERIFY(startUnderTheRowsHost());
+    MainView* v = fixture->view(port, quint8(address));
+    SimDevice* laser = fixture->simDevice(port, 1);
+    // Output 1 (SHG) is the THGi's Green, output 2 (THG) its UV.
+    laser->setRegister(quint8(outputRegister), hexBytes("01"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel1"), QStringLiteral("2.500W")); // "Measured Green power"
+    QCOMPARE(labelNamedText(v, "controlPowerLabel1"), QStringLiteral("2.500W"));
+    laser->setRegister(quint8(outputRegister), hexBytes("02"));
+    QTRY_COMPARE(labelNamedText(v, "outputPowerLabel2"), QStringLiteral("2.500W"));
+    QCOMPARE(labelNamedText(v, "outputPowerLabel1"), QStringLiteral("0.000W"));
 }
 
 void TestHarmonicPlugin::thgiUnderTheG3ShowsTheSwitchingPowers_data()

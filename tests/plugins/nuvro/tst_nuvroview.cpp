@@ -227,15 +227,18 @@ void TestNuvroView::triggerTypeSwapsTheActionRowsWithoutEmitting()
     QVERIFY(type.isEmpty());
 }
 
-// The check boxes report a change the slots make, and only a change.
+// The auto-start box shows the module's setting without asking for it; the user's click asks.
+// The view options report a change the slots make, and only a change.
 void TestNuvroView::checkBoxSlotsReportTheirChange()
 {
     NuvroView view(NuvroView::Nuvro);
     QSignalSpy autoStart(&view, &NuvroView::autoStartChanged);
     view.setAutoStart(true);
-    view.setAutoStart(true);
+    QVERIFY(child<QCheckBox>(&view, "autoStart")->isChecked());
+    QCOMPARE(autoStart.count(), 0);
+    child<QCheckBox>(&view, "autoStart")->click();
     QCOMPARE(autoStart.count(), 1);
-    QCOMPARE(autoStart.first().at(0).toBool(), true);
+    QCOMPARE(autoStart.first().at(0).toBool(), false);
     QSignalSpy info(&view, &NuvroView::moduleInfoViewChanged);
     view.setModuleInfoView(false);
     QVERIFY(!shown(&view, "moduleInfoPanel"));

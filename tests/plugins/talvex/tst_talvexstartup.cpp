@@ -134,10 +134,12 @@ void TestTalvexStartup::missingFrontPanelIsReportedEachTurn()
     QVERIFY(!ext()->extIsReady());
     for (const QString& message : ext()->extGetMessages())
         QVERIFY2(message.endsWith(QLatin1String(" Unable to detect Frontpanel module")), qPrintable(message));
-    // Built, but disabled until ready; the module at address 3 is not the board's.
+    // Built, but disabled until ready; the module at address 3 is within the list, so it hangs
+    // under the laser although the list gives it no type.
     QVERIFY(ext()->extMainControl);
     QVERIFY(!ext()->extMainControl->isEnabled());
-    QVERIFY(fixture->deviceItem(kPort, 3)->dhParent(SelectorChain) != fixture->deviceItem(kPort, 1));
+    QCOMPARE(fixture->deviceItem(kPort, 3)->dhParent(SelectorChain),
+             static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
 
     // Once the board lists its front panel, the laser comes up.
     fixture->simDevice(kPort, 1)->setRegister(0x71, hexBytes("716A6164"));

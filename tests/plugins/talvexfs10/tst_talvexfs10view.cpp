@@ -79,6 +79,7 @@ private slots:
     void timingEditor();
     void viewOptionsSharedByTwoLasers();
     void panelAndStretcherOnTheSimulator();
+    void outputRateStaysUsableOnTheSimulator();
 
 private:
     bool startTwo();
@@ -163,16 +164,22 @@ void TestTalvexFS10View::prrReadoutsWaitForValidReadings()
 void TestTalvexFS10View::outputRateEnableFollowsTheThreshold_data()
 {
     QTest::addColumn<double>("ampPrrMHz");
+    QTest::addColumn<QList<double>>("steps");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("0.040 MHz") << 0.040 << true;
-    QTest::newRow("0.041 MHz") << 0.041 << false;
+    QTest::newRow("0.040 MHz") << 0.040 << QList<double>() << true;
+    QTest::newRow("0.041 MHz") << 0.041 << QList<double>() << false;
+    // The handle sits on the nearest step (0.1 MHz); the device's rate decides.
+    QTest::newRow("0.040 MHz off the steps") << 0.040 << QList<double>{0.1, 0.2} << true;
 }
 
 void TestTalvexFS10View::outputRateEnableFollowsTheThreshold()
 {
     QFETCH(double, ampPrrMHz);
+    QFETCH(QList<double>, steps);
     QFETCH(bool, enabled);
     TalvexFS10View view;
+    if (!steps.isEmpty())
+        view.setAmpPrrSteps(steps);
     view.setAmpPrrSetpoint_MHz(ampPrrMHz);
     view.setOutputPrrThreshold_kHz(40);
     auto* slider = part<ComboSlider>(view, "outPrrSlider");
@@ -442,6 +449,25 @@ void TestTalvexFS10View::panelAndStretcherOnTheSimulator()
     part<Button>(*view, "loadButton")->click();
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x22), QList<QByteArray>{hexBytes("0A00")});
     QTRY_COMPARE(fixture->writes(kPort, 1, 0x25), QList<QByteArray>{hexBytes("2800")});
+}
+
+// The amplifier runs at 1 MHz, below the timing board's 2 MHz limit, while its step list starts at
+// 10 MHz: the output rate control stays usable after it was used.
+void TestTalvexFS10View::outputRateStaysUsableOnTheSimulator()
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(TALVEXFS10_PLUGIN_FILE));
+    QVERIFY(fixture->addSimulatedBus(kPort, QStringLiteral("talvexfs10.json")));
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(kPort, 1) && fixture->extension(kPort, 1)->extIsReady()
+                                 && fixture->view(kPort, 1),
+                             HALVIO_TEST_WAIT_MS);
+    auto* outPrr = part<ComboSlider>(*viewOf(kPort), "outPrrSlider");
+    QVERIFY(fixture->waitForFreshReads(kPort, 1, 0x21));
+    QTRY_VERIFY(!outPrr->isHidden() && outPrr->isEnabled());
+    PluginFixture::enterValue(outPrr, 50);
+    QTRY_COMPARE(fixture->writes(kPort, 2, 0x33), QList<QByteArray>{hexBytes("50C30000")});
+    QVERIFY(fixture->waitForFreshReads(kPort, 2, 0xBA));
+    QVERIFY(outPrr->isEnabled());
 }
 
 QTEST_MAIN(TestTalvexFS10View)

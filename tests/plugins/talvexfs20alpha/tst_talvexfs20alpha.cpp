@@ -17,6 +17,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "marvoplugininterface.h"
+#include "indicatorbutton.h"
 #include "remotecontrol.h"
 #include "simbus.h"
 #include "simdevice.h"
@@ -31,6 +32,7 @@
 #include <QPluginLoader>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QVBoxLayout>
 
 #include <cstring>
 #include <functional>
@@ -563,6 +565,25 @@ void TstTalvexFS20Alpha::triggerPanelFollowsThePulsePicker()
     QTest::qWait(500);
     sim(4)->setRegister(0x77, hexBytes("01"));
     QTRY_VERIFY(trigger->isVisibleTo(panel.get()));
+
+    // The compact look: the small trigger button (55 x 35) in a column, 15 above the emission
+    // button, both at the right; no other button shows.
+    QVERIFY(qobject_cast<QVBoxLayout*>(panel->layout()));
+    panel->resize(200, 200);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QCOMPARE(trigger->size(), QSize(55, 35));
+    QList<IndicatorButton*> shownButtons;
+    for (IndicatorButton* button : panel->findChildren<IndicatorButton*>()) {
+        if (button->isVisible())
+            shownButtons.append(button);
+    }
+    QCOMPARE(shownButtons.size(), 1);
+    const QRect emissionBox = shownButtons.first()->geometry();
+    QTRY_COMPARE(emissionBox.top() - trigger->geometry().bottom() - 1, 15);
+    QCOMPARE(trigger->geometry().right(), emissionBox.right());
+    QCOMPARE(emissionBox.right(), panel->rect().right());
+
     sim(4)->setRegister(0xB2, hexBytes("01"));
     QTRY_VERIFY(!trigger->isVisibleTo(panel.get()));
     sim(4)->setRegister(0xB2, hexBytes("00"));

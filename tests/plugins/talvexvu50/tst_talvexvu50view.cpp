@@ -745,7 +745,11 @@ void TestTalvexVU50View::ethernetAddresses()
     QCOMPARE(ip.count(), 1);
     QCOMPARE(bytesOf(ip), (QList<int>{10, 0, 0, 1}));
 
+    // A group left out is no 0: the address is refused until it is whole.
     saveTyped(part<LineEdit>(view, "gatewayEdit"), QStringLiteral("192.168.1."));
+    QCOMPARE(gateway.count(), 0);
+    QVERIFY(part<LineEdit>(view, "gatewayEdit")->property("invalid").toBool());
+    saveTyped(part<LineEdit>(view, "gatewayEdit"), QStringLiteral("192.168.1.0"));
     QCOMPARE(gateway.count(), 1);
     QCOMPARE(bytesOf(gateway), (QList<int>{192, 168, 1, 0}));
 

@@ -1,0 +1,80 @@
+#include "addressfield.h"
+
+#include "fieldmark.h"
+#include "lineedit.h"
+
+#include <QtCore/QStringList>
+
+#include <cmath>
+
+namespace {
+
+// A decimal number of one to maxDigits digits (blanks around it ignored) into *value.
+bool wholeNumber(const QString& text, int maxDigits, uint* value)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > maxDigits)
+        return false;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    *value = digits.toUInt();
+    return true;
+}
+
+} // namespace
+
+namespace AddressField {
+
+bool ipv4Bytes(const QString& text, quint8 bytes[4])
+{
+    const QStringList groups = text.split(QLatin1Char('.'));
+    if (groups.size() != 4)
+        return false;
+    uint values[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!wholeNumber(groups.at(i), 3, &values[i]) || values[i] > 255)
+            return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = quint8(values[i]);
+    return true;
+}
+
+bool portNumber(const QString& text, quint16* port)
+{
+    bool isNumber = false;
+    const double value = std::trunc(text.trimmed().toDouble(&isNumber));
+    if (!isNumber || !std::isfinite(value) || value < 0.0 || value > 65535.0)
+        return false;
+    *port = quint16(value);
+    return true;
+}
+
+QString refusal(Kind kind, const QString& text)
+{
+    switch (kind) {
+    case Ipv4: {
+        quint8 bytes[4];
+        return ipv4Bytes(text, bytes) ? QString() : LineEdit::tr("Four numbers from 0 to 255, separated by dots");
+    }
+    case Port: {
+        quint16 port = 0;
+        return portNumber(text, &port) ? QString() : FieldMark::rangeText(0, 65535, 0);
+    }
+    case HostName:
+        return text.trimmed().isEmpty() ? LineEdit::tr("The host name cannot be empty") : QString();
+    }
+    return QString();
+}
+
+void apply(LineEdit* field, Kind kind)
+{
+    if (!field)
+        return;
+    field->setInputMask(QString());
+    field->setEntryCheck([kind](const QString& text) { return refusal(kind, text); });
+}
+
+} // namespace AddressField
