@@ -5,10 +5,47 @@
 #include "combosliderunit.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVariant>
+
+namespace {
+
+// Follows the scroll area's visible width with the widget's maximum width.
+class VisibleWidthBound : public QObject
+{
+public:
+    VisibleWidthBound(QWidget* widget, QScrollArea* scroll)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_scroll(scroll)
+    {
+        scroll->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        QWidget* page = m_scroll->widget();
+        const int left = page && page->isAncestorOf(m_widget) ? m_widget->mapTo(page, QPoint()).x() : 0;
+        const int visible = m_scroll->viewport()->width() - left;
+        m_widget->setMaximumWidth(qMax(m_widget->minimumSizeHint().width(), visible));
+    }
+
+    QWidget* m_widget;
+    QScrollArea* m_scroll;
+};
+
+} // namespace
 
 namespace PageWidgets {
 
@@ -65,6 +102,11 @@ QScrollArea* whiteScrollPage(QLayout* layout)
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
     return scroll;
+}
+
+void boundToVisibleWidth(QWidget* widget, QScrollArea* scroll)
+{
+    new VisibleWidthBound(widget, scroll);
 }
 
 } // namespace PageWidgets

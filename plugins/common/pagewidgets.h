@@ -31,6 +31,11 @@ ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QSt
 // A white page holding the layout, in a resizable scroll area without a horizontal bar.
 QScrollArea* whiteScrollPage(QLayout* layout);
 
+// Keeps widget, which lies on scroll's page, no wider than the part of the page the scroll area
+// shows (down to the widget's own minimum): a wider neighbour may make the page scroll sideways,
+// but does not carry the widget's values beyond the right edge with it.
+void boundToVisibleWidth(QWidget* widget, QScrollArea* scroll);
+
 // A gap of the given height, say above a status column's first lamp, that gives way when the
 // window is too low for it, before anything below it has to scroll out of sight.
 void addYieldingGap(QBoxLayout* layout, int height);

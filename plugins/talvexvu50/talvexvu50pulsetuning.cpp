@@ -116,15 +116,27 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     connect(&m_chartSampleTimer, &QTimer::timeout, this, &TalvexVU50View::sampleCharts);
     m_chartSampleTimer.start();
 
-    auto* left = new QGridLayout();
-    left->setContentsMargins(0, 0, 0, 25);
+    // The dispersion rows above the chart, as wide as the chart and its buttons where the tab
+    // shows them whole, else as wide as the tab shows: the chart may scroll sideways, the
+    // rows' values never do.
+    auto* rowLayout = new QVBoxLayout();
+    rowLayout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 5; ++i)
-        left->addWidget(rows[i]->container, i, 0, 1, 2);
-    left->addWidget(m_advancedStretcherCheckBox, 5, 0, 1, 2);
-    left->addWidget(chartView, 6, 0, 3, 1);
-    left->addWidget(m_setAllButton, 6, 1, Qt::AlignTop);
-    left->addItem(new QSpacerItem(0, 1024, QSizePolicy::Minimum, QSizePolicy::Expanding), 7, 1, Qt::AlignBottom);
-    left->addWidget(resetGraph, 8, 1, Qt::AlignBottom);
+        rowLayout->addWidget(rows[i]->container);
+    rowLayout->addWidget(m_advancedStretcherCheckBox);
+    auto* rowBlock = new QWidget();
+    rowBlock->setLayout(rowLayout);
+    auto* chartLayout = new QGridLayout();
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addWidget(chartView, 0, 0, 3, 1);
+    chartLayout->addWidget(m_setAllButton, 0, 1, Qt::AlignTop);
+    chartLayout->addItem(new QSpacerItem(0, 1024, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 1,
+                         Qt::AlignBottom);
+    chartLayout->addWidget(resetGraph, 2, 1, Qt::AlignBottom);
+    auto* left = new QVBoxLayout();
+    left->setContentsMargins(0, 0, 0, 25);
+    left->addWidget(rowBlock, 0, Qt::AlignLeft);
+    left->addLayout(chartLayout);
 
     m_stretcherSettingsLayout = new StretcherSettingsButtonsLayout();
     m_stretcherSettingsLayout->setContentsMargins(0, 0, 0, 25);
@@ -162,6 +174,7 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     page->addWidget(topAligned(m_stretcherSettingsLayout));
     QScrollArea* scroll = whiteScrollPage(page);
     scroll->setObjectName(QStringLiteral("pulseTuningTab"));
+    PageWidgets::boundToVisibleWidth(rowBlock, scroll);
     tabs->insertTab(index, scroll, QStringLiteral("Pulse tuning"));
 }
 
