@@ -135,7 +135,13 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     chartLayout->addWidget(resetGraph, 2, 1, Qt::AlignBottom);
     auto* left = new QVBoxLayout();
     left->setContentsMargins(0, 0, 0, 25);
-    left->addWidget(rowBlock, 0, Qt::AlignLeft);
+    // Capped at the visible width, the rows keep to the left and the rest of the line stays empty.
+    auto* rowLine = new QHBoxLayout();
+    rowLine->setContentsMargins(0, 0, 0, 0);
+    rowLine->setSpacing(0);
+    rowLine->addWidget(rowBlock, 1);
+    rowLine->addStretch(0);
+    left->addLayout(rowLine);
     left->addLayout(chartLayout);
 
     m_stretcherSettingsLayout = new StretcherSettingsButtonsLayout();
