@@ -45,6 +45,72 @@ private:
     QScrollArea* m_scroll;
 };
 
+// Turns a box layout from a row into a column while its widget is narrower than the row needs.
+class RowOrColumn : public QObject
+{
+public:
+    RowOrColumn(QWidget* widget, QBoxLayout* layout)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_layout(layout)
+    {
+        widget->installEventFilter(this);
+        update();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget
+            && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest
+                || event->type() == QEvent::Show))
+            update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void update()
+    {
+        // An explicit minimum width: the widget may be narrower than its columns side by side.
+        m_widget->setMinimumWidth(columnWidth());
+        const auto direction = m_widget->width() >= rowWidth() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction != m_layout->direction())
+            m_layout->setDirection(direction);
+    }
+
+    int margins() const
+    {
+        const QMargins margins = m_layout->contentsMargins();
+        return margins.left() + margins.right();
+    }
+
+    // The width the columns need side by side.
+    int rowWidth() const
+    {
+        int width = 0;
+        int shown = 0;
+        for (int i = 0; i < m_layout->count(); ++i) {
+            QLayoutItem* item = m_layout->itemAt(i);
+            if (item->isEmpty())
+                continue;
+            width += item->minimumSize().width();
+            ++shown;
+        }
+        return width + qMax(0, shown - 1) * qMax(0, m_layout->spacing()) + margins();
+    }
+
+    // The width the widest column needs.
+    int columnWidth() const
+    {
+        int width = 0;
+        for (int i = 0; i < m_layout->count(); ++i)
+            width = qMax(width, m_layout->itemAt(i)->minimumSize().width());
+        return width + margins();
+    }
+
+    QWidget* m_widget;
+    QBoxLayout* m_layout;
+};
+
 } // namespace
 
 namespace PageWidgets {
@@ -107,6 +173,11 @@ QScrollArea* whiteScrollPage(QLayout* layout)
 void boundToVisibleWidth(QWidget* widget, QScrollArea* scroll)
 {
     new VisibleWidthBound(widget, scroll);
+}
+
+void besideOrBelow(QWidget* widget, QBoxLayout* layout)
+{
+    new RowOrColumn(widget, layout);
 }
 
 } // namespace PageWidgets

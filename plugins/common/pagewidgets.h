@@ -36,6 +36,11 @@ QScrollArea* whiteScrollPage(QLayout* layout);
 // but does not carry the widget's values beyond the right edge with it.
 void boundToVisibleWidth(QWidget* widget, QScrollArea* scroll);
 
+// Lays out the columns of layout, widget's box layout, side by side where widget is wide enough
+// for them, else one below the other: widget then asks only for the width of its widest column
+// and scrolls down with its page instead of sideways.
+void besideOrBelow(QWidget* widget, QBoxLayout* layout);
+
 // A gap of the given height, say above a status column's first lamp, that gives way when the
 // window is too low for it, before anything below it has to scroll out of sight.
 void addYieldingGap(QBoxLayout* layout, int height);
