@@ -332,11 +332,6 @@ void TestLayoutFit::viewFitsTheWindow()
         m_window->grab().save(file);
     }
     faults.removeDuplicates();
-    // Still to be done: tabs of these views whose rows are wider than the page column a
-    // 1366 px screen leaves them (their values lie partly beyond the right edge).
-    const QStringList tooWideAt1366{QStringLiteral("LisarnView")};
-    if (size.width() == 1366 && tooWideAt1366.contains(view))
-        QEXPECT_FAIL("", "rows wider than the page column at 1366 px", Continue);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
