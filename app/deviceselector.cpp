@@ -9,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 DeviceSelector::DeviceSelector(DeviceHandler* handler, QWidget* parent)
@@ -35,7 +36,19 @@ DeviceSelector::DeviceSelector(DeviceHandler* handler, QWidget* parent)
 
 QSize DeviceSelector::sizeHint() const
 {
-    return QSize(260, 400);
+    return QSize(kNarrowest, 400);
+}
+
+int DeviceSelector::fittingWidth() const
+{
+    // As narrow as the tree's rows allow: the widest row with its indentation, the frame and a
+    // vertical scroll bar; not below a width that reads a port's and a device's name, and not
+    // wider than a side column should be. (Walks every row: asked for when the docks are
+    // placed, not at every layout pass.)
+    const QMargins margins = layout()->contentsMargins();
+    const int rows = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0) + 2 * view->frameWidth()
+                     + view->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    return qBound(kNarrowest, rows, kWidest);
 }
 
 bool DeviceSelector::itemHasExtension(const QModelIndex& index) const

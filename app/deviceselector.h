@@ -17,8 +17,11 @@ class DeviceSelector : public QWidget
 public:
     DeviceSelector(DeviceHandler* handler, QWidget* parent = nullptr);
 
-    // Wide enough for port and device names: the dock's first and default width.
     QSize sizeHint() const override;
+    // As wide as the rows shown need, within kNarrowest and kWidest: the dock's default width.
+    int fittingWidth() const;
+    static const int kNarrowest = 200;
+    static const int kWidest = 260;
 
     DevicesTreeView* treeView() const { return view; }
     DeviceSelectorModel* selectorModel() const { return model; }

@@ -40,6 +40,16 @@ const QString kGeometryKey = QStringLiteral("MainWindow/Geometry");
 const QString kWindowStateKey = QStringLiteral("MainWindow/WindowState");
 const QString kCloseAllPorts = QStringLiteral("CLOSE ALL PORTS");
 
+// A window at least this wide gives the Application Log a column of its own beside the product
+// view; a narrower one shows it as a tab beside the Device Monitor below the view, so that the
+// view keeps the width it needs.
+const int kLogColumnWindowWidth = 1920;
+// Screens narrower than this give a program the whole free area at the first start.
+const int kSmallScreenWidth = 1920;
+// The bottom docks' share of the window's height in the default layout, within these bounds.
+const int kBottomDockMinimum = 130;
+const int kBottomDockMaximum = 260;
+
 QSettings* openApplicationSettings()
 {
     return new QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
@@ -148,9 +158,25 @@ void MainWindow::restoreMainWindowState()
 
 QSize MainWindow::defaultWindowSize(const QSize& availableScreen)
 {
-    const QSize comfortable(1440, 960);
+    // A laptop's screen has no room to spare: the product view needs all of it.
+    if (availableScreen.width() < kSmallScreenWidth)
+        return availableScreen;
+    const QSize comfortable(2240, 1400);
     const QSize mostOfScreen = availableScreen * 0.85;
     return mostOfScreen.boundedTo(comfortable);
+}
+
+bool MainWindow::logInColumnOfItsOwn(const QSize& window)
+{
+    return window.width() >= kLogColumnWindowWidth;
+}
+
+QSize MainWindow::availableScreenSize() const
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
 }
 
 void MainWindow::applyDefaultGeometry()
@@ -169,7 +195,11 @@ void MainWindow::applyDefaultGeometry()
 void MainWindow::restoreStateOnly()
 {
     QScopedPointer<QSettings> settings(openApplicationSettings());
-    restoreState(settings->value(kWindowStateKey, QByteArray()).toByteArray(), 0);
+    // The layout the user arranged, else the default one in the window's real size.
+    if (restoreState(settings->value(kWindowStateKey, QByteArray()).toByteArray(), 0))
+        m_bottomDocksSized = true;
+    else
+        sizeDefaultDocks();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -216,14 +246,99 @@ void MainWindow::onDeviceUploadEnded(QString pipename, quint8 deviceId, quint16 
 
 void MainWindow::createDocks()
 {
-    createGenericDockWidget(new ApplicationLog(nullptr), tr("Application Log"), Qt::RightDockWidgetArea, false);
+    m_logInColumn = logInColumnOfItsOwn(defaultWindowSize(availableScreenSize()));
+    createGenericDockWidget(new ApplicationLog(nullptr), tr("Application Log"),
+                            m_logInColumn ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, false);
     createGenericDockWidget(new QuickConnect(deviceHandler, nullptr), tr("Quick Connect"), Qt::LeftDockWidgetArea,
                             true);
     auto* selector = new DeviceSelector(deviceHandler, nullptr);
     createGenericDockWidget(selector, tr("Device Selector"), Qt::LeftDockWidgetArea, true);
     connect(deviceHandler, SIGNAL(sigSelectFirstItem()), selector, SLOT(selectFirstWithExtension()));
+    connect(deviceHandler, &DeviceHandler::sigSelectFirstItem, this, &MainWindow::fitSelectorDock,
+            Qt::QueuedConnection);
     createGenericDockWidget(new DeviceStatus(deviceHandler, nullptr), tr("Device Monitor"), Qt::BottomDockWidgetArea,
                             false);
+    arrangeDefaultDocks();
+    for (const QString& title : {tr("Device Monitor"), tr("Application Log")}) {
+        connect(genericDock(title), &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (visible && !m_bottomDocksSized)
+                QTimer::singleShot(0, this, &MainWindow::sizeBottomDocks);
+        });
+    }
+}
+
+QDockWidget* MainWindow::genericDock(const QString& title) const
+{
+    for (const QPointer<DockWidget>& dock : m_genericDocks) {
+        if (dock && dock->objectName() == title)
+            return dock;
+    }
+    return nullptr;
+}
+
+void MainWindow::arrangeDefaultDocks()
+{
+    QDockWidget* log = genericDock(tr("Application Log"));
+    QDockWidget* monitor = genericDock(tr("Device Monitor"));
+    if (!m_logInColumn && log && monitor)
+        tabifyDockWidget(monitor, log);
+}
+
+void MainWindow::sizeDefaultDocks()
+{
+    // The selector docks as narrow and as low as their content allows, the bottom docks low:
+    // the rest of the window is the product view's.
+    if (QDockWidget* quick = genericDock(tr("Quick Connect")))
+        resizeDocks({quick}, {quick->widget()->sizeHint().height()}, Qt::Vertical);
+    if (QDockWidget* selector = genericDock(tr("Device Selector"))) {
+        m_defaultSelectorWidth = selectorWidth(selector);
+        resizeDocks({selector}, {m_defaultSelectorWidth}, Qt::Horizontal);
+    }
+    m_bottomDocksSized = false;
+    sizeBottomDocks();
+}
+
+void MainWindow::sizeBottomDocks()
+{
+    // Once, when the first of them is shown in the default layout: a hidden dock has no size to
+    // set, and a shown one would otherwise take the height its content asks for.
+    if (m_bottomDocksSized)
+        return;
+    for (const QString& title : {tr("Device Monitor"), tr("Application Log")}) {
+        QDockWidget* dock = genericDock(title);
+        if (dock && dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
+            const int bottom = qBound(kBottomDockMinimum, height() / 5, kBottomDockMaximum);
+            // resizeDocks() leaves tabbed docks as they are: the dock is held at the height
+            // until the window has laid it out, then let go.
+            const int minimum = dock->minimumHeight();
+            const int maximum = dock->maximumHeight();
+            dock->setFixedHeight(bottom);
+            QTimer::singleShot(0, dock, [dock, minimum, maximum] {
+                dock->setMinimumHeight(minimum);
+                dock->setMaximumHeight(maximum);
+            });
+            m_bottomDocksSized = true;
+            return;
+        }
+    }
+}
+
+void MainWindow::fitSelectorDock()
+{
+    // Once the devices are known the selector's rows have their real width: a dock still as
+    // the default layout made it follows them; one the user has sized stays as it is.
+    QDockWidget* selector = genericDock(tr("Device Selector"));
+    if (!selector || selector->isFloating() || m_defaultSelectorWidth < 0
+        || selector->width() != m_defaultSelectorWidth)
+        return;
+    m_defaultSelectorWidth = selectorWidth(selector);
+    resizeDocks({selector}, {m_defaultSelectorWidth}, Qt::Horizontal);
+}
+
+int MainWindow::selectorWidth(const QDockWidget* dock)
+{
+    const auto* selector = qobject_cast<const DeviceSelector*>(dock->widget());
+    return selector ? selector->fittingWidth() : DeviceSelector::kNarrowest;
 }
 
 // ---- Actions and menus ------------------------------------------------------------------------
@@ -412,6 +527,8 @@ void MainWindow::closeApplication()
 void MainWindow::restoreDockWindows()
 {
     resetAllGenericDocks();
+    arrangeDefaultDocks();
+    sizeDefaultDocks();
 }
 
 void MainWindow::showConnectConfigDialog()

@@ -13,6 +13,7 @@ class ExtensionsCollection;
 class KVHandler;
 class QAction;
 class QCloseEvent;
+class QDockWidget;
 class QMenu;
 class QSignalMapper;
 class TTMenu;
@@ -46,9 +47,14 @@ public:
     // The base name of the instruction manual files in the program's "Manual" folder.
     static QString manualFileNamePattern();
 
-    // The window's size when no stored geometry applies: most of the screen's free area, but
-    // not more than a comfortable working size on very large screens.
+    // The window's size when no stored geometry applies: on a screen narrower than 1920 px its
+    // whole free area, on larger ones most of it, but not more than a comfortable working size.
     static QSize defaultWindowSize(const QSize& availableScreen);
+    // Whether the default dock layout of a window this wide gives the Application Log a column
+    // of its own (else it is a tab beside the Device Monitor, below the product view).
+    static bool logInColumnOfItsOwn(const QSize& window);
+    // Whether this window's default layout gives the Application Log a column of its own.
+    bool hasLogColumn() const { return m_logInColumn; }
 
 signals:
     void sigOpenPorts(QStringList pipenames);
@@ -89,6 +95,16 @@ private:
     void releaseDeviceHandler();
     // Size and place for a first start, centred on the screen the window opens on.
     void applyDefaultGeometry();
+    QSize availableScreenSize() const;
+    QDockWidget* genericDock(const QString& title) const;
+    // The default dock layout beyond each dock's area: on a narrower window the Application Log
+    // shares the bottom area with the Device Monitor as a tab.
+    void arrangeDefaultDocks();
+    // The default docks' sizes in the window's present size.
+    void sizeDefaultDocks();
+    void fitSelectorDock();
+    static int selectorWidth(const QDockWidget* dock);
+    void sizeBottomDocks();
 
     DeviceHandler::eConnectState connectState = DeviceHandler::Disconnected;
     QAction* exitAct = nullptr;
@@ -105,6 +121,9 @@ private:
     ExtensionsCollection* extensionsCollection = nullptr;
     KVHandler* kvHandler = nullptr;
     DeviceHandler* deviceHandler = nullptr;
+    bool m_logInColumn = false; // the default layout's Application Log is a column of its own
+    bool m_bottomDocksSized = false; // the bottom docks have their size (default or restored)
+    int m_defaultSelectorWidth = -1; // the selector dock's width as the default layout made it
 };
 
 Q_DECLARE_METATYPE(MainWindow*)

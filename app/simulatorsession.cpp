@@ -209,9 +209,12 @@ void SimulatorSession::limitScanRange(KVPipeListHandler* ports) const
 
 void SimulatorSession::showIn(MainWindow* window) const
 {
+    // Where the window has room beside the product view; on a smaller one the view keeps the
+    // height and the two stay a click away in the Window menu.
     const QList<QDockWidget*> docks = window->findChildren<QDockWidget*>();
     for (QDockWidget* dock : docks) {
-        if (qobject_cast<DeviceStatus*>(dock->widget()) || qobject_cast<ApplicationLog*>(dock->widget()))
+        if (window->hasLogColumn()
+            && (qobject_cast<DeviceStatus*>(dock->widget()) || qobject_cast<ApplicationLog*>(dock->widget())))
             dock->show();
     }
     if (KVHandler* bus = window->busHandler()) {

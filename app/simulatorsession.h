@@ -46,8 +46,9 @@ public:
     // (simulator and port threads) run Qt's plain Unix event loop. False on failure.
     bool start(QString* error);
 
-    // Once the window exists: shows the Device Monitor and the Application Log, so that a
-    // newcomer sees the devices and what happened, enters the product buses' outermost modules
+    // Once the window exists: shows the Device Monitor and the Application Log where the
+    // window's layout has room for them beside the product view (a window as wide as a 1920 px
+    // screen), so that a newcomer sees the devices and what happened; enters the product buses' outermost modules
     // as the window's predefined devices where that shortens the bus scan
     // (addressesToPredefine), and opens the collection as soon as the event loop runs.
     void showIn(MainWindow* window) const;

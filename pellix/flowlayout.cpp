@@ -160,7 +160,14 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const
         if (spaceY == -1)
             spaceY = style->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
                                           Qt::Vertical);
-        const QSize hint = item->sizeHint();
+        // An item wider than a whole line is narrowed to the line, down to its minimum: cut at
+        // the right edge, it would hide what it shows.
+        QSize hint = item->sizeHint();
+        if (hint.width() > effective.width()) {
+            hint.setWidth(qMax(item->minimumSize().width(), effective.width()));
+            if (item->hasHeightForWidth())
+                hint.setHeight(item->heightForWidth(hint.width()));
+        }
         int nextX = x + hint.width() + spaceX;
         if (nextX - spaceX > effective.right() && lineHeight > 0) {
             x = effective.x();

@@ -24,6 +24,15 @@ QString roundedInteger(double v)
     return QString::number(std::floor(v + 0.5), 'f', 0);
 }
 
+// The decimals a label step of 1, 2, 2.5 or 5 times a power of ten needs: 0.25 needs 2.
+int decimalsOf(double step)
+{
+    int decimals = 0;
+    for (double scaled = step; decimals < 9 && std::abs(scaled - std::round(scaled)) > 1e-6 * scaled; scaled *= 10.0)
+        ++decimals;
+    return decimals;
+}
+
 } // namespace
 
 ScaleSlider::ScaleSlider(QWidget* parent)
@@ -252,6 +261,7 @@ void ScaleSlider::calculateLabelValues()
     const double count = qMax(1.0, (width() - 2 * m_labelWidth) / 100.0);
     const double raw = (m_upperLimit - m_lowerLimit) / count;
     double intervals = count;
+    m_labelStep = 0.0;
     if (raw > 0.0 && std::isfinite(raw)) {
         const double p = std::pow(10.0, std::floor(std::log10(raw)));
         double step = p;
@@ -263,6 +273,7 @@ void ScaleSlider::calculateLabelValues()
             step = 2 * p;
         const double n = std::ceil(m_upperLimit / step) - std::floor(m_lowerLimit / step);
         intervals = qMax(n, count);
+        m_labelStep = step;
     }
     m_labelIntervals = qMin(intervals, static_cast<double>(m_maxLabelIntervals));
     m_scaleStart = m_lowerLimit;
@@ -294,6 +305,24 @@ QList<ScaleSlider::Label> ScaleSlider::scaleLabels() const
         }
         labels.append({width() - 19 - m_sideMargins,
                        QString::number(std::pow(10.0, m_upperLimit), 'f', 0)});
+        return withoutOverlaps(labels);
+    }
+
+    // A linear scale is labelled at its ends and at the round values between them (multiples of
+    // the label step), each at the place the handle takes for it: not at even divisions of an
+    // odd range, whose values (406.7) tell the user nothing.
+    const double span = m_scaleEnd - m_scaleStart;
+    if (m_scaleType == Linear && m_labelStep > 0.0 && span > 0.0 && std::isfinite(span)) {
+        const auto xOf = [&](double value) {
+            return m_sideMargins + kHandleHalf + static_cast<int>(std::floor((t - 1) * (value - m_scaleStart) / span));
+        };
+        const int decimals = qMax(m_precision, decimalsOf(m_labelStep));
+        labels.append({xOf(m_scaleStart), numberWithoutTrailingZeros(m_scaleStart, m_precision)});
+        const double first = std::floor(m_scaleStart / m_labelStep) + 1.0;
+        const double last = std::ceil(m_scaleEnd / m_labelStep) - 1.0;
+        for (double k = first; k <= last && k - first < m_maxLabelIntervals; k += 1.0)
+            labels.append({xOf(k * m_labelStep), numberWithoutTrailingZeros(k * m_labelStep, decimals)});
+        labels.append({xOf(m_scaleEnd), numberWithoutTrailingZeros(m_scaleEnd, m_precision)});
         return withoutOverlaps(labels);
     }
 

@@ -103,6 +103,7 @@ private:
     double m_scaleStart = 0.0;
     double m_scaleEnd = 100.0;
     double m_labelIntervals = 1.0;
+    double m_labelStep = 0.0; // a linear scale's round label step, 0 when none
     double m_labelWidth = 35.0;
     int m_maxStepTicks = -10;
     unsigned int m_maxLabelIntervals = 4294967295u;

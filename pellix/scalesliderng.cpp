@@ -22,6 +22,8 @@ const QColor kHandleHover(0xED, 0x6E, 0x00);
 const QColor kHandleActiveFill(0x87, 0x21, 0x2E, 200);
 const QColor kHandleActiveOutline(0xFF, 0xFF, 0xFF);
 const QColor kScaleColor(0x44, 0x44, 0x44);
+// Significant digits of the labels at the ends of a scale.
+const int kEndLabelDigits = 5;
 
 // Nearest integer, halves toward plus infinity, computed in double precision so that values far
 // beyond the 32-bit range round correctly.
@@ -771,8 +773,14 @@ void ScaleSliderNG::buildLabelList()
         return;
     m_labelMap.clear();
 
-    m_labelMap.insert(0, makeLabel(m_minimum, m_labelDecimalDigits, 0));
-    m_labelMap.insert(kMaxPosition, makeLabel(m_maximum, m_labelDecimalDigits, kMaxPosition));
+    // The ends name the limits, to five significant digits at most: a limit converted from
+    // another unit reads 25000, not 25000.006.
+    const auto endDecimals = [this](double value) {
+        const int whole = value != 0.0 ? qMax(1, int(std::floor(std::log10(std::abs(value)))) + 1) : 1;
+        return qBound(0, kEndLabelDigits - whole, m_labelDecimalDigits);
+    };
+    m_labelMap.insert(0, makeLabel(m_minimum, endDecimals(m_minimum), 0));
+    m_labelMap.insert(kMaxPosition, makeLabel(m_maximum, endDecimals(m_maximum), kMaxPosition));
 
     if (isStepped()) {
         for (int i = 1; i < m_steps.size() - 1; ++i) {

@@ -4,10 +4,114 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVariant>
+
+namespace {
+
+// Follows the scroll area's visible width with the widget's maximum width.
+class VisibleWidthBound : public QObject
+{
+public:
+    VisibleWidthBound(QWidget* widget, QScrollArea* scroll)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_scroll(scroll)
+    {
+        scroll->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        QWidget* page = m_scroll->widget();
+        const int left = page && page->isAncestorOf(m_widget) ? m_widget->mapTo(page, QPoint()).x() : 0;
+        const int visible = m_scroll->viewport()->width() - left;
+        m_widget->setMaximumWidth(qMax(m_widget->minimumSizeHint().width(), visible));
+    }
+
+    QWidget* m_widget;
+    QScrollArea* m_scroll;
+};
+
+// Turns a box layout from a row into a column while its widget is narrower than the row needs.
+class RowOrColumn : public QObject
+{
+public:
+    RowOrColumn(QWidget* widget, QBoxLayout* layout)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_layout(layout)
+    {
+        widget->installEventFilter(this);
+        update();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget
+            && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest
+                || event->type() == QEvent::Show))
+            update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void update()
+    {
+        // An explicit minimum width: the widget may be narrower than its columns side by side.
+        m_widget->setMinimumWidth(columnWidth());
+        const auto direction = m_widget->width() >= rowWidth() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction != m_layout->direction())
+            m_layout->setDirection(direction);
+    }
+
+    int margins() const
+    {
+        const QMargins margins = m_layout->contentsMargins();
+        return margins.left() + margins.right();
+    }
+
+    // The width the columns need side by side.
+    int rowWidth() const
+    {
+        int width = 0;
+        int shown = 0;
+        for (int i = 0; i < m_layout->count(); ++i) {
+            QLayoutItem* item = m_layout->itemAt(i);
+            if (item->isEmpty())
+                continue;
+            width += item->minimumSize().width();
+            ++shown;
+        }
+        return width + qMax(0, shown - 1) * qMax(0, m_layout->spacing()) + margins();
+    }
+
+    // The width the widest column needs.
+    int columnWidth() const
+    {
+        int width = 0;
+        for (int i = 0; i < m_layout->count(); ++i)
+            width = qMax(width, m_layout->itemAt(i)->minimumSize().width());
+        return width + margins();
+    }
+
+    QWidget* m_widget;
+    QBoxLayout* m_layout;
+};
+
+} // namespace
 
 namespace PageWidgets {
 
@@ -45,6 +149,11 @@ ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QSt
     return slider;
 }
 
+void addYieldingGap(QBoxLayout* layout, int height)
+{
+    layout->addSpacerItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Preferred));
+}
+
 QScrollArea* whiteScrollPage(QLayout* layout)
 {
     auto* page = new QWidget();
@@ -59,6 +168,16 @@ QScrollArea* whiteScrollPage(QLayout* layout)
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
     return scroll;
+}
+
+void boundToVisibleWidth(QWidget* widget, QScrollArea* scroll)
+{
+    new VisibleWidthBound(widget, scroll);
+}
+
+void besideOrBelow(QWidget* widget, QBoxLayout* layout)
+{
+    new RowOrColumn(widget, layout);
 }
 
 } // namespace PageWidgets

@@ -5,6 +5,7 @@
 class ComboSlider;
 class ComboSliderScale;
 class ComboSliderUnit;
+class QBoxLayout;
 class QLabel;
 class QLayout;
 class QScrollArea;
@@ -29,5 +30,19 @@ ComboSlider* settingSlider(QWidget* parent, const QString& scaleTitle, const QSt
 
 // A white page holding the layout, in a resizable scroll area without a horizontal bar.
 QScrollArea* whiteScrollPage(QLayout* layout);
+
+// Keeps widget, which lies on scroll's page, no wider than the part of the page the scroll area
+// shows (down to the widget's own minimum): a wider neighbour may make the page scroll sideways,
+// but does not carry the widget's values beyond the right edge with it.
+void boundToVisibleWidth(QWidget* widget, QScrollArea* scroll);
+
+// Lays out the columns of layout, widget's box layout, side by side where widget is wide enough
+// for them, else one below the other: widget then asks only for the width of its widest column
+// and scrolls down with its page instead of sideways.
+void besideOrBelow(QWidget* widget, QBoxLayout* layout);
+
+// A gap of the given height, say above a status column's first lamp, that gives way when the
+// window is too low for it, before anything below it has to scroll out of sight.
+void addYieldingGap(QBoxLayout* layout, int height);
 
 } // namespace PageWidgets

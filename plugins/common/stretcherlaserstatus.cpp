@@ -175,7 +175,7 @@ void StretcherLaserStatus::install(QWidget* statusArea, const QList<QWidget*>& a
 {
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
-    column->addSpacing(100);
+    PageWidgets::addYieldingGap(column, 100);
     column->addLayout(m_statusGrid);
     column->addWidget(systemInfo);
     for (QWidget* widget : afterSystemInfo)

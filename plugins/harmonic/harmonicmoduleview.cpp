@@ -26,6 +26,7 @@ Q_LOGGING_CATEGORY(lcHarmonicView, "halvio.harmonic.view")
 
 namespace {
 
+using PageWidgets::addYieldingGap;
 using PageWidgets::typedLabel;
 using PageWidgets::settingSlider;
 using PageWidgets::valueRow;
@@ -166,7 +167,7 @@ void HarmonicModuleView::createStatusPanel()
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(15);
-    column->addSpacing(106);
+    addYieldingGap(column, 106);
 
     m_interlockLamp = new Indicator();
     m_interlockLamp->setObjectName(QStringLiteral("interlockLamp"));

@@ -1,5 +1,6 @@
 #include "controlcomponentchartview.h"
 
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLegend>
 
@@ -109,6 +110,12 @@ ControlComponentChartViewYAxis* ControlComponentChartView::addYAxis(double min, 
     auto* axis = new ControlComponentChartViewYAxis(autoscale);
     axis->setRange(min, max);
     axis->setTitleText(title);
+    // The title runs up the plot's side: the chart is made tall enough for it to be read whole,
+    // with the time axis's labels and title below the plot.
+    const QFontMetrics titleMetrics(axis->titleFont());
+    const QFontMetrics labelMetrics(m_timeAxis->labelsFont());
+    const int belowAndAbove = 2 * titleMetrics.height() + 2 * labelMetrics.height() + 30;
+    setMinimumHeight(qMax(minimumHeight(), titleMetrics.horizontalAdvance(title) + belowAndAbove));
     m_chart->addAxis(axis, m_yAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
     m_yAxes.append(axis);
     return axis;

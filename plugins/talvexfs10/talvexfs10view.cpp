@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using PageWidgets::addYieldingGap;
 using PageWidgets::typedLabel;
 
 namespace {
@@ -199,7 +200,7 @@ void TalvexFS10View::createStatusPanel()
 
     auto* column = new QVBoxLayout(statusAreaWidget());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addSpacing(100);
+    addYieldingGap(column, 100);
     column->addLayout(stateGrid);
     column->addWidget(m_systemInfo);
     column->addWidget(m_measurements);

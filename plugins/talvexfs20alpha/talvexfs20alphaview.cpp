@@ -6,6 +6,7 @@
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
 #include "lineeditnumberng.h"
+#include "pagewidgets.h"
 #include "pulsesview.h"
 #include "scalesliderng.h"
 #include "subpulsesview.h"
@@ -257,6 +258,8 @@ QWidget* TalvexFS20AlphaView::createMainControlTab()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(left);
     layout->addLayout(right);
+    // The diagrams below the modes and sliders where the page is too narrow for both side by side.
+    PageWidgets::besideOrBelow(tab, layout);
     return tab;
 }
 

@@ -8,6 +8,7 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "containerwidget.h"
+#include "flowlayout.h"
 #include "indicatorbutton.h"
 #include "lineeditnumber.h"
 #include "pagewidgets.h"
@@ -115,15 +116,33 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     connect(&m_chartSampleTimer, &QTimer::timeout, this, &TalvexVU50View::sampleCharts);
     m_chartSampleTimer.start();
 
-    auto* left = new QGridLayout();
-    left->setContentsMargins(0, 0, 0, 25);
+    // The dispersion rows above the chart, as wide as the chart and its buttons where the tab
+    // shows them whole, else as wide as the tab shows: the chart may scroll sideways, the
+    // rows' values never do.
+    auto* rowLayout = new QVBoxLayout();
+    rowLayout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 5; ++i)
-        left->addWidget(rows[i]->container, i, 0, 1, 2);
-    left->addWidget(m_advancedStretcherCheckBox, 5, 0, 1, 2);
-    left->addWidget(chartView, 6, 0, 3, 1);
-    left->addWidget(m_setAllButton, 6, 1, Qt::AlignTop);
-    left->addItem(new QSpacerItem(0, 1024, QSizePolicy::Minimum, QSizePolicy::Expanding), 7, 1, Qt::AlignBottom);
-    left->addWidget(resetGraph, 8, 1, Qt::AlignBottom);
+        rowLayout->addWidget(rows[i]->container);
+    rowLayout->addWidget(m_advancedStretcherCheckBox);
+    auto* rowBlock = new QWidget();
+    rowBlock->setLayout(rowLayout);
+    auto* chartLayout = new QGridLayout();
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addWidget(chartView, 0, 0, 3, 1);
+    chartLayout->addWidget(m_setAllButton, 0, 1, Qt::AlignTop);
+    chartLayout->addItem(new QSpacerItem(0, 1024, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 1,
+                         Qt::AlignBottom);
+    chartLayout->addWidget(resetGraph, 2, 1, Qt::AlignBottom);
+    auto* left = new QVBoxLayout();
+    left->setContentsMargins(0, 0, 0, 25);
+    // Capped at the visible width, the rows keep to the left and the rest of the line stays empty.
+    auto* rowLine = new QHBoxLayout();
+    rowLine->setContentsMargins(0, 0, 0, 0);
+    rowLine->setSpacing(0);
+    rowLine->addWidget(rowBlock, 1);
+    rowLine->addStretch(0);
+    left->addLayout(rowLine);
+    left->addLayout(chartLayout);
 
     m_stretcherSettingsLayout = new StretcherSettingsButtonsLayout();
     m_stretcherSettingsLayout->setContentsMargins(0, 0, 0, 25);
@@ -154,12 +173,14 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     m_stretcherSettingsLayout->addRowWidget(createAutotunePanel());
     m_stretcherSettingsLayout->addRowWidget(createPeakHoldPanel());
 
-    auto* page = new QGridLayout();
-    page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(topAligned(left), 0, 0);
-    page->addWidget(topAligned(m_stretcherSettingsLayout), 0, 1);
+    // The stored-settings column beside the tuning column where the tab is wide enough, else
+    // below it: the tab scrolls down, never sideways.
+    auto* page = new FlowLayout(0, 0, 0);
+    page->addWidget(topAligned(left));
+    page->addWidget(topAligned(m_stretcherSettingsLayout));
     QScrollArea* scroll = whiteScrollPage(page);
     scroll->setObjectName(QStringLiteral("pulseTuningTab"));
+    PageWidgets::boundToVisibleWidth(rowBlock, scroll);
     tabs->insertTab(index, scroll, QStringLiteral("Pulse tuning"));
 }
 

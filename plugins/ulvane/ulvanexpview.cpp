@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using PageWidgets::addYieldingGap;
 using PageWidgets::typedLabel;
 
 namespace {
@@ -144,7 +145,7 @@ void UlvaneXPView::createStatusPanel()
 
     auto* column = new QVBoxLayout(statusAreaWidget());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addSpacing(25);
+    addYieldingGap(column, 25);
     column->addLayout(statusGrid);
     column->addWidget(m_gateDisplay);
     column->addWidget(m_systemInfo);

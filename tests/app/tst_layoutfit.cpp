@@ -1,6 +1,8 @@
-// The product views in the real main window of a "--simulator" session, at the window sizes
-// people use: the docks keep their room whatever page a view shows, the emission and shutter
-// buttons are in sight without scrolling, and no text is cut.
+// Every kind of product view in the real main window of a "--simulator" session, each picked
+// in the Device Selector, on a laptop's screen (1366x768) and a larger one (1600x1000),
+// maximised and at the program's default size: the docks keep their room whatever page a view
+// shows, the status lamps, status text, System info and the emission and shutter buttons are in
+// sight without scrolling, no value lies beyond the right edge, and no text is cut.
 #include "button.h"
 #include "comboslider.h"
 #include "dhdataitem.h"
@@ -9,10 +11,12 @@
 #include "devicestreeview.h"
 #include "dialogconnect.h"
 #include "dialogportconfig.h"
+#include "indicator.h"
 #include "kvhandler.h"
 #include "mainview.h"
 #include "mainwindow.h"
 #include "scaleslider.h"
+#include "scrollarea.h"
 #include "simulatorsession.h"
 #include "stackwidget.h"
 #include "startup.h"
@@ -22,6 +26,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QListWidget>
+#include <QSet>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QTabBar>
@@ -38,6 +43,40 @@ namespace {
 // a time stamp and some text in the log.
 const int kSelectorMinimum = 200;
 const int kLogMinimum = 260;
+
+// What a desktop leaves a window on a screen: a panel (task bar) takes this much of its height,
+// and a window's title bar this much again.
+const int kPanelHeight = 30;
+const int kTitleBarHeight = 30;
+
+// A window size to try: the screen it is on, and the room inside the window's frame.
+struct WindowCase
+{
+    QString name;
+    QSize screen;
+    QSize client;
+    bool maximised;
+};
+
+// Maximised and at the program's default size, on a laptop's screen and a larger one. Where
+// the default size is the maximised one, one case covers both.
+QList<WindowCase> windowCases()
+{
+    QList<WindowCase> cases;
+    for (const QSize& screen : {QSize(1366, 768), QSize(1600, 1000)}) {
+        const QSize available(screen.width(), screen.height() - kPanelHeight);
+        const QSize maximised(available.width(), available.height() - kTitleBarHeight);
+        const QSize byDefault = MainWindow::defaultWindowSize(available) - QSize(0, kTitleBarHeight);
+        const QString on = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        if (byDefault == maximised) {
+            cases.append({on + QStringLiteral(" maximised = default"), screen, maximised, true});
+        } else {
+            cases.append({on + QStringLiteral(" maximised"), screen, maximised, true});
+            cases.append({on + QStringLiteral(" default"), screen, byDefault, false});
+        }
+    }
+    return cases;
+}
 
 void settle()
 {
@@ -66,9 +105,10 @@ private slots:
 private:
     QDockWidget* dock(const QString& title) const;
     MainView* viewOf(const char* className) const;
+    QList<QPair<QModelIndex, MainView*>> viewRows() const;
+    QList<MainView*> viewsInTree() const;
     bool select(MainView* view) const;
-    QStringList checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth,
-                          bool emissionWanted) const;
+    QStringList checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth) const;
 
     QTemporaryDir m_home;
     std::unique_ptr<SimulatorSession> m_session;
@@ -118,12 +158,12 @@ MainView* TestLayoutFit::viewOf(const char* className) const
     return nullptr;
 }
 
-// Picks the view's device in the Device Selector, as a click does.
-bool TestLayoutFit::select(MainView* view) const
+// The rows of the Device Selector whose device shows a view, with that view, in the tree's
+// order.
+QList<QPair<QModelIndex, MainView*>> TestLayoutFit::viewRows() const
 {
+    QList<QPair<QModelIndex, MainView*>> rows;
     auto* selector = m_window->findChild<DeviceSelector*>();
-    if (!selector)
-        return false;
     QAbstractItemModel* model = selector->treeView()->model();
     QList<QModelIndex> pending{QModelIndex()};
     while (!pending.isEmpty()) {
@@ -133,28 +173,63 @@ bool TestLayoutFit::select(MainView* view) const
             pending.append(index);
             auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
             DHExtension* ext = item ? item->extensionGetPri() : nullptr;
-            if (ext && ext->extMainControl && ext->extMainControl->findChild<MainView*>() == view) {
-                selector->treeView()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::SelectCurrent);
-                return true;
-            }
+            if (!ext || !ext->extMainControl)
+                continue;
+            auto* view = qobject_cast<MainView*>(ext->extMainControl.data());
+            if (!view)
+                view = ext->extMainControl->findChild<MainView*>();
+            if (view)
+                rows.append({index, view});
+        }
+    }
+    return rows;
+}
+
+// The views of the devices in the Device Selector, one of each kind.
+QList<MainView*> TestLayoutFit::viewsInTree() const
+{
+    QList<MainView*> views;
+    QSet<QByteArray> kinds;
+    for (const auto& row : viewRows()) {
+        if (!kinds.contains(row.second->metaObject()->className())) {
+            kinds.insert(row.second->metaObject()->className());
+            views.append(row.second);
+        }
+    }
+    return views;
+}
+
+// Picks the view's device in the Device Selector, as a click does.
+bool TestLayoutFit::select(MainView* view) const
+{
+    auto* selector = m_window->findChild<DeviceSelector*>();
+    for (const auto& row : viewRows()) {
+        if (row.second == view) {
+            selector->treeView()->selectionModel()->setCurrentIndex(row.first, QItemSelectionModel::SelectCurrent);
+            return true;
         }
     }
     return false;
 }
 
-QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth,
-                                     bool emissionWanted) const
+QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth) const
 {
     settle();
     QStringList faults;
     const int selector = dock(QStringLiteral("Device Selector"))->width();
-    const int log = dock(QStringLiteral("Application Log"))->width();
+    QDockWidget* logDock = dock(QStringLiteral("Application Log"));
+    const int log = logDock->width();
     if (selector < kSelectorMinimum || selector != selectorWidth)
         faults << QStringLiteral("%1: Device Selector %2 px (was %3)").arg(page).arg(selector).arg(selectorWidth);
-    if (log < kLogMinimum || log != logWidth)
+    if (logDock->isVisible() && (log < kLogMinimum || log != logWidth))
         faults << QStringLiteral("%1: Application Log %2 px (was %3)").arg(page).arg(log).arg(logWidth);
 
-    // The side panel's emission and shutter buttons, wholly in sight.
+    // The operating panel's emission and shutter buttons, wholly in sight.
+    bool emissionWanted = false;
+    if (QWidget* panel = view->remoteControlWidget()) {
+        for (Button* button : panel->findChildren<Button*>())
+            emissionWanted = emissionWanted || button->isEmissionButton();
+    }
     bool emission = false;
     for (Button* button : view->findChildren<Button*>()) {
         const QString caption = button->text().toLower();
@@ -168,6 +243,13 @@ QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int se
     }
     if (emissionWanted && !emission)
         faults << QStringLiteral("%1: no emission button shown").arg(page);
+
+    // The status column: its lamps, its texts and its System info, without scrolling.
+    for (const QString& hidden : LayoutChecks::statusHidden(view->statusAreaWidget()))
+        faults << page + QStringLiteral(": ") + hidden;
+    // No value or lamp behind the right edge, wherever the page scrolls.
+    for (const QString& hidden : LayoutChecks::hiddenSideways(view))
+        faults << page + QStringLiteral(": ") + hidden;
     for (const QString& cut : LayoutChecks::cutTexts(m_window.get()))
         faults << page + QStringLiteral(": ") + cut;
     return faults;
@@ -176,20 +258,14 @@ QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int se
 void TestLayoutFit::viewFitsTheWindow_data()
 {
     QTest::addColumn<QString>("view");
-    QTest::addColumn<bool>("emission"); // the view's operating panel switches emission
     QTest::addColumn<QSize>("size");
-    const QList<QSize> sizes{QSize(1360, 850), QSize(1600, 1000)};
-    const QList<QPair<const char*, bool>> views{{"TalvexView", true},
-                                                 {"OmbralView", true},
-                                                 {"OmbralPPView", false},
-                                                 {"TalvexVU50View", true},
-                                                 {"LisarnView", false},
-                                                 {"BrannicG4View", true},
-                                                 {"TressanView", true}};
-    for (const auto& view : views) {
-        for (const QSize& size : sizes) {
-            QTest::addRow("%s %dx%d", view.first, size.width(), size.height())
-                << QString::fromLatin1(view.first) << view.second << size;
+    // Every kind of view the session's devices show, each reached through the Device Selector.
+    const QList<MainView*> views = viewsInTree();
+    QVERIFY(views.size() >= 22);
+    for (MainView* view : views) {
+        for (const WindowCase& window : windowCases()) {
+            QTest::addRow("%s %s", view->metaObject()->className(), qPrintable(window.name))
+                << QString::fromLatin1(view->metaObject()->className()) << window.client;
         }
     }
 }
@@ -197,11 +273,9 @@ void TestLayoutFit::viewFitsTheWindow_data()
 void TestLayoutFit::viewFitsTheWindow()
 {
     QFETCH(QString, view);
-    QFETCH(bool, emission);
     QFETCH(QSize, size);
 
-    // A shown Application Log, as the session starts it.
-    dock(QStringLiteral("Application Log"))->show();
+    // The docks as the session shows them.
     m_window->resize(size);
     MainView* shown = viewOf(view.toLatin1().constData());
     QVERIFY2(shown, qPrintable(view + QStringLiteral(" not built")));
@@ -211,7 +285,6 @@ void TestLayoutFit::viewFitsTheWindow()
     settle();
     const int selectorWidth = dock(QStringLiteral("Device Selector"))->width();
     const int logWidth = dock(QStringLiteral("Application Log"))->width();
-
     QStringList faults;
     // Every tab of the control page, then every settings page the user may open.
     QTabBar* tabs = shown->controlPageTabBar();
@@ -220,7 +293,7 @@ void TestLayoutFit::viewFitsTheWindow()
         if (tabs->count() > 0)
             tabs->setCurrentIndex(tab);
         faults << checkPage(shown, tabs->count() > 0 ? tabs->tabText(tab) : QStringLiteral("control"), selectorWidth,
-                            logWidth, emission);
+                            logWidth);
     }
     if (tabs->count() > 0)
         tabs->setCurrentIndex(startTab);
@@ -238,7 +311,7 @@ void TestLayoutFit::viewFitsTheWindow()
             if (!inner->isTabVisible(tab) || !inner->isTabEnabled(tab))
                 continue;
             inner->setCurrentIndex(tab);
-            faults << checkPage(shown, inner->tabText(tab), selectorWidth, logWidth, emission);
+            faults << checkPage(shown, inner->tabText(tab), selectorWidth, logWidth);
         }
         inner->setCurrentIndex(start);
     }
@@ -246,7 +319,7 @@ void TestLayoutFit::viewFitsTheWindow()
         if (!shown->getSettingsPageAccess(page))
             continue;
         shown->setControlPage(page);
-        faults << checkPage(shown, QStringLiteral("settings page %1").arg(page), selectorWidth, logWidth, emission);
+        faults << checkPage(shown, QStringLiteral("settings page %1").arg(page), selectorWidth, logWidth);
     }
     shown->setControlPage(0);
     settle();

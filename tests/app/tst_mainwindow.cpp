@@ -9,6 +9,7 @@
 #include "dialogconnect.h"
 #include "kvhandler.h"
 #include "kvpipelisthandler.h"
+#include "deviceselector.h"
 #include "mainwindow.h"
 #include "simulatorsession.h"
 #include "startup.h"
@@ -174,13 +175,19 @@ void TestMainWindow::portToolTipShowsNameAsWritten()
     QCOMPARE(shown.toPlainText().trimmed(), extended);
 }
 
-// A first start (no stored geometry) opens on most of the screen, centred, with the docks wide
-// enough to use; "Restore layout to default" brings back those widths.
+// A first start (no stored geometry) opens on the whole of a laptop's screen and on most of a
+// larger one, centred, with the docks as narrow and low as their content allows; on a window
+// narrower than 1920 px the Application Log is a tab beside the Device Monitor below the
+// product view. "Restore layout to default" brings back those sizes and the tabs.
 void TestMainWindow::firstStartOpensAtASensibleSize()
 {
-    QCOMPARE(MainWindow::defaultWindowSize(QSize(1600, 1000)), QSize(1360, 850));
-    QCOMPARE(MainWindow::defaultWindowSize(QSize(3840, 2160)), QSize(1440, 960));
-    QCOMPARE(MainWindow::defaultWindowSize(QSize(1024, 600)), QSize(870, 510));
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(1366, 738)), QSize(1366, 738));
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(1600, 1000)), QSize(1600, 1000));
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(1024, 600)), QSize(1024, 600));
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(1920, 1050)), QSize(1632, 893));
+    QCOMPARE(MainWindow::defaultWindowSize(QSize(3840, 2160)), QSize(2240, 1400));
+    QVERIFY(!MainWindow::logInColumnOfItsOwn(MainWindow::defaultWindowSize(QSize(1920, 1050))));
+    QVERIFY(MainWindow::logInColumnOfItsOwn(MainWindow::defaultWindowSize(QSize(2560, 1410))));
 
     MainWindow window;
     const QRect screen = window.screen()->availableGeometry();
@@ -188,8 +195,9 @@ void TestMainWindow::firstStartOpensAtASensibleSize()
              qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
     QVERIFY(window.height() >= MainWindow::defaultWindowSize(screen.size()).height());
     QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(!window.hasLogColumn()); // the offscreen screen is small
 
-    // The docks' first widths, as on a 1600 x 1000 screen (the offscreen screen is smaller).
+    // The docks' first sizes, as on a 1600 x 1000 screen.
     window.resize(MainWindow::defaultWindowSize(QSize(1600, 1000)));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -200,21 +208,35 @@ void TestMainWindow::firstStartOpensAtASensibleSize()
             qFatal("no dock %s", qPrintable(title));
         return found;
     };
-    QTRY_VERIFY(dock(QStringLiteral("Device Selector"))->width() >= 250);
+    QDockWidget* log = dock(QStringLiteral("Application Log"));
+    QDockWidget* monitor = dock(QStringLiteral("Device Monitor"));
+    QDockWidget* quick = dock(QStringLiteral("Quick Connect"));
+    QTRY_VERIFY(dock(QStringLiteral("Device Selector"))->width() >= DeviceSelector::kNarrowest);
+    QVERIFY(dock(QStringLiteral("Device Selector"))->width() <= DeviceSelector::kWidest);
     const int selectorWidth = dock(QStringLiteral("Device Selector"))->width();
-    for (const QString& title : {QStringLiteral("Application Log"), QStringLiteral("Device Monitor")})
-        dock(title)->show();
-    QTRY_VERIFY(dock(QStringLiteral("Application Log"))->width() >= 400);
-    QTRY_VERIFY(dock(QStringLiteral("Device Monitor"))->height() >= 150);
+    QTRY_VERIFY(quick->height() <= quick->widget()->sizeHint().height() + 40);
+    log->show();
+    monitor->show();
+    QCOMPARE(window.dockWidgetArea(log), Qt::BottomDockWidgetArea);
+    QVERIFY(window.tabifiedDockWidgets(monitor).contains(log));
+    QTRY_VERIFY2(monitor->height() >= 130 && monitor->height() <= 260 + 40, qPrintable(QString::number(monitor->height())));
+    QTRY_VERIFY(log->width() >= 1000);
 
-    // The user narrows the selector and hides the monitor; the default layout comes back.
+    // The user narrows the selector, floats the log and hides the monitor; the default layout
+    // comes back.
     window.resizeDocks({dock(QStringLiteral("Device Selector"))}, {120}, Qt::Horizontal);
-    dock(QStringLiteral("Device Monitor"))->hide();
+    log->setFloating(true);
+    monitor->hide();
     QTRY_VERIFY(dock(QStringLiteral("Device Selector"))->width() < 200);
     window.restoreDockWindows();
     QTRY_COMPARE(dock(QStringLiteral("Device Selector"))->width(), selectorWidth);
     QVERIFY(dock(QStringLiteral("Device Selector"))->isVisible());
-    QVERIFY(!dock(QStringLiteral("Device Monitor"))->isVisible());
+    QVERIFY(!monitor->isVisible());
+    QVERIFY(!log->isFloating());
+    log->show();
+    monitor->show();
+    QCOMPARE(window.dockWidgetArea(log), Qt::BottomDockWidgetArea);
+    QTRY_VERIFY(window.tabifiedDockWidgets(monitor).contains(log));
 }
 
 void TestMainWindow::connectMenuEntriesAndEscaping()
@@ -347,7 +369,8 @@ void TestMainWindow::closingWhileConnectedEndsCleanly()
 }
 
 // A newcomer's start with "--simulator": the port's settings fit the port editor, the monitor
-// and the log are shown, and the simulated devices appear in the monitor without a click.
+// and the log are shown where the window has room for them beside the view (here a small
+// screen: shown from the Window menu), and the simulated devices appear in the monitor.
 void TestMainWindow::simulatorSessionShowsItsDevices()
 {
     {
@@ -362,8 +385,10 @@ void TestMainWindow::simulatorSessionShowsItsDevices()
     QDockWidget* monitor = window.findChild<QDockWidget*>(QStringLiteral("Device Monitor"));
     QDockWidget* log = window.findChild<QDockWidget*>(QStringLiteral("Application Log"));
     QVERIFY(monitor && log);
-    QVERIFY(monitor->isVisible());
-    QVERIFY(log->isVisible());
+    QVERIFY(!window.hasLogColumn());
+    QVERIFY(!monitor->isVisible());
+    QVERIFY(!log->isVisible());
+    monitor->show();
 
     auto* status = qobject_cast<DeviceStatus*>(monitor->widget());
     QVERIFY(status);

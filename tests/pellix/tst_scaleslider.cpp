@@ -52,6 +52,8 @@ private slots:
     void nearestStep_data();
     void nearestStep();
     void linearLabels();
+    void linearLabelsAreRoundValues_data();
+    void linearLabelsAreRoundValues();
     void steppedLabelThinning();
     void significantStepLabels();
     void traditionalLogarithmicIntervals();
@@ -184,6 +186,43 @@ void tst_ScaleSlider::linearLabels()
     slider.setMaxLabelIntervals(5);
     slider.setRange(0, 1000);
     QVERIFY(slider.labelIntervals() <= 5.0);
+}
+
+void tst_ScaleSlider::linearLabelsAreRoundValues_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<QStringList>("labels");
+
+    // Ranges whose ends are no multiple of the label step: the labels between the ends are.
+    QTest::newRow("power 10 to 37") << 335 << 10.0 << 37.0 << 2 << QStringList{"10", "20", "30", "37"};
+    QTest::newRow("rate 310 to 600") << 335 << 310.0 << 600.0 << 1 << QStringList{"310", "400", "500", "600"};
+    QTest::newRow("fractions") << 600 << 0.15 << 1.3 << 2
+                               << QStringList{"0.15", "0.4", "0.6", "0.8", "1", "1.2", "1.3"};
+}
+
+void tst_ScaleSlider::linearLabelsAreRoundValues()
+{
+    QFETCH(int, width);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(int, precision);
+    QFETCH(QStringList, labels);
+
+    ScaleSlider slider;
+    slider.resize(width, slider.minimumHeight());
+    slider.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&slider));
+    slider.setPrecision(precision);
+    slider.setRange(lower, upper);
+    QCOMPARE(labelTexts(slider).join(QLatin1Char(' ')), labels.join(QLatin1Char(' ')));
+    // Each label sits where the handle stands for its value.
+    for (const ScaleSlider::Label& label : slider.scaleLabels()) {
+        slider.setCurrentValue(label.second.toDouble());
+        QVERIFY2(std::abs(slider.handlePosition() + 17 - label.first) <= 2, qPrintable(label.second));
+    }
 }
 
 void tst_ScaleSlider::steppedLabelThinning()

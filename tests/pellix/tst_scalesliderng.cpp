@@ -93,6 +93,7 @@ private slots:
 
     void labels_data();
     void labels();
+    void endLabelsAreRound();
     void steppedLabelsThinOut();
     void degenerateRangesRender_data();
     void degenerateRangesRender();
@@ -550,6 +551,18 @@ void tst_ScaleSliderNG::labels()
         QVERIFY2(slider.labelArea().contains(item.rect), qPrintable(item.text));
     }
     render(slider);
+}
+
+void tst_ScaleSliderNG::endLabelsAreRound()
+{
+    // A limit converted from another unit (25 kHz in Hz, with the float's error) is named
+    // round at the scale's end; a limit with few digits keeps its decimals.
+    Probe slider(Qt::Horizontal, ScaleSliderNG::Linear);
+    slider.setLabelDecimalDigits(3);
+    place(slider, QSize(400, slider.minimumHeight()));
+    slider.setRange(0.125, 25000.00625);
+    QCOMPARE(slider.labelMap().first().text, QStringLiteral("0.125"));
+    QCOMPARE(slider.labelMap().last().text, QStringLiteral("25000"));
 }
 
 void tst_ScaleSliderNG::steppedLabelsThinOut()

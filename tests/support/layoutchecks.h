@@ -4,6 +4,8 @@
 // widgets that lie outside what their scroll areas show. Header-only, for widget tests.
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QGraphicsScene>
@@ -11,6 +13,7 @@
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QRegion>
@@ -121,6 +124,13 @@ inline QStringList cutTexts(const QWidget* root)
         const QString text = plainText(label);
         if (text.trimmed().isEmpty())
             continue;
+        // A vertical label writes its text upwards in a font of its own: its length is the
+        // height the label asks for.
+        if (label->inherits("VerticalLabel")) {
+            if (label->minimumHeight() > label->height())
+                report(label, text, label->minimumHeight(), label->height());
+            continue;
+        }
         const int need = widestLine(label->fontMetrics(), text);
         const int have = qMin(label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent()),
                               unclippedWidth(label));
@@ -201,6 +211,82 @@ inline QStringList cutListEntries(const QWidget* root)
         }
     }
     return cut;
+}
+
+// Whether the widget shows a value or a state a user reads: value fields, texts, lamps.
+inline bool showsAValue(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return !label->text().trimmed().isEmpty();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+           || qobject_cast<const QComboBox*>(widget) || widget->inherits("Indicator");
+}
+
+// The part of the widget's width that its ancestors leave in sight, up to its window; what
+// scrolls away vertically does not count.
+inline int widthInSight(const QWidget* widget)
+{
+    int left = 0;
+    int right = widget->width();
+    const QWidget* child = widget;
+    for (const QWidget* parent = widget->parentWidget(); parent && !child->isWindow();
+         parent = parent->parentWidget()) {
+        left += child->x();
+        right += child->x();
+        left = qMax(left, 0);
+        right = qMin(right, parent->width());
+        child = parent;
+    }
+    return qMax(0, right - left);
+}
+
+// Values, texts and lamps below root that lie partly or wholly beyond the left or right edge of
+// what their scroll areas and window show: the user would have to scroll sideways to read
+// them. One line per such widget.
+inline QStringList hiddenSideways(const QWidget* root)
+{
+    QStringList hidden;
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !showsAValue(widget) || widget->width() <= 0)
+            continue;
+        const int inSight = widthInSight(widget);
+        if (inSight < widget->width()) {
+            hidden << QStringLiteral("%1: %2 of %3 px in sight sideways")
+                          .arg(describe(widget))
+                          .arg(inSight)
+                          .arg(widget->width());
+        }
+    }
+    return hidden;
+}
+
+// What a product's status column must show without scrolling: its lamps and the texts down to
+// and including its "System info" block (or the whole column when it has none). One line per
+// part not wholly in sight.
+inline QStringList statusHidden(const QWidget* statusArea)
+{
+    QStringList hidden;
+    if (!statusArea || !statusArea->isVisible())
+        return hidden;
+    int end = -1; // the bottom of the System info block, in the column's coordinates
+    for (const QLabel* label : statusArea->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text() != QLatin1String("System info"))
+            continue;
+        const QWidget* block = label->parentWidget() != statusArea ? label->parentWidget() : label;
+        end = qMax(end, block->mapTo(statusArea, QPoint(0, block->height())).y());
+    }
+    for (const QWidget* widget : statusArea->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !(showsAValue(widget) && !qobject_cast<const QComboBox*>(widget)))
+            continue;
+        if (end >= 0 && widget->mapTo(statusArea, QPoint()).y() >= end)
+            continue;
+        if (!isFullyShown(widget)) {
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            hidden << QStringLiteral("%1 \"%2\": not wholly in sight")
+                          .arg(describe(widget), label ? plainText(label) : QString());
+        }
+    }
+    return hidden;
 }
 
 } // namespace LayoutChecks
