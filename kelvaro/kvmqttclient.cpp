@@ -314,14 +314,16 @@ struct KVMqttClient::Session
             if (quit.load()) {
                 if (!stopping) {
                     stopping = true;
-                    deadline = std::chrono::steady_clock::now();
-                    if (graceful.load()) {
-                        deadline += kGracefulDisconnect;
-                        mosquitto_disconnect(mosq);
-                    }
-                }
-                if (mosquitto_socket(mosq) < 0 || std::chrono::steady_clock::now() >= deadline)
+                    if (!graceful.load())
+                        break;
+                    // The DISCONNECT packet (and whatever was queued before it) goes out in
+                    // the loop's next turn, which always runs: a thread that got no processor
+                    // for longer than the limit still sends it before it looks at the time.
+                    deadline = std::chrono::steady_clock::now() + kGracefulDisconnect;
+                    mosquitto_disconnect(mosq);
+                } else if (mosquitto_socket(mosq) < 0 || std::chrono::steady_clock::now() >= deadline) {
                     break;
+                }
             }
             const int loopRc = mosquitto_loop(mosq, kLoopTimeoutMs, 1);
             if (loopRc != MOSQ_ERR_SUCCESS) {
