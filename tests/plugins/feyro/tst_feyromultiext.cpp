@@ -225,8 +225,8 @@ void TestFeyroMultiExt::nameAndPowerScale()
     QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("FEYRO multi"));
     QVERIFY(!row.data(Qt::DecorationRole).value<QPixmap>().isNull());
 
-    // The power scale spans the modules' common range: dBm 10.00 (Wendal) to 16.99 (Feyro),
-    // mW 1.00 to 50.00 (Feyro).
+    // The power scale spans the modules' common range: dBm 10 (Wendal) to 16.99 (Feyro), mW 1
+    // to 50 (Feyro); its end labels carry no trailing zeros.
     fixture->mainWindow()->show();
     fixture->tree()->slotDeviceSelectorCurrentRowChanged(main);
     DHExtension* g = group();
@@ -245,15 +245,15 @@ void TestFeyroMultiExt::nameAndPowerScale()
     QTRY_COMPARE(scale->lowerLimit(), 10.0);
     QTRY_COMPARE(scale->upperLimit(), 16.99);
     QTRY_VERIFY(labelTexts().size() > 1);
-    QCOMPARE(labelTexts().first(), QStringLiteral("10.00"));
+    QCOMPARE(labelTexts().first(), QStringLiteral("10"));
     QCOMPARE(labelTexts().last(), QStringLiteral("16.99"));
-    QVERIFY(!labelTexts().contains(QStringLiteral("0.00")));
+    QVERIFY(!labelTexts().contains(QStringLiteral("0")));
 
     power->setCurrentUnitIndex(1);
     QTRY_COMPARE(scale->lowerLimit(), 1.0);
     QTRY_COMPARE(scale->upperLimit(), 50.0);
-    QCOMPARE(labelTexts().first(), QStringLiteral("1.00"));
-    QCOMPARE(labelTexts().last(), QStringLiteral("50.00"));
+    QCOMPARE(labelTexts().first(), QStringLiteral("1"));
+    QCOMPARE(labelTexts().last(), QStringLiteral("50"));
 }
 
 void TestFeyroMultiExt::emissionFollowsThePanel()
