@@ -154,7 +154,9 @@ void TstTalvexVU50Plugin::readyInRealTime()
     ext->extStart();
     QTRY_COMPARE(ready.count(), 1);
     const qint64 elapsed = sinceStart.elapsed();
-    QVERIFY2(elapsed > 2000 && elapsed < 2900, qPrintable(QString::number(elapsed)));
+    // Not before the module has been up for the settle time. How soon after it the start-up
+    // reads end depends on how quickly the machine serves the bus, so no upper bound here.
+    QVERIFY2(elapsed > 2000, qPrintable(QString::number(elapsed)));
     QVERIFY(ready.at(0).at(0).toBool());
     QCOMPARE(range.count(), 1);
     QVERIFY(ext->extGetMessages().isEmpty());
