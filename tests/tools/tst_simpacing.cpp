@@ -170,7 +170,9 @@ void TstSimPacing::ptyReplyNeverEarly()
     const qint64 startNs = SimSender::nowNs();
     QCOMPARE(::write(fd, request.constData(), size_t(request.size())), ssize_t(request.size()));
 
-    // The reply starts after the request has crossed the line, and trickles in at line rate.
+    // The reply starts after the request has crossed the line, and no piece of it arrives before
+    // the line could have carried it. How many pieces the reader sees depends on when it gets to
+    // run: a reader that gets no processor for the reply's wire time reads it in one piece.
     QByteArray got;
     QList<tWrite> pieces;
     QElapsedTimer t;
@@ -188,7 +190,6 @@ void TstSimPacing::ptyReplyNeverEarly()
     }
     ::close(fd);
     QCOMPARE(got, reply);
-    QVERIFY(pieces.size() > 1);
     for (const tWrite& piece : qAsConst(pieces)) {
         const qint64 due = (request.size() + piece.size) * byteNs;
         QVERIFY2(piece.atNs - startNs >= due,
