@@ -333,6 +333,8 @@ void KVDeviceLogger::askFor(LogTypes type, KVDevice* device, KVLoggerData* entry
 {
     if (requestGateOpen(type, device)) {
         requestRecord(type, device, index);
+        if (askedState == KVLoggerData::LogDownloading)
+            entry->downloadIndex = index;
         entry->logState = askedState;
     } else {
         entry->logState = KVLoggerData::LogWaiting;
@@ -398,6 +400,7 @@ void KVDeviceLogger::downloadFromTail(LogTypes type, KVDevice* device, const QSt
     saveLogStatus(type, uniqueId, 0, headIndex, tailIndex, lastIndex);
     if (device)
         requestRecord(type, device, tailIndex);
+    entry->downloadIndex = tailIndex;
     entry->logState = KVLoggerData::LogDownloading;
 }
 
@@ -511,6 +514,14 @@ void KVDeviceLogger::handleLogSave(LogTypes type, KVDevice* device, QString uniq
         return;
     }
     case KVLoggerData::LogDownloading: {
+        // Requests and replies are not matched: a record of an earlier request (a verification
+        // asked for twice by two status reports, say) can arrive after the next record was asked
+        // for. Only the record asked for is stored; storing another one again would give it a
+        // new run-time sequence and cloud index, a duplicate for the upload.
+        if (recordIndex != entry->downloadIndex) {
+            progress();
+            return;
+        }
         // Queued for the writer, the record counts as saved: a failure stops the download when
         // the writer reports it, and the records queued behind it are not stored.
         const bool saved = queueRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData)

@@ -39,6 +39,8 @@ public:
     tLogState logState = LogInitial;
     // The index asked for to verify the stored copy (state LogVerifying).
     uint verifyIndex = 0;
+    // The index asked for to be stored next (state LogDownloading).
+    uint downloadIndex = 0;
 };
 
 // Device-log downloader of one port. The port controller moves it into a thread of its own and

@@ -181,6 +181,7 @@ private slots:
     void failedSaveLeavesNothingHalfWritten();
     void statesWithoutDevice();
     void verificationFindingNothingDownloadsFromTail();
+    void lateRecordsAreNotStoredAgain();
     void failedWriteStopsTheDownloadWithoutAGap();
 
     void fourLogsDownloadedWithProgress();
@@ -562,6 +563,40 @@ void TestKVDeviceLogger::verificationFindingNothingDownloadsFromTail()
     logger.waitForStore();
     QCOMPARE(raw.records(id, 0).value(10), fastRecord(100));
     QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogDownloading));
+}
+
+// Two status reports before the verification's reply ask for the stored record twice; its
+// second copy arrives while the next record is awaited, and a record asked for before a report
+// arrives after the download has gone past it. Neither is stored again: each stored record
+// keeps its run-time sequence, so nothing goes to the upload twice.
+void TestKVDeviceLogger::lateRecordsAreNotStoredAgain()
+{
+    Store store;
+    KVDeviceLogger& logger = *store.logger;
+    RawDb raw(store.path);
+    KVDevice device(1, 0x0065, true, true, nullptr);
+    device.setDeviceHasFastLog(true);
+    const QString id = device.uniqueId();
+    for (uint i = 1; i <= 5; ++i)
+        QVERIFY(logger.saveLogRecord(LogTypeFast, id, i, i, 1, 100, fastRecord(7)));
+    QCOMPARE(raw.stamp(id, 0, 5), (QList<qint64>{7, 4, -1}));
+
+    logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);
+    logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);
+    logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true); // verification asked twice
+    QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogVerifying));
+    logger.slotDeviceFastLogSave(&device, id, 20, 1, 5, fastRecord(7));
+    QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogDownloading)); // 6 asked for
+    logger.slotDeviceFastLogSave(&device, id, 20, 1, 5, fastRecord(7)); // the second verification
+    logger.slotDeviceFastLogSave(&device, id, 20, 1, 6, fastRecord(7));
+    logger.slotDeviceFastLogSave(&device, id, 20, 1, 6, fastRecord(7)); // asked for once, came twice
+    logger.slotDeviceFastLogSave(&device, id, 20, 1, 7, fastRecord(7));
+    logger.waitForStore();
+    QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogDownloading));
+    QCOMPARE(raw.count(id, 0), 7);
+    for (uint i = 1; i <= 7; ++i)
+        QCOMPARE(raw.stamp(id, 0, i), (QList<qint64>{7, qint64(i) - 1, -1}));
+    QCOMPARE(raw.status(id, 0), (QList<qint64>{7, 19, 1, 100}));
 }
 
 void TestKVDeviceLogger::failedWriteStopsTheDownloadWithoutAGap()
