@@ -614,6 +614,8 @@ int main(int argc, char* argv[])
         return runWindowChild(argc, argv, source, sinceMain);
     }
 
+    // Each table shows as soon as its case ends, also when the output goes to a pipe or a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     int runs = 5;
     if (argc > 1)
