@@ -357,7 +357,8 @@ void TestMainWindow::closingWhileConnectedEndsCleanly()
     QAction* open = findAction(window->connectMenuObject(), QStringLiteral("Open Simulator"));
     QVERIFY(open);
     open->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(window->connectStateShown(), DeviceHandler::Connected, 30000);
+    // Also run under valgrind, many times slower than the program itself.
+    QTRY_COMPARE_WITH_TIMEOUT(window->connectStateShown(), DeviceHandler::Connected, 180000);
 
     QPointer<KVHandler> bus = window->busHandler();
     QVERIFY(window->close());

@@ -217,6 +217,15 @@ private:
         }
     };
 
+    // A store and a device with a fast log, whose reports and records the tests hand to the
+    // logger themselves.
+    struct FastLogStore {
+        Store store;
+        RawDb raw { store.path };
+        KVDevice device { 1, 0x0065, true, true, nullptr };
+        FastLogStore() { device.setDeviceHasFastLog(true); }
+    };
+
     QSharedPointer<SimLogDevice> addLogDevice(ControllerFixture& fx, quint8 address, quint16 type,
                                               const SimLogDevice::LogSettings& primary,
                                               const SimLogDevice::LogSettings& secondary);
@@ -537,11 +546,10 @@ void TestKVDeviceLogger::statesWithoutDevice()
 
 void TestKVDeviceLogger::verificationFindingNothingDownloadsFromTail()
 {
-    Store store;
-    KVDeviceLogger& logger = *store.logger;
-    RawDb raw(store.path);
-    KVDevice device(1, 0x0065, true, true, nullptr);
-    device.setDeviceHasFastLog(true);
+    FastLogStore fx;
+    KVDeviceLogger& logger = *fx.store.logger;
+    RawDb& raw = fx.raw;
+    KVDevice& device = fx.device;
     const QString id = device.uniqueId();
     for (uint i = 1; i <= 5; ++i)
         QVERIFY(logger.saveLogRecord(LogTypeFast, id, i, i, 1, 20, fastRecord(i)));
@@ -571,11 +579,10 @@ void TestKVDeviceLogger::verificationFindingNothingDownloadsFromTail()
 // keeps its run-time sequence, so nothing goes to the upload twice.
 void TestKVDeviceLogger::lateRecordsAreNotStoredAgain()
 {
-    Store store;
-    KVDeviceLogger& logger = *store.logger;
-    RawDb raw(store.path);
-    KVDevice device(1, 0x0065, true, true, nullptr);
-    device.setDeviceHasFastLog(true);
+    FastLogStore fx;
+    KVDeviceLogger& logger = *fx.store.logger;
+    RawDb& raw = fx.raw;
+    KVDevice& device = fx.device;
     const QString id = device.uniqueId();
     for (uint i = 1; i <= 5; ++i)
         QVERIFY(logger.saveLogRecord(LogTypeFast, id, i, i, 1, 100, fastRecord(7)));
@@ -601,11 +608,10 @@ void TestKVDeviceLogger::lateRecordsAreNotStoredAgain()
 
 void TestKVDeviceLogger::failedWriteStopsTheDownloadWithoutAGap()
 {
-    Store store;
-    KVDeviceLogger& logger = *store.logger;
-    RawDb raw(store.path);
-    KVDevice device(1, 0x0065, true, true, nullptr);
-    device.setDeviceHasFastLog(true);
+    FastLogStore fx;
+    KVDeviceLogger& logger = *fx.store.logger;
+    RawDb& raw = fx.raw;
+    KVDevice& device = fx.device;
     const QString id = device.uniqueId();
     logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);
     logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);

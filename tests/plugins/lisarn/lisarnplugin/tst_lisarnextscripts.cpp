@@ -382,7 +382,13 @@ void TstLisarnExtScripts::dialogContinue()
     QSignalSpy paused(ext, &LisarnExt::scriptCommandPause);
     QSignalSpy single(ext, &LisarnExt::scriptStartSingle);
     QSignalSpy stop(ext, &LisarnExt::scriptStop);
-    // Single-stepping bank 2; the module halts at the command in line 12.
+    // Single-stepping bank 2; the module halts at the command in line 12. The simulator runs no
+    // scripts: it shows the module single-stepping before the step is asked for, so that no
+    // reading of the stopped module (one the runner takes as the end of the stepping) can come
+    // in between.
+    QSignalSpy runnerStatus(ext, &LisarnExt::setScriptExecutionStatus);
+    m_sys->sim(kFilter)->setRegister(0xF0, QByteArray::fromHex("03000C004100"));
+    QTRY_VERIFY(!runnerStatus.isEmpty() && runnerStatus.last().at(3).toString() == QLatin1String("Singlestepping"));
     m_sys->setMark();
     emit ext->scriptStartSingle(2, 12);
     QTRY_VERIFY(!m_sys->writes(kFilter, 0xF1).isEmpty());
