@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the project and starts the main program. Arguments go to the program:
 #   scripts/run-app.sh --simulator
-# also starts the device simulator on loopback, in a throwaway settings folder that holds a
-# TCP port to it (choose Connect > Open Simulator); the user's own settings are not touched.
+# also starts the device simulator on loopback, in a throwaway settings folder that holds its
+# ports and the collection "Simulator", which opens at once; the user's own settings are not
+# touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
