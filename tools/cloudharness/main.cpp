@@ -90,8 +90,12 @@ int main(int argc, char* argv[])
 
     QTextStream err(stderr);
     const QString db = parser.value(dbOption);
-    if (db.isEmpty() || !QFileInfo::exists(db) || parser.values(deviceOption).isEmpty()) {
+    if (db.isEmpty() || parser.values(deviceOption).isEmpty()) {
         err << "A device-log file (--db) and at least one --device are needed.\n";
+        return 2;
+    }
+    if (!QFileInfo(db).isFile()) {
+        err << "No device-log file at " << db << "\n";
         return 2;
     }
 
