@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -224,6 +225,15 @@ private:
         RawDb raw { store.path };
         KVDevice device { 1, 0x0065, true, true, nullptr };
         FastLogStore() { device.setDeviceHasFastLog(true); }
+        // Records 1 to count stored as a download stores them.
+        bool saveRecords(uint count, uint lastIndex, const std::function<QByteArray(uint)>& record)
+        {
+            for (uint i = 1; i <= count; ++i) {
+                if (!store.logger->saveLogRecord(LogTypeFast, device.uniqueId(), i, i, 1, lastIndex, record(i)))
+                    return false;
+            }
+            return true;
+        }
     };
 
     QSharedPointer<SimLogDevice> addLogDevice(ControllerFixture& fx, quint8 address, quint16 type,
@@ -551,8 +561,7 @@ void TestKVDeviceLogger::verificationFindingNothingDownloadsFromTail()
     RawDb& raw = fx.raw;
     KVDevice& device = fx.device;
     const QString id = device.uniqueId();
-    for (uint i = 1; i <= 5; ++i)
-        QVERIFY(logger.saveLogRecord(LogTypeFast, id, i, i, 1, 20, fastRecord(i)));
+    QVERIFY(fx.saveRecords(5, 20, [](uint i) { return fastRecord(i); }));
 
     // The ring was reset and has wrapped since: its tail lies where nothing was ever stored.
     logger.slotDeviceFastLogStatus(&device, id, 3, 10, 20, true);
@@ -584,8 +593,7 @@ void TestKVDeviceLogger::lateRecordsAreNotStoredAgain()
     RawDb& raw = fx.raw;
     KVDevice& device = fx.device;
     const QString id = device.uniqueId();
-    for (uint i = 1; i <= 5; ++i)
-        QVERIFY(logger.saveLogRecord(LogTypeFast, id, i, i, 1, 100, fastRecord(7)));
+    QVERIFY(fx.saveRecords(5, 100, [](uint) { return fastRecord(7); }));
     QCOMPARE(raw.stamp(id, 0, 5), (QList<qint64>{7, 4, -1}));
 
     logger.slotDeviceFastLogStatus(&device, id, 20, 1, 100, true);
