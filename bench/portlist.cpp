@@ -631,28 +631,33 @@ int main(int argc, char* argv[])
     // "main window", "TCP").
     const bool allCycles = QStringLiteral("open/close cycles").contains(filter);
     auto cycleWanted = [&](const char* label) { return allCycles || QString::fromLatin1(label).contains(filter); };
-    // The simulator runs in this process, as in the program's --simulator session, which keeps
-    // no record of the frames; the reference keeps the simulator's default record.
-    const char* const pty = "bus library, one pseudo-terminal port, simulator in this process as in the program's session";
-    if (cycleWanted(pty) && !ptyCycleCase(cycles, 1, pty))
-        ++failures;
-    const char* const ptyRecord = "reference: the same with the simulator keeping its default frame record";
-    if (cycleWanted(ptyRecord) && !ptyCycleCase(cycles, -1, ptyRecord))
-        ++failures;
-    // A user's network adapters: the simulator in a process of its own, so that only the bus
-    // library's memory is counted; then the same through the main window.
-    const char* const tcpOne = "bus library, one TCP port to a simulator process, one module";
-    if (cycleWanted(tcpOne) && !tcpCycleCase(cycles, { 1 }, tcpOne))
-        ++failures;
-    const char* const tcpTwo = "bus library, two TCP ports to simulator processes, five modules";
-    if (cycleWanted(tcpTwo) && !tcpCycleCase(cycles, { 3, 2 }, tcpTwo))
-        ++failures;
-    const char* const winOne = "main window, one TCP port to a simulator process, one module";
-    if (cycleWanted(winOne) && !windowTcpCycleCase(cycles, { 1 }, winOne))
-        ++failures;
-    const char* const winTwo = "main window, two TCP ports to simulator processes, five modules";
-    if (cycleWanted(winTwo) && !windowTcpCycleCase(cycles, { 3, 2 }, winTwo))
-        ++failures;
+    struct CycleCase
+    {
+        const char* label;
+        std::function<bool(const char*)> run;
+    };
+    const CycleCase cycleCases[] = {
+        // The simulator runs in this process, as in the program's --simulator session, which
+        // keeps no record of the frames; the reference keeps the simulator's default record.
+        { "bus library, one pseudo-terminal port, simulator in this process as in the program's session",
+          [&](const char* label) { return ptyCycleCase(cycles, 1, label); } },
+        { "reference: the same with the simulator keeping its default frame record",
+          [&](const char* label) { return ptyCycleCase(cycles, -1, label); } },
+        // A user's network adapters: the simulator in a process of its own, so that only the bus
+        // library's memory is counted; then the same through the main window.
+        { "bus library, one TCP port to a simulator process, one module",
+          [&](const char* label) { return tcpCycleCase(cycles, { 1 }, label); } },
+        { "bus library, two TCP ports to simulator processes, five modules",
+          [&](const char* label) { return tcpCycleCase(cycles, { 3, 2 }, label); } },
+        { "main window, one TCP port to a simulator process, one module",
+          [&](const char* label) { return windowTcpCycleCase(cycles, { 1 }, label); } },
+        { "main window, two TCP ports to simulator processes, five modules",
+          [&](const char* label) { return windowTcpCycleCase(cycles, { 3, 2 }, label); } },
+    };
+    for (const CycleCase& c : cycleCases) {
+        if (cycleWanted(c.label) && !c.run(c.label))
+            ++failures;
+    }
     KVPipeListHandler::setSerialPortSource(nullptr);
     return failures ? 1 : 0;
 }
