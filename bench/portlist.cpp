@@ -5,7 +5,7 @@
 // process each time (this program started again with --window), with a user's port list of
 // network ports and collections, three ways: the library as it is (the system's serial-port
 // enumeration kept and refreshed from the device folder's notifications; Linux), the reference
-// where every lookup is answered from one enumeration made at the first lookup, and the former
+// where every lookup is answered from one enumeration made at the first lookup, and the plain
 // way, one enumeration per lookup; each with the count of enumerations. Runs alternate between
 // the three.
 //
@@ -18,7 +18,7 @@
 // port against the simulator in this process (the bus library alone, no window): its size after
 // the first 20 cycles and how much it grows after them, beside the growth over the first 20.
 // Beside it the same with the simulator keeping its default record of the newest 10000 frames,
-// which the program's --simulator session no longer keeps: that record is what grew. Then the
+// which the program's --simulator session does not keep, since that record grows. Then the
 // same over loopback TCP to simulator processes of their own (halvio-devsim beside this
 // program), as with a user's network adapters: one port with one module, and two ports with
 // five modules; there only the bus library's memory is in this process. Then both again
@@ -200,7 +200,7 @@ bool windowCase(int runs)
     std::printf("\nwindow shown after start, median of %d runs (ms); one enumeration of the serial ports "
                 "takes %.1f ms here\n", runs, enumerationMs);
     std::printf("  %-34s %10s %10s %12s\n", "", "start", "main()", "enumerations");
-    const char* const labels[] = { "library", "reference: enumerated once", "former: one per lookup" };
+    const char* const labels[] = { "library", "reference: enumerated once", "reference: one per lookup" };
     for (Source source : { Source::Library, Source::Once, Source::PerLookup }) {
         const int s = int(source);
         std::printf("  %-34s %10.1f %10.1f %12s\n", labels[s], median(total[s]), median(inProcess[s]),
@@ -300,7 +300,7 @@ bool openCase(int runs)
     }
     std::printf("\nopen 4 ports: longest GUI-thread gap of a 1 ms timer, %d runs (ms; goal: under 16)\n", runs);
     std::printf("  %-34s %10s %10s %12s %12s\n", "", "median", "worst", "all found", "enumerations");
-    const char* const labels[] = { "library", "reference: enumerated once", "former: one per lookup" };
+    const char* const labels[] = { "library", "reference: enumerated once", "reference: one per lookup" };
     for (Source source : { Source::Library, Source::Once, Source::PerLookup }) {
         const int s = int(source);
         std::printf("  %-34s %10.1f %10.1f %12.0f %12d\n", labels[s], median(gaps[s]),

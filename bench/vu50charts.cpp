@@ -3,8 +3,8 @@
 // sample appending one value to every line's record, as the panel's 1000 ms tick does, without
 // and with the view painted afterwards. It prints the time per sample with the lines holding 10
 // points and with them full (301 points), for the records as they are (one replacement of each
-// line's points per sample) and, as the reference from the same run, for the former way of
-// rebuilding each line (clear, then append the point list).
+// line's points per sample) and, as the reference from the same run, for rebuilding each line
+// the plain way (clear, then append the point list).
 //
 // Usage: halvio-bench-vu50charts [samples per case, default 200]
 
@@ -36,9 +36,9 @@ struct tChart {
     std::vector<QLineSeries*> lines;
 };
 
-// former: the records keep no line; each line is rebuilt from its record's points by clear and
-// append, as the records did before.
-tChart makeChart(bool former)
+// plain: the records keep no line; each line is rebuilt from its record's points by clear and
+// append.
+tChart makeChart(bool plain)
 {
     tChart c;
     auto* chart = new QChart();
@@ -57,7 +57,7 @@ tChart makeChart(bool former)
         line->attachAxis(time);
         line->attachAxis(value[i < 2 ? 0 : i == 2 ? 1 : 2]);
         c.lines.push_back(line);
-        if (!former)
+        if (!plain)
             c.records[size_t(i)].series = line;
     }
     c.view.reset(new QChartView(chart));
@@ -70,12 +70,12 @@ double sampleValue(int line, int n)
     return 20.0 + 10.0 * std::sin(0.05 * n + line) + line;
 }
 
-void sample(tChart& c, bool former, int n, QImage* canvas)
+void sample(tChart& c, bool plain, int n, QImage* canvas)
 {
     for (int i = 0; i < kLines; ++i) {
         ChartSeriesRecord& record = c.records[size_t(i)];
         record.append(sampleValue(i, n));
-        if (former) {
+        if (plain) {
             c.lines[size_t(i)]->clear();
             c.lines[size_t(i)]->append(record.points);
         }
@@ -91,13 +91,13 @@ void sample(tChart& c, bool former, int n, QImage* canvas)
 
 // Mean ms per sample with the lines holding `points` points after each sample, with the view
 // painted after each sample or not.
-double msPerSample(bool former, bool paint, int points, int samples)
+double msPerSample(bool plain, bool paint, int points, int samples)
 {
-    tChart c = makeChart(former);
+    tChart c = makeChart(plain);
     QImage canvas(c.view->size(), QImage::Format_ARGB32_Premultiplied);
     int n = 0;
     while (c.records[0].points.size() < points - 1)
-        sample(c, former, n++, &canvas);
+        sample(c, plain, n++, &canvas);
     QElapsedTimer t;
     double ns = 0;
     for (int i = 0; i < samples; ++i) {
@@ -106,7 +106,7 @@ double msPerSample(bool former, bool paint, int points, int samples)
             while (record.points.size() > points - 1)
                 record.points.removeFirst();
         t.start();
-        sample(c, former, n++, paint ? &canvas : nullptr);
+        sample(c, plain, n++, paint ? &canvas : nullptr);
         ns += double(t.nsecsElapsed());
     }
     return ns / 1e6 / samples;
@@ -124,12 +124,12 @@ int main(int argc, char** argv)
     std::printf("VU-50 chart sample: %d lines, one value appended to each, ms per sample (%d samples each)\n",
                 kLines, samples);
     std::printf("%-46s %-22s %10s %10s %9s\n", "", "", "10 points", "301 points", "301 / 10");
-    for (const bool former : { false, true }) {
+    for (const bool plain : { false, true }) {
         for (const bool paint : { false, true }) {
-            const double few = msPerSample(former, paint, 10, samples);
-            const double full = msPerSample(former, paint, ChartSeriesRecord::MaxPoints, samples);
+            const double few = msPerSample(plain, paint, 10, samples);
+            const double full = msPerSample(plain, paint, ChartSeriesRecord::MaxPoints, samples);
             std::printf("%-46s %-22s %10.3f %10.3f %9.2f\n",
-                        former ? "reference: clear and append (the former way)" : "one replacement of the points",
+                        plain ? "reference: clear and append" : "one replacement of the points",
                         paint ? "with the view painted" : "without painting", few, full, full / few);
             std::fflush(stdout);
         }

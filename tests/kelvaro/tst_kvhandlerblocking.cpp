@@ -43,27 +43,41 @@ int blockingCall(KVHandler* h, KVController* controller, const QString& call, QB
     return h->registerWriteRead(controller, kDevice, kRegister, data, out);
 }
 
-// A TCP port with an analysed module at address 1 holding 01 02 03 04 in register 0x40.
+// A TCP port "P" with an analysed module at address 1 holding 01 02 03 04 in register 0x40.
+// A port's time-out is fixed in its port list entry before the port opens: the port thread
+// reads it for every request, so it is never changed while the port runs. A second port "Q"
+// to the same bus, with a time-out of its own, is opened beside it when asked for.
 struct Bench {
     ControllerFixture fx;
     QSharedPointer<SimDevice> sim;
     QString port;
     KVController* controller = nullptr;
+    QString secondPort;
+    KVController* secondController = nullptr;
 
-    bool start(bool autoMode = true)
+    bool start(bool autoMode = true, int timeoutMs = kPortTimeoutMs, int secondTimeoutMs = 0)
     {
         fx.scanOnly(kDevice, kDevice);
         sim = fx.bus()->addDevice(kDevice, 0x0062);
         sim->addStandardRegisters();
         sim->setRegister(kRegister, QByteArray::fromHex("01020304"));
-        port = fx.addTcpPort(kPortTimeoutMs, QStringLiteral("P"));
-        fx.openAll({ port }, autoMode, true);
-        if (autoMode && !fx.waitForDevice(port, kDevice, DevModeNormal))
-            return false;
-        if (!QTest::qWaitFor([&] { return fx.handler()->ControllerGet(port) != nullptr; }, HALVIO_TEST_WAIT_MS))
-            return false;
+        port = fx.addTcpPort(timeoutMs, QStringLiteral("P"));
+        QStringList ports{ port };
+        if (secondTimeoutMs > 0) {
+            secondPort = fx.addTcpPort(secondTimeoutMs, QStringLiteral("Q"));
+            ports << secondPort;
+        }
+        fx.openAll(ports, autoMode, true);
+        for (const QString& name : qAsConst(ports)) {
+            if (autoMode && !fx.waitForDevice(name, kDevice, DevModeNormal))
+                return false;
+            if (!QTest::qWaitFor([&] { return fx.handler()->ControllerGet(name) != nullptr; }, HALVIO_TEST_WAIT_MS))
+                return false;
+        }
         controller = fx.handler()->ControllerGet(port);
-        return controller != nullptr;
+        if (secondTimeoutMs > 0)
+            secondController = fx.handler()->ControllerGet(secondPort);
+        return controller != nullptr && (secondTimeoutMs == 0 || secondController != nullptr);
     }
 };
 
@@ -202,9 +216,8 @@ void TestKVHandlerBlocking::closeDuringTheWait()
 void TestKVHandlerBlocking::callFromTheClosingSignal()
 {
     Bench b;
-    QVERIFY(b.start());
+    QVERIFY(b.start(true, 5000)); // emergency time-out 2 x (2 x 5000 + 500) = 21 s
     KVHandler* h = b.fx.handler();
-    b.controller->portTimeout = 5000; // emergency time-out 2 x (2 x 5000 + 500) = 21 s
     int result = -1;
     bool sawOpened = false;
     qint64 elapsedMs = -1;
@@ -245,20 +258,19 @@ void TestKVHandlerBlocking::replyWinsOverALateReturn()
     QFETCH(QByteArray, out);
 
     Bench b;
-    QVERIFY(b.start());
+    QVERIFY(b.start(true, kPortTimeoutMs, 300));
     KVHandler* h = b.fx.handler();
     // The inner call asks address 9, where no device answers, so that it waits for its own
-    // emergency time-out. It is made with a longer port time-out, which gives it
+    // emergency time-out. It is made on the second port, whose longer time-out gives it
     // 2 x (2 x 300 + 500) = 2200 ms against the outer call's 1400 ms (1800 ms for write-read);
     // the time-outs' timers are kept within 5 %.
     int inner = -1;
     qint64 innerMs = -1;
     QTimer::singleShot(0, this, [&] {
-        b.controller->portTimeout = 300;
         QElapsedTimer clock;
         clock.start();
         QByteArray ignored;
-        inner = h->registerRead(b.controller, 9, kRegister, &ignored);
+        inner = h->registerRead(b.secondController, 9, kRegister, &ignored);
         innerMs = clock.elapsed();
     });
 
