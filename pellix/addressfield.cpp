@@ -44,9 +44,22 @@ bool ipv4Bytes(const QString& text, quint8 bytes[4])
 
 bool portNumber(const QString& text, quint16* port)
 {
-    bool isNumber = false;
-    const double value = std::trunc(text.trimmed().toDouble(&isNumber));
-    if (!isNumber || !std::isfinite(value) || value < 0.0 || value > 65535.0)
+    // Digits with at most one decimal point: no sign, no exponent.
+    const QString number = text.trimmed();
+    int digits = 0;
+    int points = 0;
+    for (const QChar c : number) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && points == 0)
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    const double value = std::trunc(number.toDouble());
+    if (!(value <= 65535.0))
         return false;
     *port = quint16(value);
     return true;

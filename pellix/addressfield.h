@@ -11,12 +11,15 @@ class LineEdit;
 // Each is a plain LineEdit (a port field may be a LineEditNumber) whose commit checks the entry:
 // an address is typed as it is written ("10.0.0.5", no input mask to fill), an entry that does
 // not fit is refused with its reason shown on the field (FieldMark) and is not saved, so nothing
-// reaches the device; one that fits is saved as typed.
+// reaches the device; one that fits is saved as typed. A refused entry stays for the user to mend
+// while the field has the focus; once the focus leaves or the field is shown again, the field
+// shows the text the program set last (the device's address) again, unmarked (LineEdit).
+// These are the program's only parsers of typed addresses and ports.
 namespace AddressField {
 
 enum Kind {
     Ipv4,    // four numbers from 0 to 255, separated by dots
-    Port,    // a number from 0 to 65535 (a fraction is cut off)
+    Port,    // a number from 0 to 65535 without a sign (a fraction is cut off)
     HostName // any text but an empty one
 };
 
@@ -27,7 +30,9 @@ PELLIX_EXPORT QString refusal(Kind kind, const QString& text);
 // untouched). Leading zeros are decimal ("010" is 10), blanks around a number are ignored.
 PELLIX_EXPORT bool ipv4Bytes(const QString& text, quint8 bytes[4]);
 
-// The port number of a text that fits, a fraction cut off; false otherwise (port untouched).
+// The port number of a text that fits (digits with at most one decimal point, blanks around
+// them ignored), a fraction cut off; false otherwise (port untouched): a sign, even on "-0.5", an
+// exponent or a number above 65535 does not fit.
 PELLIX_EXPORT bool portNumber(const QString& text, quint16* port);
 
 // Makes the field an address field of that kind: drops any input mask and checks every commit.

@@ -3,6 +3,7 @@
 #include "fieldmark.h"
 
 #include <QtCore/QDebug>
+#include <QtGui/QFocusEvent>
 
 LineEdit::LineEdit(QWidget* parent)
     : QLineEdit(parent)
@@ -42,8 +43,28 @@ void LineEdit::setDarkBackground()
 
 void LineEdit::setText(QString text)
 {
+    m_programText = text;
     m_savedText = text;
+    if (m_entryCheck && userAtWork())
+        return; // shown once the user leaves the field
     QLineEdit::setText(text);
+    m_editing = false;
+    if (m_entryCheck)
+        FieldMark::clear(this);
+}
+
+bool LineEdit::userAtWork() const
+{
+    return hasFocus() && text() != m_savedText;
+}
+
+void LineEdit::showProgramText()
+{
+    m_editTimer.stop();
+    m_savedText = m_programText;
+    m_editing = false;
+    QLineEdit::setText(m_programText);
+    FieldMark::clear(this);
 }
 
 void LineEdit::setEntryCheck(EntryCheck check)
@@ -94,5 +115,16 @@ void LineEdit::focusOutEvent(QFocusEvent* event)
     // Leaving the field commits an edit exactly as Return does.
     if (m_editing)
         emit returnPressed();
+    const bool leftForGood =
+        event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    if (m_entryCheck && leftForGood && (text() != m_savedText || FieldMark::isMarked(this)))
+        showProgramText();
     QLineEdit::focusOutEvent(event);
+}
+
+void LineEdit::showEvent(QShowEvent* event)
+{
+    if (m_entryCheck && (text() != m_savedText || FieldMark::isMarked(this)))
+        showProgramText();
+    QLineEdit::showEvent(event);
 }

@@ -167,7 +167,7 @@ void LineEditNumber::nudge(int direction)
         }
     }
     const double value = number() + direction * m_nudgeStep;
-    LineEdit::setText(QString::number(value, 'f', decimals));
+    QLineEdit::setText(QString::number(value, 'f', decimals)); // the user's step, committed below
     qDebug() << "LineEditNumber::nudge" << value << decimals;
     m_nudgeTimer.start();
     emit returnPressed();

@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 void styleField(LineEdit* field, const QString& name)
@@ -80,7 +78,7 @@ LaserEthernetPage::LaserEthernetPage(QWidget* parent)
     connect(m_systemIp, &LineEdit::textSaved, this, &LaserEthernetPage::newSystemIp);
     connect(m_subnetIp, &LineEdit::textSaved, this, &LaserEthernetPage::newSubnetIp);
     connect(m_gatewayIp, &LineEdit::textSaved, this, &LaserEthernetPage::newGatewayIp);
-    connect(m_systemPort, &LineEditNumber::numberSaved, this, &LaserEthernetPage::newSystemPort);
+    connect(m_systemPort, &LineEdit::textSaved, this, &LaserEthernetPage::newSystemPort);
 }
 
 LaserEthernetPage::~LaserEthernetPage() = default;
@@ -110,42 +108,6 @@ QString LaserEthernetPage::formatMacAddress(uchar val1, uchar val2, uchar val3, 
     return groups.join(QLatin1Char(':')).toUpper();
 }
 
-bool LaserEthernetPage::parseAddress(const QString& text, uchar bytes[4])
-{
-    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    uchar parsed[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4 && i < parts.size(); ++i) {
-        bool ok = false;
-        const qulonglong value = parts.at(i).trimmed().toULongLong(&ok, 10);
-        if (!ok) {
-            // A group that is no number at all (left blank, for one) counts as 0, the way the
-            // module reads a missing byte; a number that is too big is refused.
-            bool isNumber = false;
-            parts.at(i).trimmed().toDouble(&isNumber);
-            if (isNumber)
-                return false;
-            continue;
-        }
-        if (value > 255)
-            return false;
-        parsed[i] = uchar(value);
-    }
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = parsed[i];
-    return true;
-}
-
-bool LaserEthernetPage::portFromNumber(double value, ushort* port)
-{
-    if (!std::isfinite(value))
-        return false;
-    const double truncated = std::trunc(value);
-    if (truncated < 0.0 || truncated > 65535.0)
-        return false;
-    *port = ushort(truncated);
-    return true;
-}
-
 void LaserEthernetPage::setControlsEnabled(bool enabled)
 {
     m_ipAssignment->setEnabled(enabled);
@@ -169,23 +131,22 @@ void LaserEthernetPage::setHostname(QString hostname)
 
 void LaserEthernetPage::setSystemIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    showDeviceText(m_systemIp, formatAddress(val1, val2, val3, val4));
+    m_systemIp->setText(formatAddress(val1, val2, val3, val4));
 }
 
 void LaserEthernetPage::setSystemPort(ushort value)
 {
-    m_deviceTexts.insert(m_systemPort, QString::number(value));
     m_systemPort->setNumber(value, 0, false);
 }
 
 void LaserEthernetPage::setSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    showDeviceText(m_subnetIp, formatAddress(val1, val2, val3, val4));
+    m_subnetIp->setText(formatAddress(val1, val2, val3, val4));
 }
 
 void LaserEthernetPage::setGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4)
 {
-    showDeviceText(m_gatewayIp, formatAddress(val1, val2, val3, val4));
+    m_gatewayIp->setText(formatAddress(val1, val2, val3, val4));
 }
 
 void LaserEthernetPage::setMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6)
@@ -207,45 +168,28 @@ void LaserEthernetPage::newIPAssignment(int index)
 
 void LaserEthernetPage::newSystemIp(QString text)
 {
-    uchar b[4];
-    if (confirmedAddress(m_systemIp, text, b))
+    quint8 b[4];
+    if (AddressField::ipv4Bytes(text, b))
         emit systemIpChanged(b[0], b[1], b[2], b[3]);
 }
 
 void LaserEthernetPage::newSubnetIp(QString text)
 {
-    uchar b[4];
-    if (confirmedAddress(m_subnetIp, text, b))
+    quint8 b[4];
+    if (AddressField::ipv4Bytes(text, b))
         emit subnetIpChanged(b[0], b[1], b[2], b[3]);
 }
 
 void LaserEthernetPage::newGatewayIp(QString text)
 {
-    uchar b[4];
-    if (confirmedAddress(m_gatewayIp, text, b))
+    quint8 b[4];
+    if (AddressField::ipv4Bytes(text, b))
         emit gatewayIpChanged(b[0], b[1], b[2], b[3]);
 }
 
-void LaserEthernetPage::newSystemPort(double value)
+void LaserEthernetPage::newSystemPort(QString text)
 {
-    ushort port = 0;
-    if (portFromNumber(value, &port)) {
+    quint16 port = 0;
+    if (AddressField::portNumber(text, &port))
         emit systemPortChanged(port);
-        return;
-    }
-    m_systemPort->setText(m_deviceTexts.value(m_systemPort));
-}
-
-bool LaserEthernetPage::confirmedAddress(LineEdit* field, const QString& text, uchar bytes[4])
-{
-    if (parseAddress(text, bytes))
-        return true;
-    field->setText(m_deviceTexts.value(field));
-    return false;
-}
-
-void LaserEthernetPage::showDeviceText(LineEdit* field, const QString& text)
-{
-    m_deviceTexts.insert(field, text);
-    field->setText(text);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -13,9 +12,10 @@ class QLabel;
 // system address and port, subnet mask, gateway and the read-only MAC address.
 //
 // Values from the device are shown without any signal; only what the user confirms is emitted.
-// The fields are the shared address fields: an entry that does not fit (an address that is not
-// four numbers from 0 to 255, a port outside 0..65535, an empty host name) is refused by the
-// field, marked with its reason, and not emitted.
+// The fields are the shared address fields (AddressField): an entry that does not fit (an address
+// that is not four numbers from 0 to 255, a port outside 0..65535, an empty host name) is refused
+// by the field, marked with its reason, and not emitted; once the field is left or shown again it
+// shows the device's value again.
 class LaserEthernetPage : public QWidget
 {
     Q_OBJECT
@@ -39,12 +39,6 @@ public:
     static QString formatAddress(uchar val1, uchar val2, uchar val3, uchar val4);
     // Six bytes as "00:1A:2B:3C:4D:5E".
     static QString formatMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
-    // A dotted text into four bytes: groups 0 to 3, an empty, missing or non-numeric group
-    // counting as 0. False (bytes untouched) when a group is a number above 255.
-    static bool parseAddress(const QString& text, uchar bytes[4]);
-    // A confirmed port number truncated toward zero; false when it lies outside 0..65535.
-    static bool portFromNumber(double value, ushort* port);
-
     // The lock-out of a running procedure: the combo and the five text fields.
     void setControlsEnabled(bool enabled);
 
@@ -73,13 +67,10 @@ private slots:
     void newSystemIp(QString text);
     void newSubnetIp(QString text);
     void newGatewayIp(QString text);
-    void newSystemPort(double value);
+    void newSystemPort(QString text);
 
 private:
     LineEdit* addressField(const QString& name);
-    // Parses a confirmed address; on a misfit the field shows the device's text again.
-    bool confirmedAddress(LineEdit* field, const QString& text, uchar bytes[4]);
-    void showDeviceText(LineEdit* field, const QString& text);
 
     ComboBoxNG* m_ipAssignment = nullptr;
     LineEdit* m_hostname = nullptr;
@@ -88,6 +79,4 @@ private:
     LineEdit* m_subnetIp = nullptr;
     LineEdit* m_gatewayIp = nullptr;
     QLabel* m_macAddress = nullptr;
-    // The text each field showed for the device's last value.
-    QHash<LineEdit*, QString> m_deviceTexts;
 };

@@ -8,7 +8,6 @@
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
-#include "laserethernetpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 
@@ -198,8 +197,8 @@ QWidget* OmbralView::createEthernetPage()
 
     connect(m_systemIp, SIGNAL(textSaved(QString)), this, SLOT(newSystemIpValue(QString)));
     connect(m_computerIp, SIGNAL(textSaved(QString)), this, SLOT(newComputerIpValue(QString)));
-    connect(m_systemPort, SIGNAL(numberSaved(double)), this, SLOT(newSystemPortValue(double)));
-    connect(m_computerPort, SIGNAL(numberSaved(double)), this, SLOT(newComputerPortValue(double)));
+    connect(m_systemPort, SIGNAL(textSaved(QString)), this, SLOT(newSystemPortValue(QString)));
+    connect(m_computerPort, SIGNAL(textSaved(QString)), this, SLOT(newComputerPortValue(QString)));
     return page;
 }
 
@@ -413,38 +412,32 @@ void OmbralView::newCurrentSliderValue(double value)
         emit currentChanged(value);
 }
 
-bool OmbralView::ipBytes(const QString& text, uchar bytes[4])
-{
-    // The field refuses what does not fit; a number above 255 is never cut to its low byte.
-    return AddressField::ipv4Bytes(text, bytes);
-}
-
 void OmbralView::newSystemIpValue(QString text)
 {
-    uchar b[4];
-    if (ipBytes(text, b))
+    quint8 b[4];
+    if (AddressField::ipv4Bytes(text, b))
         emit ethernetSystemIpChanged(b[0], b[1], b[2], b[3]);
 }
 
 void OmbralView::newComputerIpValue(QString text)
 {
-    uchar b[4];
-    if (ipBytes(text, b))
+    quint8 b[4];
+    if (AddressField::ipv4Bytes(text, b))
         emit ethernetRemoteIpChanged(b[0], b[1], b[2], b[3]);
 }
 
-void OmbralView::newSystemPortValue(double value)
+void OmbralView::newSystemPortValue(QString text)
 {
     // The field takes only 0 to 65535; a port is never cut to its low 16 bits.
-    ushort port = 0;
-    if (LaserEthernetPage::portFromNumber(value, &port))
+    quint16 port = 0;
+    if (AddressField::portNumber(text, &port))
         emit ethernetSystemPortChanged(port);
 }
 
-void OmbralView::newComputerPortValue(double value)
+void OmbralView::newComputerPortValue(QString text)
 {
-    ushort port = 0;
-    if (LaserEthernetPage::portFromNumber(value, &port))
+    quint16 port = 0;
+    if (AddressField::portNumber(text, &port))
         emit ethernetRemotePortChanged(port);
 }
 

@@ -95,8 +95,8 @@ private slots:
     void newCurrentSliderValue(double value);
     void newSystemIpValue(QString text);
     void newComputerIpValue(QString text);
-    void newSystemPortValue(double value);
-    void newComputerPortValue(double value);
+    void newSystemPortValue(QString text);
+    void newComputerPortValue(QString text);
     void showResetPopup();
 
 private:
@@ -108,7 +108,6 @@ private:
     QWidget* createEthernetPage();
     QWidget* createOmbralViewPage();
     void setMeasurementView(Measurement m, QWidget* row, QCheckBox* box, bool view);
-    static bool ipBytes(const QString& text, uchar bytes[4]);
 
     Button* m_interlockReset = nullptr;
     Button* m_reset = nullptr;

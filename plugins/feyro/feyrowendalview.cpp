@@ -35,8 +35,6 @@ using PageWidgets::typedLabel;
 
 namespace {
 
-enum { SystemIp, SystemPort, ComputerIp, ComputerPort };
-
 QString temperatureText(double value)
 {
     return fixed(value, 1) + QStringLiteral(" \u00B0C");
@@ -390,9 +388,9 @@ QWidget* FeyroWendalView::createEthernetPage()
     layout->addLayout(grid);
     layout->addStretch();
     connect(m_systemIpLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newSystemIpValue(QString)));
-    connect(m_systemPortLineEdit, SIGNAL(numberSaved(double)), this, SLOT(newSystemPortValue(double)));
+    connect(m_systemPortLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newSystemPortValue(QString)));
     connect(m_computerIpLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newComputerIpValue(QString)));
-    connect(m_computerPortLineEdit, SIGNAL(numberSaved(double)), this, SLOT(newComputerPortValue(double)));
+    connect(m_computerPortLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newComputerPortValue(QString)));
     return page;
 }
 
@@ -774,25 +772,21 @@ void FeyroWendalView::disablePowerCurrentModePage(bool disable)
 
 void FeyroWendalView::setEthernetSystemIp(uchar* values)
 {
-    m_deviceTexts[SystemIp] = LaserEthernetPage::formatAddress(values[0], values[1], values[2], values[3]);
-    m_systemIpLineEdit->setText(m_deviceTexts[SystemIp]);
+    m_systemIpLineEdit->setText(LaserEthernetPage::formatAddress(values[0], values[1], values[2], values[3]));
 }
 
 void FeyroWendalView::setEthernetSystemPort(ushort value)
 {
-    m_deviceTexts[SystemPort] = QString::number(value);
     m_systemPortLineEdit->setNumber(value, 0, false);
 }
 
 void FeyroWendalView::setEthernetComputerIp(uchar* values)
 {
-    m_deviceTexts[ComputerIp] = LaserEthernetPage::formatAddress(values[0], values[1], values[2], values[3]);
-    m_computerIpLineEdit->setText(m_deviceTexts[ComputerIp]);
+    m_computerIpLineEdit->setText(LaserEthernetPage::formatAddress(values[0], values[1], values[2], values[3]));
 }
 
 void FeyroWendalView::setEthernetComputerPort(ushort value)
 {
-    m_deviceTexts[ComputerPort] = QString::number(value);
     m_computerPortLineEdit->setNumber(value, 0, false);
 }
 
@@ -809,47 +803,32 @@ void FeyroWendalView::setEthernetSettingsReadOnly(bool readOnly)
         field->setReadOnly(readOnly);
 }
 
-bool FeyroWendalView::confirmedAddress(LineEdit* field, const QString& text, uchar bytes[4])
-{
-    if (LaserEthernetPage::parseAddress(text, bytes))
-        return true;
-    field->setText(m_deviceTexts[field == m_systemIpLineEdit ? SystemIp : ComputerIp]);
-    return false;
-}
-
-bool FeyroWendalView::confirmedPort(LineEditNumber* field, double value, ushort* port)
-{
-    if (LaserEthernetPage::portFromNumber(value, port))
-        return true;
-    field->setText(m_deviceTexts[field == m_systemPortLineEdit ? SystemPort : ComputerPort]);
-    return false;
-}
-
+// The fields refuse what does not fit (AddressField); a saved entry is a whole address or port.
 void FeyroWendalView::newSystemIpValue(QString text)
 {
-    uchar bytes[4] = {};
-    if (confirmedAddress(m_systemIpLineEdit, text, bytes))
+    quint8 bytes[4];
+    if (AddressField::ipv4Bytes(text, bytes))
         emit ethernetSystemIpChanged(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-void FeyroWendalView::newSystemPortValue(double value)
+void FeyroWendalView::newSystemPortValue(QString text)
 {
-    ushort port = 0;
-    if (confirmedPort(m_systemPortLineEdit, value, &port))
+    quint16 port = 0;
+    if (AddressField::portNumber(text, &port))
         emit ethernetSystemPortChanged(port);
 }
 
 void FeyroWendalView::newComputerIpValue(QString text)
 {
-    uchar bytes[4] = {};
-    if (confirmedAddress(m_computerIpLineEdit, text, bytes))
+    quint8 bytes[4];
+    if (AddressField::ipv4Bytes(text, bytes))
         emit ethernetRemoteIpChanged(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-void FeyroWendalView::newComputerPortValue(double value)
+void FeyroWendalView::newComputerPortValue(QString text)
 {
-    ushort port = 0;
-    if (confirmedPort(m_computerPortLineEdit, value, &port))
+    quint16 port = 0;
+    if (AddressField::portNumber(text, &port))
         emit ethernetRemotePortChanged(port);
 }
 

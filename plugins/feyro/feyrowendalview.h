@@ -156,9 +156,9 @@ public slots:
     void setEthernetMacAddress(uchar* values);
     void setEthernetSettingsReadOnly(bool readOnly);
     void newSystemIpValue(QString text);
-    void newSystemPortValue(double value);
+    void newSystemPortValue(QString text);
     void newComputerIpValue(QString text);
-    void newComputerPortValue(double value);
+    void newComputerPortValue(QString text);
     void setWatchdog(int value);
     void setWatchdogTimeout(int timeout);
     void setDate(uchar day, uchar month, uchar year);
@@ -186,10 +186,6 @@ private:
     // Shows the controls of the chosen source and signal type on a modulation page.
     static void applySourceRule(ModulationPage* page, int index);
     static void applySignalTypeRule(ModulationPage* page, int index);
-    // A confirmed address or port of the Ethernet page: emitted when it fits, else the field
-    // shows the module's last value again.
-    bool confirmedAddress(LineEdit* field, const QString& text, uchar bytes[4]);
-    bool confirmedPort(LineEditNumber* field, double value, ushort* port);
 
     int m_kind;
 
@@ -236,6 +232,4 @@ private:
     LineEditNumberNG* m_frontpanelDisplaySleepTimerLineEdit = nullptr;
     LineEditNumberNG* m_frontpanelButtonLEDBrightnessLineEdit = nullptr;
     QCheckBox* m_systemInfoCheckBox = nullptr;
-    // The text each Ethernet field showed for the module's last value.
-    QString m_deviceTexts[4];
 };

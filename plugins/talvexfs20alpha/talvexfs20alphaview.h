@@ -226,10 +226,6 @@ public slots:
     void newWatchdogTimeoutValue(double seconds);
     void newIPAssignmentType(int index);
     void newHostnameValue(QString name);
-    void newSystemPortValue(double port);
-    void newSystemIpValue(QString text);
-    void newSubnetIpValue(QString text);
-    void newGatewayIpValue(QString text);
     void autoCalibrationButtonClicked(bool checked);
     // The modal note after a safe-mode reset; returns when it is closed.
     void safeModeShowResetPopup();

@@ -208,34 +208,6 @@ void TalvexFS20AlphaView::newIPAssignmentType(int index)
 
 void TalvexFS20AlphaView::newHostnameValue(QString name) { emit ethernetSystemHostnameChanged(name); }
 
-void TalvexFS20AlphaView::newSystemPortValue(double port)
-{
-    ushort value = 0;
-    if (LaserEthernetPage::portFromNumber(port, &value))
-        emit ethernetSystemPortChanged(value);
-}
-
-void TalvexFS20AlphaView::newSystemIpValue(QString text)
-{
-    uchar b[4] = {};
-    if (LaserEthernetPage::parseAddress(text, b))
-        emit ethernetSystemIpChanged(b[0], b[1], b[2], b[3]);
-}
-
-void TalvexFS20AlphaView::newSubnetIpValue(QString text)
-{
-    uchar b[4] = {};
-    if (LaserEthernetPage::parseAddress(text, b))
-        emit ethernetSubnetIpChanged(b[0], b[1], b[2], b[3]);
-}
-
-void TalvexFS20AlphaView::newGatewayIpValue(QString text)
-{
-    uchar b[4] = {};
-    if (LaserEthernetPage::parseAddress(text, b))
-        emit ethernetGatewayIpChanged(b[0], b[1], b[2], b[3]);
-}
-
 void TalvexFS20AlphaView::autoCalibrationButtonClicked(bool)
 {
     emit pulseStretcherAutoCalibrationButtonClicked();

@@ -89,7 +89,7 @@ void TalvexVU50View::createEthernetPage()
     connect(m_systemIpEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSystemIpValue);
     connect(m_subnetEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSubnetIpValue);
     connect(m_gatewayEdit, &LineEdit::textSaved, this, &TalvexVU50View::newGatewayIpValue);
-    connect(m_systemPortEdit, &LineEditNumber::numberSaved, this, &TalvexVU50View::newSystemPortValue);
+    connect(m_systemPortEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSystemPortValue);
 
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);
@@ -131,25 +131,21 @@ void TalvexVU50View::setEthernetHostname(QString hostname)
 
 void TalvexVU50View::setEthernetSystemIp(uchar* values)
 {
-    markInvalid(m_systemIpEdit, false);
     m_systemIpEdit->setText(addressText(values));
 }
 
 void TalvexVU50View::setEthernetSystemPort(ushort value)
 {
-    markInvalid(m_systemPortEdit, false);
     m_systemPortEdit->setNumber(value, 0);
 }
 
 void TalvexVU50View::setEthernetSubnetIp(uchar* values)
 {
-    markInvalid(m_subnetEdit, false);
     m_subnetEdit->setText(addressText(values));
 }
 
 void TalvexVU50View::setEthernetGatewayIp(uchar* values)
 {
-    markInvalid(m_gatewayEdit, false);
     m_gatewayEdit->setText(addressText(values));
 }
 
@@ -179,38 +175,34 @@ void TalvexVU50View::newHostnameValue(QString text)
     emit ethernetSystemHostnameChanged(text);
 }
 
-void TalvexVU50View::emitAddress(QWidget* field, const QString& text,
-                                 void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar))
+// The fields refuse what does not fit (AddressField); a saved entry is a whole address or port.
+void TalvexVU50View::emitAddress(const QString& text, void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar))
 {
     quint8 bytes[4];
-    const bool fits = AddressField::ipv4Bytes(text, bytes);
-    markInvalid(field, !fits, AddressField::refusal(AddressField::Ipv4, text));
-    if (fits)
+    if (AddressField::ipv4Bytes(text, bytes))
         emit(this->*signal)(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 void TalvexVU50View::newSystemIpValue(QString text)
 {
-    emitAddress(m_systemIpEdit, text, &TalvexVU50View::ethernetSystemIpChanged);
+    emitAddress(text, &TalvexVU50View::ethernetSystemIpChanged);
 }
 
 void TalvexVU50View::newSubnetIpValue(QString text)
 {
-    emitAddress(m_subnetEdit, text, &TalvexVU50View::ethernetSubnetIpChanged);
+    emitAddress(text, &TalvexVU50View::ethernetSubnetIpChanged);
 }
 
 void TalvexVU50View::newGatewayIpValue(QString text)
 {
-    emitAddress(m_gatewayEdit, text, &TalvexVU50View::ethernetGatewayIpChanged);
+    emitAddress(text, &TalvexVU50View::ethernetGatewayIpChanged);
 }
 
-void TalvexVU50View::newSystemPortValue(double value)
+void TalvexVU50View::newSystemPortValue(QString text)
 {
-    const double port = std::trunc(value);
-    const bool fits = std::isfinite(port) && port >= 0.0 && port <= 65535.0;
-    markInvalid(m_systemPortEdit, !fits, FieldMark::rangeText(0, 65535, 0));
-    if (fits)
-        emit ethernetSystemPortChanged(ushort(port));
+    quint16 port = 0;
+    if (AddressField::portNumber(text, &port))
+        emit ethernetSystemPortChanged(port);
 }
 
 // --- Watchdog -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "lineedit.h"
 #include "lineeditnumber.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,7 +20,45 @@ private slots:
     void portFieldOnANumberField();
     void addressBytes_data();
     void addressBytes();
+    void portNumbers_data();
+    void portNumbers();
+    void refusedEntryGivesWay_data();
+    void refusedEntryGivesWay();
+    void programTextWhileRefused();
 };
+
+namespace {
+
+// A window holding an address field and a second field to move the focus to, shown and active.
+struct FieldWindow {
+    QWidget window;
+    LineEdit* field = nullptr;
+    LineEdit* other = new LineEdit(&window);
+
+    explicit FieldWindow(AddressField::Kind kind)
+    {
+        field = kind == AddressField::Port ? new LineEditNumber(&window) : new LineEdit(&window);
+        field->move(0, 40);
+        field->enableTimeout(true);
+        AddressField::apply(field, kind);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    bool typeRefused(const QString& typed)
+    {
+        field->setFocus();
+        if (!QTest::qWaitFor([this] { return field->hasFocus(); }))
+            return false;
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        return field->text() == typed && FieldMark::isMarked(field) && field->hasFocus();
+    }
+};
+
+} // namespace
 
 void tst_AddressField::typedEntries_data()
 {
@@ -50,6 +89,11 @@ void tst_AddressField::typedEntries_data()
     QTest::newRow("port 65535 and a fraction") << AddressField::Port << "65535.9" << QString();
     QTest::newRow("port letters") << AddressField::Port << "80a" << port;
     QTest::newRow("port negative") << AddressField::Port << "-1" << port;
+    QTest::newRow("port negative fraction") << AddressField::Port << "-0.5" << port;
+    QTest::newRow("port minus zero") << AddressField::Port << "-0" << port;
+    QTest::newRow("port with a plus sign") << AddressField::Port << "+80" << port;
+    QTest::newRow("port exponent") << AddressField::Port << "1e3" << port;
+    QTest::newRow("port two points") << AddressField::Port << "80.1.2" << port;
     QTest::newRow("port empty") << AddressField::Port << "" << port;
     QTest::newRow("host name") << AddressField::HostName << "lab-laser" << QString();
     QTest::newRow("host name empty") << AddressField::HostName << "" << host;
@@ -66,7 +110,7 @@ void tst_AddressField::typedEntries()
 
     LineEdit field;
     field.enableTimeout(true);
-    field.setInputMask(QStringLiteral("000.000.000.000;_")); // as the fields were built before
+    field.setInputMask(QStringLiteral("000.000.000.000;_")); // apply() drops any input mask
     AddressField::apply(&field, kind);
     field.setText(QStringLiteral("device"));
     QSignalSpy saved(&field, &LineEdit::textSaved);
@@ -132,6 +176,13 @@ void tst_AddressField::addressBytes_data()
     QTest::newRow("blanks around numbers") << " 192.168 .1. 10 " << true << QList<int>{192, 168, 1, 10};
     QTest::newRow("300 is no byte") << "300.1.1.1" << false << QList<int>();
     QTest::newRow("four digits") << "0001.1.1.1" << false << QList<int>();
+    QTest::newRow("255 is the largest") << "255.255.255.255" << true << QList<int>{255, 255, 255, 255};
+    QTest::newRow("blank group") << "10..0.1" << false << QList<int>();
+    QTest::newRow("letters") << "abc.1.2.3" << false << QList<int>();
+    QTest::newRow("missing groups") << "1.2" << false << QList<int>();
+    QTest::newRow("256") << "1.256.0.0" << false << QList<int>();
+    QTest::newRow("beyond 16 bits") << "70000.0.0.0" << false << QList<int>();
+    QTest::newRow("negative") << "-1.0.0.0" << false << QList<int>();
 }
 
 void tst_AddressField::addressBytes()
@@ -143,6 +194,114 @@ void tst_AddressField::addressBytes()
     QCOMPARE(AddressField::ipv4Bytes(text, out), fits);
     const QList<int> got{out[0], out[1], out[2], out[3]};
     QCOMPARE(got, fits ? bytes : (QList<int>{7, 7, 7, 7}));
+}
+
+void tst_AddressField::portNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port"); // -1: does not fit
+    QTest::newRow("plain") << "502" << 502;
+    QTest::newRow("blanks around") << " 8080 " << 8080;
+    QTest::newRow("fraction cut off") << "80.9" << 80;
+    QTest::newRow("point at the end") << "80." << 80;
+    QTest::newRow("leading zeros") << "00080" << 80;
+    QTest::newRow("-0.5") << "-0.5" << -1;
+    QTest::newRow("-1") << "-1" << -1;
+    QTest::newRow("65536") << "65536" << -1;
+    QTest::newRow("a point alone") << "." << -1;
+    QTest::newRow("huge") << "99999999999999999999" << -1;
+}
+
+void tst_AddressField::portNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    quint16 out = 7;
+    QCOMPARE(AddressField::portNumber(text, &out), port >= 0);
+    QCOMPARE(int(out), port >= 0 ? port : 7);
+}
+
+void tst_AddressField::refusedEntryGivesWay_data()
+{
+    QTest::addColumn<AddressField::Kind>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ending"); // how the user's work in the field ends
+    const QStringList endings = {QStringLiteral("focus to another field"), QStringLiteral("field hidden and shown"),
+                                 QStringLiteral("window hidden and shown"),
+                                 QStringLiteral("program text while another window is active")};
+    for (const QString& ending : endings) {
+        QTest::addRow("address, %s", qPrintable(ending)) << AddressField::Ipv4 << "10.300.0.1" << ending;
+        QTest::addRow("port, %s", qPrintable(ending)) << AddressField::Port << "-0.5" << ending;
+    }
+}
+
+// A refused entry stays, marked, while the field has the focus; once the user's work in the
+// field ends, the field shows the program's text (the device's value) again, unmarked, and
+// nothing is saved.
+void tst_AddressField::refusedEntryGivesWay()
+{
+    QFETCH(AddressField::Kind, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, ending);
+
+    FieldWindow w(kind);
+    const QString device = kind == AddressField::Port ? QStringLiteral("502") : QStringLiteral("010.000.000.005");
+    w.field->setText(device);
+    QSignalSpy saved(w.field, &LineEdit::textSaved);
+    QVERIFY(w.typeRefused(typed));
+
+    QString shown = device;
+    if (ending == QLatin1String("focus to another field")) {
+        w.other->setFocus();
+        QTRY_VERIFY(w.other->hasFocus());
+    } else if (ending == QLatin1String("field hidden and shown")) {
+        w.field->hide();
+        w.field->show();
+    } else if (ending == QLatin1String("window hidden and shown")) {
+        w.window.hide();
+        w.window.show();
+    } else {
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QTRY_VERIFY(!w.field->hasFocus());
+        QCOMPARE(w.field->text(), typed); // the user looks away: the entry stays
+        shown = kind == AddressField::Port ? QStringLiteral("503") : QStringLiteral("010.000.000.006");
+        w.field->setText(shown);
+    }
+    QCOMPARE(w.field->text(), shown);
+    QVERIFY(!FieldMark::isMarked(w.field));
+    QCOMPARE(w.field->savedText(), shown);
+    QCOMPARE(saved.count(), 0);
+}
+
+// A text the program sets while a refused entry is in the focused field waits until the user
+// leaves it; set again while the field is not at work, the same text takes the mark away.
+void tst_AddressField::programTextWhileRefused()
+{
+    FieldWindow w(AddressField::Ipv4);
+    w.field->setText(QStringLiteral("10.0.0.5"));
+    QSignalSpy saved(w.field, &LineEdit::textSaved);
+    QVERIFY(w.typeRefused(QStringLiteral("300.1.1.1")));
+    w.field->setText(QStringLiteral("10.0.0.6"));
+    QCOMPARE(w.field->text(), QStringLiteral("300.1.1.1"));
+    QVERIFY(FieldMark::isMarked(w.field));
+    w.other->setFocus();
+    QTRY_COMPARE(w.field->text(), QStringLiteral("10.0.0.6"));
+    QVERIFY(!FieldMark::isMarked(w.field));
+
+    // Leaving the field commits an edit that fits; the program's next text is shown at once.
+    w.field->setFocus();
+    QTRY_VERIFY(w.field->hasFocus());
+    w.field->selectAll();
+    QTest::keyClicks(w.field, QStringLiteral("10.0.0.7"));
+    w.other->setFocus();
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(w.field->text(), QStringLiteral("10.0.0.7"));
+    FieldMark::mark(w.field, QStringLiteral("marked"));
+    w.field->setText(QStringLiteral("10.0.0.7"));
+    QVERIFY(!FieldMark::isMarked(w.field));
+    QCOMPARE(saved.count(), 1);
 }
 
 QTEST_MAIN(tst_AddressField)

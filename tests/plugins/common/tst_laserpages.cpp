@@ -52,8 +52,6 @@ private slots:
     void ethernetShowsDeviceValuesSilently();
     void ethernetAddressEntry_data();
     void ethernetAddressEntry();
-    void ethernetAddressParsing_data();
-    void ethernetAddressParsing();
     void ethernetPortEntry_data();
     void ethernetPortEntry();
     void ethernetUserPicksAndHostname();
@@ -160,34 +158,6 @@ void TestLaserPages::ethernetAddressEntry()
     }
 }
 
-void TestLaserPages::ethernetAddressParsing_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("fits");
-    QTest::addColumn<QList<int>>("bytes");
-    QTest::newRow("zero-padded") << "010.000.000.001" << true << QList<int>{10, 0, 0, 1};
-    QTest::newRow("blank group") << "10..0.1" << true << QList<int>{10, 0, 0, 1};
-    QTest::newRow("letters count as 0") << "abc.1.2.3" << true << QList<int>{0, 1, 2, 3};
-    QTest::newRow("missing groups") << "1.2" << true << QList<int>{1, 2, 0, 0};
-    QTest::newRow("255 is the largest") << "255.255.255.255" << true << QList<int>{255, 255, 255, 255};
-    QTest::newRow("256") << "1.256.0.0" << false << QList<int>();
-    QTest::newRow("beyond 16 bits") << "70000.0.0.0" << false << QList<int>();
-    QTest::newRow("negative") << "-1.0.0.0" << false << QList<int>();
-}
-
-void TestLaserPages::ethernetAddressParsing()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, fits);
-    QFETCH(QList<int>, bytes);
-    uchar out[4] = {7, 7, 7, 7};
-    QCOMPARE(LaserEthernetPage::parseAddress(text, out), fits);
-    if (fits)
-        QCOMPARE((QList<int>{out[0], out[1], out[2], out[3]}), bytes);
-    else
-        QCOMPARE((QList<int>{out[0], out[1], out[2], out[3]}), (QList<int>{7, 7, 7, 7}));
-}
-
 void TestLaserPages::ethernetPortEntry_data()
 {
     QTest::addColumn<QString>("typed");
@@ -200,6 +170,7 @@ void TestLaserPages::ethernetPortEntry_data()
     QTest::newRow("70000 does not fit") << "70000" << -1;
     QTest::newRow("65536 does not fit") << "65536" << -1;
     QTest::newRow("negative") << "-1" << -1;
+    QTest::newRow("negative fraction") << "-0.5" << -1;
 }
 
 void TestLaserPages::ethernetPortEntry()

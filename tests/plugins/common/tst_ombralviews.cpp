@@ -176,6 +176,7 @@ void TestOmbralViews::boosterEthernetEntries_data()
     QTest::newRow("three groups") << "hostIpField" << "10.0.0" << QString();
     QTest::newRow("port") << "systemPortField" << "8080" << "8080";
     QTest::newRow("port 70000") << "hostPortField" << "70000" << QString();
+    QTest::newRow("port -0.5") << "hostPortField" << "-0.5" << QString();
 }
 
 // Typed into the real fields: what fits leaves as its signal, what does not is marked and sends

@@ -10,6 +10,7 @@
 #include "dhextension.h"
 #include "dhextsynchronizer.h"
 #include "dhsettings.h"
+#include "fieldmark.h"
 #include "lineedit.h"
 #include "mainview.h"
 #include "pluginfixture.h"
@@ -328,22 +329,30 @@ void TestFeyroView::frontPanelPageAccess()
 
 void TestFeyroView::networkEntries_data()
 {
-    QTest::addColumn<QString>("slot");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("emitted");
-    QTest::newRow("address") << "newSystemIpValue" << "192.168.1.10" << 0.0 << true;
-    QTest::newRow("group above 255") << "newSystemIpValue" << "300.1.1.1" << 0.0 << false;
-    QTest::newRow("port") << "newComputerPortValue" << QString() << 10026.0 << true;
-    QTest::newRow("port above 65535") << "newComputerPortValue" << QString() << 70000.0 << false;
+    QTest::addColumn<QByteArray>("nextRead"); // the module's next value, after a refused entry
+    QTest::addColumn<QString>("nextText");
+    QTest::newRow("address") << "systemIp" << 0xB0 << "192.168.1.10" << true << QByteArray() << QString();
+    QTest::newRow("group above 255") << "systemIp" << 0xB0 << "300.1.1.1" << false << hexBytes("c0a8010b")
+                                     << "192.168.001.011";
+    QTest::newRow("port") << "computerPort" << 0xB5 << "10026" << true << QByteArray() << QString();
+    QTest::newRow("port above 65535") << "computerPort" << 0xB5 << "70000" << false << hexBytes("1327") << "10003";
+    QTest::newRow("negative port") << "computerPort" << 0xB5 << "-0.5" << false << hexBytes("1327") << "10003";
 }
 
+// Entries typed into the Ethernet fields: one that fits is sent; a refused one is marked, sends
+// nothing and gives way to the module's value when its register is read again.
 void TestFeyroView::networkEntries()
 {
-    QFETCH(QString, slot);
-    QFETCH(QString, text);
-    QFETCH(double, number);
+    QFETCH(QString, field);
+    QFETCH(int, reg);
+    QFETCH(QString, typed);
     QFETCH(bool, emitted);
+    QFETCH(QByteArray, nextRead);
+    QFETCH(QString, nextText);
     QVERIFY(start({{kFeyroPort, QStringLiteral("feyro.json")}}));
     MainView* v = view(kFeyroPort);
     // Both fields hold the module's values (each is read on its own) before the entry.
@@ -351,21 +360,25 @@ void TestFeyroView::networkEntries()
     QTRY_COMPARE(widgetNamed<LineEdit>(v, "computerPort")->text(), QStringLiteral("10002"));
     QSignalSpy ip(v, SIGNAL(ethernetSystemIpChanged(uchar,uchar,uchar,uchar)));
     QSignalSpy port(v, SIGNAL(ethernetRemotePortChanged(ushort)));
-    const QByteArray name = slot.toLatin1();
-    if (text.isNull())
-        QVERIFY(QMetaObject::invokeMethod(v, name.constData(), Q_ARG(double, number)));
-    else
-        QVERIFY(QMetaObject::invokeMethod(v, name.constData(), Q_ARG(QString, text)));
+    auto* edit = widgetNamed<LineEdit>(v, field.toLatin1().constData());
+    QVERIFY(edit);
+    // Over a network port the module's Ethernet settings are read-only; as over a serial port:
+    QVERIFY(QMetaObject::invokeMethod(v, "setEthernetSettingsReadOnly", Q_ARG(bool, false)));
+    PluginFixture::enterText(edit, typed);
     QCOMPARE(ip.count() + port.count(), emitted ? 1 : 0);
     if (emitted && !ip.isEmpty())
         QCOMPARE(ip.first().at(0).value<uchar>(), uchar(192));
     if (emitted && !port.isEmpty())
         QCOMPARE(port.first().at(0).value<ushort>(), ushort(10026));
-    if (!emitted) {
-        // The field shows the module's value again.
-        QCOMPARE(widgetNamed<LineEdit>(v, "systemIp")->text(), QStringLiteral("192.168.001.010"));
-        QCOMPARE(widgetNamed<LineEdit>(v, "computerPort")->text(), QStringLiteral("10002"));
-    }
+    if (emitted)
+        return;
+    QCOMPARE(edit->text(), typed);
+    QVERIFY(FieldMark::isMarked(edit));
+    fixture->simDevice(kFeyroPort, kModule)->setRegister(quint8(reg), nextRead);
+    QTRY_COMPARE(edit->text(), nextText);
+    QVERIFY(!FieldMark::isMarked(edit));
+    QVERIFY(fixture->writes(kFeyroPort, kModule, quint8(reg)).isEmpty());
+    QCOMPARE(ip.count() + port.count(), 0);
 }
 
 void TestFeyroView::rowsShowTheirViews()

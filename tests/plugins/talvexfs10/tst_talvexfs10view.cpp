@@ -6,6 +6,7 @@
 #include "comboslider.h"
 #include "dhextension.h"
 #include "dhsettings.h"
+#include "ethernetfieldchecks.h"
 #include "fieldmark.h"
 #include "indicatorbutton.h"
 #include "laserclockpage.h"
@@ -77,6 +78,8 @@ private slots:
     void factoryPromptText_data();
     void factoryPromptText();
     void settingsPages();
+    void refusedAddressGivesWay_data();
+    void refusedAddressGivesWay();
     void timingEditor();
     void viewOptionsSharedByTwoLasers();
     void panelAndStretcherOnTheSimulator();
@@ -339,6 +342,27 @@ void TestTalvexFS10View::settingsPages()
 
     view.setDate(31, 12, 99);
     QCOMPARE(view.findChild<LaserClockPage*>()->dateEdit()->text(), QStringLiteral("31/12/2099"));
+}
+
+void TestTalvexFS10View::refusedAddressGivesWay_data()
+{
+    EthernetFieldChecks::addRows();
+}
+
+void TestTalvexFS10View::refusedAddressGivesWay()
+{
+    TalvexFS10View view;
+    EthernetFieldChecks::refusedEntryGivesWay(&view, [&view](const QString& field, int n) {
+        uchar bytes[4] = {10, 0, 0, uchar(n)};
+        if (field == QLatin1String("systemPortEdit"))
+            view.setEthernetSystemPort(ushort(500 + n));
+        else if (field == QLatin1String("subnetIpEdit"))
+            view.setEthernetSubnetIp(bytes);
+        else if (field == QLatin1String("gatewayIpEdit"))
+            view.setEthernetGatewayIp(bytes);
+        else
+            view.setEthernetSystemIp(bytes);
+    });
 }
 
 void TestTalvexFS10View::timingEditor()

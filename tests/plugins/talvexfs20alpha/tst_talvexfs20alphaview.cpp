@@ -4,6 +4,7 @@
 
 #include "button.h"
 #include "dropdownng.h"
+#include "ethernetfieldchecks.h"
 #include "lineedit.h"
 #include "selector.h"
 #include "viewdriver.h"
@@ -36,7 +37,9 @@ private slots:
     void headerTabsAndPages();
     void stretcherLockedWhileEitherPromptShows();
     void formats();
-    void addressesAreRefusedWhenTheyDoNotFit();
+    void refusedAddressGivesWay_data();
+    void refusedAddressGivesWay();
+    void watchdogTimeoutIsRefusedWhenItDoesNotFit();
     void safeModeResetAsksBeforeTheNote();
     void viewOptions();
 
@@ -228,14 +231,29 @@ void TstTalvexFS20AlphaView::formats()
     QVERIFY(child<QLabel>("stretcherFwVersionLabel")->isHidden());
 }
 
-void TstTalvexFS20AlphaView::addressesAreRefusedWhenTheyDoNotFit()
+void TstTalvexFS20AlphaView::refusedAddressGivesWay_data()
 {
-    QSignalSpy ip(view, SIGNAL(ethernetSystemIpChanged(uchar,uchar,uchar,uchar)));
-    view->newSystemIpValue(QStringLiteral("10.0..1"));
-    QCOMPARE(ip.size(), 1);
-    QCOMPARE(ip.first(), QVariantList({uchar(10), uchar(0), uchar(0), uchar(1)}));
-    view->newSystemIpValue(QStringLiteral("300.1.1.1"));
-    QCOMPARE(ip.size(), 1);
+    EthernetFieldChecks::addRows();
+}
+
+void TstTalvexFS20AlphaView::refusedAddressGivesWay()
+{
+    TalvexFS20AlphaView* v = view;
+    EthernetFieldChecks::refusedEntryGivesWay(v, [v](const QString& field, int n) {
+        uchar bytes[4] = {10, 0, 0, uchar(n)};
+        if (field == QLatin1String("systemPortEdit"))
+            v->setEthernetSystemPort(ushort(500 + n));
+        else if (field == QLatin1String("subnetIpEdit"))
+            v->setEthernetSubnetIp(bytes);
+        else if (field == QLatin1String("gatewayIpEdit"))
+            v->setEthernetGatewayIp(bytes);
+        else
+            v->setEthernetSystemIp(bytes);
+    });
+}
+
+void TstTalvexFS20AlphaView::watchdogTimeoutIsRefusedWhenItDoesNotFit()
+{
     QSignalSpy timeout(view, SIGNAL(watchdogTimeoutChanged(int)));
     view->newWatchdogTimeoutValue(300);
     view->newWatchdogTimeoutValue(-2);

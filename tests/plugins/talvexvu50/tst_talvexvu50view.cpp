@@ -338,7 +338,7 @@ void TestTalvexVU50View::contractInDeclarationOrder()
         "newIPAssignmentType(int)",
         "newHostnameValue(QString)",
         "newSystemIpValue(QString)",
-        "newSystemPortValue(double)",
+        "newSystemPortValue(QString)",
         "newSubnetIpValue(QString)",
         "newGatewayIpValue(QString)",
         "safeModeShowResetPopup()",
@@ -785,13 +785,15 @@ void TestTalvexVU50View::ethernetRefusesWhatDoesNotFit()
     saveTyped(edit, text);
     QCOMPARE(recorder.emitted(), QStringList());
     QVERIFY(edit->property("invalid").toBool());
-    // The next value from the device clears the mark.
+    // Once the field is left, the next value from the device is shown without the mark.
+    edit->clearFocus();
     uchar address[4] = {1, 2, 3, 4};
     view.setEthernetSystemIp(address);
     view.setEthernetSubnetIp(address);
     view.setEthernetSystemPort(80);
     view.setWatchdogTimeout(5);
     QVERIFY(!edit->property("invalid").toBool());
+    QVERIFY(edit->text() != text);
 }
 
 void TestTalvexVU50View::ethernetReadOnlyRules()

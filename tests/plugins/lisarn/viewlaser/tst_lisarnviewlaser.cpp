@@ -1,5 +1,6 @@
 // The Lisarn view's status panel and its four laser pages, driven through the view's slots the
 // way the extension drives them: values shown are never echoed back, the user's actions are.
+#include "ethernetfieldchecks.h"
 #include "fieldmark.h"
 #include "lisarnview.h"
 #include "lisarnviewprompts.h"
@@ -88,6 +89,8 @@ private slots:
     void powerlockDisplay();
     void repRateScales();
     void ethernetThroughTheView();
+    void refusedAddressGivesWay_data();
+    void refusedAddressGivesWay();
     void watchdogAndClockThroughTheView();
 };
 
@@ -408,6 +411,27 @@ void TestLisarnViewLaser::ethernetThroughTheView()
     view.slotLaserSetEthernetSettingsReadOnly(true);
     QVERIFY(!page->ipAssignmentCombo()->isEnabled());
     QVERIFY(page->hostnameEdit()->isReadOnly());
+}
+
+void TestLisarnViewLaser::refusedAddressGivesWay_data()
+{
+    EthernetFieldChecks::addRows();
+}
+
+void TestLisarnViewLaser::refusedAddressGivesWay()
+{
+    ViewFixture f;
+    LisarnView& view = *f.view;
+    EthernetFieldChecks::refusedEntryGivesWay(&view, [&view](const QString& field, int n) {
+        if (field == QLatin1String("systemPortEdit"))
+            view.slotLaserSetEthernetSystemPort(ushort(500 + n));
+        else if (field == QLatin1String("subnetIpEdit"))
+            view.slotLaserSetEthernetSubnetIp(10, 0, 0, uchar(n));
+        else if (field == QLatin1String("gatewayIpEdit"))
+            view.slotLaserSetEthernetGatewayIp(10, 0, 0, uchar(n));
+        else
+            view.slotLaserSetEthernetSystemIp(10, 0, 0, uchar(n));
+    });
 }
 
 void TestLisarnViewLaser::watchdogAndClockThroughTheView()
