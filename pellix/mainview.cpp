@@ -79,8 +79,11 @@ MainView::MainView(QWidget* parent)
     m_pageColumn->setLayout(m_pageColumnLayout);
 
     // Red side panel: warning sign and page chooser, then the remote-control area.
+    // Its scroll bar is drawn light on the red, so that a column taller than its room shows
+    // that it scrolls.
     m_sidePanel = new ScrollArea(true);
     m_sidePanel->setWidgetProperty("widget-color", QStringLiteral("red"));
+    m_sidePanel->setProperty("panel", QStringLiteral("red"));
 
     m_chooser = new Selector(QStringLiteral("Settings"), this);
     m_chooser->setProperty("type", QStringLiteral("settings"));

@@ -1,8 +1,10 @@
 // Every kind of product view in the real main window of a "--simulator" session, each picked
 // in the Device Selector, on a laptop's screen (1366x768) and a larger one (1600x1000),
-// maximised and at the program's default size: the docks keep their room whatever page a view
-// shows, the status lamps, status text, System info and the emission and shutter buttons are in
-// sight without scrolling, no value lies beyond the right edge, and no text is cut.
+// maximised and at the program's default size, each once more with the Device Monitor docked at
+// the bottom: the docks keep their room whatever page a view shows, the status lamps, status
+// text, System info and the emission and shutter buttons are in sight without scrolling, no
+// value lies beyond the right edge, every button, label and status-column line is in sight or
+// below it with a vertical scroll bar that reaches it, and no text is cut.
 #include "button.h"
 #include "comboslider.h"
 #include "dhdataitem.h"
@@ -23,11 +25,14 @@
 
 #include "layoutchecks.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSet>
 #include <QFile>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -43,6 +48,9 @@ namespace {
 // a time stamp and some text in the log.
 const int kSelectorMinimum = 200;
 const int kLogMinimum = 260;
+// The default layout's bottom docks: a fifth of the window's height, within these bounds.
+const int kBottomDockMinimum = 130;
+const int kBottomDockMaximum = 260;
 
 // What a desktop leaves a window on a screen: a panel (task bar) takes this much of its height,
 // and a window's title bar this much again.
@@ -244,11 +252,16 @@ QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int se
     if (emissionWanted && !emission)
         faults << QStringLiteral("%1: no emission button shown").arg(page);
 
-    // The status column: its lamps, its texts and its System info, without scrolling.
-    for (const QString& hidden : LayoutChecks::statusHidden(view->statusAreaWidget()))
+    // The status column: its lamps, its texts and its System info, without scrolling; with the
+    // Device Monitor docked below the view, the System info may lie below the fold.
+    const bool monitorDocked = dock(QStringLiteral("Device Monitor"))->isVisible();
+    for (const QString& hidden : LayoutChecks::statusHidden(view->statusAreaWidget(), !monitorDocked))
         faults << page + QStringLiteral(": ") + hidden;
     // No value or lamp behind the right edge, wherever the page scrolls.
     for (const QString& hidden : LayoutChecks::hiddenSideways(view))
+        faults << page + QStringLiteral(": ") + hidden;
+    // Every button, label and status-column line in sight, or reached by a vertical scroll bar.
+    for (const QString& hidden : LayoutChecks::hiddenWidgets(view, view->statusAreaWidget()))
         faults << page + QStringLiteral(": ") + hidden;
     for (const QString& cut : LayoutChecks::cutTexts(m_window.get()))
         faults << page + QStringLiteral(": ") + cut;
@@ -259,13 +272,17 @@ void TestLayoutFit::viewFitsTheWindow_data()
 {
     QTest::addColumn<QString>("view");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("monitorDocked");
     // Every kind of view the session's devices show, each reached through the Device Selector.
     const QList<MainView*> views = viewsInTree();
     QVERIFY(views.size() >= 22);
     for (MainView* view : views) {
         for (const WindowCase& window : windowCases()) {
-            QTest::addRow("%s %s", view->metaObject()->className(), qPrintable(window.name))
-                << QString::fromLatin1(view->metaObject()->className()) << window.client;
+            for (const bool monitor : {false, true}) {
+                QTest::addRow("%s %s%s", view->metaObject()->className(), qPrintable(window.name),
+                              monitor ? " + Device Monitor" : "")
+                    << QString::fromLatin1(view->metaObject()->className()) << window.client << monitor;
+            }
         }
     }
 }
@@ -274,9 +291,31 @@ void TestLayoutFit::viewFitsTheWindow()
 {
     QFETCH(QString, view);
     QFETCH(QSize, size);
+    QFETCH(bool, monitorDocked);
 
-    // The docks as the session shows them.
+    // The docks as the session shows them, or with the Device Monitor shown from the Window menu
+    // and docked at the bottom; the window's layout is put back after the case.
     m_window->resize(size);
+    const QByteArray docksBefore = m_window->saveState();
+    QDockWidget* monitor = dock(QStringLiteral("Device Monitor"));
+    QVERIFY(monitor);
+    const auto restoreDocks = qScopeGuard([this, docksBefore] {
+        m_window->restoreState(docksBefore);
+        settle();
+    });
+    if (monitorDocked) {
+        if (monitor->isFloating())
+            monitor->setFloating(false);
+        if (m_window->dockWidgetArea(monitor) != Qt::BottomDockWidgetArea)
+            m_window->addDockWidget(Qt::BottomDockWidgetArea, monitor);
+        if (!monitor->isVisible())
+            monitor->toggleViewAction()->trigger();
+        monitor->raise();
+        QTRY_VERIFY(monitor->isVisible());
+        // The height the default layout gives the bottom docks, whatever an earlier case left.
+        m_window->resizeDocks({monitor}, {qBound(kBottomDockMinimum, m_window->height() / 5, kBottomDockMaximum)},
+                              Qt::Vertical);
+    }
     MainView* shown = viewOf(view.toLatin1().constData());
     QVERIFY2(shown, qPrintable(view + QStringLiteral(" not built")));
     QVERIFY(select(shown));
@@ -285,15 +324,25 @@ void TestLayoutFit::viewFitsTheWindow()
     settle();
     const int selectorWidth = dock(QStringLiteral("Device Selector"))->width();
     const int logWidth = dock(QStringLiteral("Application Log"))->width();
+    // Each fault once, with the pages that show it.
     QStringList faults;
+    QHash<QString, QStringList> pagesOf;
+    const auto collect = [&faults, &pagesOf](const QString& page, const QStringList& found) {
+        for (const QString& fault : found) {
+            const QString what = fault.mid(page.size() + 2);
+            if (!pagesOf.contains(what))
+                faults << what;
+            pagesOf[what] << page;
+        }
+    };
     // Every tab of the control page, then every settings page the user may open.
     QTabBar* tabs = shown->controlPageTabBar();
     const int startTab = tabs->currentIndex();
     for (int tab = 0; tab < qMax(1, tabs->count()); ++tab) {
         if (tabs->count() > 0)
             tabs->setCurrentIndex(tab);
-        faults << checkPage(shown, tabs->count() > 0 ? tabs->tabText(tab) : QStringLiteral("control"), selectorWidth,
-                            logWidth);
+        const QString page = tabs->count() > 0 ? tabs->tabText(tab) : QStringLiteral("control");
+        collect(page, checkPage(shown, page, selectorWidth, logWidth));
     }
     if (tabs->count() > 0)
         tabs->setCurrentIndex(startTab);
@@ -311,7 +360,7 @@ void TestLayoutFit::viewFitsTheWindow()
             if (!inner->isTabVisible(tab) || !inner->isTabEnabled(tab))
                 continue;
             inner->setCurrentIndex(tab);
-            faults << checkPage(shown, inner->tabText(tab), selectorWidth, logWidth);
+            collect(inner->tabText(tab), checkPage(shown, inner->tabText(tab), selectorWidth, logWidth));
         }
         inner->setCurrentIndex(start);
     }
@@ -319,20 +368,30 @@ void TestLayoutFit::viewFitsTheWindow()
         if (!shown->getSettingsPageAccess(page))
             continue;
         shown->setControlPage(page);
-        faults << checkPage(shown, QStringLiteral("settings page %1").arg(page), selectorWidth, logWidth);
+        const QString name = QStringLiteral("settings page %1").arg(page);
+        collect(name, checkPage(shown, name, selectorWidth, logWidth));
     }
     shown->setControlPage(0);
     settle();
 
     if (!qEnvironmentVariableIsEmpty("HALVIO_LAYOUT_SHOTS")) {
         const QString file = QStringLiteral("%1/%2-%3x%4.png")
-                                 .arg(qEnvironmentVariable("HALVIO_LAYOUT_SHOTS"), view)
+                                 .arg(qEnvironmentVariable("HALVIO_LAYOUT_SHOTS"),
+                                      view + (monitorDocked ? QStringLiteral("-monitor") : QString()))
                                  .arg(size.width())
                                  .arg(size.height());
         m_window->grab().save(file);
     }
-    faults.removeDuplicates();
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    for (QString& fault : faults) {
+        QStringList& pages = pagesOf[fault];
+        pages.removeDuplicates();
+        fault = pages.join(QStringLiteral(", ")) + QStringLiteral(": ") + fault;
+    }
+    // Each fault on a line of its own: a failure message is cut after a thousand characters.
+    for (const QString& fault : qAsConst(faults))
+        qInfo().noquote() << fault;
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, the first: %2").arg(faults.size()).arg(
+                                   faults.value(0))));
 }
 
 void TestLayoutFit::rateSliderLabelsMatchTheirValues()
