@@ -14,7 +14,9 @@
 #include "modulationremotecontrol.h"
 #include "viewcontainer.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QPixmap>
 
 #include <algorithm>
@@ -25,6 +27,33 @@ namespace {
 // columns and the device's identity.
 const QList<int> kPortColumns = {3};
 const QList<int> kDeviceColumns = {51, 100, 101, 102, 103, 105, 107, 108, 109, 110, 115, 116, 32, 26, 19, 117, 118};
+
+// Sizes every column of a tree view to its header and its contents the first time the view is
+// shown, then leaves the widths to the user.
+class FitColumnsWhenShown : public QObject
+{
+public:
+    explicit FitColumnsWhenShown(QTreeView* view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && event->type() == QEvent::Show && m_view->model()) {
+            m_view->removeEventFilter(this);
+            for (int column = 0; column < m_view->header()->count(); ++column)
+                m_view->resizeColumnToContents(column);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView* m_view;
+};
 
 const char kChildViewStyle[] =
     "QHeaderView::section { background-color: #F6F6F6; padding: 4px 16px 4px 4px; border: right; }"
@@ -415,6 +444,10 @@ QWidget* GroupExtensionBase::createChildView()
     connect(this, SIGNAL(sigChildViewAutoResizeChanged(bool)), list, SLOT(setAutoResize(bool)));
     emit sigChildViewSettingsChanged(m_childViewSettings);
     emit sigChildViewAutoResizeChanged(m_childViewAutoResize);
+    // Columns the user has not set: each as wide as its header and its contents once the list
+    // is first shown (the widths are then kept as the list's settings).
+    if (m_childViewSettings.isEmpty())
+        new FitColumnsWhenShown(list);
 
     if (extControlPanel)
         extControlPanel->showChildControl(control, false);

@@ -79,6 +79,9 @@ QChartView* TalvexVU50View::createPulseTuningChart()
     QChartView* view = chartViewOf(chart);
     view->setObjectName(QStringLiteral("pulseTuningChart"));
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Narrow enough for the Pulse tuning tab of a 1366 px screen (its buttons then go below the
+    // chart); the legend column keeps every whole name down to this width.
+    view->setMinimumWidth(700);
     return view;
 }
 

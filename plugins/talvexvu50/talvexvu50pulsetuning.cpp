@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QTextDocument>
@@ -41,6 +42,9 @@ QCheckBox* flatCheckBox(const QString& text, const char* name)
     return box;
 }
 
+// The chart's width beside its buttons where the page has the room.
+const int kPreferredChartWidth = 900;
+
 // A container and a stretch below it, in a plain widget.
 QWidget* topAligned(QLayout* layout)
 {
@@ -54,6 +58,96 @@ QWidget* topAligned(QLayout* layout)
     widget->setLayout(column);
     return widget;
 }
+
+// The chart with its two buttons: "Set all" at the top and "Reset graph" at the bottom of a
+// column right of the chart where the block is wide enough for both, else side by side in a row
+// below it. The block asks for the chart's preferred width beside the buttons, but may be as
+// narrow as the chart's minimum: a narrow page puts the buttons below, never beyond its edge.
+class ChartWithButtons : public QWidget
+{
+public:
+    ChartWithButtons(QWidget* chart, QWidget* top, QWidget* bottom, int preferredChartWidth)
+        : m_chart(chart)
+        , m_top(top)
+        , m_bottom(bottom)
+        , m_preferredChartWidth(preferredChartWidth)
+        , m_grid(new QGridLayout(this))
+    {
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        place(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(qMax(m_preferredChartWidth, m_chart->minimumWidth()) + buttonsWidth(), besideHeight());
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(m_chart->minimumWidth(), m_beside ? besideHeight() : belowHeight());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place(width() >= m_chart->minimumWidth() + buttonsWidth());
+    }
+
+private:
+    static QSize sizeOf(const QWidget* button) { return button->sizeHint().expandedTo(button->minimumSize()); }
+
+    int spacing() const { return qMax(0, m_grid->spacing()); }
+
+    int buttonsWidth() const { return qMax(sizeOf(m_top).width(), sizeOf(m_bottom).width()) + spacing(); }
+
+    int besideHeight() const
+    {
+        return qMax(m_chart->minimumHeight(), sizeOf(m_top).height() + sizeOf(m_bottom).height() + spacing());
+    }
+
+    int belowHeight() const
+    {
+        return m_chart->minimumHeight() + spacing() + qMax(sizeOf(m_top).height(), sizeOf(m_bottom).height());
+    }
+
+    void place(bool beside)
+    {
+        if (beside == m_beside && m_grid->count() > 0)
+            return;
+        m_beside = beside;
+        for (QWidget* widget : {m_chart, m_top, m_bottom})
+            m_grid->removeWidget(widget);
+        if (m_gap) {
+            m_grid->removeItem(m_gap);
+            delete m_gap;
+            m_gap = nullptr;
+        }
+        if (beside) {
+            m_gap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+            m_grid->addWidget(m_chart, 0, 0, 3, 1);
+            m_grid->addWidget(m_top, 0, 1, Qt::AlignTop);
+            m_grid->addItem(m_gap, 1, 1);
+            m_grid->addWidget(m_bottom, 2, 1, Qt::AlignBottom);
+        } else {
+            m_grid->addWidget(m_chart, 0, 0, 1, 2);
+            m_grid->addWidget(m_top, 1, 0, Qt::AlignLeft);
+            m_grid->addWidget(m_bottom, 1, 1, Qt::AlignRight);
+        }
+        m_grid->setColumnStretch(0, 1);
+        m_grid->setColumnStretch(1, beside ? 0 : 1);
+        updateGeometry();
+    }
+
+    QWidget* m_chart;
+    QWidget* m_top;
+    QWidget* m_bottom;
+    int m_preferredChartWidth;
+    QGridLayout* m_grid;
+    QSpacerItem* m_gap = nullptr;
+    bool m_beside = false;
+};
 
 } // namespace
 
@@ -117,8 +211,7 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     m_chartSampleTimer.start();
 
     // The dispersion rows above the chart, as wide as the chart and its buttons where the tab
-    // shows them whole, else as wide as the tab shows: the chart may scroll sideways, the
-    // rows' values never do.
+    // shows them whole, else as wide as the tab shows.
     auto* rowLayout = new QVBoxLayout();
     rowLayout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 5; ++i)
@@ -126,13 +219,8 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     rowLayout->addWidget(m_advancedStretcherCheckBox);
     auto* rowBlock = new QWidget();
     rowBlock->setLayout(rowLayout);
-    auto* chartLayout = new QGridLayout();
-    chartLayout->setContentsMargins(0, 0, 0, 0);
-    chartLayout->addWidget(chartView, 0, 0, 3, 1);
-    chartLayout->addWidget(m_setAllButton, 0, 1, Qt::AlignTop);
-    chartLayout->addItem(new QSpacerItem(0, 1024, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 1,
-                         Qt::AlignBottom);
-    chartLayout->addWidget(resetGraph, 2, 1, Qt::AlignBottom);
+    auto* chartBlock = new ChartWithButtons(chartView, m_setAllButton, resetGraph, kPreferredChartWidth);
+    chartBlock->setObjectName(QStringLiteral("pulseTuningChartBlock"));
     auto* left = new QVBoxLayout();
     left->setContentsMargins(0, 0, 0, 25);
     // Capped at the visible width, the rows keep to the left and the rest of the line stays empty.
@@ -142,7 +230,7 @@ void TalvexVU50View::createPulseTuningTab(int index, QTabWidget* tabs)
     rowLine->addWidget(rowBlock, 1);
     rowLine->addStretch(0);
     left->addLayout(rowLine);
-    left->addLayout(chartLayout);
+    left->addWidget(chartBlock);
 
     m_stretcherSettingsLayout = new StretcherSettingsButtonsLayout();
     m_stretcherSettingsLayout->setContentsMargins(0, 0, 0, 25);

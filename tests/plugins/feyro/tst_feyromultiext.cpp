@@ -16,6 +16,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "layoutchecks.h"
 #include "maindata.h"
 #include "marvomainwindow.h"
 #include "groupreads.h"
@@ -27,6 +28,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -70,6 +73,7 @@ private slots:
     void commandsReachBothModules();
     void currentItem();
     void childList();
+    void childListColumnsFitTheirTexts();
     void closedPortIsSkipped();
 
 private:
@@ -523,6 +527,50 @@ void TestFeyroMultiExt::childList()
     QVERIFY(list->header()->isSectionHidden(hidden));
     DHSettings settings;
     QVERIFY(settings.value(QStringLiteral("Extensions/%1/childViewAutoResize").arg(QLatin1String(kMultiId))).toBool());
+}
+
+void TestFeyroMultiExt::childListColumnsFitTheirTexts()
+{
+    // The list as the main window shows it below the group's view on a 1366 px screen: every
+    // header and every entry whole, the columns wider than the list reached by its own
+    // horizontal scroll bar.
+    QVERIFY(start());
+    QWidget* lower = group()->extChildControl;
+    auto* list = lower->findChild<DevicesTreeView*>();
+    QVERIFY(list);
+    QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) == 2);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* formerParent = lower->parentWidget();
+    layout->addWidget(lower);
+    lower->show();
+    window.resize(1098, 190);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList cut = LayoutChecks::cutTexts(list->header());
+    const auto* view = static_cast<const QAbstractItemView*>(list);
+    int total = 0;
+    for (int column = 0; column < list->header()->count(); ++column) {
+        if (list->header()->isSectionHidden(column))
+            continue;
+        total += list->columnWidth(column);
+        // The header's own room for its text, its padding and the sort arrow.
+        if (list->header()->sectionSize(column) < list->header()->sectionSizeHint(column))
+            cut << QStringLiteral("header %1: %2 px of %3 px")
+                       .arg(list->model()->headerData(column, Qt::Horizontal).toString())
+                       .arg(list->header()->sectionSize(column))
+                       .arg(list->header()->sectionSizeHint(column));
+        if (list->columnWidth(column) < view->sizeHintForColumn(column))
+            cut << QStringLiteral("column %1: %2 px for entries of %3 px")
+                       .arg(list->model()->headerData(column, Qt::Horizontal).toString())
+                       .arg(list->columnWidth(column))
+                       .arg(view->sizeHintForColumn(column));
+    }
+    const bool scrollBarShown = total <= list->viewport()->width() || list->horizontalScrollBar()->isVisible();
+    lower->setParent(formerParent);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QVERIFY(scrollBarShown);
 }
 
 // ---- A port that closes -----------------------------------------------------------------------

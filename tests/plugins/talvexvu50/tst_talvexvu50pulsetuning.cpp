@@ -1,4 +1,5 @@
 #include "talvexvu50view.h"
+#include "pagefit.h"
 #include "viewdriver.h"
 
 #include "button.h"
@@ -11,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QValueAxis>
@@ -40,6 +43,8 @@ private slots:
     void showOptionsDriveLinesAndReport();
     void chartTickSamplesAndScales();
     void chartTimerRunsFromConstruction();
+    void tabFitsItsRoom_data();
+    void tabFitsItsRoom();
 };
 
 namespace {
@@ -427,6 +432,54 @@ void TestTalvexVU50PulseTuning::chartTimerRunsFromConstruction()
     view.chartSampleTimer().setInterval(5);
     QTRY_VERIFY(view.peakMonitorRecord().points.size() >= 3);
     QTRY_VERIFY(view.oven1TemperatureRecord().points.size() >= 3);
+}
+
+void TestTalvexVU50PulseTuning::tabFitsItsRoom_data()
+{
+    // The room the main window gives the tab's scroll area: maximised on a 1366x768 screen
+    // (also with the Device Monitor docked below) and on a 1600x1000 one.
+    QTest::addColumn<QSize>("room");
+    QTest::addRow("1366x768") << QSize(783, 499);
+    QTest::addRow("1366x768 with the Device Monitor") << QSize(767, 403);
+    QTest::addRow("1600x1000") << QSize(958, 731);
+}
+
+void TestTalvexVU50PulseTuning::tabFitsItsRoom()
+{
+    QFETCH(QSize, room);
+    TalvexVU50View view;
+    view.chartSampleTimer().stop();
+    // Every line of the chart shown: the legend at its longest.
+    view.setTPSR_D5_Supported(true);
+    for (const char* name : {"showDispersionGraphsCheckBox", "showPeakMonitorGraphCheckBox",
+                             "showPeakMeritGraphCheckBox", "showOutputPowerGraphCheckBox"}) {
+        auto* box = part<QCheckBox>(view, name);
+        if (!box->isChecked())
+            box->click();
+    }
+    // The tab on its own, its scroll area sized as in the window; handed back at the end.
+    auto* scroll = part<QScrollArea>(view, "pulseTuningTab");
+    QTabWidget* tabs = nullptr;
+    for (QTabWidget* candidate : view.findChildren<QTabWidget*>()) {
+        if (candidate->indexOf(scroll) >= 0)
+            tabs = candidate;
+    }
+    QVERIFY(tabs);
+    const int index = tabs->indexOf(scroll);
+    tabs->removeTab(index);
+    scroll->setParent(nullptr);
+    scroll->show();
+    QVERIFY(QTest::qWaitForWindowExposed(scroll));
+    PageFit::sizeViewportTo(scroll, room);
+
+    QStringList faults;
+    if (PageFit::scrollsSideways(scroll))
+        faults << QStringLiteral("the page scrolls sideways: %1 px wide in %2 px").arg(scroll->widget()->width()).arg(room.width());
+    faults << PageFit::buttonsOutOfSight(scroll) << PageFit::chartTextsOutOfSight(scroll);
+    const bool setAllShown = part<Button>(*scroll, "setAllButton")->isVisible();
+    tabs->insertTab(index, scroll, QStringLiteral("Pulse tuning"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(setAllShown);
 }
 
 QTEST_MAIN(TestTalvexVU50PulseTuning)

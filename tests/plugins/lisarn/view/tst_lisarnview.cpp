@@ -7,6 +7,7 @@
 #include "fluorophoreuifixture.h"
 #include "lisarnplaybutton.h"
 #include "lisarnview.h"
+#include "pagefit.h"
 #include "sequencelistwidget.h"
 #include "stackwidget.h"
 
@@ -124,6 +125,8 @@ private slots:
     void viewPageTicksAndUserText();
     void styleSheetAndItsImages();
     void missingStyleSheetWarnsOnce();
+    void chartTextsWholeInTheRoom_data();
+    void chartTextsWholeInTheRoom();
 
 private:
     LisarnView* makeView(LisarnDataHandler* store);
@@ -678,6 +681,55 @@ void TestLisarnView::missingStyleSheetWarnsOnce()
     QVERIFY(view->styleSheet().isEmpty());
     QCOMPARE(view->pageStack()->count(), pages);
     QVERIFY(view->chart());
+}
+
+void TestLisarnView::chartTextsWholeInTheRoom_data()
+{
+    // The room the main window gives the control page's scroll area on a 1366x768 screen,
+    // without and with the Device Monitor docked; the Main and the Sequence tab (the latter
+    // shows the setpoint axis on the right); power in nW, the longest axis titles.
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<int>("tab");
+    QTest::addRow("1366x768, Main") << QSize(805, 517) << 0;
+    QTest::addRow("1366x768, Sequence") << QSize(805, 517) << 1;
+    QTest::addRow("1366x768 with the Device Monitor, Main") << QSize(805, 370) << 0;
+    QTest::addRow("1366x768 with the Device Monitor, Sequence") << QSize(805, 370) << 1;
+}
+
+void TestLisarnView::chartTextsWholeInTheRoom()
+{
+    QFETCH(QSize, room);
+    QFETCH(int, tab);
+    view->setSpectrumPowerRange(0, 1, Converter::nW_3);
+    view->setFilterPowerRange(0, 2, Converter::mW_3, 1.0);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    auto* chart = view->findChild<WavelengthChart*>();
+    QVERIFY(chart);
+    for (QTabBar* bar : view->findChildren<QTabBar*>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabText(i) == (tab == 0 ? QStringLiteral("Main") : QStringLiteral("Sequence")))
+                bar->setCurrentIndex(i);
+        }
+    }
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = chart->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    QVERIFY(scroll);
+    for (int i = 0; i < 4 && scroll->viewport()->size() != room; ++i) {
+        view->resize(view->size() + room - scroll->viewport()->size());
+        PageFit::settle();
+    }
+    QCOMPARE(scroll->viewport()->size(), room);
+    scroll->ensureWidgetVisible(chart);
+    PageFit::settle();
+
+    QStringList faults = PageFit::chartTextsOutOfSight(scroll);
+    if (chart->height() < chart->minimumHeight())
+        faults << QStringLiteral("chart %1 px high, below its minimum of %2 px").arg(chart->height()).arg(chart->minimumHeight());
+    if (scroll->widget()->height() > room.height() && !scroll->verticalScrollBar()->isVisible())
+        faults << QStringLiteral("the page is taller than its room and shows no scroll bar");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestLisarnView)
