@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -254,6 +255,9 @@ void MainWindow::createDocks()
     auto* selector = new DeviceSelector(deviceHandler, nullptr);
     createGenericDockWidget(selector, tr("Device Selector"), Qt::LeftDockWidgetArea, true);
     connect(deviceHandler, SIGNAL(sigSelectFirstItem()), selector, SLOT(selectFirstWithExtension()));
+    // Once every port that is opening has scanned its bus, and whenever rows change after that.
+    selector->followPorts(kvHandler);
+    connect(selector, &DeviceSelector::rowsSettled, this, &MainWindow::fitSelectorDock);
     connect(deviceHandler, &DeviceHandler::sigSelectFirstItem, this, &MainWindow::fitSelectorDock,
             Qt::QueuedConnection);
     createGenericDockWidget(new DeviceStatus(deviceHandler, nullptr), tr("Device Monitor"), Qt::BottomDockWidgetArea,
@@ -325,20 +329,30 @@ void MainWindow::sizeBottomDocks()
 
 void MainWindow::fitSelectorDock()
 {
-    // Once the devices are known the selector's rows have their real width: a dock still as
-    // the default layout made it follows them; one the user has sized stays as it is.
-    QDockWidget* selector = genericDock(tr("Device Selector"));
-    if (!selector || selector->isFloating() || m_defaultSelectorWidth < 0
-        || selector->width() != m_defaultSelectorWidth)
+    // Once the rows of every port are there they have their real width: a dock still as the
+    // default layout made it follows them; one the user has sized stays as it is.
+    QDockWidget* dock = genericDock(tr("Device Selector"));
+    const auto* selector = dock ? qobject_cast<const DeviceSelector*>(dock->widget()) : nullptr;
+    if (!selector || dock->isFloating() || !dock->isVisible() || m_defaultSelectorWidth < 0 || selector->portsBusy())
         return;
-    m_defaultSelectorWidth = selectorWidth(selector);
-    resizeDocks({selector}, {m_defaultSelectorWidth}, Qt::Horizontal);
+    // A width asked for earlier is in place before the dock's width is compared with it.
+    layout()->activate();
+    if (dock->width() != m_defaultSelectorWidth)
+        return;
+    const int width = selectorWidth(dock);
+    if (width == dock->width())
+        return;
+    resizeDocks({dock}, {width}, Qt::Horizontal);
+    layout()->activate();
+    // What the window could give, which may be less than was asked for.
+    m_defaultSelectorWidth = dock->width();
 }
 
-int MainWindow::selectorWidth(const QDockWidget* dock)
+int MainWindow::selectorWidth(const QDockWidget* dock) const
 {
     const auto* selector = qobject_cast<const DeviceSelector*>(dock->widget());
-    return selector ? selector->fittingWidth() : DeviceSelector::kNarrowest;
+    return selector ? selector->fittingWidth(qMax(int(DeviceSelector::kWidest), width() * 3 / 10))
+                    : int(DeviceSelector::kNarrowest);
 }
 
 // ---- Actions and menus ------------------------------------------------------------------------

@@ -102,8 +102,11 @@ private:
     void arrangeDefaultDocks();
     // The default docks' sizes in the window's present size.
     void sizeDefaultDocks();
+    // Gives the selector dock the width its rows need while it is as the default layout made it.
     void fitSelectorDock();
-    static int selectorWidth(const QDockWidget* dock);
+    // The width the selector dock's rows need, up to 30 % of the window's width (a long port
+    // name on a laptop's screen) but not below DeviceSelector::kWidest.
+    int selectorWidth(const QDockWidget* dock) const;
     void sizeBottomDocks();
 
     DeviceHandler::eConnectState connectState = DeviceHandler::Disconnected;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -128,6 +129,19 @@ void DevicesTreeView::setModel(QAbstractItemModel* newModel)
     }
 
     refreshShowHideActions();
+}
+
+void DevicesTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTreeView::scrollTo(index, hint);
+    if (hint != EnsureVisible || !index.isValid())
+        return;
+    // QTreeView scrolls a row that lies below by the distance of its bottom from the viewport's
+    // height, which leaves its last pixel row hidden.
+    const QRect row = visualRect(index);
+    const QRect area = viewport()->rect();
+    if (row.isValid() && row.height() <= area.height() && row.bottom() > area.bottom())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + row.bottom() - area.bottom());
 }
 
 // ---- Column actions and header menu -----------------------------------------------------------

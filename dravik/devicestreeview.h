@@ -34,6 +34,9 @@ public:
     ~DevicesTreeView() override;
 
     void setModel(QAbstractItemModel* model) override;
+    // As QTreeView's, but a row brought into sight from below ends on the viewport's last
+    // pixel row, not one beyond it.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // Shows a tree proxy and takes the selection model the proxy shares with its other views;
     // the view's own selection model is deleted.
     void setTreeModel(DHTreeProxyModel* model);
