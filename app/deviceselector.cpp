@@ -120,16 +120,17 @@ QSize DeviceSelector::sizeHint() const
     return QSize(kNarrowest, 400);
 }
 
-int DeviceSelector::fittingWidth(int widest) const
+int DeviceSelector::fittingWidth() const
 {
     // As narrow as the tree's rows allow: the widest row with its indentation, the frame and a
     // vertical scroll bar; not below a width that reads a port's and a device's name, and not
-    // wider than the caller's side column may be. (Walks every row: asked for when the docks
-    // are placed and when the rows have settled, not at every layout pass.)
+    // wider than a side column should be: a row still wider shows its whole text as its tool
+    // tip. (Walks every row: asked for when the docks are placed and when the rows have
+    // settled, not at every layout pass.)
     const QMargins margins = layout()->contentsMargins();
     const int rows = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0) + 2 * view->frameWidth()
                      + view->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
-    return qMax(int(kNarrowest), qMin(rows, widest));
+    return qBound(int(kNarrowest), rows, int(kWidest));
 }
 
 bool DeviceSelector::itemHasExtension(const QModelIndex& index) const

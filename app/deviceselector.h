@@ -23,8 +23,8 @@ public:
     DeviceSelector(DeviceHandler* handler, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
-    // As wide as the rows shown need, up to widest; not below kNarrowest.
-    int fittingWidth(int widest = kWidest) const;
+    // As wide as the rows shown need, within kNarrowest and kWidest: the dock's default width.
+    int fittingWidth() const;
     static const int kNarrowest = 200;
     static const int kWidest = 260;
 

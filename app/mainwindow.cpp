@@ -167,6 +167,11 @@ QSize MainWindow::defaultWindowSize(const QSize& availableScreen)
     return mostOfScreen.boundedTo(comfortable);
 }
 
+int MainWindow::defaultBottomDockHeight(int windowHeight)
+{
+    return qBound(kBottomDockMinimum, windowHeight / 5, kBottomDockMaximum);
+}
+
 bool MainWindow::logInColumnOfItsOwn(const QSize& window)
 {
     return window.width() >= kLogColumnWindowWidth;
@@ -311,7 +316,7 @@ void MainWindow::sizeBottomDocks()
     for (const QString& title : {tr("Device Monitor"), tr("Application Log")}) {
         QDockWidget* dock = genericDock(title);
         if (dock && dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
-            const int bottom = qBound(kBottomDockMinimum, height() / 5, kBottomDockMaximum);
+            const int bottom = defaultBottomDockHeight(height());
             // resizeDocks() leaves tabbed docks as they are: the dock is held at the height
             // until the window has laid it out, then let go.
             const int minimum = dock->minimumHeight();
@@ -351,8 +356,7 @@ void MainWindow::fitSelectorDock()
 int MainWindow::selectorWidth(const QDockWidget* dock) const
 {
     const auto* selector = qobject_cast<const DeviceSelector*>(dock->widget());
-    return selector ? selector->fittingWidth(qMax(int(DeviceSelector::kWidest), width() * 3 / 10))
-                    : int(DeviceSelector::kNarrowest);
+    return selector ? selector->fittingWidth() : int(DeviceSelector::kNarrowest);
 }
 
 // ---- Actions and menus ------------------------------------------------------------------------

@@ -53,6 +53,9 @@ public:
     // Whether the default dock layout of a window this wide gives the Application Log a column
     // of its own (else it is a tab beside the Device Monitor, below the product view).
     static bool logInColumnOfItsOwn(const QSize& window);
+    // The bottom docks' height in the default layout of a window this high: a fifth of it,
+    // within bounds.
+    static int defaultBottomDockHeight(int windowHeight);
     // Whether this window's default layout gives the Application Log a column of its own.
     bool hasLogColumn() const { return m_logInColumn; }
 
@@ -104,8 +107,7 @@ private:
     void sizeDefaultDocks();
     // Gives the selector dock the width its rows need while it is as the default layout made it.
     void fitSelectorDock();
-    // The width the selector dock's rows need, up to 30 % of the window's width (a long port
-    // name on a laptop's screen) but not below DeviceSelector::kWidest.
+    // The width the selector dock's rows need, within the selector's bounds.
     int selectorWidth(const QDockWidget* dock) const;
     void sizeBottomDocks();
 

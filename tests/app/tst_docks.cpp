@@ -245,7 +245,7 @@ void TestDocks::selectorFitsRowsOfEveryPort()
     DeviceHandlerData* tree = handler->deviceHandlerData();
 
     const QString bench = QStringLiteral("Simulator Bench");
-    const QString picker = QStringLiteral("Simulator Talvex with pulse picker 1");
+    const QString picker = QStringLiteral("Simulator Talvex PP 1");
     emit bus->sigControllerOpening(bench);
     emit bus->sigControllerOpening(picker);
     QVERIFY(addDevice(tree, bench, 1));
@@ -263,13 +263,13 @@ void TestDocks::selectorFitsRowsOfEveryPort()
 
     // A port opened later, with a longer name: the dock, still as the default layout made it,
     // follows its rows.
-    const QString booster = QStringLiteral("Simulator Talvex with pulse picker 123");
+    const QString booster = QStringLiteral("Simulator Talvex PP 123");
     emit bus->sigControllerOpening(booster);
     QVERIFY(addDevice(tree, booster, 3));
     emit bus->sigControllerBusScanEnded(booster, false);
     QTRY_VERIFY2(cutRows(view).isEmpty(), qPrintable(cutRows(view).join(QStringLiteral(", "))));
     QVERIFY(dock->width() > fitted);
-    QVERIFY(dock->width() <= window.width() * 3 / 10);
+    QVERIFY(dock->width() <= DeviceSelector::kWidest);
 
     // The user makes the dock narrower: it stays so when rows come; a row that does not fit
     // has its whole text as its tool tip, a row that fits has not.

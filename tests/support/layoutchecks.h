@@ -360,10 +360,9 @@ inline QStringList hiddenSideways(const QWidget* root)
 }
 
 // What a product's status column must show without scrolling: its lamps and the texts down to
-// and including its "System info" block (or the whole column when it has none); with
-// withSystemInfo false, only what lies above that block (the block may scroll). One line per
+// and including its "System info" block (or the whole column when it has none). One line per
 // part not wholly in sight.
-inline QStringList statusHidden(const QWidget* statusArea, bool withSystemInfo = true)
+inline QStringList statusHidden(const QWidget* statusArea)
 {
     QStringList hidden;
     if (!statusArea || !statusArea->isVisible())
@@ -373,7 +372,7 @@ inline QStringList statusHidden(const QWidget* statusArea, bool withSystemInfo =
         if (!label->isVisible() || label->text() != QLatin1String("System info"))
             continue;
         const QWidget* block = label->parentWidget() != statusArea ? label->parentWidget() : label;
-        end = qMax(end, block->mapTo(statusArea, QPoint(0, withSystemInfo ? block->height() : 0)).y());
+        end = qMax(end, block->mapTo(statusArea, QPoint(0, block->height())).y());
     }
     for (const QWidget* widget : statusArea->findChildren<QWidget*>()) {
         if (!widget->isVisible() || !(showsAValue(widget) && !qobject_cast<const QComboBox*>(widget)))
