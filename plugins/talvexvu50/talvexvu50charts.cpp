@@ -14,12 +14,56 @@ using namespace QtCharts;
 
 namespace {
 
+// The label format that shows every tick of the range with as few decimals as it needs (the
+// range ends are whole numbers, so the ticks need none, one (x.5) or two (x.25)), never more
+// than one beyond the step's first digit. QtCharts by itself always writes at least one
+// ("-100.0"), and a label wider than the room the chart leaves its axis is cut to "-1...".
+QString labelFormatFor(double min, double max, int tickCount)
+{
+    const double step = tickCount > 1 ? (max - min) / (tickCount - 1) : 0.0;
+    // At most one decimal more than the step's first digit needs: a step of 152.75 shows whole
+    // numbers, one of 2.5 one decimal.
+    const int most = step > 0.0 ? qBound(0, 1 - int(std::floor(std::log10(step))), 3) : 0;
+    for (int decimals = 0; decimals < most; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        bool exact = true;
+        for (int i = 0; i < tickCount && exact; ++i) {
+            const double tick = (min + i * step) * scale;
+            exact = std::abs(tick - std::round(tick)) <= 1e-6 * std::max(1.0, std::abs(tick));
+        }
+        if (exact)
+            return QStringLiteral("%.%1f").arg(decimals);
+    }
+    return QStringLiteral("%.%1f").arg(most);
+}
+
+// The chart's texts at five sixths of the theme's size: QtCharts gives its value axes at most
+// 40 % of what the legend column and the margins leave of the chart's width, shared between
+// them; with the theme's size the three value axes' titles and labels ("-100", "12.5") need
+// more than that below about 960 px and their labels get cut.
+QFont smaller(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 5 / 6);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, font.pixelSize() * 5 / 6));
+    return font;
+}
+
+void setAxisRange(QValueAxis* axis, double min, double max)
+{
+    axis->setLabelFormat(labelFormatFor(min, max, axis->tickCount()));
+    axis->setRange(min, max);
+}
+
 QValueAxis* addAxis(QChart* chart, const QString& title, double min, double max, Qt::Alignment placement)
 {
     auto* axis = new QValueAxis();
     axis->setTitleText(title);
-    axis->setRange(min, max);
+    setAxisRange(axis, min, max);
     chart->addAxis(axis, placement);
+    axis->setLabelsFont(smaller(axis->labelsFont()));
+    axis->setTitleFont(smaller(axis->titleFont()));
     return axis;
 }
 
@@ -43,6 +87,9 @@ QChartView* chartViewOf(QChart* chart)
     // the plot cut them to "Peak output pow..."); a name cut all the same shows in a tool tip.
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setShowToolTips(true);
+    // Narrower legend and margins leave the value axes room for whole tick labels.
+    chart->legend()->setFont(smaller(chart->legend()->font()));
+    chart->setMargins(QMargins(8, 8, 8, 8));
     auto* view = new QChartView(chart);
     // Room for the legend column, two value axes on the left and one on the right with their
     // titles and labels, and the plot: a chart squeezed below this cuts its texts to "...".
@@ -55,7 +102,7 @@ QChartView* chartViewOf(QChart* chart)
 void applyRange(QValueAxis* axis, const ChartAxisRange& range, double defaultLower, double defaultUpper)
 {
     const ChartAxisRange applied = range.orDefault(defaultLower, defaultUpper);
-    axis->setRange(applied.lower, applied.upper);
+    setAxisRange(axis, applied.lower, applied.upper);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QLineSeries>
@@ -45,6 +46,8 @@ private slots:
     void chartTimerRunsFromConstruction();
     void tabFitsItsRoom_data();
     void tabFitsItsRoom();
+    void chartTickLabelsWhole_data();
+    void chartTickLabelsWhole();
 };
 
 namespace {
@@ -57,6 +60,23 @@ const Indicator::Color Orange = 0xFFF58B2Eu;
 QWidget* row(TalvexVU50View& view, const char* name)
 {
     return part<QWidget>(view, name);
+}
+
+// The texts of chart's scene cut with an ellipsis, settled as a user sees them.
+QStringList cutChartTexts(const QtCharts::QChartView* chart)
+{
+    PageFit::settle();
+    QStringList cut;
+    for (const QGraphicsItem* item : chart->scene()->items()) {
+        QString text;
+        if (const auto* rich = qgraphicsitem_cast<const QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        else if (const auto* simple = qgraphicsitem_cast<const QGraphicsSimpleTextItem*>(item))
+            text = simple->text();
+        if (item->isVisible() && (text.endsWith(QLatin1String("...")) || text.endsWith(QChar(0x2026))))
+            cut << text;
+    }
+    return cut;
 }
 
 } // namespace
@@ -480,6 +500,68 @@ void TestTalvexVU50PulseTuning::tabFitsItsRoom()
     tabs->insertTab(index, scroll, QStringLiteral("Pulse tuning"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QVERIFY(setAllShown);
+}
+
+void TestTalvexVU50PulseTuning::chartTickLabelsWhole_data()
+{
+    // Each chart at the widths the main window gives it, its axes at their defaults (no data
+    // yet), then at the ranges of a first tick with values and of a later tick with wider labels.
+    QTest::addColumn<QString>("chartName");
+    QTest::addColumn<int>("width");
+    for (const char* name : {"pulseTuningChart", "harmonicsChart"}) {
+        for (int width : {700, 760, 840, 900, 960})
+            QTest::addRow("%s %d px", name, width) << QString::fromLatin1(name) << width;
+    }
+}
+
+void TestTalvexVU50PulseTuning::chartTickLabelsWhole()
+{
+    QFETCH(QString, chartName);
+    QFETCH(int, width);
+    TalvexVU50View view;
+    view.chartSampleTimer().stop();
+    view.setTPSR_D5_Supported(true);
+    view.slotPeakOutputPowerMeritAvailable(true);
+    // The chart on its own at the given width, as tall as it asks to be; handed back at the end.
+    auto* chart = part<QtCharts::QChartView>(view, qPrintable(chartName));
+    QWidget* parent = chart->parentWidget();
+    chart->setParent(nullptr);
+    const auto handBack = qScopeGuard([&] {
+        chart->hide();
+        chart->setParent(parent);
+    });
+    chart->resize(width, chart->minimumHeight());
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+
+    QStringList faults;
+    const auto check = [&](const QString& state) {
+        const QStringList cut = cutChartTexts(chart);
+        if (!cut.isEmpty())
+            faults << QStringLiteral("%1: \"%2\"").arg(state, cut.join(QStringLiteral("\", \"")));
+    };
+    check(QStringLiteral("default ranges"));
+    const struct
+    {
+        const char* state;
+        double peak, merit, output, beta, oven;
+    } ticks[] = {
+        {"first values", 12.7, 30.0, 2.0, -3.2, 45.5},
+        {"wider values", 1234.5, 2345.6, 987.6, -150.25, 180.75},
+    };
+    for (const auto& tick : ticks) {
+        view.setPeakOutputPower(tick.peak);
+        view.slotSetPeakOutputPowerMerit(tick.merit);
+        view.slotSetOutputPower(tick.output);
+        view.setTPSR_D2_CurrentValue(tick.beta);
+        view.setTPSR_D3_CurrentValue(-tick.beta);
+        view.setTPSR_D4_CurrentValue(tick.beta / 2);
+        view.setTPSR_D5_CurrentValue(tick.beta * 3);
+        view.slotSetOvenTempActual(1, tick.oven);
+        view.sampleCharts();
+        check(QString::fromLatin1(tick.state));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestTalvexVU50PulseTuning)
