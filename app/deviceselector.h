@@ -26,7 +26,7 @@ public:
     // As wide as the rows shown need, within kNarrowest and kWidest: the dock's default width.
     int fittingWidth() const;
     static const int kNarrowest = 200;
-    static const int kWidest = 260;
+    static const int kWidest = 314;
 
     DevicesTreeView* treeView() const { return view; }
     DeviceSelectorModel* selectorModel() const { return model; }

@@ -185,8 +185,9 @@ QWidget* LisarnView::buildChartPanel()
 
     wavelengthChart = new WavelengthChart(0, nullptr);
     // Narrower than the chart's own minimum, so that the power column beside it stays in sight
-    // on a page about 790 px wide (a 1366 px screen); wider pages give it all the room it wants.
-    wavelengthChart->setMinimumWidth(600);
+    // on a page about 760 px wide (a 1366 px screen beside a Device Selector fitted to its rows);
+    // wider pages give it all the room it wants.
+    wavelengthChart->setMinimumWidth(560);
     connect(wavelengthChart, &WavelengthChart::sigSpectrometerVisibilityChanged, this,
             &LisarnView::sigSpectrometerVisibilityChanged);
     connect(wavelengthChart, &WavelengthChart::sigFluorophoreVisibilityStateChanged, this,
