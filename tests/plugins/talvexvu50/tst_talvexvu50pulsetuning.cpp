@@ -68,11 +68,7 @@ QStringList cutChartTexts(const QtCharts::QChartView* chart)
     PageFit::settle();
     QStringList cut;
     for (const QGraphicsItem* item : chart->scene()->items()) {
-        QString text;
-        if (const auto* rich = qgraphicsitem_cast<const QGraphicsTextItem*>(item))
-            text = rich->toPlainText();
-        else if (const auto* simple = qgraphicsitem_cast<const QGraphicsSimpleTextItem*>(item))
-            text = simple->text();
+        const QString text = LayoutChecks::sceneText(item);
         if (item->isVisible() && (text.endsWith(QLatin1String("...")) || text.endsWith(QChar(0x2026))))
             cut << text;
     }
