@@ -100,8 +100,10 @@ private slots:
     void stepSizesSurviveARestart();
 
 private:
-    // Runs the set; the laser's settle time is cut to kShortSettleMs unless fullSettle.
-    bool start(const QString& config = kConfig, bool fullSettle = false);
+    // Runs the set; the laser's settle time is cut to kShortSettleMs unless fullSettle. prepare,
+    // when given, gets the board's extension as soon as it exists.
+    bool start(const QString& config = kConfig, bool fullSettle = false,
+               const std::function<void(DHExtension*)>& prepare = {});
     DHExtension* ext() const { return fixture->extension(port, boardAddress); }
     SimDevice* sim(quint8 address) const { return fixture->simDevice(port, address); }
     KVDevice* device(quint8 address) const { return fixture->deviceItem(port, address)->deviceKVDevice(); }
@@ -142,7 +144,8 @@ void TstTalvexFS20Alpha::cleanup()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
-bool TstTalvexFS20Alpha::start(const QString& config, bool fullSettle)
+bool TstTalvexFS20Alpha::start(const QString& config, bool fullSettle,
+                               const std::function<void(DHExtension*)>& prepare)
 {
     fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
     if (!fixture->addSimulatedBus(kPort, config))
@@ -152,6 +155,8 @@ bool TstTalvexFS20Alpha::start(const QString& config, bool fullSettle)
     if (!fullSettle)
         fixture->whenExtensionExists(port, boardAddress,
                                      [](DHExtension* e) { e->setProperty("settleDelayMs", kShortSettleMs); });
+    if (prepare)
+        fixture->whenExtensionExists(port, boardAddress, prepare);
     if (!fixture->connectAll())
         return false;
     return QTest::qWaitFor([this] { return ext() && ext()->extIsReady(); }, HALVIO_TEST_WAIT_MS);
@@ -218,7 +223,13 @@ void TstTalvexFS20Alpha::eachMainBoardGetsItsOwnExtension()
 
 void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
 {
-    QVERIFY(start(kConfig, true));
+    // The set points the first start-up asks for 2000 ms after ready are awaited before the
+    // second start-up, so that no late answer to them is taken for the second one's request.
+    std::unique_ptr<QSignalSpy> setPoint;
+    QVERIFY(start(kConfig, true,
+                  [&setPoint](DHExtension* e) { setPoint.reset(spy(e, "setTPSR_D2_SetPointValue(double)")); }));
+    QVERIFY(setPoint);
+    QTRY_VERIFY(!setPoint->isEmpty());
     // The modules hang under the laser; the booster, listed last, is attached.
     const QList<DeviceData*> below =
         fixture->tree()->dataGetAllDeviceData(static_cast<DHDataItem*>(fixture->deviceItem(kPort, 1)));
@@ -232,7 +243,7 @@ void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
     std::unique_ptr<QSignalSpy> ready(spy(ext(), "sigExtReadyChanged(bool)"));
     std::unique_ptr<QSignalSpy> range(spy(ext(), "setRepRateRange(double,double,bool)"));
     std::unique_ptr<QSignalSpy> seed(spy(ext(), "setSeedFrequency(double)"));
-    std::unique_ptr<QSignalSpy> setPoint(spy(ext(), "setTPSR_D2_SetPointValue(double)"));
+    setPoint->clear();
     QElapsedTimer sinceNormal;
     reenterModeNormal();
     sinceNormal.start();
@@ -249,9 +260,8 @@ void TstTalvexFS20Alpha::startsTwoSecondsAfterModeNormal()
     // The second pass found the same modules: no new registers.
     QCOMPARE(KVHandler::registerGetAll(device(5)).size(), boosterRegisters);
     QCOMPARE(KVHandler::registerGetAll(device(4)).size(), pickerRegisters);
-    // The stretcher's set points are asked for 2000 ms after ready (the first start-up's
-    // request has been answered by now).
-    setPoint->clear();
+    // The stretcher's set points are asked for 2000 ms after ready, not at ready.
+    QVERIFY2(setPoint->isEmpty(), "set point shown at ready");
     QTRY_VERIFY(!setPoint->isEmpty());
     QVERIFY2(sinceNormal.elapsed() - readyAfter >= 1950, qPrintable(QString::number(sinceNormal.elapsed())));
     QCOMPARE(setPoint->last().at(0).toDouble(), 1.5);
