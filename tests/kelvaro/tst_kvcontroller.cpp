@@ -379,6 +379,7 @@ void TestKVController::predefinedDevicesNeedNoTraffic()
     const QString port = fx.addPtyPort(20);
     // Manual mode and live off: predefined devices are created all the same.
     KVController* c = fx.create(port, true, false, { { 5, 0x0062 }, { 7, 0x0068 } });
+    SentFrames sent(c);
     c->open();
 
     QTRY_VERIFY(fx.log().contains("scanEnded 0"));
@@ -386,9 +387,11 @@ void TestKVController::predefinedDevicesNeedNoTraffic()
     QCOMPARE(fx.log().withPrefix("progress"), QStringList({ "progress 5/7", "progress 6/7", "progress 7/7" }));
     QCOMPARE(int(c->firstScanAddress), 5);
     QCOMPARE(int(c->lastScanAddress), 7);
-    const QList<SimFrameRecord> frames = fx.bus()->frames();
-    // Only address 6 was asked during the scan (nothing answers there).
-    QCOMPARE(destinations(frames).mid(0, 2), QList<int>({ 6, 6 }));
+    // Only address 6 was asked during the scan (nothing answers there). (What the controller
+    // sent: on a pseudo-terminal a repeat drops the rest of a frame the simulator has not read
+    // yet.)
+    QTRY_VERIFY(sent.destinations().size() >= 2);
+    QCOMPARE(sent.destinations().mid(0, 2), QList<int>({ 6, 6 }));
     QVERIFY(c->deviceGet(5)->deviceLive());
     QCOMPARE(c->deviceGetAllIds(), QList<quint8>({ 5, 7 }));
 }
