@@ -108,6 +108,9 @@ void TestKVControllerPorts::atMostThreeSpeedWrites()
 
     for (int round = 2; round <= 4; ++round) {
         forceMode(device, DevModeTimeout);
+        // Back at the base speed once the port has taken the change: the terminal also reads
+        // the base speed for a moment while the port reopens.
+        QTRY_COMPARE(fx.log().withPrefix("speed").count(QStringLiteral("speed 0")), round - 1);
         QTRY_COMPARE(fx.ptyBaudRate(), 115200);
         forceMode(device, DevModeNormal);
         if (round <= 3) {
@@ -115,8 +118,11 @@ void TestKVControllerPorts::atMostThreeSpeedWrites()
             QTRY_COMPARE(fx.ptyBaudRate(), 230400);
         }
     }
-    // The fourth request finds no tries left: no write, the port stays at the base speed.
-    QTest::qWait(300);
+    // The fourth request finds no tries left: no write, the port stays at the base speed while
+    // the device is serviced on.
+    QTRY_COMPARE(fx.log().withPrefix("mode").count(QStringLiteral("mode 1 5>3")), 3);
+    const int mark = fx.bus()->frameCount();
+    QTRY_VERIFY(fx.bus()->frameCount() > mark + 10);
     QCOMPARE(writesTo(fx.bus(), 0x68).size(), 3);
     QCOMPARE(fx.ptyBaudRate(), 115200);
 }
@@ -131,13 +137,17 @@ void TestKVControllerPorts::failedSpeedWriteKeepsSpeed()
     KVController* c = fx.start(fx.addPtyPort(30));
     QTRY_VERIFY(fx.log().contains("mode 1 2>3"));
     QTRY_COMPARE(writesTo(fx.bus(), 0x68).size(), 1);
+    QTRY_COMPARE(fx.ptyBaudRate(), 921600);
     // The write was answered; now make the next one fail.
     sim->setBehaviour(0x68, SimBehaviour::nack());
     forceMode(c->deviceGet(1), DevModeTimeout);
+    QTRY_VERIFY(fx.log().contains("speed 0"));
     QTRY_COMPARE(fx.ptyBaudRate(), 115200);
     forceMode(c->deviceGet(1), DevModeNormal);
     QTRY_COMPARE(writesTo(fx.bus(), 0x68).size(), 2);
-    QTest::qWait(200);
+    // The device is serviced on at the base speed.
+    const int mark = fx.bus()->frameCount();
+    QTRY_VERIFY(fx.bus()->frameCount() > mark + 10);
     QCOMPARE(fx.ptyBaudRate(), 115200);
     QCOMPARE(fx.log().withPrefix("speed"), QStringList({ "speed 3", "speed 0" }));
 }
