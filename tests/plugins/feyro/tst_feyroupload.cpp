@@ -79,6 +79,9 @@ bool TestFeyroUpload::start(const std::function<void(SimDevice*)>& adjust)
         return false;
     if (adjust)
         adjust(fixture->simDevice(kPort, kModule));
+    // Every frame of an upload is kept: one at the module's own pace takes more than nine
+    // seconds of a busy bus, longer on a loaded machine, beyond the record's usual capacity.
+    fixture->bus(kPort)->setFrameRecordCapacity(0);
     fixture->clearFrames();
     return true;
 }
