@@ -344,7 +344,7 @@ void MainWindow::fitSelectorDock()
     layout()->activate();
     if (dock->width() != m_defaultSelectorWidth)
         return;
-    const int width = selectorWidth(dock);
+    const int width = selector->fittingWidth();
     if (width == dock->width())
         return;
     resizeDocks({dock}, {width}, Qt::Horizontal);
@@ -353,7 +353,7 @@ void MainWindow::fitSelectorDock()
     m_defaultSelectorWidth = dock->width();
 }
 
-int MainWindow::selectorWidth(const QDockWidget* dock) const
+int MainWindow::selectorWidth(const QDockWidget* dock)
 {
     const auto* selector = qobject_cast<const DeviceSelector*>(dock->widget());
     return selector ? selector->fittingWidth() : int(DeviceSelector::kNarrowest);

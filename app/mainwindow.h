@@ -108,7 +108,7 @@ private:
     // Gives the selector dock the width its rows need while it is as the default layout made it.
     void fitSelectorDock();
     // The width the selector dock's rows need, within the selector's bounds.
-    int selectorWidth(const QDockWidget* dock) const;
+    static int selectorWidth(const QDockWidget* dock);
     void sizeBottomDocks();
 
     DeviceHandler::eConnectState connectState = DeviceHandler::Disconnected;
