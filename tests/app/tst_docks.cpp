@@ -22,7 +22,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHelpEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -108,6 +107,15 @@ QDockWidget* selectorDock(MainWindow& window)
             return dock;
     }
     return nullptr;
+}
+
+// Shows the window at the size a laptop's screen leaves it; its selector dock, null when it was
+// not shown or has none.
+QDockWidget* showOnLaptop(MainWindow& window)
+{
+    window.resize(1366, 708);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) ? selectorDock(window) : nullptr;
 }
 
 // The row wholly inside the visible part of the tree.
@@ -231,10 +239,7 @@ void TestDocks::selectorFitsRowsOfEveryPort()
     // A laptop's screen; the ports of a collection open together and finish their scans one
     // after the other.
     MainWindow window;
-    window.resize(1366, 708);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QDockWidget* dock = selectorDock(window);
+    QDockWidget* dock = showOnLaptop(window);
     QVERIFY(dock);
     auto* selector = qobject_cast<DeviceSelector*>(dock->widget());
     DevicesTreeView* view = selector->treeView();
@@ -322,10 +327,7 @@ void TestDocks::selectorKeepsCurrentRowInSight()
     QFETCH(int, height);
 
     MainWindow window;
-    window.resize(1366, 708);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QDockWidget* dock = selectorDock(window);
+    QDockWidget* dock = showOnLaptop(window);
     QVERIFY(dock);
     auto* selector = qobject_cast<DeviceSelector*>(dock->widget());
     DevicesTreeView* view = selector->treeView();

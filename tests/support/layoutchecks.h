@@ -114,42 +114,47 @@ inline QString sceneText(const QGraphicsItem* item)
 // (chart legends and axis titles elide what does not fit: "Peak output pow..."), or lying partly
 // outside what the view shows or outside an item that clips its children (a legend's box), so
 // that only a piece of them is drawn ("W/nm]").
-inline void cutSceneTexts(const QWidget* root, QStringList& cut)
+inline void cutViewTexts(const QGraphicsView* view, QStringList& cut)
 {
-    for (const QGraphicsView* view : root->findChildren<QGraphicsView*>()) {
-        // A chart cuts its texts to its own size, wherever its scroll area shows it.
-        if (!view->isVisible() || !view->scene() || view->width() <= 0 || view->height() <= 0)
+    // A chart cuts its texts to its own size, wherever its scroll area shows it.
+    if (!view->isVisible() || !view->scene() || view->width() <= 0 || view->height() <= 0)
+        return;
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (const QGraphicsItem* item : view->scene()->items()) {
+        const QString shownText = sceneText(item);
+        if (shownText.isEmpty() || !item->isVisible() || item->effectiveOpacity() <= 0.0)
             continue;
-        const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
-        for (const QGraphicsItem* item : view->scene()->items()) {
-            const QString shownText = sceneText(item);
-            if (shownText.isEmpty() || !item->isVisible() || item->effectiveOpacity() <= 0.0)
+        if (shownText.endsWith(QLatin1String("...")) || shownText.endsWith(QChar(0x2026))) {
+            cut << QStringLiteral("%1 \"%2\": cut to its room").arg(describe(view), shownText);
+            continue;
+        }
+        // The text's own box: a text item's document has a margin of empty room around it.
+        QRectF box = item->boundingRect();
+        if (const auto* text = qgraphicsitem_cast<const QGraphicsTextItem*>(item)) {
+            const qreal margin = text->document()->documentMargin();
+            box.adjust(margin, margin, -margin, -margin);
+        }
+        const QRectF inScene = item->mapToScene(box).boundingRect().adjusted(1, 1, -1, -1);
+        if (!shown.contains(inScene)) {
+            cut << QStringLiteral("%1 \"%2\": partly outside the view").arg(describe(view), shownText);
+            continue;
+        }
+        for (const QGraphicsItem* clip = item->parentItem(); clip; clip = clip->parentItem()) {
+            if (!(clip->flags() & QGraphicsItem::ItemClipsChildrenToShape))
                 continue;
-            if (shownText.endsWith(QLatin1String("...")) || shownText.endsWith(QChar(0x2026))) {
-                cut << QStringLiteral("%1 \"%2\": cut to its room").arg(describe(view), shownText);
-                continue;
-            }
-            // The text's own box: a text item's document has a margin of empty room around it.
-            QRectF box = item->boundingRect();
-            if (const auto* text = qgraphicsitem_cast<const QGraphicsTextItem*>(item)) {
-                const qreal margin = text->document()->documentMargin();
-                box.adjust(margin, margin, -margin, -margin);
-            }
-            const QRectF inScene = item->mapToScene(box).boundingRect().adjusted(1, 1, -1, -1);
-            if (!shown.contains(inScene)) {
-                cut << QStringLiteral("%1 \"%2\": partly outside the view").arg(describe(view), shownText);
-                continue;
-            }
-            for (const QGraphicsItem* clip = item->parentItem(); clip; clip = clip->parentItem()) {
-                if (!(clip->flags() & QGraphicsItem::ItemClipsChildrenToShape))
-                    continue;
-                if (!clip->mapToScene(clip->shape()).boundingRect().contains(inScene)) {
-                    cut << QStringLiteral("%1 \"%2\": cut by its box").arg(describe(view), shownText);
-                    break;
-                }
+            if (!clip->mapToScene(clip->shape()).boundingRect().contains(inScene)) {
+                cut << QStringLiteral("%1 \"%2\": cut by its box").arg(describe(view), shownText);
+                break;
             }
         }
     }
+}
+
+// The same for every graphics view below root.
+inline void cutSceneTexts(const QWidget* root, QStringList& cut)
+{
+    for (const QGraphicsView* view : root->findChildren<QGraphicsView*>())
+        cutViewTexts(view, cut);
 }
 
 // Cells of shown tables and trees whose text does not fit the cell: elided ("Simul..."), or

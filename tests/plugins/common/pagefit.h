@@ -11,7 +11,6 @@
 #include <QAbstractAxis>
 #include <QChartView>
 #include <QCoreApplication>
-#include <QGraphicsTextItem>
 #include <QLegendMarker>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,14 +75,14 @@ inline QStringList chartTextsOutOfSight(const QScrollArea* scroll)
             continue;
         QStringList shown;
         for (const QGraphicsItem* item : view->scene()->items()) {
-            const auto* text = qgraphicsitem_cast<const QGraphicsTextItem*>(item);
-            if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty())
+            const QString text = LayoutChecks::sceneText(item);
+            if (text.isEmpty() || !item->isVisible())
                 continue;
-            shown << text->toPlainText();
-            const QRect rect = view->mapFromScene(text->sceneBoundingRect()).boundingRect();
+            shown << text;
+            const QRect rect = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
             const auto edges = sideways(view, rect, scroll);
             if (edges.first < 0 || edges.second > width)
-                out << QStringLiteral("chart text \"%1\": x %2 to %3 of %4").arg(text->toPlainText()).arg(edges.first).arg(edges.second).arg(width);
+                out << QStringLiteral("chart text \"%1\": x %2 to %3 of %4").arg(text).arg(edges.first).arg(edges.second).arg(width);
         }
         for (QtCharts::QLegendMarker* marker : view->chart()->legend()->markers()) {
             if (marker->isVisible() && marker->series()->isVisible() && !shown.contains(marker->label()))

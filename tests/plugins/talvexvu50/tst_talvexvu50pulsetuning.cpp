@@ -62,16 +62,12 @@ QWidget* row(TalvexVU50View& view, const char* name)
     return part<QWidget>(view, name);
 }
 
-// The texts of chart's scene cut with an ellipsis, settled as a user sees them.
+// The texts of chart's scene that do not show whole, settled as a user sees them.
 QStringList cutChartTexts(const QtCharts::QChartView* chart)
 {
     PageFit::settle();
     QStringList cut;
-    for (const QGraphicsItem* item : chart->scene()->items()) {
-        const QString text = LayoutChecks::sceneText(item);
-        if (item->isVisible() && (text.endsWith(QLatin1String("...")) || text.endsWith(QChar(0x2026))))
-            cut << text;
-    }
+    LayoutChecks::cutViewTexts(chart, cut);
     return cut;
 }
 
@@ -534,7 +530,7 @@ void TestTalvexVU50PulseTuning::chartTickLabelsWhole()
     const auto check = [&](const QString& state) {
         const QStringList cut = cutChartTexts(chart);
         if (!cut.isEmpty())
-            faults << QStringLiteral("%1: \"%2\"").arg(state, cut.join(QStringLiteral("\", \"")));
+            faults << QStringLiteral("%1: %2").arg(state, cut.join(QStringLiteral("; ")));
     };
     check(QStringLiteral("default ranges"));
     const struct
