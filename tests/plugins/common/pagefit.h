@@ -26,16 +26,17 @@ inline void settle()
     }
 }
 
-// Resizes the shown scroll area (a window of its own) until its viewport has the given size,
-// scroll bars included as the page asks for them.
+// Resizes the window of the shown scroll area (the area itself or a window around it) until the
+// area's viewport has the given size, scroll bars included as the page asks for them.
 inline void sizeViewportTo(QScrollArea* scroll, const QSize& room)
 {
+    QWidget* window = scroll->window();
     for (int i = 0; i < 4; ++i) {
         settle();
         const QSize now = scroll->viewport()->size();
         if (now == room)
             return;
-        scroll->resize(scroll->size() + room - now);
+        window->resize(window->size() + room - now);
     }
     settle();
 }

@@ -716,10 +716,7 @@ void TestLisarnView::chartTextsWholeInTheRoom()
     for (QWidget* up = chart->parentWidget(); up && !scroll; up = up->parentWidget())
         scroll = qobject_cast<QScrollArea*>(up);
     QVERIFY(scroll);
-    for (int i = 0; i < 4 && scroll->viewport()->size() != room; ++i) {
-        view->resize(view->size() + room - scroll->viewport()->size());
-        PageFit::settle();
-    }
+    PageFit::sizeViewportTo(scroll, room);
     QCOMPARE(scroll->viewport()->size(), room);
     scroll->ensureWidgetVisible(chart);
     PageFit::settle();
