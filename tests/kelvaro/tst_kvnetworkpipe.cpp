@@ -790,12 +790,12 @@ void TestKVNetworkPipe::storedPortReachesDecimalAddress()
         return;
     }
     QVERIFY2(opened, qPrintable(pipe.getOpenErrMessage()));
-    QCOMPARE(pipe.pipeRemoteAddress(), reached);
     QByteArray frame = kFrameBytes;
     pipe.slotSendTxBytes(frame.data(), frame.size());
-    QTRY_VERIFY(target.reached());
-    if (!decoy.isEmpty())
-        QVERIFY(!other.reached());
+    QTRY_VERIFY(target.reached() || other.reached());
+    QVERIFY2(!other.reached(), qPrintable(decoy));
+    QVERIFY(target.reached());
+    QCOMPARE(pipe.pipeRemoteAddress(), reached);
 }
 
 QTEST_GUILESS_MAIN(TestKVNetworkPipe)
