@@ -1,5 +1,6 @@
 #include "kvnetworkpipe.h"
 
+#include "kvhostaddress.h"
 #include "kvlogging.h"
 #include "kvnetsocket.h"
 
@@ -178,7 +179,7 @@ QString KVNetworkPipe::pipeLocalAddress() const { return m_localAddress.toString
 void KVNetworkPipe::setPipeLocalAddress(const QString& address)
 {
     if (!m_open)
-        m_localAddress = QHostAddress(address);
+        m_localAddress = KVHostAddress::fromText(address);
 }
 
 quint16 KVNetworkPipe::pipeLocalPort() const { return m_localPort; }
@@ -194,7 +195,7 @@ QString KVNetworkPipe::pipeRemoteAddress() const { return m_remoteAddress.toStri
 void KVNetworkPipe::setPipeRemoteAddress(const QString& address)
 {
     if (!m_open)
-        m_remoteAddress = QHostAddress(address);
+        m_remoteAddress = KVHostAddress::fromText(address);
 }
 
 quint16 KVNetworkPipe::pipeRemotePort() const { return m_remotePort; }

@@ -27,7 +27,9 @@ public:
     QByteArray getRxBytesAll() override;
     qint64 getRxBytesAvailable() override;
 
-    // Address, port and protocol changes are taken only while the pipe is closed.
+    // Address, port and protocol changes are taken only while the pipe is closed. An address text
+    // is read as the port list reads it (KVPipeListHandler::validIPEntry); one that it refuses
+    // leaves no address, and opening then fails.
     QString pipeLocalAddress() const;
     void setPipeLocalAddress(const QString& address);
     quint16 pipeLocalPort() const;

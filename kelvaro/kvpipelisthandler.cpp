@@ -1,5 +1,6 @@
 #include "kvpipelisthandler.h"
 
+#include "kvhostaddress.h"
 #include "kvserialportwatch.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -203,8 +203,7 @@ bool KVPipeListHandler::validCollectionName(const QString& name)
 
 bool KVPipeListHandler::validIPEntry(const QString& text)
 {
-    QHostAddress address;
-    return address.setAddress(text);
+    return !KVHostAddress::fromText(text).isNull();
 }
 
 QString KVPipeListHandler::NetworkPipeErrMsg(NetworkPipeResults result)
@@ -403,14 +402,15 @@ NetworkPipeResults KVPipeListHandler::NetworkPipeAdd(const QString& name, const 
     entry.valid = true;
     entry.serial = false;
     entry.name = name;
-    entry.hostAddress = hostAddress;
+    // Kept in the form every reader reads the same way: "127.000.000.010" is 127.0.0.10.
+    entry.hostAddress = KVHostAddress::plainText(hostAddress);
     entry.hostPort = hostPort;
-    entry.clientAddress = clientAddress;
+    entry.clientAddress = KVHostAddress::plainText(clientAddress);
     entry.clientPort = clientPort;
     entry.protocol = protocol;
     entry.timeout = timeout;
-    entry.extendedName = networkExtendedName(name, protocolText(protocol), hostAddress, hostPort,
-                                             clientAddress, clientPort);
+    entry.extendedName = networkExtendedName(name, protocolText(protocol), entry.hostAddress, hostPort,
+                                             entry.clientAddress, clientPort);
     tPipeMap& target = extra ? extraPipeList : pipeList;
     target.insert(name, entry);
     return PipeOk;
@@ -639,9 +639,12 @@ void KVPipeListHandler::LoadSettings()
         entry.valid = true;
         entry.serial = false;
         entry.name = name;
-        entry.hostAddress = settings.value(QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1")).toString();
+        // An IPv4 address as the port list keeps one (see NetworkPipeAdd); any other text unchecked.
+        entry.hostAddress = KVHostAddress::plainText(
+            settings.value(QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1")).toString());
         entry.hostPort = settings.value(QStringLiteral("HostPort"), 10001).toInt();
-        entry.clientAddress = settings.value(QStringLiteral("ClientAddress"), QStringLiteral("127.0.0.1")).toString();
+        entry.clientAddress = KVHostAddress::plainText(
+            settings.value(QStringLiteral("ClientAddress"), QStringLiteral("127.0.0.1")).toString());
         entry.clientPort = settings.value(QStringLiteral("ClientPort"), 10001).toInt();
         const QString protocol = settings.value(QStringLiteral("Protocol"), QStringLiteral("UDP")).toString();
         entry.protocol = protocol == QLatin1String("UDP") ? QAbstractSocket::UdpSocket : QAbstractSocket::TcpSocket;

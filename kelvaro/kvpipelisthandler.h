@@ -79,7 +79,9 @@ public:
     void GetSpecificScanRange(quint8& first, quint8& last) const;
     void SetSpecificScanRange(quint8 first, quint8 last);
 
-    // Name and address checks.
+    // Name and address checks. An address is an IPv4 address in four decimal numbers (leading
+    // zeros decimal) or an IPv6 address; a network port keeps an IPv4 address in its plain
+    // decimal form.
     static bool validPipeName(const QString& name, bool network);
     static bool validCollectionName(const QString& name);
     static bool validIPEntry(const QString& text);

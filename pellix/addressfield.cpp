@@ -1,45 +1,16 @@
 #include "addressfield.h"
 
 #include "fieldmark.h"
+#include "ipv4address.h"
 #include "lineedit.h"
 
-#include <QtCore/QStringList>
-
 #include <cmath>
-
-namespace {
-
-// A decimal number of one to maxDigits digits (blanks around it ignored) into *value.
-bool wholeNumber(const QString& text, int maxDigits, uint* value)
-{
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > maxDigits)
-        return false;
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    *value = digits.toUInt();
-    return true;
-}
-
-} // namespace
 
 namespace AddressField {
 
 bool ipv4Bytes(const QString& text, quint8 bytes[4])
 {
-    const QStringList groups = text.split(QLatin1Char('.'));
-    if (groups.size() != 4)
-        return false;
-    uint values[4];
-    for (int i = 0; i < 4; ++i) {
-        if (!wholeNumber(groups.at(i), 3, &values[i]) || values[i] > 255)
-            return false;
-    }
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = quint8(values[i]);
-    return true;
+    return Ipv4Address::read(text, bytes);
 }
 
 bool portNumber(const QString& text, quint16* port)

@@ -67,6 +67,8 @@ private slots:
     void editForm();
     void editUnknownHostAddressTakesFirst();
     void editRenamesAndChangesValues();
+    void zeroPaddedAddressIsDecimal_data();
+    void zeroPaddedAddressIsDecimal();
     void refusals_data();
     void refusals();
     void cancelLeavesEverything_data();
@@ -220,6 +222,37 @@ void TestDialogPipeEditor::editRenamesAndChangesValues()
     QCOMPARE(entry.pipeProtocol(), QAbstractSocket::UdpSocket);
     QCOMPARE(entry.pipeExtendedName(), QString("Cutter-UDP: 127.0.0.1:2000 -> 10.0.0.9:3000"));
     QCOMPARE(handler->GetCollectionPipeNames("Line"), QStringList{"Cutter"});
+}
+
+void TestDialogPipeEditor::zeroPaddedAddressIsDecimal_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("009 is nine") << "127.000.000.009" << "127.0.0.9";
+    QTest::newRow("010 is ten, not eight") << "192.168.001.010" << "192.168.1.10";
+    QTest::newRow("all padded") << "010.000.000.001" << "10.0.0.1";
+}
+
+// The system address field's mask invites three digits per number: they are decimal numbers,
+// and the port keeps the address in its plain form.
+void TestDialogPipeEditor::zeroPaddedAddressIsDecimal()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+
+    QString name = "Laser";
+    DialogPipeEditor editor(handler.get(), QString(), &name, false, -1, -1, nullptr);
+    editor.show();
+    auto* remote = child<QLineEdit>(&editor, "lineEditRemoteAddress");
+    retype(remote, typed);
+    QCOMPARE(remote->text(), typed);
+    clickButton(child<QDialogButtonBox>(&editor, "buttonBox"), QDialogButtonBox::Ok);
+
+    QCOMPARE(child<QLabel>(&editor, "ErrorString")->text(), QString());
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(handler->GetPipe("Laser").pipeClientAddress(), kept);
+    QCOMPARE(handler->GetExtendedPipeName("Laser"), QString("Laser-TCP: 127.0.0.1:2000 -> %1:3000").arg(kept));
 }
 
 void TestDialogPipeEditor::refusals_data()

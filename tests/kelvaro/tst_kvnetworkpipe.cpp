@@ -1,7 +1,10 @@
 #include "kvnetworkpipe.h"
+#include "kvpipelisthandler.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QNetworkDatagram>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -88,6 +91,57 @@ struct RefusingPort {
     }
 };
 
+// One end a network port may reach: a TCP server or a UDP socket on a loopback address.
+struct PortEnd {
+    QTcpServer server;
+    QUdpSocket datagrams;
+    QAbstractSocket::SocketType protocol = QAbstractSocket::TcpSocket;
+
+    bool listen(QAbstractSocket::SocketType type, const QString& address, quint16 port)
+    {
+        protocol = type;
+        return type == QAbstractSocket::UdpSocket ? datagrams.bind(QHostAddress(address), port)
+                                                  : server.listen(QHostAddress(address), port);
+    }
+    quint16 port() const
+    {
+        return protocol == QAbstractSocket::UdpSocket ? datagrams.localPort() : server.serverPort();
+    }
+    void close()
+    {
+        server.close();
+        datagrams.close();
+    }
+    // A connection was made to this end, or a datagram arrived at it.
+    bool reached() const
+    {
+        return protocol == QAbstractSocket::UdpSocket ? datagrams.hasPendingDatagrams()
+                                                      : server.hasPendingConnections();
+    }
+};
+
+// Lets each end listen on its address (an end without one is left out), all on one port number:
+// that number, or 0 when none was found free on every address.
+quint16 listenOnOnePort(QAbstractSocket::SocketType type, const QList<QPair<PortEnd*, QString>>& ends)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        quint16 port = 0;
+        bool listening = true;
+        for (const auto& end : ends) {
+            end.first->close();
+            if (end.second.isEmpty())
+                continue;
+            listening = end.first->listen(type, end.second, port);
+            if (!listening)
+                break;
+            port = end.first->port();
+        }
+        if (listening && port != 0)
+            return port;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestKVNetworkPipe : public QObject
@@ -115,6 +169,8 @@ private slots:
     void runtimeErrors_data();
     void runtimeErrors();
     void machineHostAddresses();
+    void storedPortReachesDecimalAddress_data();
+    void storedPortReachesDecimalAddress();
     void interfaceFromIP();
 };
 
@@ -667,6 +723,79 @@ void TestKVNetworkPipe::interfaceFromIP()
     QVERIFY(!pipe.getInterfaceFromIP(QHostAddress("192.0.2.77")).isValid());
     QVERIFY(!pipe.getInterfaceFromIP(QHostAddress()).isValid());
     QVERIFY(!pipe.getInterfaceFromIP(QHostAddress("2001:db8::77")).isValid());
+}
+
+void TestKVNetworkPipe::storedPortReachesDecimalAddress_data()
+{
+    QTest::addColumn<bool>("loaded");    // from the settings file; else added to the port list
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("address"); // as stored or typed
+    QTest::addColumn<QString>("reached"); // where the port connects; empty: it does not open
+    QTest::addColumn<QString>("decoy");   // where another reading of the text would connect
+
+    const int tcp = QAbstractSocket::TcpSocket;
+    const int udp = QAbstractSocket::UdpSocket;
+    QTest::newRow("loaded zero-padded, TCP") << true << tcp << "127.000.000.010" << "127.0.0.10" << "127.0.0.8";
+    QTest::newRow("added zero-padded, TCP") << false << tcp << "127.000.000.010" << "127.0.0.10" << "127.0.0.8";
+    QTest::newRow("loaded zero-padded, UDP") << true << udp << "127.000.000.010" << "127.0.0.10" << "127.0.0.8";
+    QTest::newRow("loaded 009, TCP") << true << tcp << "127.000.000.009" << "127.0.0.9" << "";
+    QTest::newRow("added 009, UDP") << false << udp << "127.000.000.009" << "127.0.0.9" << "";
+    QTest::newRow("loaded short form, TCP") << true << tcp << "127.1" << "" << "127.0.0.1";
+    QTest::newRow("loaded short form, UDP") << true << udp << "127.1" << "" << "127.0.0.1";
+    QTest::newRow("loaded hexadecimal, TCP") << true << tcp << "0x7f.0.0.1" << "" << "127.0.0.1";
+}
+
+// A network port from the port list, opened as the port controller opens it, connects to the
+// address its text names in decimal numbers, and a text in another form opens nothing.
+void TestKVNetworkPipe::storedPortReachesDecimalAddress()
+{
+    QFETCH(bool, loaded);
+    QFETCH(int, protocol);
+    QFETCH(QString, address);
+    QFETCH(QString, reached);
+    QFETCH(QString, decoy);
+    const auto type = QAbstractSocket::SocketType(protocol);
+
+    // Both ends on one port number, so that only the address tells them apart.
+    PortEnd target;
+    PortEnd other;
+    const quint16 port = listenOnOnePort(type, {{&target, reached}, {&other, decoy}});
+    QVERIFY(port != 0);
+
+    QFile::remove(QSettings(QSettings::IniFormat, QSettings::UserScope, "Orvane", "Orvane").fileName());
+    KVPipeListHandler list;
+    if (loaded) {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Orvane", "Orvane");
+        settings.beginGroup("Communication/Ports/Laser");
+        settings.setValue("HostAddress", kLoopback);
+        settings.setValue("HostPort", 0);
+        settings.setValue("ClientAddress", address);
+        settings.setValue("ClientPort", port);
+        settings.setValue("Protocol", type == QAbstractSocket::UdpSocket ? "UDP" : "TCP");
+        settings.endGroup();
+        settings.sync();
+        list.LoadSettings();
+    } else {
+        QCOMPARE(list.NetworkPipeAdd("Laser", kLoopback, 0, address, port, type, 100, false), PipeOk);
+    }
+    const KVPipeListEntry entry = list.GetPipe("Laser");
+    QVERIFY(entry.isValid());
+
+    KVNetworkPipe pipe(entry.pipeName(), entry.pipeHostAddress(), entry.pipeHostPort(), entry.pipeClientAddress(),
+                       entry.pipeClientPort(), entry.pipeProtocol(), entry.pipeTimeout(), nullptr);
+    const bool opened = pipe.open();
+    if (reached.isEmpty()) {
+        QVERIFY2(!opened, qPrintable(pipe.pipeRemoteAddress()));
+        QVERIFY(!pipe.getOpenErrMessage().isEmpty());
+        return;
+    }
+    QVERIFY2(opened, qPrintable(pipe.getOpenErrMessage()));
+    QByteArray frame = kFrameBytes;
+    pipe.slotSendTxBytes(frame.data(), frame.size());
+    QTRY_VERIFY(target.reached() || other.reached());
+    QVERIFY2(!other.reached(), qPrintable(decoy));
+    QVERIFY(target.reached());
+    QCOMPARE(pipe.pipeRemoteAddress(), reached);
 }
 
 QTEST_GUILESS_MAIN(TestKVNetworkPipe)

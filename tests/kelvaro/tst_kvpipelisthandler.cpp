@@ -90,6 +90,8 @@ private slots:
 
     void networkAdd_data();
     void networkAdd();
+    void networkAddAddressForms_data();
+    void networkAddAddressForms();
     void networkAddReplacesSameName();
     void networkAddToExtraList();
     void networkRename_data();
@@ -198,6 +200,13 @@ void TestKVPipeListHandler::ipEntryCheck_data()
     QTest::newRow("empty") << "" << false;
     QTest::newRow("octet too large") << "256.1.1.1" << false;
     QTest::newRow("host name") << "localhost" << false;
+    // IPv4 in four decimal numbers only, leading zeros decimal.
+    QTest::newRow("zero-padded") << "127.000.000.010" << true;
+    QTest::newRow("zero-padded 009") << "127.000.000.009" << true;
+    QTest::newRow("hexadecimal") << "0x7f.0.0.1" << false;
+    QTest::newRow("two numbers") << "127.1" << false;
+    QTest::newRow("one number") << "2130706433" << false;
+    QTest::newRow("IPv6 with IPv4 tail") << "::ffff:127.0.0.1" << true;
 }
 
 void TestKVPipeListHandler::ipEntryCheck()
@@ -420,6 +429,45 @@ void TestKVPipeListHandler::networkAdd()
     QCOMPARE(entry.pipeProtocol(), QAbstractSocket::TcpSocket);
     QCOMPARE(entry.pipeTimeout(), 250);
     QVERIFY(list.GetPipe("ttyUSB0").pipeSerial());
+}
+
+void TestKVPipeListHandler::networkAddAddressForms_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QString>("message"); // what the port editor shows; empty: taken
+    QTest::addColumn<QString>("extendedName");
+
+    const QString badRemote = "Remote address is not a valid IP-Address";
+    const QString badLocal = "Local address is not a valid IP-Address";
+    QTest::newRow("zero-padded, kept decimal") << "127.000.000.001" << "127.000.000.010" << QString()
+                                               << "Laser-TCP: 127.0.0.1:4000 -> 127.0.0.10:10001";
+    QTest::newRow("009 is nine") << "127.0.0.1" << "192.168.001.009" << QString()
+                                 << "Laser-TCP: 127.0.0.1:4000 -> 192.168.1.9:10001";
+    QTest::newRow("IPv6 as written") << "::1" << "::1" << QString() << "Laser-TCP: ::1:4000 -> ::1:10001";
+    QTest::newRow("hexadecimal client") << "127.0.0.1" << "0x7f.0.0.1" << badRemote << QString();
+    QTest::newRow("short client") << "127.0.0.1" << "127.1" << badRemote << QString();
+    QTest::newRow("one-number client") << "127.0.0.1" << "2130706433" << badRemote << QString();
+    QTest::newRow("octal-looking, too long") << "127.0.0.1" << "0177.0.0.1" << badRemote << QString();
+    QTest::newRow("hexadecimal host") << "0x7f.0.0.1" << "127.0.0.1" << badLocal << QString();
+    QTest::newRow("short host") << "127.1" << "127.0.0.1" << badLocal << QString();
+}
+
+// A port takes an IPv4 address only in four decimal numbers and keeps it in its plain form, the
+// one every reader of the port list reads alike; other forms get the editor's message.
+void TestKVPipeListHandler::networkAddAddressForms()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, client);
+    QFETCH(QString, message);
+    QFETCH(QString, extendedName);
+
+    KVPipeListHandler list;
+    const NetworkPipeResults result =
+        list.NetworkPipeAdd("Laser", host, 4000, client, 10001, QAbstractSocket::TcpSocket, 100, false);
+    QCOMPARE(KVPipeListHandler::NetworkPipeErrMsg(result), message);
+    QCOMPARE(list.GetExtendedPipeName("Laser"), extendedName);
+    QCOMPARE(list.GetPipe("Laser").isValid(), message.isEmpty());
 }
 
 void TestKVPipeListHandler::networkAddReplacesSameName()

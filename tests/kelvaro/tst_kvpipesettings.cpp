@@ -248,6 +248,13 @@ void TestKVPipeSettings::portDefaults_data()
     QTest::newRow("addresses taken unchecked") << "Ports\\Alpha\\HostAddress=host\nPorts\\Alpha\\ClientAddress=\n"
                                                << udp << "host" << 10001 << "" << 10001 << 100
                                                << "Alpha-UDP: host:10001 -> :10001";
+    QTest::newRow("zero-padded addresses decimal") << "Ports\\Alpha\\HostAddress=127.000.000.001\n"
+                                                   "Ports\\Alpha\\ClientAddress=192.168.001.010\n"
+                                                << udp << "127.0.0.1" << 10001 << "192.168.1.10" << 10001 << 100
+                                                << "Alpha-UDP: 127.0.0.1:10001 -> 192.168.1.10:10001";
+    QTest::newRow("other forms as they stand") << "Ports\\Alpha\\ClientAddress=127.1\n" << udp << "127.0.0.1"
+                                               << 10001 << "127.1" << 10001 << 100
+                                               << "Alpha-UDP: 127.0.0.1:10001 -> 127.1:10001";
 }
 
 void TestKVPipeSettings::portDefaults()
