@@ -13,7 +13,6 @@
 #include "devicedata.h"
 #include "devicehandlerdata.h"
 #include "dhextension.h"
-#include "kvdevice.h"
 #include "kvhandler.h"
 #include "mainwindow.h"
 #include "simbehaviour.h"
@@ -163,10 +162,11 @@ QHash<QString, int> replyTimeouts(const SimulatorSession& session, MainWindow& w
     return timeouts;
 }
 
-// Before the window connects: every error of its ports is recorded with its time, and every
-// time a simulator thread serving a product bus goes longer than the bus's reply time-out
-// without serving it is recorded as a stall.
-void recordErrorsAndStalls(const SimulatorSession& session, MainWindow& window, BusErrorRecord* errors)
+// Shows the window and lets it connect to the session, as "Halvio --simulator" does; from before
+// it connects, every error of its ports is recorded with its time, and every time a simulator
+// thread serving a product bus goes longer than the bus's reply time-out without serving it is
+// recorded as a stall.
+void showRecordingErrorsAndStalls(const SimulatorSession& session, MainWindow& window, BusErrorRecord* errors)
 {
     const QHash<QString, int> timeouts = replyTimeouts(session, window);
     QHash<SimTicker*, int> shortest;
@@ -179,6 +179,8 @@ void recordErrorsAndStalls(const SimulatorSession& session, MainWindow& window, 
     for (auto it = shortest.cbegin(); it != shortest.cend(); ++it)
         it.key()->setStallThresholdMs(it.value());
     errors->watch(window.busHandler());
+    window.show();
+    session.showIn(&window);
 }
 
 // The session's errors so far, judged by the stalls of the simulator threads serving their buses.
@@ -362,9 +364,7 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
     QVERIFY2(startEveryProduct(session, &error), qPrintable(error));
     BusErrorRecord errors;
     MainWindow window;
-    recordErrorsAndStalls(session, window, &errors);
-    window.show();
-    session.showIn(&window);
+    showRecordingErrorsAndStalls(session, window, &errors);
 
     // Readiness is checked, not timed: the limits here are generous; the time it took is
     // reported (and measured by the idle benchmark).
@@ -453,9 +453,7 @@ void TestSimulatorSessionBuses::aStallIsExcusedAndADroppedRequestIsNot()
     const QString port = session.productPorts().first().first;
     BusErrorRecord errors;
     MainWindow window;
-    recordErrorsAndStalls(session, window, &errors);
-    window.show();
-    session.showIn(&window);
+    showRecordingErrorsAndStalls(session, window, &errors);
     QTRY_VERIFY_WITH_TIMEOUT(session.productsReady(&window), 60000);
     const qint64 replyTimeoutNs = qint64(window.busHandler()->GetPipe(port).pipeTimeout()) * 1'000'000;
     QVERIFY(replyTimeoutNs > 0);
