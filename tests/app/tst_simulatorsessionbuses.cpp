@@ -209,7 +209,8 @@ QStringList logJudgement(const SimulatorSession& session, const BusErrorJudgemen
     for (auto it = portsOfTicker.cbegin(); it != portsOfTicker.cend(); ++it) {
         for (const SimTicker::Stall& stall : it.key()->stalls())
             qInfo("simulator thread of %s held from +%lld to +%lld ms",
-                  qPrintable(it.value().join(QStringLiteral(", "))), static_cast<long long>((stall.startNs - originNs) / 1'000'000),
+                  qPrintable(it.value().join(QStringLiteral(", "))),
+                  static_cast<long long>((stall.startNs - originNs) / 1'000'000),
                   static_cast<long long>((stall.endNs - originNs) / 1'000'000));
     }
     for (const BusError& error : judgement.excused)
@@ -222,7 +223,8 @@ QStringList logJudgement(const SimulatorSession& session, const BusErrorJudgemen
 
 // Stall and error times in milliseconds as text, for the judging table: stalls
 // "start-end start-end ...", errors "[port:]<kind><ms> ...", kind T(ime-out), N(ack), C(RC)
-// or O(ther); the port is "A" unless given.
+// or O(ther); the port is "A" unless given. Each error's message is its own text, so that
+// errorsAsText gives back the items of a list.
 QVector<SimTicker::Stall> stallsFromText(const QString& text)
 {
     QVector<SimTicker::Stall> stalls;
