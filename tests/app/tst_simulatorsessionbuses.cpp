@@ -6,15 +6,20 @@
 // clock, the access words that guard it, ...): any other register write in the session's first
 // seconds is something nobody asked for, typically a value the program read and showed, sent back
 // as if the user had chosen it.
+//
+// A loaded machine may hold a simulator thread back longer than a port's reply time-out: the
+// errors that explains are the machine's, and only those are forgiven (BusErrorRecord).
+#include "buserrorrecord.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
 #include "dhextension.h"
-#include "kvdevice.h"
 #include "kvhandler.h"
 #include "mainwindow.h"
+#include "simbehaviour.h"
 #include "simbus.h"
 #include "simdevice.h"
 #include "simframe.h"
+#include "simsender.h"
 #include "simticker.h"
 #include "simulatorsession.h"
 #include "startup.h"
@@ -148,6 +153,129 @@ bool showEveryView(DeviceHandlerData* tree, bool everyTab)
 // How long the session's writes are recorded once every view is ready.
 constexpr int kStartWindowMs = 10000;
 
+// The reply time-out of each product port.
+QHash<QString, int> replyTimeouts(const SimulatorSession& session, MainWindow& window)
+{
+    QHash<QString, int> timeouts;
+    for (const auto& port : session.productPorts())
+        timeouts.insert(port.first, window.busHandler()->GetPipe(port.first).pipeTimeout());
+    return timeouts;
+}
+
+// Shows the window and lets it connect to the session, as "Halvio --simulator" does; from before
+// it connects, every error of its ports is recorded with its time, and every time a simulator
+// thread serving a product bus goes longer than the bus's reply time-out without serving it is
+// recorded as a stall.
+void showRecordingErrorsAndStalls(const SimulatorSession& session, MainWindow& window, BusErrorRecord* errors)
+{
+    const QHash<QString, int> timeouts = replyTimeouts(session, window);
+    QHash<SimTicker*, int> shortest;
+    for (int i = 0; i < session.productBuses().size(); ++i) {
+        SimTicker* ticker = session.productBuses().at(i)->ticker();
+        const int timeout = timeouts.value(session.productPorts().at(i).first);
+        if (ticker)
+            shortest.insert(ticker, qMin(timeout, shortest.value(ticker, timeout)));
+    }
+    for (auto it = shortest.cbegin(); it != shortest.cend(); ++it)
+        it.key()->setStallThresholdMs(it.value());
+    errors->watch(window.busHandler());
+    window.show();
+    session.showIn(&window);
+}
+
+// The session's errors so far, judged by the stalls of the simulator threads serving their buses.
+// The errors are taken first: a stall still going on is then recorded up to now.
+BusErrorJudgement judgeSession(const SimulatorSession& session, MainWindow& window, const BusErrorRecord& errors)
+{
+    const QList<BusError> recorded = errors.errors();
+    QHash<QString, QVector<SimTicker::Stall>> stalls;
+    for (int i = 0; i < session.productBuses().size(); ++i) {
+        if (const SimTicker* ticker = session.productBuses().at(i)->ticker())
+            stalls.insert(session.productPorts().at(i).first, ticker->stalls());
+    }
+    return judgeBusErrors(recorded, stalls, replyTimeouts(session, window));
+}
+
+// Logs the stalls of the session's simulator threads and the errors judged, the excused ones as
+// the machine's; returns the faults, the devices' untimed errors among them.
+QStringList logJudgement(const SimulatorSession& session, const BusErrorJudgement& judgement,
+                         const BusErrorRecord& errors, qint64 originNs)
+{
+    QMap<const SimTicker*, QStringList> portsOfTicker;
+    for (int i = 0; i < session.productBuses().size(); ++i) {
+        if (const SimTicker* ticker = session.productBuses().at(i)->ticker())
+            portsOfTicker[ticker].append(session.productPorts().at(i).first);
+    }
+    for (auto it = portsOfTicker.cbegin(); it != portsOfTicker.cend(); ++it) {
+        for (const SimTicker::Stall& stall : it.key()->stalls())
+            qInfo("simulator thread of %s held from +%lld to +%lld ms",
+                  qPrintable(it.value().join(QStringLiteral(", "))),
+                  static_cast<long long>((stall.startNs - originNs) / 1'000'000),
+                  static_cast<long long>((stall.endNs - originNs) / 1'000'000));
+    }
+    for (const BusError& error : judgement.excused)
+        qInfo("held back by the machine: %s", qPrintable(error.describe(originNs)));
+    QStringList faults = errors.untimed();
+    for (const BusError& error : judgement.faults)
+        faults.append(error.describe(originNs));
+    return faults;
+}
+
+// Stall and error times in milliseconds as text, for the judging table: stalls
+// "start-end start-end ...", errors "[port:]<kind><ms> ...", kind T(ime-out), N(ack), C(RC)
+// or O(ther); the port is "A" unless given. Each error's message is its own text, so that
+// errorsAsText gives back the items of a list.
+QVector<SimTicker::Stall> stallsFromText(const QString& text)
+{
+    QVector<SimTicker::Stall> stalls;
+    for (const QString& item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList ends = item.split(QLatin1Char('-'));
+        stalls.append({ends.at(0).toLongLong() * 1'000'000, ends.at(1).toLongLong() * 1'000'000});
+    }
+    return stalls;
+}
+
+QList<BusError> errorsFromText(const QString& text)
+{
+    QList<BusError> errors;
+    for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString item = token;
+        BusError error;
+        error.message = token;
+        error.port = QStringLiteral("A");
+        const int colon = item.indexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            error.port = item.left(colon);
+            item = item.mid(colon + 1);
+        }
+        error.kind = BusError::Kind(QStringLiteral("TNCO").indexOf(item.at(0)));
+        error.atNs = item.mid(1).toLongLong() * 1'000'000;
+        errors.append(error);
+    }
+    return errors;
+}
+
+QString errorsAsText(const QList<BusError>& errors)
+{
+    QStringList items;
+    for (const BusError& error : errors)
+        items.append(error.message);
+    return items.join(QLatin1Char(' '));
+}
+
+// A session of one product set (a copy of the program's), for the cases that need a real bus
+// but not every product.
+bool startOneProduct(SimulatorSession& session, const QString& file, QTemporaryDir& folder, QString* error)
+{
+    if (!folder.isValid()
+        || !QFile::copy(SimulatorSession::defaultProductFolder() + QLatin1Char('/') + file,
+                        folder.filePath(file))) {
+        *error = QStringLiteral("cannot copy the product set %1").arg(file);
+        return false;
+    }
+    return session.start(error) && session.startProducts(folder.path(), error);
+}
+
 } // namespace
 
 class TestSimulatorSessionBuses : public QObject
@@ -158,6 +286,9 @@ private slots:
     void init();
     void everyViewIsReadySoonAndNoBusReportsErrors();
     void connectingWritesOnlyTheStartupWrites();
+    void stallsExcuseOnlyWhatTheyHeldBack_data();
+    void stallsExcuseOnlyWhatTheyHeldBack();
+    void aStallIsExcusedAndADroppedRequestIsNot();
 
 private:
     QTemporaryDir home;
@@ -229,12 +360,13 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
     setApplicationIdentity();
     QElapsedTimer sinceStart;
     sinceStart.start();
+    const qint64 originNs = SimSender::nowNs();
     SimulatorSession session;
     QString error;
     QVERIFY2(startEveryProduct(session, &error), qPrintable(error));
+    BusErrorRecord errors;
     MainWindow window;
-    window.show();
-    session.showIn(&window);
+    showRecordingErrorsAndStalls(session, window, &errors);
 
     // Readiness is checked, not timed: the limits here are generous; the time it took is
     // reported (and measured by the idle benchmark).
@@ -250,47 +382,142 @@ void TestSimulatorSessionBuses::everyViewIsReadySoonAndNoBusReportsErrors()
     QTest::qWait(watchSeconds() * 1000);
     QVERIFY(session.productsReady(&window));
 
-    // A fault's line names the newest time-out and other error, and the longest the simulator
-    // thread serving that bus went without a processor. Where that is longer than the port's
-    // reply time-out, the machine held the simulated module's reply back: the time-out, and the
-    // late reply that then arrives while the next request waits (a sync error, counted among the
-    // other errors), are the machine's, not the bus's. Those are logged, not counted as faults.
-    QMap<QString, SimBus*> busOfPort;
-    for (int i = 0; i < session.productBuses().size(); ++i)
-        busOfPort.insert(session.productPorts().at(i).first, session.productBuses().at(i));
-    QStringList faults;
-    QStringList machines;
-    for (DeviceData* item : tree->dataGetAllDeviceData()) {
-        const KVDevice* device = item->deviceKVDevice();
-        if (!device)
-            continue;
-        if (device->nackCount() + device->timeoutCount() + device->crcCount() + device->comCount() == 0)
-            continue;
-        const SimBus* bus = busOfPort.value(item->devicePipeName());
-        const SimTicker* ticker = bus ? bus->ticker() : nullptr;
-        const qint64 heldMs = ticker ? ticker->longestTickGapNs() / 1'000'000 : -1;
-        const int replyTimeoutMs = window.busHandler()->GetPipe(item->devicePipeName()).pipeTimeout();
-        const bool machineHeldReplies = device->nackCount() == 0 && device->crcCount() == 0 && heldMs > replyTimeoutMs;
-        (machineHeldReplies ? machines : faults)
-            .append(QStringLiteral("%1 device %2: %3 nacks, %4 time-outs (%5), %6 CRC errors, %7 other errors "
-                                   "(%8); simulator thread held up to %9 ms, reply time-out %10 ms")
-                        .arg(item->devicePipeName())
-                        .arg(item->deviceId())
-                        .arg(device->nackCount())
-                        .arg(device->timeoutCount())
-                        .arg(device->timeoutMessage())
-                        .arg(device->crcCount())
-                        .arg(device->comCount())
-                        .arg(device->comMessage())
-                        .arg(heldMs)
-                        .arg(replyTimeoutMs));
-    }
-    for (const QString& line : qAsConst(machines))
-        qInfo("held back by the machine: %s", qPrintable(line));
+    // Every error the devices counted is a fault unless a stall of the simulator thread serving
+    // its bus explains it (the time-out of the reply it held back, and the late reply's sync
+    // error); those are logged as the machine's.
+    const QStringList faults = logJudgement(session, judgeSession(session, window, errors), errors, originNs);
     // The whole list goes to the log (a failure message is cut short).
     for (const QString& line : faults + refusedOnTheBus(session))
         qWarning("%s", qPrintable(line));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    QVERIFY(window.close());
+}
+
+// The judging by stalls, with port A's (and B's) reply time-out 255 ms; times in milliseconds.
+void TestSimulatorSessionBuses::stallsExcuseOnlyWhatTheyHeldBack_data()
+{
+    QTest::addColumn<QString>("stalls");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<QString>("faults");
+
+    QTest::newRow("no stall") << "" << "T1000 O1010" << "T1000 O1010";
+    QTest::newRow("time-out and its sync error in a stall") << "1000-1300" << "T1255 O1301" << "";
+    QTest::newRow("from the stall's start") << "1000-1300" << "T1000" << "";
+    QTest::newRow("before the stall") << "1000-1300" << "T999" << "T999";
+    QTest::newRow("up to the end plus the reply time-out") << "1000-1300" << "T1555" << "";
+    QTest::newRow("after the end plus the reply time-out") << "1000-1300" << "T1556" << "T1556";
+    QTest::newRow("sync error after the window") << "1000-1300" << "T1255 O1556" << "O1556";
+    QTest::newRow("a second time-out") << "1000-1300" << "T1255 T1510" << "T1510";
+    QTest::newRow("late replies one after another") << "1000-1300" << "T1255 O1301 O1303 O1306 O1560" << "";
+    QTest::newRow("a late reply after a pause") << "1000-1300" << "T1255 O1301 O1303 O1559" << "O1559";
+    QTest::newRow("other error with no time-out") << "1000-1300" << "O1301" << "O1301";
+    QTest::newRow("other error before the time-out") << "1000-1300" << "O1100 T1255" << "O1100";
+    QTest::newRow("nack and CRC error in a stall") << "1000-1300" << "N1100 C1200" << "N1100 C1200";
+    QTest::newRow("counted out of order") << "1000-1300" << "O1301 T1255" << "";
+    QTest::newRow("one time-out per stall") << "1000-1300 1400-1700" << "T1255 T1500 T1655" << "T1655";
+    QTest::newRow("per bus") << "1000-1300" << "T1255 B:T1260 B:O1301 O1302 B:O1900" << "B:O1900";
+    QTest::newRow("a bus without stalls") << "1000-1300" << "C:T1255" << "C:T1255";
+}
+
+void TestSimulatorSessionBuses::stallsExcuseOnlyWhatTheyHeldBack()
+{
+    QFETCH(QString, stalls);
+    QFETCH(QString, errors);
+    QFETCH(QString, faults);
+
+    // Buses A and B are served by one thread; C has a thread of its own that did not stall.
+    const QVector<SimTicker::Stall> recorded = stallsFromText(stalls);
+    const QHash<QString, QVector<SimTicker::Stall>> stallsOfPort{
+        {QStringLiteral("A"), recorded}, {QStringLiteral("B"), recorded}, {QStringLiteral("C"), {}}};
+    const QHash<QString, int> timeouts{
+        {QStringLiteral("A"), 255}, {QStringLiteral("B"), 255}, {QStringLiteral("C"), 255}};
+
+    const QList<BusError> all = errorsFromText(errors);
+    const BusErrorJudgement judgement = judgeBusErrors(all, stallsOfPort, timeouts);
+    QCOMPARE(errorsAsText(judgement.faults), faults);
+    QCOMPARE(judgement.excused.size() + judgement.faults.size(), all.size());
+}
+
+// On a real session bus: a time the simulator thread is held longer than the reply time-out is
+// recorded, and the time-out it causes is excused; a request the simulated module drops outside
+// any stall is a fault.
+void TestSimulatorSessionBuses::aStallIsExcusedAndADroppedRequestIsNot()
+{
+    setApplicationIdentity();
+    const qint64 originNs = SimSender::nowNs();
+    SimulatorSession session;
+    QTemporaryDir products;
+    QString error;
+    QVERIFY2(startOneProduct(session, QStringLiteral("talvex.json"), products, &error), qPrintable(error));
+    QCOMPARE(session.productBuses().size(), 1);
+    SimBus* bus = session.productBuses().first();
+    const QString port = session.productPorts().first().first;
+    BusErrorRecord errors;
+    MainWindow window;
+    showRecordingErrorsAndStalls(session, window, &errors);
+    QTRY_VERIFY_WITH_TIMEOUT(session.productsReady(&window), 60000);
+    const qint64 replyTimeoutNs = qint64(window.busHandler()->GetPipe(port).pipeTimeout()) * 1'000'000;
+    QVERIFY(replyTimeoutNs > 0);
+    SimTicker* ticker = bus->ticker();
+    QVERIFY(ticker);
+
+    const auto timeoutsSince = [&errors, &port](qint64 sinceNs) {
+        QList<BusError> found;
+        for (const BusError& e : errors.errors()) {
+            if (e.port == port && e.kind == BusError::Timeout && e.atNs >= sinceNs)
+                found.append(e);
+        }
+        return found;
+    };
+    const auto faultsSince = [&](qint64 sinceNs) {
+        QList<BusError> found;
+        for (const BusError& e : judgeSession(session, window, errors).faults) {
+            if (e.atNs >= sinceNs)
+                found.append(e);
+        }
+        return found;
+    };
+
+    // The simulator thread held once for longer than the reply time-out (but less than two):
+    // the request it held back times out, and that is the machine's.
+    const qint64 heldAtNs = SimSender::nowNs();
+    const int heldMs = int(replyTimeoutNs / 1'000'000) + 150;
+    QMetaObject::invokeMethod(ticker, [heldMs] { QThread::msleep(heldMs); }, Qt::QueuedConnection);
+    QTRY_VERIFY(!timeoutsSince(heldAtNs).isEmpty());
+    // Until the window the stall excuses is over: the held thread serves again, and the reply
+    // time-out has passed since (a stall still going on ends now).
+    const auto heldWindowOver = [&] {
+        for (const SimTicker::Stall& stall : ticker->stalls()) {
+            if (stall.endNs >= heldAtNs + heldMs * 1'000'000LL)
+                return SimSender::nowNs() > stall.endNs + replyTimeoutNs;
+        }
+        return false;
+    };
+    QTRY_VERIFY(heldWindowOver());
+    QStringList heldFaults;
+    for (const BusError& e : faultsSince(heldAtNs))
+        heldFaults.append(e.describe(originNs));
+    QVERIFY2(heldFaults.isEmpty(), qPrintable(heldFaults.join(QLatin1Char('\n'))));
+
+    // One request dropped by a module, while the thread serves as usual. A dropped request whose
+    // time-out the program does not count, or one a stall of the loaded machine happened to
+    // cover, is followed by another.
+    const QList<QSharedPointer<SimDevice>> modules = bus->devices();
+    QVERIFY(!modules.isEmpty());
+    bool dropIsFault = false;
+    for (int attempt = 0; attempt < 5 && !dropIsFault; ++attempt) {
+        const qint64 droppedAtNs = SimSender::nowNs();
+        modules.first()->addDefaultBehaviour(SimBehaviour::silence(1));
+        if (!QTest::qWaitFor([&] { return !timeoutsSince(droppedAtNs).isEmpty(); }, 10000))
+            continue;
+        const BusError dropped = timeoutsSince(droppedAtNs).first();
+        for (const BusError& e : faultsSince(droppedAtNs))
+            dropIsFault = dropIsFault || (e.kind == BusError::Timeout && e.atNs == dropped.atNs);
+        qInfo("dropped request: %s%s", qPrintable(dropped.describe(originNs)),
+              dropIsFault ? " (a fault)" : " (excused)");
+    }
+    QVERIFY(dropIsFault);
 
     QVERIFY(window.close());
 }

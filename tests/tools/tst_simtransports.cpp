@@ -6,6 +6,7 @@
 #include "simframe.h"
 #include "simframedecoder.h"
 #include "simrunner.h"
+#include "simsender.h"
 #include "simticker.h"
 #include "simtickedrunner.h"
 
@@ -355,9 +356,36 @@ void TstSimTransports::tickedThreadHeldUpShowsAsTickGap()
     };
     QTRY_VERIFY(ticks() > 0);
 
+    // Held longer than the stall threshold: the stall is recorded from the tick before the hold
+    // to the tick after it, and while it lasts it shows as going on until now.
+    SimTicker* ticker = runner.ticker();
+    ticker->setStallThresholdMs(100);
     constexpr qint64 heldMs = 150;
-    QMetaObject::invokeMethod(runner.ticker(), [] { QThread::msleep(heldMs); }, Qt::BlockingQueuedConnection);
-    QTRY_VERIFY(runner.ticker()->longestTickGapNs() >= heldMs * 1'000'000);
+    qint64 heldFromNs = 0;
+    qint64 heldToNs = 0;
+    QVector<SimTicker::Stall> whileHeld;
+    QMetaObject::invokeMethod(
+        ticker,
+        [&] {
+            heldFromNs = SimSender::nowNs();
+            QThread::msleep(heldMs);
+            heldToNs = SimSender::nowNs();
+            whileHeld = ticker->stalls();
+        },
+        Qt::BlockingQueuedConnection);
+    QTRY_VERIFY(ticker->longestTickGapNs() >= heldMs * 1'000'000);
+    QVERIFY(!whileHeld.isEmpty());
+    QVERIFY(whileHeld.last().startNs <= heldFromNs);
+    QVERIFY(whileHeld.last().endNs >= heldToNs);
+    // Recorded once the thread ticks again: its end no longer moves with the clock.
+    const auto heldEnd = [&] {
+        for (const SimTicker::Stall& stall : ticker->stalls()) {
+            if (stall.startNs == whileHeld.last().startNs)
+                return stall.endNs;
+        }
+        return qint64(-1);
+    };
+    QTRY_VERIFY(heldEnd() >= heldToNs && heldEnd() == heldEnd());
 }
 
 void TstSimTransports::udpInCallerThread()

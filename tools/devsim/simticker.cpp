@@ -26,6 +26,7 @@ int SimTicker::add(qintptr descriptor, Serve serve)
     m_entries.push_back(std::move(entry));
     if (!m_timer->isActive()) {
         // A pause without connections is no gap.
+        QMutexLocker locker(&m_stallMutex);
         m_lastTickNs = 0;
         m_timer->start();
     }
@@ -51,16 +52,41 @@ void SimTicker::compact()
 {
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.removed; }),
                     m_entries.end());
-    if (m_entries.empty())
+    if (m_entries.empty()) {
         m_timer->stop();
+        // Nothing is served until the next connection: no stall goes on meanwhile.
+        QMutexLocker locker(&m_stallMutex);
+        m_lastTickNs = 0;
+    }
+}
+
+QVector<SimTicker::Stall> SimTicker::stalls() const
+{
+    const qint64 threshold = m_stallThresholdNs.load();
+    QMutexLocker locker(&m_stallMutex);
+    QVector<Stall> result = m_stalls;
+    const qint64 last = m_lastTickNs;
+    const qint64 now = SimSender::nowNs();
+    if (threshold > 0 && last > 0 && now - last > threshold)
+        result.append({last, now});
+    return result;
 }
 
 void SimTicker::tick()
 {
-    const qint64 now = SimSender::nowNs();
-    if (m_lastTickNs > 0 && now - m_lastTickNs > m_longestGapNs.load(std::memory_order_relaxed))
-        m_longestGapNs.store(now - m_lastTickNs, std::memory_order_relaxed);
-    m_lastTickNs = now;
+    {
+        QMutexLocker locker(&m_stallMutex);
+        const qint64 now = SimSender::nowNs();
+        if (m_lastTickNs > 0) {
+            const qint64 gap = now - m_lastTickNs;
+            if (gap > m_longestGapNs.load(std::memory_order_relaxed))
+                m_longestGapNs.store(gap, std::memory_order_relaxed);
+            const qint64 threshold = m_stallThresholdNs.load();
+            if (threshold > 0 && gap > threshold)
+                m_stalls.append({m_lastTickNs, now});
+        }
+        m_lastTickNs = now;
+    }
     ++m_ticks;
     m_ticking = true;
     // Entries added while serving are served from the next tick on.

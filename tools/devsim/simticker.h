@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -42,6 +44,21 @@ public:
     // not answer at all. Readable from any thread.
     qint64 longestTickGapNs() const { return m_longestGapNs.load(std::memory_order_relaxed); }
 
+    // A time the thread went without a tick while connections were served: from its last tick
+    // before to its first tick after, on the clock of SimSender::nowNs().
+    struct Stall
+    {
+        qint64 startNs = 0;
+        qint64 endNs = 0;
+    };
+    // Stalls are recorded when they last longer than the threshold; 0 (the default) records
+    // none. Settable from any thread.
+    void setStallThresholdMs(int ms) { m_stallThresholdNs.store(qint64(qMax(0, ms)) * 1'000'000); }
+    int stallThresholdMs() const { return int(m_stallThresholdNs.load() / 1'000'000); }
+    // Every stall recorded so far, oldest first; a stall still going on ends now. Readable
+    // from any thread.
+    QVector<Stall> stalls() const;
+
 private:
     struct Entry
     {
@@ -62,6 +79,10 @@ private:
     int m_nextId = 1;
     bool m_ticking = false;
     quint64 m_ticks = 0;
-    qint64 m_lastTickNs = 0; // 0: no tick since the timer started
     std::atomic<qint64> m_longestGapNs{0};
+    std::atomic<qint64> m_stallThresholdNs{0};
+    // The last tick and the stalls, written in the ticker's thread and read from any.
+    mutable QMutex m_stallMutex;
+    qint64 m_lastTickNs = 0; // 0: no tick since the timer started
+    QVector<Stall> m_stalls;
 };

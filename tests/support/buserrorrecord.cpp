@@ -1,0 +1,179 @@
+#include "buserrorrecord.h"
+
+#include "kvcontroller.h"
+#include "kvdevice.h"
+#include "kvhandler.h"
+#include "simsender.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+QString kindName(BusError::Kind kind)
+{
+    switch (kind) {
+    case BusError::Timeout:
+        return QStringLiteral("time-out");
+    case BusError::Nack:
+        return QStringLiteral("nack");
+    case BusError::Crc:
+        return QStringLiteral("CRC error");
+    case BusError::Other:
+        break;
+    }
+    return QStringLiteral("other error");
+}
+
+} // namespace
+
+QString BusError::describe(qint64 originNs) const
+{
+    return QStringLiteral("%1 device %2: %3 (%4) at +%5 ms")
+        .arg(port)
+        .arg(device)
+        .arg(kindName(kind), message)
+        .arg((atNs - originNs) / 1'000'000);
+}
+
+BusErrorRecord::BusErrorRecord(QObject* parent) : QObject(parent) {}
+
+void BusErrorRecord::watch(KVHandler* handler)
+{
+    // The port's thread waits while the handler tells of its opening: the devices it creates
+    // afterwards are all seen from their creation on.
+    // (A port that is opening does not count as open yet.)
+    const auto watchAll = [this, handler] {
+        for (KVController* controller : handler->ControllerGetAll(false))
+            watchController(controller);
+    };
+    connect(handler, &KVHandler::sigControllerOpening, this, watchAll);
+    watchAll();
+}
+
+void BusErrorRecord::watchController(KVController* controller)
+{
+    if (m_controllers.contains(controller))
+        return;
+    m_controllers.insert(controller);
+    connect(controller, &QObject::destroyed, this, [this](QObject* gone) { m_controllers.remove(gone); });
+    const QString port = controller->pipeName;
+    // Called in the port's thread as the device is made, before any request of it.
+    connect(
+        controller, &KVController::sigDeviceCreated, this,
+        [this, controller, port](const QString&, quint8 deviceId) {
+            if (KVDevice* device = controller->deviceGet(deviceId))
+                watchDevice(port, device);
+        },
+        Qt::DirectConnection);
+    for (KVDevice* device : controller->deviceGetAll())
+        watchDevice(port, device);
+}
+
+void BusErrorRecord::watchDevice(const QString& port, KVDevice* device)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_devices.contains(device))
+            return;
+        m_devices.insert(device);
+    }
+    connect(
+        device, &QObject::destroyed, this,
+        [this](QObject* gone) {
+            QMutexLocker locker(&m_mutex);
+            m_devices.remove(gone);
+        },
+        Qt::DirectConnection);
+    // Each counter tells of its error in the port's thread as it counts it.
+    const auto record = [this, port](BusError::Kind kind) {
+        return [this, port, kind](KVDevice* d, quint64, const QString& message) { add(port, d, kind, message); };
+    };
+    const auto direct = Qt::DirectConnection;
+    connect(device, &KVDevice::sigDeviceTimeoutCountChanged, this, record(BusError::Timeout), direct);
+    connect(device, &KVDevice::sigDeviceNackCountChanged, this, record(BusError::Nack), direct);
+    connect(device, &KVDevice::sigDeviceCrcCountChanged, this, record(BusError::Crc), direct);
+    connect(device, &KVDevice::sigDeviceComCountChanged, this, record(BusError::Other), direct);
+
+    const quint64 before = device->timeoutCount() + device->nackCount() + device->crcCount() + device->comCount();
+    if (before > 0) {
+        QMutexLocker locker(&m_mutex);
+        m_untimed.append(QStringLiteral("%1 device %2: %3 errors before their time was recorded")
+                             .arg(port)
+                             .arg(device->deviceId())
+                             .arg(before));
+    }
+}
+
+void BusErrorRecord::add(const QString& port, KVDevice* device, BusError::Kind kind, const QString& message)
+{
+    BusError error;
+    error.atNs = SimSender::nowNs();
+    error.port = port;
+    error.device = device->deviceId();
+    error.kind = kind;
+    error.message = message;
+    QMutexLocker locker(&m_mutex);
+    m_errors.append(error);
+}
+
+QList<BusError> BusErrorRecord::errors() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_errors;
+}
+
+QStringList BusErrorRecord::untimed() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_untimed;
+}
+
+BusErrorJudgement judgeBusErrors(QList<BusError> errors, const QHash<QString, QVector<SimTicker::Stall>>& stallsOfPort,
+                                 const QHash<QString, int>& replyTimeoutMsOfPort)
+{
+    // What a stall has explained on one bus so far: its time-out, and the newest late reply.
+    struct Explained
+    {
+        qint64 timeoutAtNs = -1;
+        qint64 lateReplyAtNs = -1;
+    };
+    QHash<QString, QVector<Explained>> explainedOfPort;
+    for (auto it = stallsOfPort.cbegin(); it != stallsOfPort.cend(); ++it)
+        explainedOfPort.insert(it.key(), QVector<Explained>(it.value().size()));
+
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const BusError& a, const BusError& b) { return a.atNs < b.atNs; });
+    BusErrorJudgement judgement;
+    for (const BusError& error : qAsConst(errors)) {
+        const QVector<SimTicker::Stall> stalls = stallsOfPort.value(error.port);
+        QVector<Explained>& explained = explainedOfPort[error.port];
+        const auto timeoutIt = replyTimeoutMsOfPort.constFind(error.port);
+        const qint64 replyTimeoutNs =
+            timeoutIt != replyTimeoutMsOfPort.cend() ? qint64(timeoutIt.value()) * 1'000'000 : -1;
+        bool excused = false;
+        // The stalls of one thread follow one another: the first that can take the error
+        // leaves the later ones to the later errors.
+        for (int i = 0; replyTimeoutNs >= 0 && i < stalls.size() && !excused; ++i) {
+            const SimTicker::Stall& stall = stalls.at(i);
+            Explained& by = explained[i];
+            const bool inWindow = error.atNs >= stall.startNs && error.atNs <= stall.endNs + replyTimeoutNs;
+            if (error.kind == BusError::Timeout) {
+                excused = inWindow && by.timeoutAtNs < 0;
+                if (excused)
+                    by.timeoutAtNs = error.atNs;
+            } else if (error.kind == BusError::Other && by.timeoutAtNs >= 0) {
+                // The first late reply arrives within the window, after the time-out. The request
+                // that it ends is sent again at once, and its own reply is then late for the
+                // request after it: each further late reply comes while the request sent at the
+                // one before waits, within a reply time-out of it.
+                excused = by.lateReplyAtNs < 0 ? inWindow : error.atNs - by.lateReplyAtNs <= replyTimeoutNs;
+                if (excused)
+                    by.lateReplyAtNs = error.atNs;
+            }
+        }
+        (excused ? judgement.excused : judgement.faults).append(error);
+    }
+    return judgement;
+}
