@@ -95,6 +95,7 @@ private slots:
     void statusTextsAndBoosterValues();
     void triggerPanelFollowsThePulsePicker();
     void hostnameWrittenOnlyOverASerialPort();
+    void ethernetFieldsReachTheBridge();
     void panelDrivesTheSimulatedLaser();
     void twoLasersShareTheViewOptions();
     void stepSizesSurviveARestart();
@@ -641,6 +642,45 @@ void TstTalvexFS20Alpha::hostnameWrittenOnlyOverASerialPort()
     QCOMPARE(written.size(), 21);
     QVERIFY(written.startsWith(QByteArrayLiteral("ri20-lab\0")));
     QCOMPARE(written.at(20), '\0');
+}
+
+// What is typed into the address and port fields of the Ethernet page reaches the bridge over a
+// serial port; an entry that a field refuses reaches nothing.
+void TstTalvexFS20Alpha::ethernetFieldsReachTheBridge()
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
+    if (!fixture->addSimulatedBusOnPty(kConfig, &port))
+        QSKIP("no pseudo-terminal on this platform");
+    fixture->whenExtensionExists(port, boardAddress,
+                                 [](DHExtension* e) { e->setProperty("settleDelayMs", kShortSettleMs); });
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extIsReady(), 15000);
+    MainView* view = fixture->view(port, boardAddress);
+    QVERIFY(view);
+
+    const struct {
+        const char* field;
+        const char* refused;
+        const char* accepted;
+        quint8 reg;
+        const char* written;
+    } entries[] = {
+        {"systemIpEdit", "192.168.1.300", "192.168.1.20", 0xB0, "c0a80114"},
+        {"systemPortEdit", "70000", "5001", 0xB4, "8913"},
+        {"subnetIpEdit", "255.255.255", "255.255.255.0", 0xB2, "ffffff00"},
+        {"gatewayIpEdit", "192.168.1.1.1", "192.168.001.001", 0xB1, "c0a80101"},
+    };
+    for (const auto& entry : entries) {
+        auto* edit = widgetNamed<QLineEdit>(view, entry.field);
+        QVERIFY2(edit, entry.field);
+        fixture->clearFrames();
+        // The refused entry goes before the accepted one: the accepted one's write is then the
+        // only write of the register.
+        PluginFixture::enterText(edit, QString::fromLatin1(entry.refused));
+        PluginFixture::enterText(edit, QString::fromLatin1(entry.accepted));
+        QTRY_VERIFY2(!fixture->writes(port, 2, entry.reg).isEmpty(), entry.field);
+        QCOMPARE(fixture->writes(port, 2, entry.reg), QList<QByteArray>{hexBytes(entry.written)});
+    }
 }
 
 // ---- Panel --------------------------------------------------------------------------------------

@@ -338,7 +338,7 @@ void TestTalvexVU50View::contractInDeclarationOrder()
         "newIPAssignmentType(int)",
         "newHostnameValue(QString)",
         "newSystemIpValue(QString)",
-        "newSystemPortValue(QString)",
+        "newSystemPortValue(double)",
         "newSubnetIpValue(QString)",
         "newGatewayIpValue(QString)",
         "safeModeShowResetPopup()",
