@@ -4,6 +4,8 @@
 // what the requests put on the wire, the pulse stretcher, texts and the trigger panel.
 #include "pluginfixture.h"
 
+#include "ethernetentries.h"
+
 #include "button.h"
 #include "comboslider.h"
 #include "mainview.h"
@@ -657,30 +659,13 @@ void TstTalvexFS20Alpha::ethernetFieldsReachTheBridge()
     QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extIsReady(), 15000);
     MainView* view = fixture->view(port, boardAddress);
     QVERIFY(view);
-
-    const struct {
-        const char* field;
-        const char* refused;
-        const char* accepted;
-        quint8 reg;
-        const char* written;
-    } entries[] = {
-        {"systemIpEdit", "192.168.1.300", "192.168.1.20", 0xB0, "c0a80114"},
-        {"systemPortEdit", "70000", "5001", 0xB4, "8913"},
-        {"subnetIpEdit", "255.255.255", "255.255.255.0", 0xB2, "ffffff00"},
-        {"gatewayIpEdit", "192.168.1.1.1", "192.168.001.001", 0xB1, "c0a80101"},
-    };
-    for (const auto& entry : entries) {
-        auto* edit = widgetNamed<QLineEdit>(view, entry.field);
-        QVERIFY2(edit, entry.field);
-        fixture->clearFrames();
-        // The refused entry goes before the accepted one: the accepted one's write is then the
-        // only write of the register.
-        PluginFixture::enterText(edit, QString::fromLatin1(entry.refused));
-        PluginFixture::enterText(edit, QString::fromLatin1(entry.accepted));
-        QTRY_VERIFY2(!fixture->writes(port, 2, entry.reg).isEmpty(), entry.field);
-        QCOMPARE(fixture->writes(port, 2, entry.reg), QList<QByteArray>{hexBytes(entry.written)});
-    }
+    EthernetEntries::reachTheModule(
+        view,
+        {{"systemIpEdit", "192.168.1.300", "192.168.1.20", 0xB0, "c0a80114"},
+         {"systemPortEdit", "70000", "5001", 0xB4, "8913"},
+         {"subnetIpEdit", "255.255.255", "255.255.255.0", 0xB2, "ffffff00"},
+         {"gatewayIpEdit", "192.168.1.1.1", "192.168.001.001", 0xB1, "c0a80101"}},
+        [this] { fixture->clearFrames(); }, [this](quint8 reg) { return fixture->writes(port, 2, reg); });
 }
 
 // ---- Panel --------------------------------------------------------------------------------------
