@@ -5,6 +5,8 @@
 // the one taken is the only write its register gets (writes of one register go out in order, so
 // a write for the refused entry would stand before it).
 
+#include "viewdriver.h"
+
 #include <QByteArray>
 #include <QLineEdit>
 #include <QList>
@@ -22,15 +24,6 @@ struct Entry {
     const char* written; // the accepted entry as the register's data, in hex
 };
 
-inline void typeAndReturn(QLineEdit* field, const char* text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, QString::fromLatin1(text));
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
 // clear() forgets the writes so far; writes(reg) gives the data written to the module's register
 // since, in order.
 inline void reachTheModule(QWidget* view, const QList<Entry>& entries, const std::function<void()>& clear,
@@ -41,8 +34,8 @@ inline void reachTheModule(QWidget* view, const QList<Entry>& entries, const std
         QVERIFY2(edit, entry.field);
         QVERIFY2(!edit->isReadOnly(), entry.field);
         clear();
-        typeAndReturn(edit, entry.refused);
-        typeAndReturn(edit, entry.accepted);
+        typeAndConfirm(edit, QString::fromLatin1(entry.refused));
+        typeAndConfirm(edit, QString::fromLatin1(entry.accepted));
         QTRY_VERIFY2(!writes(entry.reg).isEmpty(), entry.field);
         QCOMPARE(writes(entry.reg), QList<QByteArray>{QByteArray::fromHex(entry.written)});
     }

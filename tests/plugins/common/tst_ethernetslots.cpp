@@ -46,14 +46,6 @@ bool invokeByName(QObject* view, const QByteArray& slot, const QString& argument
     return QMetaObject::invokeMethod(view, name.constData(), Q_ARG(QString, argument));
 }
 
-QList<int> arguments(const QList<QVariant>& emitted)
-{
-    QList<int> values;
-    for (const QVariant& value : emitted)
-        values << value.toInt();
-    return values;
-}
-
 } // namespace
 
 class TestEthernetSlots : public QObject
@@ -157,7 +149,8 @@ void TestEthernetSlots::relays()
     // Called by its signature.
     QVERIFY(invokeByName(v.get(), slot, entry));
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(arguments(spy.takeFirst()), sent);
+    QCOMPARE(bytesOf(spy), sent);
+    spy.clear();
     QVERIFY(invokeByName(v.get(), slot, misfit));
     QCOMPARE(spy.count(), 0);
 
@@ -165,7 +158,8 @@ void TestEthernetSlots::relays()
     auto* edit = part<LineEdit>(*v, field.toLatin1().constData());
     typeAndConfirm(edit, entry);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(arguments(spy.takeFirst()), sent);
+    QCOMPARE(bytesOf(spy), sent);
+    spy.clear();
     typeAndConfirm(edit, misfit);
     QCOMPARE(spy.count(), 0);
 
