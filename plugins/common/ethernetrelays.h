@@ -2,6 +2,7 @@
 
 #include "addressfield.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cmath>
@@ -17,7 +18,7 @@ void address(View* view, void (View::*signal)(uchar, uchar, uchar, uchar), const
 {
     quint8 bytes[4];
     if (AddressField::ipv4Bytes(text, bytes))
-        (view->*signal)(bytes[0], bytes[1], bytes[2], bytes[3]);
+        emit (view->*signal)(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 // A port field's saved number (LineEditNumber::numberSaved), its fraction cut off; one with a
@@ -26,7 +27,7 @@ template <typename View>
 void port(View* view, void (View::*signal)(ushort), double number)
 {
     if (!std::signbit(number) && number < 65536.0)
-        (view->*signal)(ushort(number));
+        emit (view->*signal)(ushort(number));
 }
 
 } // namespace EthernetRelays

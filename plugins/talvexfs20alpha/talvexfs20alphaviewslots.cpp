@@ -3,8 +3,8 @@
 #include "talvexfs20alphaview.h"
 
 #include "button.h"
-#include "ethernetrelays.h"
 #include "comboslider.h"
+#include "ethernetrelays.h"
 #include "indicatorbutton.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
