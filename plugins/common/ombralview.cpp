@@ -1,5 +1,6 @@
 #include "ombralview.h"
 
+#include "ethernetrelays.h"
 #include "ombraledition.h"
 
 #include "addressfield.h"
@@ -197,8 +198,8 @@ QWidget* OmbralView::createEthernetPage()
 
     connect(m_systemIp, SIGNAL(textSaved(QString)), this, SLOT(newSystemIpValue(QString)));
     connect(m_computerIp, SIGNAL(textSaved(QString)), this, SLOT(newComputerIpValue(QString)));
-    connect(m_systemPort, SIGNAL(textSaved(QString)), this, SLOT(newSystemPortValue(QString)));
-    connect(m_computerPort, SIGNAL(textSaved(QString)), this, SLOT(newComputerPortValue(QString)));
+    connect(m_systemPort, SIGNAL(numberSaved(double)), this, SLOT(newSystemPortValue(double)));
+    connect(m_computerPort, SIGNAL(numberSaved(double)), this, SLOT(newComputerPortValue(double)));
     return page;
 }
 
@@ -414,31 +415,22 @@ void OmbralView::newCurrentSliderValue(double value)
 
 void OmbralView::newSystemIpValue(QString text)
 {
-    quint8 b[4];
-    if (AddressField::ipv4Bytes(text, b))
-        emit ethernetSystemIpChanged(b[0], b[1], b[2], b[3]);
+    EthernetRelays::address(this, &OmbralView::ethernetSystemIpChanged, text);
 }
 
 void OmbralView::newComputerIpValue(QString text)
 {
-    quint8 b[4];
-    if (AddressField::ipv4Bytes(text, b))
-        emit ethernetRemoteIpChanged(b[0], b[1], b[2], b[3]);
+    EthernetRelays::address(this, &OmbralView::ethernetRemoteIpChanged, text);
 }
 
-void OmbralView::newSystemPortValue(QString text)
+void OmbralView::newSystemPortValue(double value)
 {
-    // The field takes only 0 to 65535; a port is never cut to its low 16 bits.
-    quint16 port = 0;
-    if (AddressField::portNumber(text, &port))
-        emit ethernetSystemPortChanged(port);
+    EthernetRelays::port(this, &OmbralView::ethernetSystemPortChanged, value);
 }
 
-void OmbralView::newComputerPortValue(QString text)
+void OmbralView::newComputerPortValue(double value)
 {
-    quint16 port = 0;
-    if (AddressField::portNumber(text, &port))
-        emit ethernetRemotePortChanged(port);
+    EthernetRelays::port(this, &OmbralView::ethernetRemotePortChanged, value);
 }
 
 void OmbralView::showResetPopup()

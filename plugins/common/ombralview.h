@@ -95,8 +95,8 @@ private slots:
     void newCurrentSliderValue(double value);
     void newSystemIpValue(QString text);
     void newComputerIpValue(QString text);
-    void newSystemPortValue(QString text);
-    void newComputerPortValue(QString text);
+    void newSystemPortValue(double value);
+    void newComputerPortValue(double value);
     void showResetPopup();
 
 private:

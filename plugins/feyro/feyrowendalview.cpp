@@ -6,6 +6,7 @@
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
+#include "ethernetrelays.h"
 #include "indicatorbutton.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
@@ -388,9 +389,9 @@ QWidget* FeyroWendalView::createEthernetPage()
     layout->addLayout(grid);
     layout->addStretch();
     connect(m_systemIpLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newSystemIpValue(QString)));
-    connect(m_systemPortLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newSystemPortValue(QString)));
+    connect(m_systemPortLineEdit, SIGNAL(numberSaved(double)), this, SLOT(newSystemPortValue(double)));
     connect(m_computerIpLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newComputerIpValue(QString)));
-    connect(m_computerPortLineEdit, SIGNAL(textSaved(QString)), this, SLOT(newComputerPortValue(QString)));
+    connect(m_computerPortLineEdit, SIGNAL(numberSaved(double)), this, SLOT(newComputerPortValue(double)));
     return page;
 }
 
@@ -803,33 +804,24 @@ void FeyroWendalView::setEthernetSettingsReadOnly(bool readOnly)
         field->setReadOnly(readOnly);
 }
 
-// The fields refuse what does not fit (AddressField); a saved entry is a whole address or port.
 void FeyroWendalView::newSystemIpValue(QString text)
 {
-    quint8 bytes[4];
-    if (AddressField::ipv4Bytes(text, bytes))
-        emit ethernetSystemIpChanged(bytes[0], bytes[1], bytes[2], bytes[3]);
+    EthernetRelays::address(this, &FeyroWendalView::ethernetSystemIpChanged, text);
 }
 
-void FeyroWendalView::newSystemPortValue(QString text)
+void FeyroWendalView::newSystemPortValue(double value)
 {
-    quint16 port = 0;
-    if (AddressField::portNumber(text, &port))
-        emit ethernetSystemPortChanged(port);
+    EthernetRelays::port(this, &FeyroWendalView::ethernetSystemPortChanged, value);
 }
 
 void FeyroWendalView::newComputerIpValue(QString text)
 {
-    quint8 bytes[4];
-    if (AddressField::ipv4Bytes(text, bytes))
-        emit ethernetRemoteIpChanged(bytes[0], bytes[1], bytes[2], bytes[3]);
+    EthernetRelays::address(this, &FeyroWendalView::ethernetRemoteIpChanged, text);
 }
 
-void FeyroWendalView::newComputerPortValue(QString text)
+void FeyroWendalView::newComputerPortValue(double value)
 {
-    quint16 port = 0;
-    if (AddressField::portNumber(text, &port))
-        emit ethernetRemotePortChanged(port);
+    EthernetRelays::port(this, &FeyroWendalView::ethernetRemotePortChanged, value);
 }
 
 void FeyroWendalView::setWatchdog(int value)

@@ -156,9 +156,9 @@ public slots:
     void setEthernetMacAddress(uchar* values);
     void setEthernetSettingsReadOnly(bool readOnly);
     void newSystemIpValue(QString text);
-    void newSystemPortValue(QString text);
+    void newSystemPortValue(double value);
     void newComputerIpValue(QString text);
-    void newComputerPortValue(QString text);
+    void newComputerPortValue(double value);
     void setWatchdog(int value);
     void setWatchdogTimeout(int timeout);
     void setDate(uchar day, uchar month, uchar year);

@@ -5,6 +5,8 @@
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
 #include "lineeditnumberng.h"
 #include "pagewidgets.h"
 #include "pulsesview.h"
@@ -90,13 +92,12 @@ TalvexFS20AlphaView::TalvexFS20AlphaView(QWidget* parent)
     ethernetPage->setObjectName(QStringLiteral("ethernetPage"));
     connect(ethernetPage, SIGNAL(ipAssignmentChanged(int)), this, SLOT(newIPAssignmentType(int)));
     connect(ethernetPage, SIGNAL(hostnameChanged(QString)), this, SLOT(newHostnameValue(QString)));
-    connect(ethernetPage, SIGNAL(systemIpChanged(uchar,uchar,uchar,uchar)), this,
-            SIGNAL(ethernetSystemIpChanged(uchar,uchar,uchar,uchar)));
-    connect(ethernetPage, SIGNAL(systemPortChanged(ushort)), this, SIGNAL(ethernetSystemPortChanged(ushort)));
-    connect(ethernetPage, SIGNAL(subnetIpChanged(uchar,uchar,uchar,uchar)), this,
-            SIGNAL(ethernetSubnetIpChanged(uchar,uchar,uchar,uchar)));
-    connect(ethernetPage, SIGNAL(gatewayIpChanged(uchar,uchar,uchar,uchar)), this,
-            SIGNAL(ethernetGatewayIpChanged(uchar,uchar,uchar,uchar)));
+    // The address and port fields reach the module through the view's own relays.
+    connect(ethernetPage->systemIpEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newSystemIpValue);
+    connect(ethernetPage->systemPortEdit(), &LineEditNumber::numberSaved, this,
+            &TalvexFS20AlphaView::newSystemPortValue);
+    connect(ethernetPage->subnetIpEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newSubnetIpValue);
+    connect(ethernetPage->gatewayIpEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newGatewayIpValue);
     addControlPage(tr("Ethernet"), ethernetPage);
     watchdogPage = new LaserWatchdogPage();
     watchdogPage->setObjectName(QStringLiteral("watchdogPage"));

@@ -226,9 +226,14 @@ public slots:
     void newWatchdogTimeoutValue(double seconds);
     void newIPAssignmentType(int index);
     void newHostnameValue(QString name);
+    void newSystemPortValue(double port);
     void autoCalibrationButtonClicked(bool checked);
     // The modal note after a safe-mode reset; returns when it is closed.
     void safeModeShowResetPopup();
+    // The saved address of the Ethernet page's field, emitted as four bytes.
+    void newSystemIpValue(QString text);
+    void newSubnetIpValue(QString text);
+    void newGatewayIpValue(QString text);
 
 private:
     enum Axis { D2, D3, D4, WL, AxisCount };

@@ -4,6 +4,7 @@
 
 #include "button.h"
 #include "comboslider.h"
+#include "ethernetrelays.h"
 #include "indicatorbutton.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
@@ -208,6 +209,11 @@ void TalvexFS20AlphaView::newIPAssignmentType(int index)
 
 void TalvexFS20AlphaView::newHostnameValue(QString name) { emit ethernetSystemHostnameChanged(name); }
 
+void TalvexFS20AlphaView::newSystemPortValue(double port)
+{
+    EthernetRelays::port(this, &TalvexFS20AlphaView::ethernetSystemPortChanged, port);
+}
+
 void TalvexFS20AlphaView::autoCalibrationButtonClicked(bool)
 {
     emit pulseStretcherAutoCalibrationButtonClicked();
@@ -218,4 +224,19 @@ void TalvexFS20AlphaView::safeModeShowResetPopup()
     QMessageBox box;
     box.setText(tr("Power cycle or emission on to complete reset operation."));
     box.exec();
+}
+
+void TalvexFS20AlphaView::newSystemIpValue(QString text)
+{
+    EthernetRelays::address(this, &TalvexFS20AlphaView::ethernetSystemIpChanged, text);
+}
+
+void TalvexFS20AlphaView::newSubnetIpValue(QString text)
+{
+    EthernetRelays::address(this, &TalvexFS20AlphaView::ethernetSubnetIpChanged, text);
+}
+
+void TalvexFS20AlphaView::newGatewayIpValue(QString text)
+{
+    EthernetRelays::address(this, &TalvexFS20AlphaView::ethernetGatewayIpChanged, text);
 }

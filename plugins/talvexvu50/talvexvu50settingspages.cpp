@@ -10,6 +10,7 @@
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
+#include "ethernetrelays.h"
 #include "fieldmark.h"
 #include "laserclockpage.h"
 #include "lineedit.h"
@@ -89,7 +90,7 @@ void TalvexVU50View::createEthernetPage()
     connect(m_systemIpEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSystemIpValue);
     connect(m_subnetEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSubnetIpValue);
     connect(m_gatewayEdit, &LineEdit::textSaved, this, &TalvexVU50View::newGatewayIpValue);
-    connect(m_systemPortEdit, &LineEdit::textSaved, this, &TalvexVU50View::newSystemPortValue);
+    connect(m_systemPortEdit, &LineEditNumber::numberSaved, this, &TalvexVU50View::newSystemPortValue);
 
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);
@@ -175,34 +176,24 @@ void TalvexVU50View::newHostnameValue(QString text)
     emit ethernetSystemHostnameChanged(text);
 }
 
-// The fields refuse what does not fit (AddressField); a saved entry is a whole address or port.
-void TalvexVU50View::emitAddress(const QString& text, void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar))
-{
-    quint8 bytes[4];
-    if (AddressField::ipv4Bytes(text, bytes))
-        emit(this->*signal)(bytes[0], bytes[1], bytes[2], bytes[3]);
-}
-
 void TalvexVU50View::newSystemIpValue(QString text)
 {
-    emitAddress(text, &TalvexVU50View::ethernetSystemIpChanged);
+    EthernetRelays::address(this, &TalvexVU50View::ethernetSystemIpChanged, text);
 }
 
 void TalvexVU50View::newSubnetIpValue(QString text)
 {
-    emitAddress(text, &TalvexVU50View::ethernetSubnetIpChanged);
+    EthernetRelays::address(this, &TalvexVU50View::ethernetSubnetIpChanged, text);
 }
 
 void TalvexVU50View::newGatewayIpValue(QString text)
 {
-    emitAddress(text, &TalvexVU50View::ethernetGatewayIpChanged);
+    EthernetRelays::address(this, &TalvexVU50View::ethernetGatewayIpChanged, text);
 }
 
-void TalvexVU50View::newSystemPortValue(QString text)
+void TalvexVU50View::newSystemPortValue(double value)
 {
-    quint16 port = 0;
-    if (AddressField::portNumber(text, &port))
-        emit ethernetSystemPortChanged(port);
+    EthernetRelays::port(this, &TalvexVU50View::ethernetSystemPortChanged, value);
 }
 
 // --- Watchdog -------------------------------------------------------------------------------

@@ -409,7 +409,7 @@ private slots:
     void newIPAssignmentType(int index);
     void newHostnameValue(QString text);
     void newSystemIpValue(QString text);
-    void newSystemPortValue(QString text);
+    void newSystemPortValue(double value);
     void newSubnetIpValue(QString text);
     void newGatewayIpValue(QString text);
     void safeModeShowResetPopup();
@@ -479,9 +479,6 @@ private:
 
     // Status column: a measurement row (StretcherLaserStatus::MeasurementRow) and its check box.
     void setMeasurementRowVisible(int row, QCheckBox* box, bool visible);
-
-    // Ethernet page: the four bytes of a saved address, emitted by the signal.
-    void emitAddress(const QString& text, void (TalvexVU50View::*signal)(uchar, uchar, uchar, uchar));
 
     bool m_emissionOn = false;
     bool m_boosterSafeMode = false;

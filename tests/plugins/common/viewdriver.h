@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 #include <QTimer>
 #include <QWidget>
@@ -73,4 +74,13 @@ inline void typeAndConfirm(QLineEdit* field, const QString& text)
     field->home(false);
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
+}
+
+// The arguments of one call of a spied signal as numbers (the bytes of an address, a port).
+inline QList<int> bytesOf(const QSignalSpy& spy, int call = 0)
+{
+    QList<int> out;
+    for (const QVariant& v : spy.at(call))
+        out << v.toInt();
+    return out;
 }

@@ -6,10 +6,12 @@
 #include "devicehandlerdata.h"
 #include "dhextension.h"
 #include "dhsettings.h"
+#include "ethernetentries.h"
 #include "indicator.h"
 #include "indicatorbutton.h"
 #include "button.h"
 #include "kvdevice.h"
+#include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
 #include "simbehaviour.h"
@@ -67,6 +69,7 @@ private slots:
     void commandsAsFrames();
     void networkSettingsOnlyOverSerial_data();
     void networkSettingsOnlyOverSerial();
+    void ethernetFieldsReachTheModule();
     void columnsOfTheModuleRow();
     void modulationPanel();
 
@@ -520,6 +523,22 @@ void TestFeyroModuleExt::networkSettingsOnlyOverSerial()
         QVERIFY(writesOf(kModule, 0xB0).isEmpty());
         QVERIFY(writesOf(kModule, 0xB4).isEmpty());
     }
+}
+
+// What is typed into the address and port fields of the view's Ethernet page reaches the module
+// over a serial port; an entry that a field refuses reaches nothing.
+void TestFeyroModuleExt::ethernetFieldsReachTheModule()
+{
+    QVERIFY(start(QStringLiteral("feyro.json"), {}, true));
+    MainView* view = fixture->view(port, kModule);
+    QVERIFY(view);
+    EthernetEntries::reachTheModule(
+        view,
+        {{"systemIp", "192.168.1.256", "192.168.1.10", 0xB0, "c0a8010a"},
+         {"systemPort", "65536", "10026", 0xB4, "2a27"},
+         {"computerIp", "192.168.1", "192.168.001.002", 0xB7, "c0a80102"},
+         {"computerPort", "-0.5", "10003", 0xB5, "1327"}},
+        [this] { fixture->clearFrames(); }, [this](quint8 reg) { return fixture->writes(port, kModule, reg); });
 }
 
 void TestFeyroModuleExt::columnsOfTheModuleRow()

@@ -4,6 +4,8 @@
 // what the requests put on the wire, the pulse stretcher, texts and the trigger panel.
 #include "pluginfixture.h"
 
+#include "ethernetentries.h"
+
 #include "button.h"
 #include "comboslider.h"
 #include "mainview.h"
@@ -95,6 +97,7 @@ private slots:
     void statusTextsAndBoosterValues();
     void triggerPanelFollowsThePulsePicker();
     void hostnameWrittenOnlyOverASerialPort();
+    void ethernetFieldsReachTheBridge();
     void panelDrivesTheSimulatedLaser();
     void twoLasersShareTheViewOptions();
     void stepSizesSurviveARestart();
@@ -641,6 +644,28 @@ void TstTalvexFS20Alpha::hostnameWrittenOnlyOverASerialPort()
     QCOMPARE(written.size(), 21);
     QVERIFY(written.startsWith(QByteArrayLiteral("ri20-lab\0")));
     QCOMPARE(written.at(20), '\0');
+}
+
+// What is typed into the address and port fields of the Ethernet page reaches the bridge over a
+// serial port; an entry that a field refuses reaches nothing.
+void TstTalvexFS20Alpha::ethernetFieldsReachTheBridge()
+{
+    fixture = std::make_unique<PluginFixture>(QStringLiteral(FS20_PLUGIN_FILE));
+    if (!fixture->addSimulatedBusOnPty(kConfig, &port))
+        QSKIP("no pseudo-terminal on this platform");
+    fixture->whenExtensionExists(port, boardAddress,
+                                 [](DHExtension* e) { e->setProperty("settleDelayMs", kShortSettleMs); });
+    QVERIFY(fixture->connectAll());
+    QTRY_VERIFY_WITH_TIMEOUT(ext() && ext()->extIsReady(), 15000);
+    MainView* view = fixture->view(port, boardAddress);
+    QVERIFY(view);
+    EthernetEntries::reachTheModule(
+        view,
+        {{"systemIpEdit", "192.168.1.300", "192.168.1.20", 0xB0, "c0a80114"},
+         {"systemPortEdit", "70000", "5001", 0xB4, "8913"},
+         {"subnetIpEdit", "255.255.255", "255.255.255.0", 0xB2, "ffffff00"},
+         {"gatewayIpEdit", "192.168.1.1.1", "192.168.001.001", 0xB1, "c0a80101"}},
+        [this] { fixture->clearFrames(); }, [this](quint8 reg) { return fixture->writes(port, 2, reg); });
 }
 
 // ---- Panel --------------------------------------------------------------------------------------

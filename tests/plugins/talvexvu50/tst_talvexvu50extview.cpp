@@ -1,5 +1,7 @@
 #include "vu50rig.h"
 
+#include "ethernetentries.h"
+
 #include "applog.h"
 #include "scriptedprompt.h"
 #include "stretchersettingsbutton.h"
@@ -40,6 +42,7 @@ private slots:
     void interlockShownAndReset();
     void openingDiagnosticsKeepsServiceMode();
     void userSlotKeepsItsText();
+    void ethernetFieldsReachTheBridge();
 
 private:
     bool startReady(const std::function<void(SimBus*)>& adjust = {});
@@ -287,6 +290,29 @@ void TstTalvexVU50ExtView::userSlotKeepsItsText()
     QStringList written = rig->writes(from, Rig::MainBoard);
     written.sort();
     QCOMPARE(written, QStringList({"1 b9 02", text}));
+}
+
+// What is typed into the address and port fields of the Ethernet page reaches the Ethernet
+// bridge over the serial port; an entry that a field refuses reaches nothing.
+void TstTalvexVU50ExtView::ethernetFieldsReachTheBridge()
+{
+    QVERIFY(startReady());
+    int from = 0;
+    EthernetEntries::reachTheModule(
+        ext->view(),
+        {{"systemIpEdit", "10.0.0.256", "10.0.0.20", 0xB0, "0a000014"},
+         {"systemPortEdit", "-1", "10001", 0xB4, "1127"},
+         {"subnetEdit", "255.0", "255.255.0.0", 0xB2, "ffff0000"},
+         {"gatewayEdit", "10..0.1", "010.000.000.001", 0xB1, "0a000001"}},
+        [&] { from = rig->frameCount(); },
+        [&](quint8 reg) {
+            QList<QByteArray> data;
+            for (const SimFrameRecord& f : rig->fx->bus()->framesSince(from)) {
+                if (f.type == 5 && f.destination == Rig::Ethernet && f.registerId == reg)
+                    data << f.data;
+            }
+            return data;
+        });
 }
 
 QTEST_MAIN(TstTalvexVU50ExtView)

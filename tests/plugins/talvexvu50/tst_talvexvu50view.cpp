@@ -59,14 +59,6 @@ void saveTyped(QLineEdit* field, const QString& text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-QList<int> bytesOf(const QSignalSpy& spy, int call = 0)
-{
-    QList<int> out;
-    for (const QVariant& v : spy.at(call))
-        out << v.toInt();
-    return out;
-}
-
 } // namespace
 
 class TestTalvexVU50View : public QObject
@@ -338,7 +330,7 @@ void TestTalvexVU50View::contractInDeclarationOrder()
         "newIPAssignmentType(int)",
         "newHostnameValue(QString)",
         "newSystemIpValue(QString)",
-        "newSystemPortValue(QString)",
+        "newSystemPortValue(double)",
         "newSubnetIpValue(QString)",
         "newGatewayIpValue(QString)",
         "safeModeShowResetPopup()",

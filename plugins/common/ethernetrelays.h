@@ -1,0 +1,33 @@
+#pragma once
+
+#include "addressfield.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cmath>
+
+// A view's relays of its saved Ethernet entries into its own signals. The fields have refused
+// what does not fit (AddressField), so only whole addresses and ports arrive from them; a value
+// handed to a relay otherwise that does not fit is dropped, never cut to its low bits.
+namespace EthernetRelays {
+
+// A saved address text as the signal's four bytes, first number first.
+template <typename View>
+void address(View* view, void (View::*signal)(uchar, uchar, uchar, uchar), const QString& text)
+{
+    quint8 bytes[4];
+    if (AddressField::ipv4Bytes(text, bytes))
+        emit (view->*signal)(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+// A port field's saved number (LineEditNumber::numberSaved), its fraction cut off; one with a
+// sign or above 65535 is no port, as its text is none.
+template <typename View>
+void port(View* view, void (View::*signal)(ushort), double number)
+{
+    if (!std::signbit(number) && number < 65536.0)
+        emit (view->*signal)(ushort(number));
+}
+
+} // namespace EthernetRelays
