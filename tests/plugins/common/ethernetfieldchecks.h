@@ -47,12 +47,16 @@ inline void addRows()
     QTest::newRow("port 70000") << "systemPortEdit" << "70000";
 }
 
-// The rows: every address field of the page.
-inline void addFieldRows()
+// The rows: every address field of the page with every check of readsReachTheFocusedField.
+inline void addFocusedFieldRows()
 {
     QTest::addColumn<QString>("field");
-    for (const char* field : {"systemIpEdit", "subnetIpEdit", "gatewayIpEdit", "systemPortEdit"})
-        QTest::newRow(field) << QString::fromLatin1(field);
+    QTest::addColumn<QString>("check");
+    for (const char* field : {"systemIpEdit", "subnetIpEdit", "gatewayIpEdit", "systemPortEdit"}) {
+        for (const char* check : {"first read into the empty field", "changed read", "Return after a changed read",
+                                  "taken entry read back"})
+            QTest::addRow("%s, %s", field, check) << QString::fromLatin1(field) << QString::fromLatin1(check);
+    }
 }
 
 // The view's own slot for a read of the field's register, with the device's n-th value.
@@ -234,39 +238,50 @@ inline QList<int> sentForm(const QString& field, int n)
     return {10, 0, 0, n};
 }
 
-// Runs the cases of the current row (addFieldRows) on the view: the focused field that the user
-// has not changed shows every read, the first into the empty field too, and Return in it sends
-// the value read last; after an entry is taken, the device's form of it replaces the typed one
-// while the field keeps the focus.
+// Runs the check of the current row (addFocusedFieldRows) on the view: the focused field that the
+// user has not changed shows every read, the first into the empty field too, and Return in it
+// sends the value read last; after an entry is taken, the device's form of it replaces the typed
+// one while the field keeps the focus.
 inline void readsReachTheFocusedField(MainView* view, const DeviceRead& read)
 {
     QFETCH(QString, field);
+    QFETCH(QString, check);
     LineEdit* edit = fieldInFront(view, field);
     if (!edit)
         return;
+    const bool first = check == QLatin1String("first read into the empty field");
+    if (!first)
+        read(field, 1);
     Sent sent(view);
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
 
-    read(field, 1);
-    QCOMPARE(edit->text(), deviceText(field, 1));
-    // Another client or DHCP changes the value while the focus rests in the field.
-    read(field, 2);
-    QCOMPARE(edit->text(), deviceText(field, 2));
-    QCOMPARE(sent.count(), 0);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(sent.fromView(), QList<QList<int>>{sentForm(field, 2)});
-
-    sent.clear();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, typedForm(field, 7));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(sent.fromView(), QList<QList<int>>{sentForm(field, 7)});
-    read(field, 7);
-    QVERIFY(edit->hasFocus());
-    QCOMPARE(edit->text(), deviceText(field, 7));
+    if (first) {
+        read(field, 1);
+        QCOMPARE(edit->text(), deviceText(field, 1));
+    } else if (check == QLatin1String("taken entry read back")) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typedForm(field, 7));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(sent.fromView(), QList<QList<int>>{sentForm(field, 7)});
+        read(field, 7);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), deviceText(field, 7));
+        return;
+    } else {
+        // Another client or DHCP changes the value while the focus rests in the field.
+        read(field, 2);
+        if (check == QLatin1String("changed read")) {
+            QCOMPARE(edit->text(), deviceText(field, 2));
+        } else {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(sent.fromView(), QList<QList<int>>{sentForm(field, 2)});
+            return;
+        }
+    }
     QVERIFY(!FieldMark::isMarked(edit));
+    QCOMPARE(sent.count(), 0);
 }
 
 } // namespace EthernetFieldChecks

@@ -379,7 +379,7 @@ void TestTalvexFS10View::refusedAddressGivesWay()
 
 void TestTalvexFS10View::readsReachTheFocusedField_data()
 {
-    EthernetFieldChecks::addFieldRows();
+    EthernetFieldChecks::addFocusedFieldRows();
 }
 
 void TestTalvexFS10View::readsReachTheFocusedField()

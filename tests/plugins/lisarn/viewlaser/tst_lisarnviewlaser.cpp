@@ -447,7 +447,7 @@ void TestLisarnViewLaser::refusedAddressGivesWay()
 
 void TestLisarnViewLaser::readsReachTheFocusedField_data()
 {
-    EthernetFieldChecks::addFieldRows();
+    EthernetFieldChecks::addFocusedFieldRows();
 }
 
 void TestLisarnViewLaser::readsReachTheFocusedField()
