@@ -80,7 +80,7 @@ private:
     bool m_timeoutEnabled = false;
     bool m_editing = false;
     // The shown text is the user's entry (changed by them or refused), not the program's and not
-    // taken; only tracked with an entry check.
+    // taken; only of use with an entry check.
     bool m_userEntry = false;
     QMetaObject::Connection m_timeoutConnections[4];
 };
