@@ -13,6 +13,7 @@
 #include "lineeditnumber.h"
 #include "mainview.h"
 #include "stackwidget.h"
+#include "viewdriver.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -164,10 +165,7 @@ inline void refusedEntryGivesWay(MainView* view, const DeviceRead& read)
     const auto typeRefused = [&] {
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, typed);
-        QTest::keyClick(edit, Qt::Key_Return);
+        typeAndConfirm(edit, typed);
         // While the field has the focus the entry stays for the user to mend, marked.
         QCOMPARE(edit->text(), typed);
         QVERIFY(FieldMark::isMarked(edit));
@@ -260,10 +258,7 @@ inline void readsReachTheFocusedField(MainView* view, const DeviceRead& read)
         read(field, 1);
         QCOMPARE(edit->text(), deviceText(field, 1));
     } else if (check == QLatin1String("taken entry read back")) {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, typedForm(field, 7));
-        QTest::keyClick(edit, Qt::Key_Return);
+        typeAndConfirm(edit, typedForm(field, 7));
         QCOMPARE(sent.fromView(), QList<QList<int>>{sentForm(field, 7)});
         read(field, 7);
         QVERIFY(edit->hasFocus());
