@@ -13,7 +13,8 @@ class LineEdit;
 // not fit is refused with its reason shown on the field (FieldMark) and is not saved, so nothing
 // reaches the device; one that fits is saved as typed. A refused entry stays for the user to mend
 // while the field has the focus; once the focus leaves or the field is shown again, the field
-// shows the text the program set last (the device's address) again, unmarked (LineEdit).
+// shows the text the program set last (the device's address) again, on leaving marked for a few
+// seconds as not taken (LineEdit).
 // These are the program's only parsers of typed addresses and ports.
 namespace AddressField {
 

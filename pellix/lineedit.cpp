@@ -4,15 +4,30 @@
 
 #include <QtCore/QDebug>
 #include <QtGui/QFocusEvent>
+#include <QtWidgets/QToolTip>
+
+namespace {
+
+// How long a refused entry that gave way stays told on the field.
+const int kNoticeMs = 4000;
+
+} // namespace
 
 LineEdit::LineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     m_editTimer.setSingleShot(true);
     m_editTimer.setInterval(5000);
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(kNoticeMs);
     setMinimumWidth(50);
     QObject::setProperty("flat", true);
     connect(this, &QLineEdit::returnPressed, this, &LineEdit::saveText);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_userEntry = true;
+        m_noticeTimer.stop();
+    });
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { FieldMark::clear(this); });
 }
 
 LineEdit::~LineEdit() = default;
@@ -45,25 +60,51 @@ void LineEdit::setText(QString text)
 {
     m_programText = text;
     m_savedText = text;
-    if (m_entryCheck && userAtWork())
-        return; // shown once the user leaves the field
+    if (!m_entryCheck) {
+        QLineEdit::setText(text);
+        m_editing = false;
+        return;
+    }
+    if (userAtWork())
+        return; // shown when the user's entry gives way
+    // A notice stays on the text it was given for when that text is read again.
+    const bool keepNotice = m_noticeTimer.isActive() && text == QLineEdit::text();
     QLineEdit::setText(text);
     m_editing = false;
-    if (m_entryCheck)
-        FieldMark::clear(this);
+    m_userEntry = false;
+    if (!keepNotice)
+        clearMark();
 }
 
 bool LineEdit::userAtWork() const
 {
-    return hasFocus() && text() != m_savedText;
+    return m_userEntry && hasFocus();
 }
 
-void LineEdit::showProgramText()
+void LineEdit::endEntry(const QString& text, bool notice)
 {
+    const QString entry = QLineEdit::text();
+    const QString reason = notice && m_userEntry && entry != text ? m_entryCheck(entry) : QString();
     m_editTimer.stop();
-    m_savedText = m_programText;
     m_editing = false;
-    QLineEdit::setText(m_programText);
+    m_userEntry = false;
+    QLineEdit::setText(text);
+    clearMark();
+    if (reason.isEmpty())
+        return;
+    const QString told = tr("Not taken: %1").arg(reason);
+    FieldMark::mark(this, told);
+    m_noticeTimer.start();
+    // Popped up once the focus has settled elsewhere (a focus change hides any tool tip).
+    QTimer::singleShot(0, this, [this, told] {
+        if (isVisible() && m_noticeTimer.isActive() && toolTip() == told)
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), told, this, QRect(), kNoticeMs);
+    });
+}
+
+void LineEdit::clearMark()
+{
+    m_noticeTimer.stop();
     FieldMark::clear(this);
 }
 
@@ -77,10 +118,13 @@ void LineEdit::saveText()
     if (m_entryCheck) {
         const QString reason = m_entryCheck(text());
         if (!reason.isEmpty()) {
-            // Refused: the entry stays for the user to mend, and the field says why.
+            // Refused: the entry stays the user's to mend, and the field says why.
+            m_userEntry = true;
+            m_noticeTimer.stop();
             FieldMark::mark(this, reason);
             return;
         }
+        m_userEntry = false;
     }
     m_savedText = text();
     m_editing = false;
@@ -89,9 +133,13 @@ void LineEdit::saveText()
 
 void LineEdit::resetText()
 {
-    QLineEdit::setText(m_savedText);
-    m_editTimer.stop();
-    m_editing = false;
+    if (m_entryCheck) {
+        endEntry(m_savedText, true);
+    } else {
+        QLineEdit::setText(m_savedText);
+        m_editTimer.stop();
+        m_editing = false;
+    }
     emit textReset();
     qDebug().noquote() << "Reset: " + m_savedText;
 }
@@ -117,14 +165,18 @@ void LineEdit::focusOutEvent(QFocusEvent* event)
         emit returnPressed();
     const bool leftForGood =
         event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
-    if (m_entryCheck && leftForGood && (text() != m_savedText || FieldMark::isMarked(this)))
-        showProgramText();
+    if (m_entryCheck && leftForGood && (m_userEntry || FieldMark::isMarked(this))) {
+        m_savedText = m_programText;
+        endEntry(m_programText, true);
+    }
     QLineEdit::focusOutEvent(event);
 }
 
 void LineEdit::showEvent(QShowEvent* event)
 {
-    if (m_entryCheck && (text() != m_savedText || FieldMark::isMarked(this)))
-        showProgramText();
+    if (m_entryCheck && (m_userEntry || FieldMark::isMarked(this))) {
+        m_savedText = m_programText;
+        endEntry(m_programText, false);
+    }
     QLineEdit::showEvent(event);
 }

@@ -24,6 +24,8 @@ private slots:
     void portNumbers();
     void refusedEntryGivesWay_data();
     void refusedEntryGivesWay();
+    void refusedEntryLeftIsTold_data();
+    void refusedEntryLeftIsTold();
     void programTextWhileRefused();
 };
 
@@ -45,7 +47,7 @@ struct FieldWindow {
         QApplication::setActiveWindow(&window);
     }
 
-    bool typeRefused(const QString& typed)
+    bool type(const QString& typed)
     {
         field->setFocus();
         if (!QTest::qWaitFor([this] { return field->hasFocus(); }))
@@ -53,6 +55,13 @@ struct FieldWindow {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
         QTest::keyClicks(field, typed);
+        return field->text() == typed;
+    }
+
+    bool typeRefused(const QString& typed)
+    {
+        if (!type(typed))
+            return false;
         QTest::keyClick(field, Qt::Key_Return);
         return field->text() == typed && FieldMark::isMarked(field) && field->hasFocus();
     }
@@ -236,8 +245,8 @@ void tst_AddressField::refusedEntryGivesWay_data()
 }
 
 // A refused entry stays, marked, while the field has the focus; once the user's work in the
-// field ends, the field shows the program's text (the device's value) again, unmarked, and
-// nothing is saved.
+// field ends, the field shows the program's text (the device's value) again and nothing is
+// saved. Leaving the field for another leaves the "Not taken" mark; the other endings none.
 void tst_AddressField::refusedEntryGivesWay()
 {
     QFETCH(AddressField::Kind, kind);
@@ -251,6 +260,7 @@ void tst_AddressField::refusedEntryGivesWay()
     QVERIFY(w.typeRefused(typed));
 
     QString shown = device;
+    const QString reason = w.field->toolTip();
     if (ending == QLatin1String("focus to another field")) {
         w.other->setFocus();
         QTRY_VERIFY(w.other->hasFocus());
@@ -270,9 +280,64 @@ void tst_AddressField::refusedEntryGivesWay()
         w.field->setText(shown);
     }
     QCOMPARE(w.field->text(), shown);
-    QVERIFY(!FieldMark::isMarked(w.field));
+    const bool told = ending == QLatin1String("focus to another field");
+    QCOMPARE(FieldMark::isMarked(w.field), told);
+    if (told)
+        QCOMPARE(w.field->toolTip(), QStringLiteral("Not taken: ") + reason);
     QCOMPARE(w.field->savedText(), shown);
     QCOMPARE(saved.count(), 0);
+}
+
+void tst_AddressField::refusedEntryLeftIsTold_data()
+{
+    QTest::addColumn<AddressField::Kind>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("reason");
+    const QString address = QStringLiteral("Four numbers from 0 to 255, separated by dots");
+    const QString port = QStringLiteral("Allowed range: 0 to 65535");
+    for (const char* ending : {"Tab", "Return, then Tab", "edit time-out"}) {
+        QTest::addRow("address, %s", ending) << AddressField::Ipv4 << "10.300.0.1" << ending << address;
+        QTest::addRow("port, %s", ending) << AddressField::Port << "70000" << ending << port;
+    }
+}
+
+// A refused entry that gives way, as the user leaves the field or the edit time-out rolls it
+// back, is told: the field shows the device's value (the newest, read while the user was at
+// work), marked "Not taken: " with the reason for a few seconds; then the mark goes.
+void tst_AddressField::refusedEntryLeftIsTold()
+{
+    QFETCH(AddressField::Kind, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, ending);
+    QFETCH(QString, reason);
+
+    FieldWindow w(kind);
+    const bool port = kind == AddressField::Port;
+    w.field->setText(port ? QStringLiteral("502") : QStringLiteral("010.000.000.005"));
+    QSignalSpy saved(w.field, &LineEdit::textSaved);
+    QVERIFY(w.type(typed));
+    if (ending.startsWith(QLatin1String("Return")))
+        QTest::keyClick(w.field, Qt::Key_Return);
+    const QString device = port ? QStringLiteral("503") : QStringLiteral("010.000.000.006");
+    w.field->setText(device);
+    QCOMPARE(w.field->text(), typed);
+
+    if (ending == QLatin1String("edit time-out")) {
+        QVERIFY(w.field->isEditing());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.field->isEditing(), 10000);
+        QVERIFY(w.field->hasFocus());
+    } else {
+        QTest::keyClick(w.field, Qt::Key_Tab);
+        QTRY_VERIFY(w.other->hasFocus());
+    }
+    QCOMPARE(w.field->text(), device);
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(FieldMark::isMarked(w.field));
+    QCOMPARE(w.field->toolTip(), QStringLiteral("Not taken: ") + reason);
+    QTRY_VERIFY_WITH_TIMEOUT(!FieldMark::isMarked(w.field), 10000);
+    QCOMPARE(w.field->text(), device);
+    QCOMPARE(w.field->toolTip(), QString());
 }
 
 // A text the program sets while a refused entry is in the focused field waits until the user
@@ -288,13 +353,13 @@ void tst_AddressField::programTextWhileRefused()
     QVERIFY(FieldMark::isMarked(w.field));
     w.other->setFocus();
     QTRY_COMPARE(w.field->text(), QStringLiteral("10.0.0.6"));
-    QVERIFY(!FieldMark::isMarked(w.field));
 
     // Leaving the field commits an edit that fits; the program's next text is shown at once.
     w.field->setFocus();
     QTRY_VERIFY(w.field->hasFocus());
     w.field->selectAll();
     QTest::keyClicks(w.field, QStringLiteral("10.0.0.7"));
+    QVERIFY(!FieldMark::isMarked(w.field));
     w.other->setFocus();
     QTRY_COMPARE(saved.count(), 1);
     QCOMPARE(w.field->text(), QStringLiteral("10.0.0.7"));

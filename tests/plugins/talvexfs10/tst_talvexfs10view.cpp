@@ -80,6 +80,8 @@ private slots:
     void settingsPages();
     void refusedAddressGivesWay_data();
     void refusedAddressGivesWay();
+    void readsReachTheFocusedField_data();
+    void readsReachTheFocusedField();
     void timingEditor();
     void viewOptionsSharedByTwoLasers();
     void panelAndStretcherOnTheSimulator();
@@ -349,10 +351,12 @@ void TestTalvexFS10View::refusedAddressGivesWay_data()
     EthernetFieldChecks::addRows();
 }
 
-void TestTalvexFS10View::refusedAddressGivesWay()
+namespace {
+
+// The view's slot for a read of the field's register, with the device's n-th value.
+EthernetFieldChecks::DeviceRead ethernetRead(TalvexFS10View& view)
 {
-    TalvexFS10View view;
-    EthernetFieldChecks::refusedEntryGivesWay(&view, [&view](const QString& field, int n) {
+    return [&view](const QString& field, int n) {
         uchar bytes[4] = {10, 0, 0, uchar(n)};
         if (field == QLatin1String("systemPortEdit"))
             view.setEthernetSystemPort(ushort(500 + n));
@@ -362,7 +366,26 @@ void TestTalvexFS10View::refusedAddressGivesWay()
             view.setEthernetGatewayIp(bytes);
         else
             view.setEthernetSystemIp(bytes);
-    });
+    };
+}
+
+} // namespace
+
+void TestTalvexFS10View::refusedAddressGivesWay()
+{
+    TalvexFS10View view;
+    EthernetFieldChecks::refusedEntryGivesWay(&view, ethernetRead(view));
+}
+
+void TestTalvexFS10View::readsReachTheFocusedField_data()
+{
+    EthernetFieldChecks::addFocusedFieldRows();
+}
+
+void TestTalvexFS10View::readsReachTheFocusedField()
+{
+    TalvexFS10View view;
+    EthernetFieldChecks::readsReachTheFocusedField(&view, ethernetRead(view));
 }
 
 void TestTalvexFS10View::timingEditor()

@@ -758,18 +758,20 @@ void TestTalvexVU50View::ethernetRefusesWhatDoesNotFit_data()
 {
     QTest::addColumn<QByteArray>("field");
     QTest::addColumn<QString>("text");
-    QTest::newRow("address part 300") << QByteArray("systemIpEdit") << "300.1.1.1";
-    QTest::newRow("subnet part 256") << QByteArray("subnetEdit") << "255.255.256.0";
-    QTest::newRow("port 70000") << QByteArray("systemPortEdit") << "70000";
-    QTest::newRow("port -1") << QByteArray("systemPortEdit") << "-1";
-    QTest::newRow("watchdog 256") << QByteArray("watchdogTimeoutEdit") << "256";
-    QTest::newRow("watchdog -1") << QByteArray("watchdogTimeoutEdit") << "-1";
+    QTest::addColumn<QString>("device"); // the field's text after the device's reads below
+    QTest::newRow("address part 300") << QByteArray("systemIpEdit") << "300.1.1.1" << "001.002.003.004";
+    QTest::newRow("subnet part 256") << QByteArray("subnetEdit") << "255.255.256.0" << "001.002.003.004";
+    QTest::newRow("port 70000") << QByteArray("systemPortEdit") << "70000" << "80";
+    QTest::newRow("port -1") << QByteArray("systemPortEdit") << "-1" << "80";
+    QTest::newRow("watchdog 256") << QByteArray("watchdogTimeoutEdit") << "256" << "5";
+    QTest::newRow("watchdog -1") << QByteArray("watchdogTimeoutEdit") << "-1" << "5";
 }
 
 void TestTalvexVU50View::ethernetRefusesWhatDoesNotFit()
 {
     QFETCH(QByteArray, field);
     QFETCH(QString, text);
+    QFETCH(QString, device);
     TalvexVU50View view;
     view.show();
     SignalRecorder recorder(&view);
@@ -785,7 +787,7 @@ void TestTalvexVU50View::ethernetRefusesWhatDoesNotFit()
     view.setEthernetSystemPort(80);
     view.setWatchdogTimeout(5);
     QVERIFY(!edit->property("invalid").toBool());
-    QVERIFY(edit->text() != text);
+    QCOMPARE(edit->text(), device);
 }
 
 void TestTalvexVU50View::ethernetReadOnlyRules()

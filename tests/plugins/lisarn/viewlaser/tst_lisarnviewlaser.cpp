@@ -91,6 +91,8 @@ private slots:
     void ethernetThroughTheView();
     void refusedAddressGivesWay_data();
     void refusedAddressGivesWay();
+    void readsReachTheFocusedField_data();
+    void readsReachTheFocusedField();
     void watchdogAndClockThroughTheView();
 };
 
@@ -418,11 +420,12 @@ void TestLisarnViewLaser::refusedAddressGivesWay_data()
     EthernetFieldChecks::addRows();
 }
 
-void TestLisarnViewLaser::refusedAddressGivesWay()
+namespace {
+
+// The view's slot for a read of the field's register, with the device's n-th value.
+EthernetFieldChecks::DeviceRead ethernetRead(LisarnView& view)
 {
-    ViewFixture f;
-    LisarnView& view = *f.view;
-    EthernetFieldChecks::refusedEntryGivesWay(&view, [&view](const QString& field, int n) {
+    return [&view](const QString& field, int n) {
         if (field == QLatin1String("systemPortEdit"))
             view.slotLaserSetEthernetSystemPort(ushort(500 + n));
         else if (field == QLatin1String("subnetIpEdit"))
@@ -431,7 +434,26 @@ void TestLisarnViewLaser::refusedAddressGivesWay()
             view.slotLaserSetEthernetGatewayIp(10, 0, 0, uchar(n));
         else
             view.slotLaserSetEthernetSystemIp(10, 0, 0, uchar(n));
-    });
+    };
+}
+
+} // namespace
+
+void TestLisarnViewLaser::refusedAddressGivesWay()
+{
+    ViewFixture f;
+    EthernetFieldChecks::refusedEntryGivesWay(f.view.get(), ethernetRead(*f.view));
+}
+
+void TestLisarnViewLaser::readsReachTheFocusedField_data()
+{
+    EthernetFieldChecks::addFocusedFieldRows();
+}
+
+void TestLisarnViewLaser::readsReachTheFocusedField()
+{
+    ViewFixture f;
+    EthernetFieldChecks::readsReachTheFocusedField(f.view.get(), ethernetRead(*f.view));
 }
 
 void TestLisarnViewLaser::watchdogAndClockThroughTheView()
