@@ -10,6 +10,7 @@
 #include "dhdataitem.h"
 #include "dhextension.h"
 #include "deviceselector.h"
+#include "devicestatus.h"
 #include "devicestreeview.h"
 #include "dialogconnect.h"
 #include "dialogportconfig.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -250,10 +252,11 @@ QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int se
         faults << QStringLiteral("%1: no emission button shown").arg(page);
 
     // The status column: its lamps, its texts and its System info, without scrolling. With the
-    // Device Monitor docked below the view a laptop's screen leaves the column too little height
-    // for that beside the operating panel: there the column scrolls, and every line of it must
-    // be reached by its shown scroll bar (below).
-    if (!dock(QStringLiteral("Device Monitor"))->isVisible()) {
+    // Device Monitor docked below the view a laptop's screen may leave the column less height
+    // than its content beside the operating panel: there the column scrolls, and every line of
+    // it must be reached by its shown scroll bar (below).
+    if (!dock(QStringLiteral("Device Monitor"))->isVisible()
+        || !LayoutChecks::scrollsItsContent(view->statusAreaWidget())) {
         for (const QString& hidden : LayoutChecks::statusHidden(view->statusAreaWidget()))
             faults << page + QStringLiteral(": ") + hidden;
     }
@@ -263,12 +266,22 @@ QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int se
     // Every button, label and status-column line in sight, or reached by a vertical scroll bar.
     for (const QString& hidden : LayoutChecks::hiddenWidgets(view, view->statusAreaWidget()))
         faults << page + QStringLiteral(": ") + hidden;
+    // The Device Monitor's columns follow their contents at most every 2.5 s while values
+    // change (its telegram counters each second, a log's percentage while it downloads): a cell
+    // whose text just grew is cut until the next pass. Only the columns held for that pass are
+    // excused.
+    QStringList waiting;
+    auto* monitorView = m_window->findChild<DeviceStatus*>()->treeView();
+    if (monitorView->isVisible()) {
+        for (int column : monitorView->pendingResizes()) {
+            waiting << QStringLiteral("DevicesTreeView in DeviceStatus %1 cell ")
+                           .arg(LayoutChecks::columnName(monitorView->model(), column));
+        }
+    }
     for (const QString& cut : LayoutChecks::cutTexts(m_window.get())) {
-        // The Device Monitor's columns follow their contents at most every 2.5 s while its
-        // counters change each second: a cell whose text just grew is cut until the next pass.
-        if (cut.startsWith(QLatin1String("DevicesTreeView in DeviceStatus cell ")))
-            continue;
-        faults << page + QStringLiteral(": ") + cut;
+        const auto held = [&cut](const QString& prefix) { return cut.startsWith(prefix); };
+        if (std::none_of(waiting.cbegin(), waiting.cend(), held))
+            faults << page + QStringLiteral(": ") + cut;
     }
     return faults;
 }
