@@ -46,7 +46,7 @@ const double kGammaFadeK = 0.6183221090381824; // 1 - 0.3^0.8: the ramp's red at
 // one line's and the tool bar's height with a gap above and below.
 const int kColourStripHeight = 30;
 const int kToolBarLineRoom = 25;
-const int kToolBarGap = 3;
+const int kToolBarGap = 2;
 
 const char kImageFilter[] = "Image files (*.png *.jpg *.jpeg *.bmp)";
 const char kDataFilter[] = "Data files (*.csv *.txt)";
