@@ -27,10 +27,15 @@
 #include "layoutchecks.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QListWidget>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSet>
 #include <QFile>
 #include <QHash>
@@ -108,6 +113,7 @@ private slots:
     void scanProgressTextsFit();
     void portConfigurationNamesFit();
     void treeIconsAreSquare();
+    void checksSeeCutCaptionsAndHiddenHandles();
 
 private:
     QDockWidget* dock(const QString& title) const;
@@ -504,6 +510,54 @@ void TestLayoutFit::treeIconsAreSquare()
         }
     }
     QVERIFY(icons >= 5);
+}
+
+void TestLayoutFit::checksSeeCutCaptionsAndHiddenHandles()
+{
+    // Check boxes narrower than their indicator and text, beside the window's others and in a
+    // chart's scene, are seen as cut; one as wide as it asks is not.
+    QWidget window;
+    window.resize(400, 300);
+    auto* cutBox = new QCheckBox(QStringLiteral("Excitation"), &window);
+    cutBox->setGeometry(0, 0, cutBox->sizeHint().width() - 8, cutBox->sizeHint().height());
+    auto* wholeBox = new QCheckBox(QStringLiteral("Emission"), &window);
+    wholeBox->setGeometry(0, 30, wholeBox->sizeHint().width(), wholeBox->sizeHint().height());
+    auto* chart = new QGraphicsView(&window);
+    chart->setGeometry(0, 60, 300, 80);
+    QGraphicsScene scene(0, 0, 280, 60);
+    chart->setScene(&scene);
+    auto* embedded = new QCheckBox(QStringLiteral("Dynamic"));
+    embedded->resize(embedded->sizeHint().width() - 8, embedded->sizeHint().height());
+    scene.addWidget(embedded);
+
+    // A scroll area whose bar has a dark frame: its handle, in the groove's colour, is no sign.
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(0, 150, 200, 100);
+    auto* tall = new QLabel(QStringLiteral("Below"));
+    tall->setAlignment(Qt::AlignBottom);
+    tall->setMinimumSize(150, 400);
+    area->setWidget(tall);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const QString bar = QStringLiteral(
+        "QScrollBar:vertical { width: 16px; border: 2px solid black; background: #C0C0C0; margin: 0px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        "QScrollBar::handle:vertical { min-height: 20px; background: %1; }");
+    area->setStyleSheet(bar.arg(QStringLiteral("#C0C0C0")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    settle();
+
+    const QStringList cut = LayoutChecks::cutTexts(&window);
+    QCOMPARE(cut.size(), 2);
+    QVERIFY2(cut.at(0).contains(QLatin1String("\"Excitation\"")), qPrintable(cut.at(0)));
+    QVERIFY2(cut.at(1).contains(QLatin1String("in its scene: QCheckBox \"Dynamic\"")), qPrintable(cut.at(1)));
+
+    QVERIFY(!LayoutChecks::barToBeSeen(area->verticalScrollBar()));
+    QVERIFY(LayoutChecks::hiddenWidgets(&window).join(QLatin1Char('\n')).contains(QLatin1String("no scroll bar to be seen")));
+    area->setStyleSheet(bar.arg(QStringLiteral("#404040")));
+    settle();
+    QVERIFY(LayoutChecks::barToBeSeen(area->verticalScrollBar()));
+    QVERIFY(LayoutChecks::hiddenWidgets(&window).isEmpty());
 }
 
 QTEST_MAIN(TestLayoutFit)
