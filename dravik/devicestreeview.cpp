@@ -136,12 +136,25 @@ void DevicesTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
     QTreeView::scrollTo(index, hint);
     if (hint != EnsureVisible || !index.isValid())
         return;
-    // QTreeView scrolls a row that lies below by the distance of its bottom from the viewport's
-    // height, which leaves its last pixel row hidden.
-    const QRect row = visualRect(index);
     const QRect area = viewport()->rect();
-    if (row.isValid() && row.height() <= area.height() && row.bottom() > area.bottom())
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + row.bottom() - area.bottom());
+    QScrollBar* bar = verticalScrollBar();
+    const auto cutBelow = [this, &area](const QModelIndex& index) {
+        const QRect row = visualRect(index);
+        return row.isValid() && row.height() <= area.height() && row.bottom() > area.bottom();
+    };
+    if (verticalScrollMode() == ScrollPerPixel) {
+        // QTreeView scrolls a row that lies below by the distance of its bottom from the
+        // viewport's height, which leaves its last pixel row hidden.
+        if (cutBelow(index))
+            bar->setValue(bar->value() + visualRect(index).bottom() - area.bottom());
+        return;
+    }
+    // Scrolling by rows, QTreeView counts a row in sight while it is within as many rows from
+    // the top as fit at the end of the list: where the rows above are taller than those, it
+    // stays cut at the bottom. One row further each time until it is whole, short of moving
+    // it above the top.
+    while (cutBelow(index) && visualRect(index).top() > area.top() && bar->value() < bar->maximum())
+        bar->setValue(bar->value() + 1);
 }
 
 // ---- Column actions and header menu -----------------------------------------------------------

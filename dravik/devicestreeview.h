@@ -34,8 +34,9 @@ public:
     ~DevicesTreeView() override;
 
     void setModel(QAbstractItemModel* model) override;
-    // As QTreeView's, but a row brought into sight from below ends on the viewport's last
-    // pixel row, not one beyond it.
+    // As QTreeView's, but a row brought into sight from below is whole: scrolling by pixels it
+    // ends on the viewport's last pixel row, not one beyond it; scrolling by rows, rows of
+    // mixed heights do not leave it cut at the bottom.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // Shows a tree proxy and takes the selection model the proxy shares with its other views;
     // the view's own selection model is deleted.

@@ -25,6 +25,7 @@
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 
@@ -40,6 +41,12 @@ const QColor kViewBackground(246, 246, 246);
 const QColor kPlotBackground(33, 32, 33);
 const QColor kFilterColour(226, 226, 226, 80);
 const double kGammaFadeK = 0.6183221090381824; // 1 - 0.3^0.8: the ramp's red at 380 and 750 nm
+
+// Above the plot: the strip of spectrum colours, and above it the tool bar's room, at least
+// one line's and the tool bar's height with a gap above and below.
+const int kColourStripHeight = 30;
+const int kToolBarLineRoom = 25;
+const int kToolBarGap = 2;
 
 const char kImageFilter[] = "Image files (*.png *.jpg *.jpeg *.bmp)";
 const char kDataFilter[] = "Data files (*.csv *.txt)";
@@ -113,7 +120,7 @@ WavelengthChart::WavelengthChart(int, QWidget* parent)
     c->setFocusPolicy(Qt::NoFocus);
     c->setContentsMargins(0, 0, 0, 0);
     c->layout()->setContentsMargins(0, 0, 0, 0);
-    c->setMargins(QMargins(0, 55, 0, 0));
+    c->setMargins(QMargins(0, kColourStripHeight + kToolBarLineRoom, 0, 0));
     c->setBackgroundVisible(true);
     c->setBackgroundRoundness(0);
     c->setBackgroundBrush(QBrush(kViewBackground, Qt::SolidPattern));
@@ -204,14 +211,29 @@ void WavelengthChart::buildToolBar()
 
     m_toolBar = new QWidget();
     m_toolBar->setProperty("type", QStringLiteral("wavelengthchart-control-container"));
-    auto* bar = new QHBoxLayout(m_toolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(m_saveButton);
-    bar->addWidget(m_spectrometerCheck);
-    bar->addWidget(m_totalPowerContainer, 1, Qt::AlignHCenter);
-    bar->addWidget(m_fluorophoreContainer);
+    auto* lines = new QVBoxLayout(m_toolBar);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    m_toolBarLine = new QHBoxLayout();
+    m_toolBarLine->addWidget(m_saveButton);
+    m_toolBarLine->addWidget(m_spectrometerCheck);
+    m_toolBarLine->addWidget(m_totalPowerContainer, 1, Qt::AlignHCenter);
+    m_toolBarLine->addWidget(m_fluorophoreContainer);
+    m_toolBarSecondLine = new QHBoxLayout();
+    m_toolBarSecondLine->addStretch(1);
+    lines->addLayout(m_toolBarLine);
+    lines->addLayout(m_toolBarSecondLine);
+    // Shown and hidden parts and a longer total-power text change what the line must hold.
+    m_toolBar->installEventFilter(this);
     m_toolBarProxy = scene()->addWidget(m_toolBar);
     m_toolBarProxy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+bool WavelengthChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_toolBar && event->type() == QEvent::LayoutRequest)
+        refreshToolBar();
+    return QChartView::eventFilter(watched, event);
 }
 
 void WavelengthChart::buildSeries()
@@ -351,7 +373,7 @@ void WavelengthChart::generateBackBrush()
     const int width = static_cast<int>(plot.width() + 2);
     if (width <= 0)
         return;
-    QPixmap strip(width, 30);
+    QPixmap strip(width, kColourStripHeight);
     strip.fill(m_powerAxis->minorGridLineColor());
     {
         QPainter painter(&strip);
@@ -367,7 +389,7 @@ void WavelengthChart::generateBackBrush()
         }
     }
     m_colourStrip->setPixmap(strip);
-    m_colourStrip->setPos(bounds.x() + plot.x() - 1, plot.top() - 30);
+    m_colourStrip->setPos(bounds.x() + plot.x() - 1, plot.top() - kColourStripHeight);
 }
 
 // ---------------------------------------------------------------------------- ranges
@@ -847,12 +869,26 @@ void WavelengthChart::refreshZoom()
 
 void WavelengthChart::refreshToolBar()
 {
-    const double s = m_colourStrip->pos().y();
-    const QRectF b = m_toolBarProxy->boundingRect();
     const QRectF plot = chart()->plotArea();
-    m_toolBarProxy->setPos(plot.x(), s / 2 - b.height() / 2);
-    m_toolBar->setMinimumWidth(static_cast<int>(plot.width()));
-    m_toolBar->setMaximumWidth(static_cast<int>(plot.width()));
+    const int width = static_cast<int>(plot.width());
+    // The check boxes need their whole width: cut, they would read "Excitatio".
+    const bool onFirstLine = m_toolBarLine->indexOf(m_fluorophoreContainer) >= 0;
+    int oneLine = m_toolBarLine->sizeHint().width();
+    if (!onFirstLine && !m_fluorophoreContainer->isHidden())
+        oneLine += m_toolBarLine->spacing() + m_fluorophoreContainer->sizeHint().width();
+    const bool wrap = oneLine > width;
+    if (wrap == onFirstLine) {
+        (onFirstLine ? m_toolBarLine : m_toolBarSecondLine)->removeWidget(m_fluorophoreContainer);
+        (wrap ? m_toolBarSecondLine : m_toolBarLine)->addWidget(m_fluorophoreContainer);
+    }
+    const int height = m_toolBar->layout()->sizeHint().height();
+    m_toolBar->setFixedSize(width, height);
+    // A new room moves the plot: the overlays are placed again when it has moved.
+    const int top = kColourStripHeight + qMax(kToolBarLineRoom, height + 2 * kToolBarGap);
+    if (chart()->margins().top() != top)
+        chart()->setMargins(QMargins(0, top, 0, 0));
+    const double s = m_colourStrip->pos().y();
+    m_toolBarProxy->setPos(plot.x(), s / 2 - height / 2.0);
 }
 
 void WavelengthChart::refreshFluorophoreNameTag(tFluorophoreViewData& record, double scale)

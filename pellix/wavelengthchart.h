@@ -19,6 +19,7 @@ class QCheckBox;
 class QGraphicsPixmapItem;
 class QGraphicsProxyWidget;
 class QGraphicsTextItem;
+class QHBoxLayout;
 class QLabel;
 
 namespace QtCharts {
@@ -124,6 +125,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void priPlotAreaChanged(QRectF plotArea);
@@ -175,6 +177,9 @@ private:
     void refreshVisibilities(bool rescale);
     void refreshOverlays();
     void refreshZoom();
+    // Sizes the tool bar to the plot's width, its fluorophore check boxes on its line or, where
+    // the line cannot hold them whole, on a second line below, and leaves room for it above
+    // the colour strip.
     void refreshToolBar();
     void generateBackBrush();
     static QPointF peakOf(const QVector<QPointF>& points);
@@ -221,6 +226,8 @@ private:
     QCheckBox* m_dynamicCheck = nullptr;
     QWidget* m_fluorophoreContainer = nullptr;
     QWidget* m_toolBar = nullptr;
+    QHBoxLayout* m_toolBarLine = nullptr;
+    QHBoxLayout* m_toolBarSecondLine = nullptr;
     QGraphicsProxyWidget* m_toolBarProxy = nullptr;
     QGraphicsPixmapItem* m_colourStrip = nullptr;
     QGraphicsTextItem* m_wavelengthText = nullptr;

@@ -92,8 +92,10 @@ QChartView* chartViewOf(QChart* chart)
     chart->setMargins(QMargins(8, 8, 8, 8));
     auto* view = new QChartView(chart);
     // Room for the legend column, two value axes on the left and one on the right with their
-    // titles and labels, and the plot: a chart squeezed below this cuts its texts to "...".
-    // The page scrolls when it needs more room than the view has.
+    // titles and labels, and the plot. Every text stays whole down to 700 px (the axes write
+    // their ticks with only the decimals they need), which a chart may take as its minimum
+    // instead, as the pulse-tuning chart does. The page scrolls when it needs more room than
+    // the view has.
     view->setMinimumSize(900, 420);
     return view;
 }

@@ -10,6 +10,7 @@
 #include "dhdataitem.h"
 #include "dhextension.h"
 #include "deviceselector.h"
+#include "devicestatus.h"
 #include "devicestreeview.h"
 #include "dialogconnect.h"
 #include "dialogportconfig.h"
@@ -26,10 +27,15 @@
 #include "layoutchecks.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QListWidget>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSet>
 #include <QFile>
 #include <QHash>
@@ -39,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -106,6 +113,7 @@ private slots:
     void scanProgressTextsFit();
     void portConfigurationNamesFit();
     void treeIconsAreSquare();
+    void checksSeeCutCaptionsAndHiddenHandles();
 
 private:
     QDockWidget* dock(const QString& title) const;
@@ -250,10 +258,11 @@ QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int se
         faults << QStringLiteral("%1: no emission button shown").arg(page);
 
     // The status column: its lamps, its texts and its System info, without scrolling. With the
-    // Device Monitor docked below the view a laptop's screen leaves the column too little height
-    // for that beside the operating panel: there the column scrolls, and every line of it must
-    // be reached by its shown scroll bar (below).
-    if (!dock(QStringLiteral("Device Monitor"))->isVisible()) {
+    // Device Monitor docked below the view a laptop's screen may leave the column less height
+    // than its content beside the operating panel: there the column scrolls, and every line of
+    // it must be reached by its shown scroll bar (below).
+    if (!dock(QStringLiteral("Device Monitor"))->isVisible()
+        || !LayoutChecks::scrollsItsContent(view->statusAreaWidget())) {
         for (const QString& hidden : LayoutChecks::statusHidden(view->statusAreaWidget()))
             faults << page + QStringLiteral(": ") + hidden;
     }
@@ -263,12 +272,22 @@ QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int se
     // Every button, label and status-column line in sight, or reached by a vertical scroll bar.
     for (const QString& hidden : LayoutChecks::hiddenWidgets(view, view->statusAreaWidget()))
         faults << page + QStringLiteral(": ") + hidden;
+    // The Device Monitor's columns follow their contents at most every 2.5 s while values
+    // change (its telegram counters each second, a log's percentage while it downloads): a cell
+    // whose text just grew is cut until the next pass. Only the columns held for that pass are
+    // excused.
+    QStringList waiting;
+    auto* monitorView = m_window->findChild<DeviceStatus*>()->treeView();
+    if (monitorView->isVisible()) {
+        for (int column : monitorView->pendingResizes()) {
+            waiting << QStringLiteral("DevicesTreeView in DeviceStatus %1 cell ")
+                           .arg(LayoutChecks::columnName(monitorView->model(), column));
+        }
+    }
     for (const QString& cut : LayoutChecks::cutTexts(m_window.get())) {
-        // The Device Monitor's columns follow their contents at most every 2.5 s while its
-        // counters change each second: a cell whose text just grew is cut until the next pass.
-        if (cut.startsWith(QLatin1String("DevicesTreeView in DeviceStatus cell ")))
-            continue;
-        faults << page + QStringLiteral(": ") + cut;
+        const auto held = [&cut](const QString& prefix) { return cut.startsWith(prefix); };
+        if (std::none_of(waiting.cbegin(), waiting.cend(), held))
+            faults << page + QStringLiteral(": ") + cut;
     }
     return faults;
 }
@@ -491,6 +510,54 @@ void TestLayoutFit::treeIconsAreSquare()
         }
     }
     QVERIFY(icons >= 5);
+}
+
+void TestLayoutFit::checksSeeCutCaptionsAndHiddenHandles()
+{
+    // Check boxes narrower than their indicator and text, beside the window's others and in a
+    // chart's scene, are seen as cut; one as wide as it asks is not.
+    QWidget window;
+    window.resize(400, 300);
+    auto* cutBox = new QCheckBox(QStringLiteral("Excitation"), &window);
+    cutBox->setGeometry(0, 0, cutBox->sizeHint().width() - 8, cutBox->sizeHint().height());
+    auto* wholeBox = new QCheckBox(QStringLiteral("Emission"), &window);
+    wholeBox->setGeometry(0, 30, wholeBox->sizeHint().width(), wholeBox->sizeHint().height());
+    auto* chart = new QGraphicsView(&window);
+    chart->setGeometry(0, 60, 300, 80);
+    QGraphicsScene scene(0, 0, 280, 60);
+    chart->setScene(&scene);
+    auto* embedded = new QCheckBox(QStringLiteral("Dynamic"));
+    embedded->resize(embedded->sizeHint().width() - 8, embedded->sizeHint().height());
+    scene.addWidget(embedded);
+
+    // A scroll area whose bar has a dark frame: its handle, in the groove's colour, is no sign.
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(0, 150, 200, 100);
+    auto* tall = new QLabel(QStringLiteral("Below"));
+    tall->setAlignment(Qt::AlignBottom);
+    tall->setMinimumSize(150, 400);
+    area->setWidget(tall);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const QString bar = QStringLiteral(
+        "QScrollBar:vertical { width: 16px; border: 2px solid black; background: #C0C0C0; margin: 0px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        "QScrollBar::handle:vertical { min-height: 20px; background: %1; }");
+    area->setStyleSheet(bar.arg(QStringLiteral("#C0C0C0")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    settle();
+
+    const QStringList cut = LayoutChecks::cutTexts(&window);
+    QCOMPARE(cut.size(), 2);
+    QVERIFY2(cut.at(0).contains(QLatin1String("\"Excitation\"")), qPrintable(cut.at(0)));
+    QVERIFY2(cut.at(1).contains(QLatin1String("in its scene: QCheckBox \"Dynamic\"")), qPrintable(cut.at(1)));
+
+    QVERIFY(!LayoutChecks::barToBeSeen(area->verticalScrollBar()));
+    QVERIFY(LayoutChecks::hiddenWidgets(&window).join(QLatin1Char('\n')).contains(QLatin1String("no scroll bar to be seen")));
+    area->setStyleSheet(bar.arg(QStringLiteral("#404040")));
+    settle();
+    QVERIFY(LayoutChecks::barToBeSeen(area->verticalScrollBar()));
+    QVERIFY(LayoutChecks::hiddenWidgets(&window).isEmpty());
 }
 
 QTEST_MAIN(TestLayoutFit)

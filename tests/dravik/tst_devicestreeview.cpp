@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -144,6 +145,8 @@ private slots:
     void autoResizeKeepsWidthsPrivate();
     void throttledResize();
     void fullResizeWithHugeViewport();
+    void downKeyKeepsCurrentRowWhole_data();
+    void downKeyKeepsCurrentRowWhole();
     void requestsOnCells();
     void persistentEditorsForInsertedRows();
     void treeHeaderKeepsWidgets();
@@ -510,6 +513,67 @@ void TestDevicesTreeView::fullResizeWithHugeViewport()
     view->hide();
     view->onResizeAllColumnsToContent();
     QVERIFY(view->isHidden());
+}
+
+void TestDevicesTreeView::downKeyKeepsCurrentRowWhole_data()
+{
+    QTest::addColumn<bool>("byPixels");
+    QTest::newRow("by rows (Device Monitor)") << false;
+    QTest::newRow("by pixels (Device Selector)") << true;
+}
+
+void TestDevicesTreeView::downKeyKeepsCurrentRowWhole()
+{
+    QFETCH(bool, byPixels);
+    // The Device Monitor's columns over five ports where nothing answered and one with eight
+    // devices: port rows are taller than device rows, so that more rows fit at the end of the
+    // list than at its start.
+    for (int port = 1; port <= 6; ++port)
+        tree->createControllerData(QStringLiteral("P%1").arg(port));
+    for (quint8 address = 1; address <= 8; ++address)
+        tree->createDeviceData(QStringLiteral("P6"), address, 0x61);
+    DevicesTreeView view(false, false, false, false);
+    view.setVerticalScrollMode(byPixels ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
+    DeviceStatusModel status(tree);
+    status.setColumnIds({}, {2, 7, 8}, {0, 0, 0, 3, 5, 6, 7, 10, 31, 32, 34, 19, 26, 27, 28, 30, 58, 61, 40, 41,
+                                          42, 43, 36, 37, 38, 39, 35, 0});
+    view.setTreeModel(&status);
+    view.expandAll();
+    view.resize(500, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+
+    QList<QPersistentModelIndex> rows;
+    for (QModelIndex row = status.index(0, 0); row.isValid(); row = view.indexBelow(row))
+        rows << row;
+    QCOMPARE(rows.size(), 14);
+    const int portRow = view.visualRect(rows.first()).height();
+    const int deviceRow = view.visualRect(rows.last()).height();
+    QVERIFY2(portRow > deviceRow, qPrintable(QStringLiteral("%1, %2").arg(portRow).arg(deviceRow)));
+    // Room for six device rows: the sixth port row, sixth from the top, is cut at the bottom
+    // by six times the difference in height.
+    view.resize(view.width(), view.height() + 6 * deviceRow - view.viewport()->height());
+    QTRY_COMPARE(view.viewport()->height(), 6 * deviceRow);
+    QVERIFY(view.verticalScrollBar()->maximum() > 0);
+
+    // The Down key through every row: the current row is wholly in sight each time.
+    view.setCurrentIndex(rows.first());
+    const QRect area = view.viewport()->rect();
+    for (int r = 1; r < rows.size(); ++r) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(QPersistentModelIndex(view.currentIndex()), rows.at(r));
+        const QRect shown = view.visualRect(view.currentIndex());
+        QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("row %1 at y %2..%3, viewport 0..%4, bar %5 of %6")
+                                                      .arg(r)
+                                                      .arg(shown.top())
+                                                      .arg(shown.bottom())
+                                                      .arg(area.bottom())
+                                                      .arg(view.verticalScrollBar()->value())
+                                                      .arg(view.verticalScrollBar()->maximum())));
+    }
+    // The last row ends the list at the viewport's bottom.
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 }
 
 void TestDevicesTreeView::requestsOnCells()

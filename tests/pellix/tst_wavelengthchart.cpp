@@ -41,6 +41,8 @@ private slots:
     void zeroPeakTagAtLeftEdge();
     void nameTagSizeAndToolTip();
     void overlaysFollowPlotArea();
+    void toolBarKeepsCheckBoxesWhole_data();
+    void toolBarKeepsCheckBoxesWhole();
     void tagAboveThePlotShowsDescription();
     void hoverReadOutFlipsNearRightEdge();
     void hoverDescriptionSplitsAndEscapes();
@@ -509,6 +511,59 @@ void tst_WavelengthChart::overlaysFollowPlotArea()
     QVERIFY(bar);
     QVERIFY(qAbs(bar->pos().x() - plot.x()) < 1.0);   // an embedded widget sits on whole pixels
     QCOMPARE(bar->widget()->width(), int(plot.width()));
+}
+
+void tst_WavelengthChart::toolBarKeepsCheckBoxesWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("secondLine");
+    // The narrowest chart the Lisarn page gives it, and a wide one.
+    QTest::newRow("560 px: a second line") << 560 << true;
+    QTest::newRow("1000 px: one line") << 1000 << false;
+}
+
+void tst_WavelengthChart::toolBarKeepsCheckBoxesWhole()
+{
+    QFETCH(int, width);
+    QFETCH(bool, secondLine);
+    WavelengthChart chart(0);
+    chart.setMinimumWidth(560);
+    chart.setFluorophoresVisible(true);
+    chart.addFluorophore(fluorophore(1, QStringLiteral("Dye")));
+    chart.resize(width, 400);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+
+    QCheckBox* spectrometer = checkBox(chart, QStringLiteral("Spectrometer"));
+    const QList<QCheckBox*> boxes{spectrometer, checkBox(chart, QStringLiteral("Excitation")),
+                                  checkBox(chart, QStringLiteral("Emission")),
+                                  checkBox(chart, QStringLiteral("Dynamic"))};
+    QGraphicsProxyWidget* bar = spectrometer->parentWidget()->graphicsProxyWidget();
+    QGraphicsPixmapItem* strip = nullptr;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        if (auto* p = dynamic_cast<QGraphicsPixmapItem*>(item))
+            strip = p;
+    }
+    QVERIFY(bar && strip);
+    // Every check box as wide as its indicator and text need, the tool bar as wide as the plot
+    // and above the colour strip, which lies on the plot.
+    const auto whole = [&] {
+        const QRectF plot = chart.chart()->plotArea();
+        for (QCheckBox* box : boxes) {
+            if (box->width() < box->sizeHint().width())
+                return false;
+        }
+        return bar->widget()->width() == int(plot.width()) && bar->sceneBoundingRect().bottom() <= strip->pos().y()
+               && qAbs(strip->pos().y() + 30 - plot.top()) < 1.0;
+    };
+    QTRY_VERIFY(whole());
+    const int top = boxes.at(1)->mapTo(bar->widget(), QPoint()).y();
+    QCOMPARE(top > spectrometer->y() + spectrometer->height() / 2, secondLine);
+
+    // Without fluorophores one line holds the rest.
+    chart.setFluorophoresVisible(false);
+    QTRY_VERIFY(bar->widget()->height() < 2 * spectrometer->height());
+    QTRY_VERIFY(whole());
 }
 
 void tst_WavelengthChart::tagAboveThePlotShowsDescription()

@@ -8,8 +8,10 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
@@ -20,11 +22,15 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
@@ -157,6 +163,14 @@ inline void cutSceneTexts(const QWidget* root, QStringList& cut)
         cutViewTexts(view, cut);
 }
 
+// A column as a report names it: by its header text, or by its number where it has none.
+inline QString columnName(const QAbstractItemModel* model, int column)
+{
+    const QString title = model->headerData(column, Qt::Horizontal).toString();
+    return title.isEmpty() ? QStringLiteral("column %1").arg(column)
+                           : QStringLiteral("column \"%1\"").arg(title);
+}
+
 // Cells of shown tables and trees whose text does not fit the cell: elided ("Simul..."), or
 // wrapped into more lines than the row shows.
 inline void cutCellTexts(const QWidget* root, QStringList& cut)
@@ -200,8 +214,8 @@ inline void cutCellTexts(const QWidget* root, QStringList& cut)
                     const QRect need = metrics.boundingRect(QRect(0, 0, qMax(1, have), 100000),
                                                             wrap ? Qt::TextWordWrap : Qt::TextSingleLine, text);
                     if (need.width() > have || (wrap && need.height() > cell.height())) {
-                        cut << QStringLiteral("%1 cell \"%2\": needs %3 px, has %4 px")
-                                   .arg(describe(view), text)
+                        cut << QStringLiteral("%1 %2 cell \"%3\": needs %4 px, has %5 px")
+                                   .arg(describe(view), columnName(model, column), text)
                                    .arg(need.width())
                                    .arg(have);
                     }
@@ -211,17 +225,76 @@ inline void cutCellTexts(const QWidget* root, QStringList& cut)
     }
 }
 
-// Every shown text below root that is wider than the room its widget gives it: labels without
-// word wrap, button captions, tab texts of tab rows squeezed below their natural width,
-// horizontal header sections, progress-bar texts, table cells, and chart legends and axis titles
-// cut with an ellipsis or by the chart's edge. One line per cut text.
-inline QStringList cutTexts(const QWidget* root)
+// The width a button's caption needs and the width the button gives it. A check box or radio
+// button draws its indicator and a gap before the text: it needs its size hint's width, and
+// cuts its text at its right edge ("Excitatio") when it is narrower. A push button draws its
+// caption (and icon) inside its bevel and padding, which the style's contents rectangle leaves.
+struct ButtonRoom
 {
-    QStringList cut;
+    QString text;
+    int need = 0;
+    int have = 0;
+};
+
+inline ButtonRoom buttonRoom(const QAbstractButton* button)
+{
+    ButtonRoom room;
+    room.text = button->text();
+    room.text.remove(QLatin1Char('&'));
+    // What the button's ancestors cut off its right edge.
+    const int clipped = button->width() - unclippedWidth(button);
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button)) {
+        room.need = button->sizeHint().width();
+        room.have = button->width() - clipped;
+        return room;
+    }
+    room.need = widestLine(button->fontMetrics(), room.text);
+    if (!button->icon().isNull())
+        room.need += button->iconSize().width() + 4;
+    room.have = button->contentsRect().width();
+    if (const auto* push = qobject_cast<const QPushButton*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        if (push->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (push->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+        if (push->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        if (push->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        room.have = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
+    }
+    room.have -= clipped;
+    return room;
+}
+
+// The widgets of type T below root, and root itself when it is one and withRoot is set.
+template <typename T>
+QList<const T*> widgetsBelow(const QWidget* root, bool withRoot)
+{
+    QList<const T*> widgets;
+    if (withRoot) {
+        if (const auto* self = qobject_cast<const T*>(root))
+            widgets << self;
+    }
+    for (const T* widget : root->findChildren<T*>())
+        widgets << widget;
+    return widgets;
+}
+
+// Texts of labels without word wrap, button captions, tab texts of tab rows squeezed below their
+// natural width, horizontal header sections and progress-bar texts below root (and root's own
+// with withRoot) that are wider than the room their widget gives them.
+inline void cutWidgetTexts(const QWidget* root, bool withRoot, QStringList& cut)
+{
     const auto report = [&cut](const QWidget* w, const QString& text, int need, int have) {
         cut << QStringLiteral("%1 \"%2\": needs %3 px, has %4 px").arg(describe(w), text).arg(need).arg(have);
     };
-    for (const QLabel* label : root->findChildren<QLabel*>()) {
+    for (const QLabel* label : widgetsBelow<QLabel>(root, withRoot)) {
         if (!isShown(label) || label->wordWrap() || !label->pixmap(Qt::ReturnByValue).isNull())
             continue;
         const QString text = plainText(label);
@@ -240,18 +313,14 @@ inline QStringList cutTexts(const QWidget* root)
         if (need > have + 1)
             report(label, text, need, have);
     }
-    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+    for (const QAbstractButton* button : widgetsBelow<QAbstractButton>(root, withRoot)) {
         if (!isShown(button) || button->text().isEmpty() || button->inherits("QToolButton"))
             continue;
-        QString text = button->text();
-        text.remove(QLatin1Char('&'));
-        int need = widestLine(button->fontMetrics(), text);
-        if (!button->icon().isNull())
-            need += button->iconSize().width();
-        if (need > button->contentsRect().width())
-            report(button, text, need, button->contentsRect().width());
+        const ButtonRoom room = buttonRoom(button);
+        if (room.need > room.have)
+            report(button, room.text, room.need, room.have);
     }
-    for (const QTabBar* bar : root->findChildren<QTabBar*>()) {
+    for (const QTabBar* bar : widgetsBelow<QTabBar>(root, withRoot)) {
         if (!isShown(bar))
             continue;
         // A tab narrower than its text shows it elided; a row longer than the bar may scroll.
@@ -267,7 +336,7 @@ inline QStringList cutTexts(const QWidget* root)
                 report(bar, bar->tabText(i), need, have);
         }
     }
-    for (const QHeaderView* header : root->findChildren<QHeaderView*>()) {
+    for (const QHeaderView* header : widgetsBelow<QHeaderView>(root, withRoot)) {
         if (!isShown(header) || header->orientation() != Qt::Horizontal || !header->model())
             continue;
         for (int section = 0; section < header->count(); ++section) {
@@ -281,12 +350,52 @@ inline QStringList cutTexts(const QWidget* root)
                 report(header, text, need, header->sectionSize(section));
         }
     }
-    for (const QProgressBar* bar : root->findChildren<QProgressBar*>()) {
+    for (const QProgressBar* bar : widgetsBelow<QProgressBar>(root, withRoot)) {
         if (!isShown(bar) || !bar->isTextVisible() || bar->text().isEmpty())
             continue;
         const int need = widestLine(bar->fontMetrics(), bar->text());
         if (need > bar->contentsRect().width())
             report(bar, bar->text(), need, bar->contentsRect().width());
+    }
+}
+
+// The widgets that the shown graphics views below root hold in their scenes (a chart's row of
+// check boxes), with their views. Each is a window of its own, out of root's findChildren.
+inline QList<QPair<const QGraphicsView*, const QGraphicsProxyWidget*>> embeddedWidgets(const QWidget* root)
+{
+    QList<QPair<const QGraphicsView*, const QGraphicsProxyWidget*>> embedded;
+    for (const QGraphicsView* view : root->findChildren<QGraphicsView*>()) {
+        if (!isShown(view) || !view->scene())
+            continue;
+        for (const QGraphicsItem* item : view->scene()->items()) {
+            const auto* proxy = qgraphicsitem_cast<const QGraphicsProxyWidget*>(item);
+            if (proxy && proxy->widget() && proxy->isVisible() && proxy->effectiveOpacity() > 0.0)
+                embedded.append({view, proxy});
+        }
+    }
+    return embedded;
+}
+
+// Every shown text below root that is wider than the room its widget gives it: labels without
+// word wrap, button captions (a check box's beside its indicator), tab texts of tab rows
+// squeezed below their natural width, horizontal header sections, progress-bar texts, table
+// cells, the same in widgets that charts hold in their scenes, and chart legends and axis titles
+// cut with an ellipsis or by the chart's edge. One line per cut text.
+inline QStringList cutTexts(const QWidget* root)
+{
+    QStringList cut;
+    cutWidgetTexts(root, false, cut);
+    for (const auto& embedded : embeddedWidgets(root)) {
+        const QGraphicsView* view = embedded.first;
+        const QGraphicsProxyWidget* proxy = embedded.second;
+        QStringList inside;
+        cutWidgetTexts(proxy->widget(), true, inside);
+        // A widget that lies partly outside what the view shows is cut by the view's edge.
+        const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+        if (!shown.contains(proxy->sceneBoundingRect().adjusted(1, 1, -1, -1)))
+            inside << QStringLiteral("%1: partly outside the view").arg(describe(proxy->widget()));
+        for (const QString& line : qAsConst(inside))
+            cut << QStringLiteral("%1, in its scene: %2").arg(describe(view), line);
     }
     cutSceneTexts(root, cut);
     cutCellTexts(root, cut);
@@ -393,24 +502,90 @@ inline QStringList statusHidden(const QWidget* statusArea)
     return hidden;
 }
 
-// Whether a shown scroll bar can be told from what lies behind it: its handle drawn in the
-// colour of the panel under it is no sign that more content exists.
+// Whether the scroll area that shows widget is shorter than its content, so that part of the
+// content lies below what it shows until the user scrolls.
+inline bool scrollsItsContent(const QWidget* widget)
+{
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (const auto* area = qobject_cast<const QScrollArea*>(parent))
+            return area->widget() && area->viewport()->height() < area->widget()->height();
+    }
+    return false;
+}
+
+// Whether a shown scroll bar's handle can be told from the groove it moves in: a handle drawn in
+// the colour of the panel under it is no sign that more content exists. A handle counts as seen
+// when at least a tenth of its pixels (its fill, or at least its outline) differ clearly from
+// the groove beside it.
 inline bool barToBeSeen(const QScrollBar* bar)
 {
-    if (!bar->isVisible() || bar->width() <= 0 || bar->height() <= 0)
+    if (!bar->isVisible() || bar->width() <= 0 || bar->height() <= 0 || bar->maximum() <= bar->minimum())
         return false;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    const QStyle* style = bar->style();
+    const QRect handle = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    // The longer stretch of the groove before or after the handle, as wide as the handle.
+    const bool vertical = bar->orientation() == Qt::Vertical;
+    const QRect before = vertical ? QRect(QPoint(handle.left(), groove.top()), QPoint(handle.right(), handle.top() - 1))
+                                  : QRect(QPoint(groove.left(), handle.top()), QPoint(handle.left() - 1, handle.bottom()));
+    const QRect after = vertical
+                            ? QRect(QPoint(handle.left(), handle.bottom() + 1), QPoint(handle.right(), groove.bottom()))
+                            : QRect(QPoint(handle.right() + 1, handle.top()), QPoint(groove.right(), handle.bottom()));
+    const auto area = [](const QRect& rect) { return rect.isValid() ? rect.width() * rect.height() : 0; };
+    const QRect beside = area(before) >= area(after) ? before : after;
+    if (area(handle) == 0 || area(beside) == 0)
+        return false;
+
     QWidget* window = bar->window();
     const QImage image = window->grab(QRect(bar->mapTo(window, QPoint()), bar->size())).toImage();
-    int darkest = 255;
-    int lightest = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const int grey = qGray(image.pixel(x, y));
-            darkest = qMin(darkest, grey);
-            lightest = qMax(lightest, grey);
+    const qreal scale = image.devicePixelRatio();
+    const auto pixels = [&image, scale](const QRect& rect) {
+        QList<QRgb> found;
+        const QRect inImage = QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale)
+                                  .toAlignedRect()
+                                  .intersected(image.rect());
+        for (int y = inImage.top(); y <= inImage.bottom(); ++y) {
+            for (int x = inImage.left(); x <= inImage.right(); ++x)
+                found << image.pixel(x, y);
         }
+        return found;
+    };
+    const QList<QRgb> grooveShown = pixels(beside);
+    const QList<QRgb> handleShown = pixels(handle);
+    if (grooveShown.isEmpty() || handleShown.isEmpty())
+        return false;
+    qint64 red = 0;
+    qint64 green = 0;
+    qint64 blue = 0;
+    for (QRgb pixel : grooveShown) {
+        red += qRed(pixel);
+        green += qGreen(pixel);
+        blue += qBlue(pixel);
     }
-    return lightest - darkest >= 48;
+    const int n = grooveShown.size();
+    const QRgb grooveColour = qRgb(int(red / n), int(green / n), int(blue / n));
+    int differing = 0;
+    for (QRgb pixel : handleShown) {
+        const int distance = qMax(qAbs(qRed(pixel) - qRed(grooveColour)),
+                                  qMax(qAbs(qGreen(pixel) - qGreen(grooveColour)),
+                                       qAbs(qBlue(pixel) - qBlue(grooveColour))));
+        if (distance >= 48)
+            ++differing;
+    }
+    return differing * 10 >= handleShown.size();
 }
 
 // Where a widget lies that its scroll areas and its other ancestors do not show whole, up to
