@@ -10,6 +10,7 @@
 #include "dropdown.h"
 #include "indicator.h"
 #include "indicatorbutton.h"
+#include "laserethernetpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pulsetimingdiagram.h"
@@ -802,12 +803,18 @@ void TestTalvexVU50View::ethernetReadOnlyRules()
     view.setEthernetIPAssignment(TalvexVU50View::Static);
     QVERIFY(!part<LineEdit>(view, "gatewayEdit")->isReadOnly());
     view.setEthernetSettingsReadOnly(true);
+    // A read of a static assignment does not open the address fields; each says why it is read-only.
+    view.setEthernetIPAssignment(TalvexVU50View::Static);
     QVERIFY(!part<ComboBox>(view, "ipAssignmentCombo")->isEnabled());
-    for (const char* name : {"hostnameEdit", "systemIpEdit", "systemPortEdit", "subnetEdit", "gatewayEdit"})
-        QVERIFY(part<LineEdit>(view, name)->isReadOnly());
+    QCOMPARE(part<ComboBox>(view, "ipAssignmentCombo")->toolTip(), LaserEthernetPage::serialOnlyReason());
+    for (const char* name : {"hostnameEdit", "systemIpEdit", "systemPortEdit", "subnetEdit", "gatewayEdit"}) {
+        QVERIFY2(part<LineEdit>(view, name)->isReadOnly(), name);
+        QCOMPARE(part<LineEdit>(view, name)->toolTip(), LaserEthernetPage::serialOnlyReason());
+    }
     view.setEthernetIPAssignment(TalvexVU50View::DHCP);
     view.setEthernetSettingsReadOnly(false);
     QVERIFY(!part<LineEdit>(view, "systemIpEdit")->isReadOnly());
+    QVERIFY(part<LineEdit>(view, "systemIpEdit")->toolTip().isEmpty());
     QCOMPARE(assignment.count(), 0);
     part<ComboBox>(view, "ipAssignmentCombo")->checkCurrentIndex(0);
     QCOMPARE(assignment.count(), 1);
