@@ -248,7 +248,7 @@ void TestLaserPages::ethernetReadOnlyAndLock()
 void TestLaserPages::ethernetReadOnlyOutlastsReadsAndLockOut()
 {
     LaserEthernetPage page;
-    const QString reason = LaserEthernetPage::serialOnlyReason();
+    const QString reason = QStringLiteral("Network settings can be changed over a serial connection only");
     const QList<QLineEdit*> fields = {page.hostnameEdit(), page.systemIpEdit(), page.systemPortEdit(),
                                       page.subnetIpEdit(), page.gatewayIpEdit()};
     page.setSettingsReadOnly(true);

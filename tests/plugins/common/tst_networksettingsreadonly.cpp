@@ -4,7 +4,6 @@
 // One row per product with an Ethernet page and transport, each product's built plug-in on its own
 // simulated set, through the program's window and the real fields.
 #include "dhextension.h"
-#include "laserethernetpage.h"
 #include "mainview.h"
 #include "marvomainwindow.h"
 #include "pluginfixture.h"
@@ -195,7 +194,7 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort()
     view->setControlPage(pageIndexOf(view, first));
     QTRY_VERIFY(first->isVisible());
 
-    const QString reason = LaserEthernetPage::serialOnlyReason();
+    const QString reason = QStringLiteral("Network settings can be changed over a serial connection only");
     QWidget* chooser = assignment.isEmpty() ? nullptr : view->findChild<QWidget*>(assignment);
     QVERIFY(assignment.isEmpty() || chooser);
     if (chooser) {

@@ -10,7 +10,6 @@
 #include "dropdown.h"
 #include "indicator.h"
 #include "indicatorbutton.h"
-#include "laserethernetpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pulsetimingdiagram.h"
@@ -805,11 +804,12 @@ void TestTalvexVU50View::ethernetReadOnlyRules()
     view.setEthernetSettingsReadOnly(true);
     // A read of a static assignment does not open the address fields; each says why it is read-only.
     view.setEthernetIPAssignment(TalvexVU50View::Static);
+    const QString reason = QStringLiteral("Network settings can be changed over a serial connection only");
     QVERIFY(!part<ComboBox>(view, "ipAssignmentCombo")->isEnabled());
-    QCOMPARE(part<ComboBox>(view, "ipAssignmentCombo")->toolTip(), LaserEthernetPage::serialOnlyReason());
+    QCOMPARE(part<ComboBox>(view, "ipAssignmentCombo")->toolTip(), reason);
     for (const char* name : {"hostnameEdit", "systemIpEdit", "systemPortEdit", "subnetEdit", "gatewayEdit"}) {
         QVERIFY2(part<LineEdit>(view, name)->isReadOnly(), name);
-        QCOMPARE(part<LineEdit>(view, name)->toolTip(), LaserEthernetPage::serialOnlyReason());
+        QCOMPARE(part<LineEdit>(view, name)->toolTip(), reason);
     }
     view.setEthernetIPAssignment(TalvexVU50View::DHCP);
     view.setEthernetSettingsReadOnly(false);
