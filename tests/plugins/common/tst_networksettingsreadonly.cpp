@@ -38,7 +38,9 @@ Edits laserPageEdits(const QString& subnet = QStringLiteral("subnetIpEdit"),
                      const QString& gateway = QStringLiteral("gatewayIpEdit"))
 {
     return {
-        {QStringLiteral("hostnameEdit"), QStringLiteral("bench-laser"), 0xB6, QByteArray("bench-laser").leftJustified(21, '\0')},
+        // Twenty characters and a closing zero.
+        {QStringLiteral("hostnameEdit"), QStringLiteral("bench-laser"), 0xB6,
+         QByteArray("bench-laser").leftJustified(21, '\0')},
         {QStringLiteral("systemIpEdit"), QStringLiteral("10.20.30.40"), 0xB0, hexBytes("0a141e28")},
         {QStringLiteral("systemPortEdit"), QStringLiteral("10020"), 0xB4, hexBytes("2427")},
         {subnet, QStringLiteral("255.255.0.0"), 0xB2, hexBytes("ffff0000")},
@@ -178,9 +180,8 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort()
     if (predefined)
         fixture->predefineDevices();
     QVERIFY(fixture->connectAll());
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->extension(port, viewAt) && fixture->extension(port, viewAt)->extIsReady()
-                                 && fixture->view(port, viewAt) && fixture->view(port, viewAt)->isEnabled(),
-                             HALVIO_TEST_WAIT_MS);
+    QTRY_VERIFY(fixture->extension(port, viewAt) && fixture->extension(port, viewAt)->extIsReady()
+                && fixture->view(port, viewAt) && fixture->view(port, viewAt)->isEnabled());
     MainView* view = fixture->view(port, viewAt);
 
     // The view of the laser in the program's window, its Ethernet page open.
@@ -219,7 +220,8 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort()
     }
     if (chooser && serial) {
         const int picked = pickOtherAssignment(chooser);
-        QTRY_COMPARE(fixture->writes(port, moduleAt, 0xB5), QList<QByteArray>{picked == 0 ? hexBytes("01") : hexBytes("02")});
+        // 1 static, 2 DHCP.
+        QTRY_COMPARE(fixture->writes(port, moduleAt, 0xB5), QList<QByteArray>{hexBytes(picked == 0 ? "01" : "02")});
     }
     if (!serial) {
         // The module's registers read again since the typing: nothing was written.
