@@ -69,6 +69,7 @@ const char* const kViewSignals[] = {
     "setEthernetSubnetIp(uchar,uchar,uchar,uchar)",
     "setEthernetGatewayIp(uchar,uchar,uchar,uchar)",
     "setEthernetMacAddress(uchar,uchar,uchar,uchar,uchar,uchar)",
+    "setEthernetSettingsReadOnly(bool)",
 };
 
 // View signals wired to the extension's slots of the same names.
@@ -423,6 +424,9 @@ void GorvikExtBase::createView()
     for (const char* signature : kViewActions)
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
     connectProductView(view);
+    // The network module's settings are written over a serial port only; over the network its
+    // fields only show them.
+    emit setEthernetSettingsReadOnly(!EthernetBlock::writesAllowedOver(extKVController));
 
     onDeviceErrorCodeChanged(m_device, m_errorCode);
 }

@@ -103,6 +103,7 @@ signals:
     void setEthernetSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void setEthernetGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void setEthernetMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
+    void setEthernetSettingsReadOnly(bool readOnly);
 
 public slots:
     void extMainLoop() override;

@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -110,7 +111,7 @@ QString LaserEthernetPage::formatMacAddress(uchar val1, uchar val2, uchar val3, 
 
 void LaserEthernetPage::setControlsEnabled(bool enabled)
 {
-    m_ipAssignment->setEnabled(enabled);
+    m_ipAssignment->setEnabled(enabled && !m_settingsReadOnly);
     for (LineEdit* field : {m_hostname, m_systemIp, static_cast<LineEdit*>(m_systemPort), m_subnetIp, m_gatewayIp})
         field->setEnabled(enabled);
 }
@@ -121,7 +122,7 @@ void LaserEthernetPage::setIPAssignment(int state)
     m_ipAssignment->setCurrentIndexWithoutEmits(index);
     const bool dhcp = index == DHCPAddress;
     for (LineEdit* field : {m_systemIp, m_subnetIp, m_gatewayIp})
-        field->setReadOnly(dhcp);
+        field->setReadOnly(dhcp || m_settingsReadOnly);
 }
 
 void LaserEthernetPage::setHostname(QString hostname)
@@ -154,11 +155,36 @@ void LaserEthernetPage::setMacAddress(uchar val1, uchar val2, uchar val3, uchar 
     m_macAddress->setText(formatMacAddress(val1, val2, val3, val4, val5, val6));
 }
 
+QString LaserEthernetPage::serialOnlyReason()
+{
+    return tr("Network settings can be changed over a serial connection only");
+}
+
+void LaserEthernetPage::setNetworkFieldsReadOnly(QWidget* assignment, const QList<QLineEdit*>& fields, bool readOnly)
+{
+    const QString reason = serialOnlyReason();
+    // Only the reason given here is taken back; any other tool tip stays.
+    const auto explain = [readOnly, &reason](QWidget* widget) {
+        if (readOnly)
+            widget->setToolTip(reason);
+        else if (widget->toolTip() == reason)
+            widget->setToolTip(QString());
+    };
+    if (assignment) {
+        assignment->setEnabled(!readOnly);
+        explain(assignment);
+    }
+    for (QLineEdit* field : fields) {
+        field->setReadOnly(readOnly);
+        explain(field);
+    }
+}
+
 void LaserEthernetPage::setSettingsReadOnly(bool readOnly)
 {
-    m_ipAssignment->setEnabled(!readOnly);
-    for (LineEdit* field : {m_hostname, m_systemIp, static_cast<LineEdit*>(m_systemPort), m_subnetIp, m_gatewayIp})
-        field->setReadOnly(readOnly);
+    m_settingsReadOnly = readOnly;
+    setNetworkFieldsReadOnly(m_ipAssignment, {m_hostname, m_systemIp, m_systemPort, m_subnetIp, m_gatewayIp},
+                             readOnly);
 }
 
 void LaserEthernetPage::newIPAssignment(int index)

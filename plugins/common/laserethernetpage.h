@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -7,6 +8,7 @@ class ComboBoxNG;
 class LineEdit;
 class LineEditNumber;
 class QLabel;
+class QLineEdit;
 
 // The "Ethernet" settings page of a laser's network module: address assignment, host name,
 // system address and port, subnet mask, gateway and the read-only MAC address.
@@ -39,8 +41,16 @@ public:
     static QString formatAddress(uchar val1, uchar val2, uchar val3, uchar val4);
     // Six bytes as "00:1A:2B:3C:4D:5E".
     static QString formatMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
-    // The lock-out of a running procedure: the combo and the five text fields.
+    // The lock-out of a running procedure: the combo and the five text fields. The combo stays
+    // disabled while the settings are read-only.
     void setControlsEnabled(bool enabled);
+
+    // Why a laser's network settings are read-only: they are written over a serial port only.
+    static QString serialOnlyReason();
+    // Makes the network-settings fields read-only and the assignment chooser (when there is one)
+    // disabled, each saying why in its tool tip; or editable and enabled again, without that tool
+    // tip. The one place every product view sets its network settings read-only.
+    static void setNetworkFieldsReadOnly(QWidget* assignment, const QList<QLineEdit*>& fields, bool readOnly);
 
 signals:
     void ipAssignmentChanged(int state);
@@ -51,7 +61,8 @@ signals:
     void gatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
 
 public slots:
-    // Selects the entry without a signal; DHCP makes the three address fields read-only.
+    // Selects the entry without a signal; DHCP makes the three address fields read-only, as do
+    // read-only settings whatever the entry.
     void setIPAssignment(int state);
     void setHostname(QString hostname);
     void setSystemIp(uchar val1, uchar val2, uchar val3, uchar val4);
@@ -59,7 +70,7 @@ public slots:
     void setSubnetIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void setGatewayIp(uchar val1, uchar val2, uchar val3, uchar val4);
     void setMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
-    // Disables the combo and makes the five text fields read-only (or the reverse).
+    // Disables the combo and makes the five text fields read-only, saying why (or the reverse).
     void setSettingsReadOnly(bool readOnly);
 
 private slots:
@@ -79,4 +90,5 @@ private:
     LineEdit* m_subnetIp = nullptr;
     LineEdit* m_gatewayIp = nullptr;
     QLabel* m_macAddress = nullptr;
+    bool m_settingsReadOnly = false;
 };

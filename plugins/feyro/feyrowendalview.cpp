@@ -799,9 +799,8 @@ void FeyroWendalView::setEthernetMacAddress(uchar* values)
 
 void FeyroWendalView::setEthernetSettingsReadOnly(bool readOnly)
 {
-    for (QLineEdit* field : std::initializer_list<QLineEdit*>{m_systemIpLineEdit, m_systemPortLineEdit,
-                                                              m_computerIpLineEdit, m_computerPortLineEdit})
-        field->setReadOnly(readOnly);
+    LaserEthernetPage::setNetworkFieldsReadOnly(
+        nullptr, {m_systemIpLineEdit, m_systemPortLineEdit, m_computerIpLineEdit, m_computerPortLineEdit}, readOnly);
 }
 
 void FeyroWendalView::newSystemIpValue(QString text)

@@ -84,6 +84,9 @@ void LisarnExt::createControlView()
         // Connected only now, so the values above are not reported back.
         connectViewSlots(view);
         connectViewSignals(view);
+        // The network module's settings are written over a serial port only; over the network
+        // its fields only show them.
+        emit sigLaserSetEthernetSettingsReadOnly(!EthernetBlock::writesAllowedOver(extKVController));
 
         updateStatusIndicators();
     } else if (extControlPanel) {

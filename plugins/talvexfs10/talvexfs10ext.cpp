@@ -520,6 +520,9 @@ void TalvexFS10Ext::createView()
         connect(this, signalText(link.from).constData(), view, slotText(link.to).constData());
     for (const ViewLink& link : kViewToExtension)
         connect(view, signalText(link.from).constData(), this, slotText(link.to).constData());
+    // The network module's settings are written over a serial port only; over the network its
+    // fields only show them.
+    emit setEthernetSettingsReadOnly(!EthernetBlock::writesAllowedOver(extKVController));
     // The view's request to show the panel's tuning button goes on to the panel.
     connect(view, SIGNAL(sigTPSRbuttonView(bool)), this, SIGNAL(sigTPSRbuttonView(bool)));
 

@@ -246,7 +246,7 @@ const char* const kToView[] = {
     "setCageHumidity(double)", "setHousingHumidity(double)",
     "setEthernetIPAssignment(TalvexFS20AlphaView::DHCPState)", "setEthernetHostname(QString)",
     "setEthernetSystemIp(uchar*)", "setEthernetSystemPort(ushort)", "setEthernetSubnetIp(uchar*)",
-    "setEthernetGatewayIp(uchar*)", "setEthernetMacAddress(uchar*)",
+    "setEthernetGatewayIp(uchar*)", "setEthernetMacAddress(uchar*)", "setEthernetSettingsReadOnly(bool)",
 };
 
 // View signals handled by the extension's slots of the same names.
@@ -305,6 +305,9 @@ void TalvexFS20AlphaExt::createView()
         connect(this, signalText(signature).constData(), view, slotText(signature).constData());
     for (const char* signature : kFromView)
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
+    // The network module's settings are written over a serial port only; over the network its
+    // fields only show them.
+    emit setEthernetSettingsReadOnly(!EthernetBlock::writesAllowedOver(extKVController));
 
     const QString identifier = buildExtensionId().extensionId(1);
     auto* sync = obtainSynchronizer<TalvexFS20AlphaExtSynchronizer>(

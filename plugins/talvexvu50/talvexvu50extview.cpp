@@ -3,6 +3,7 @@
 #include "talvexvu50ext.h"
 
 #include "devicehandlerdata.h"
+#include "ethernetblock.h"
 #include "guiwidget.h"
 #include "maincontrolpanel.h"
 #include "nimsyncword.h"
@@ -70,6 +71,9 @@ void TalvexVU50Ext::createView()
 
     connectViewSlots(view);
     connectViewSignals(view);
+    // The network module's settings are written over a serial port only; over the network its
+    // fields only show them.
+    emit setEthernetSettingsReadOnly(!EthernetBlock::writesAllowedOver(extKVController));
 
     const QString identifier = extensionIdentifier();
     auto* synchronizer = obtainSynchronizer<TalvexVU50ExtSynchronizer>(

@@ -13,6 +13,7 @@
 #include "ethernetrelays.h"
 #include "fieldmark.h"
 #include "laserclockpage.h"
+#include "laserethernetpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pagewidgets.h"
@@ -122,7 +123,7 @@ void TalvexVU50View::setEthernetIPAssignment(TalvexVU50View::DHCPState state)
     m_ipAssignmentCombo->setCurrentIndex(int(state));
     const bool dhcp = state == DHCP;
     for (LineEdit* address : {m_systemIpEdit, m_subnetEdit, m_gatewayEdit})
-        address->setReadOnly(dhcp);
+        address->setReadOnly(dhcp || m_ethernetReadOnly);
 }
 
 void TalvexVU50View::setEthernetHostname(QString hostname)
@@ -160,10 +161,9 @@ void TalvexVU50View::setEthernetMacAddress(uchar* values)
 
 void TalvexVU50View::setEthernetSettingsReadOnly(bool readOnly)
 {
-    m_ipAssignmentCombo->setEnabled(!readOnly);
-    for (LineEdit* field : {m_hostnameEdit, m_systemIpEdit, m_subnetEdit, m_gatewayEdit})
-        field->setReadOnly(readOnly);
-    m_systemPortEdit->setReadOnly(readOnly);
+    m_ethernetReadOnly = readOnly;
+    LaserEthernetPage::setNetworkFieldsReadOnly(
+        m_ipAssignmentCombo, {m_hostnameEdit, m_systemIpEdit, m_systemPortEdit, m_subnetEdit, m_gatewayEdit}, readOnly);
 }
 
 void TalvexVU50View::newIPAssignmentType(int index)

@@ -627,6 +627,8 @@ private:
     LineEdit* m_subnetEdit = nullptr;
     LineEdit* m_gatewayEdit = nullptr;
     QLabel* m_macAddressLabel = nullptr;
+    // The network settings cannot be written over this connection (setEthernetSettingsReadOnly).
+    bool m_ethernetReadOnly = false;
     ComboBox* m_watchdogCombo = nullptr;
     LineEditNumber* m_watchdogTimeoutEdit = nullptr;
     LineEdit* m_dateEdit = nullptr;

@@ -388,6 +388,9 @@ void UlvaneXPExt::createView()
         connect(this, signalText(signature).constData(), view, slotText(signature).constData());
     for (const char* signature : kViewActions)
         connect(view, signalText(signature).constData(), this, slotText(signature).constData());
+    // The interface's settings are written over a serial port only; over the network its fields
+    // only show them.
+    view->setEthernetSettingsReadOnly(!EthernetBlock::writesAllowedOver(extKVController));
     onDeviceStatusBitsChanged(m_device, m_statusBits);
     onDeviceErrorCodeChanged(m_device, m_errorCode);
     emit setRepRateScaleIndex(m_repRateScaleIndex);

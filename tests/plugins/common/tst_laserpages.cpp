@@ -56,6 +56,7 @@ private slots:
     void ethernetPortEntry();
     void ethernetUserPicksAndHostname();
     void ethernetReadOnlyAndLock();
+    void ethernetReadOnlyOutlastsReadsAndLockOut();
     void watchdogShowsDeviceValuesSilently_data();
     void watchdogShowsDeviceValuesSilently();
     void watchdogTimeoutEntry_data();
@@ -242,6 +243,39 @@ void TestLaserPages::ethernetReadOnlyAndLock()
     QVERIFY(!page.gatewayIpEdit()->isEnabled());
     page.setControlsEnabled(true);
     QVERIFY(page.hostnameEdit()->isEnabled());
+}
+
+void TestLaserPages::ethernetReadOnlyOutlastsReadsAndLockOut()
+{
+    LaserEthernetPage page;
+    const QString reason = QStringLiteral("Network settings can be changed over a serial connection only");
+    const QList<QLineEdit*> fields = {page.hostnameEdit(), page.systemIpEdit(), page.systemPortEdit(),
+                                      page.subnetIpEdit(), page.gatewayIpEdit()};
+    page.setSettingsReadOnly(true);
+    // A read of a static assignment does not open the address fields, nor does the end of a
+    // procedure's lock-out enable the chooser: every one still says why it is read-only.
+    page.setIPAssignment(LaserEthernetPage::StaticAddress);
+    page.setControlsEnabled(false);
+    page.setControlsEnabled(true);
+    QVERIFY(!page.ipAssignmentCombo()->isEnabled());
+    QCOMPARE(page.ipAssignmentCombo()->toolTip(), reason);
+    for (QLineEdit* field : fields) {
+        QVERIFY2(field->isReadOnly(), qPrintable(field->objectName()));
+        QCOMPARE(field->toolTip(), reason);
+    }
+
+    // Writable again: the reason goes; a field's own tool tip (a refused entry's) stays.
+    page.setSettingsReadOnly(false);
+    typeAndConfirm(page.gatewayIpEdit(), QStringLiteral("10.0.0.300"));
+    const QString refusal = page.gatewayIpEdit()->toolTip();
+    QVERIFY(FieldMark::isMarked(page.gatewayIpEdit()));
+    page.setSettingsReadOnly(false);
+    QVERIFY(page.ipAssignmentCombo()->isEnabled());
+    QVERIFY(page.ipAssignmentCombo()->toolTip().isEmpty());
+    for (QLineEdit* field : fields) {
+        QVERIFY2(!field->isReadOnly(), qPrintable(field->objectName()));
+        QCOMPARE(field->toolTip(), field == page.gatewayIpEdit() ? refusal : QString());
+    }
 }
 
 void TestLaserPages::watchdogShowsDeviceValuesSilently_data()

@@ -802,12 +802,19 @@ void TestTalvexVU50View::ethernetReadOnlyRules()
     view.setEthernetIPAssignment(TalvexVU50View::Static);
     QVERIFY(!part<LineEdit>(view, "gatewayEdit")->isReadOnly());
     view.setEthernetSettingsReadOnly(true);
+    // A read of a static assignment does not open the address fields; each says why it is read-only.
+    view.setEthernetIPAssignment(TalvexVU50View::Static);
+    const QString reason = QStringLiteral("Network settings can be changed over a serial connection only");
     QVERIFY(!part<ComboBox>(view, "ipAssignmentCombo")->isEnabled());
-    for (const char* name : {"hostnameEdit", "systemIpEdit", "systemPortEdit", "subnetEdit", "gatewayEdit"})
-        QVERIFY(part<LineEdit>(view, name)->isReadOnly());
+    QCOMPARE(part<ComboBox>(view, "ipAssignmentCombo")->toolTip(), reason);
+    for (const char* name : {"hostnameEdit", "systemIpEdit", "systemPortEdit", "subnetEdit", "gatewayEdit"}) {
+        QVERIFY2(part<LineEdit>(view, name)->isReadOnly(), name);
+        QCOMPARE(part<LineEdit>(view, name)->toolTip(), reason);
+    }
     view.setEthernetIPAssignment(TalvexVU50View::DHCP);
     view.setEthernetSettingsReadOnly(false);
     QVERIFY(!part<LineEdit>(view, "systemIpEdit")->isReadOnly());
+    QVERIFY(part<LineEdit>(view, "systemIpEdit")->toolTip().isEmpty());
     QCOMPARE(assignment.count(), 0);
     part<ComboBox>(view, "ipAssignmentCombo")->checkCurrentIndex(0);
     QCOMPARE(assignment.count(), 1);

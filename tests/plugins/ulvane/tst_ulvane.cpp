@@ -676,12 +676,12 @@ void TestUlvane::viewNetworkAndClockPages()
     laser()->setRegister(0xB6, hexBytes("ffffffff"));
     QTRY_COMPARE(widgetNamed<QLineEdit>(v, "hostnameEdit")->text(), QString());
 
-    // DHCP makes the three address fields read-only, not the host name.
-    laser()->setRegister(0xB5, hexBytes("02"));
-    QTRY_VERIFY(widgetNamed<QLineEdit>(v, "systemIpEdit")->isReadOnly());
-    QVERIFY(widgetNamed<QLineEdit>(v, "subnetIpEdit")->isReadOnly());
-    QVERIFY(widgetNamed<QLineEdit>(v, "gatewayIpEdit")->isReadOnly());
-    QVERIFY(!widgetNamed<QLineEdit>(v, "hostnameEdit")->isReadOnly());
+    // Over a network port every field is read-only and says why, whatever the assignment.
+    for (const char* name : {"hostnameEdit", "systemIpEdit", "systemPortEdit", "subnetIpEdit", "gatewayIpEdit"}) {
+        QVERIFY2(widgetNamed<QLineEdit>(v, name)->isReadOnly(), name);
+        QCOMPARE(widgetNamed<QLineEdit>(v, name)->toolTip(),
+                 QStringLiteral("Network settings can be changed over a serial connection only"));
+    }
 }
 
 void TestUlvane::networkWritesOverASerialPort()
@@ -699,6 +699,14 @@ void TestUlvane::networkWritesOverASerialPort()
     QTRY_COMPARE(fixture->writes(portName, kLaser, 0xB6), QList<QByteArray>{QByteArray("lab-1") + QByteArray(16, '\0')});
     QTRY_COMPARE(fixture->writes(portName, kLaser, 0xB4), QList<QByteArray>{hexBytes("901f")});
     QTRY_COMPARE(fixture->writes(portName, kLaser, 0xB1), QList<QByteArray>{hexBytes("0a0000fe")});
+
+    // DHCP makes the three address fields read-only, not the host name.
+    QVERIFY(!widgetNamed<QLineEdit>(v, "systemIpEdit")->isReadOnly());
+    laser()->setRegister(0xB5, hexBytes("02"));
+    QTRY_VERIFY(widgetNamed<QLineEdit>(v, "systemIpEdit")->isReadOnly());
+    QVERIFY(widgetNamed<QLineEdit>(v, "subnetIpEdit")->isReadOnly());
+    QVERIFY(widgetNamed<QLineEdit>(v, "gatewayIpEdit")->isReadOnly());
+    QVERIFY(!widgetNamed<QLineEdit>(v, "hostnameEdit")->isReadOnly());
 }
 
 void TestUlvane::viewDigitalGateAndCommandLine()
