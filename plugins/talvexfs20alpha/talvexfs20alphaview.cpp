@@ -91,8 +91,8 @@ TalvexFS20AlphaView::TalvexFS20AlphaView(QWidget* parent)
     ethernetPage = new LaserEthernetPage();
     ethernetPage->setObjectName(QStringLiteral("ethernetPage"));
     connect(ethernetPage, SIGNAL(ipAssignmentChanged(int)), this, SLOT(newIPAssignmentType(int)));
-    connect(ethernetPage, SIGNAL(hostnameChanged(QString)), this, SLOT(newHostnameValue(QString)));
-    // The address and port fields reach the module through the view's own relays.
+    // The host name, address and port fields reach the module through the view's own relays.
+    connect(ethernetPage->hostnameEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newHostnameValue);
     connect(ethernetPage->systemIpEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newSystemIpValue);
     connect(ethernetPage->systemPortEdit(), &LineEditNumber::numberSaved, this,
             &TalvexFS20AlphaView::newSystemPortValue);

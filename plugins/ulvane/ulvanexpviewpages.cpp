@@ -3,8 +3,11 @@
 #include "ulvanexpview.h"
 
 #include "button.h"
+#include "ethernetrelays.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
 #include "pagewidgets.h"
 
 #include <QButtonGroup>
@@ -229,12 +232,13 @@ void UlvaneXPView::switchToCLIRequest(bool)
 void UlvaneXPView::createEthernetAndClockPages()
 {
     m_ethernetPage = new LaserEthernetPage;
+    // The fields reach the extension through the view's own slots.
     connect(m_ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &UlvaneXPView::newIPAssignmentType);
-    connect(m_ethernetPage, &LaserEthernetPage::hostnameChanged, this, &UlvaneXPView::ethernetSystemHostnameChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::systemIpChanged, this, &UlvaneXPView::ethernetSystemIpChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::systemPortChanged, this, &UlvaneXPView::ethernetSystemPortChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::subnetIpChanged, this, &UlvaneXPView::ethernetSubnetIpChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::gatewayIpChanged, this, &UlvaneXPView::ethernetGatewayIpChanged);
+    connect(m_ethernetPage->hostnameEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newHostnameValue);
+    connect(m_ethernetPage->systemIpEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newSystemIpValue);
+    connect(m_ethernetPage->subnetIpEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newSubnetIpValue);
+    connect(m_ethernetPage->gatewayIpEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newGatewayIpValue);
+    connect(m_ethernetPage->systemPortEdit(), &LineEditNumber::numberSaved, this, &UlvaneXPView::newSystemPortValue);
     addControlPage(tr("Ethernet"), m_ethernetPage);
 
     m_clockPage = new LaserClockPage;
@@ -245,6 +249,31 @@ void UlvaneXPView::createEthernetAndClockPages()
 void UlvaneXPView::newIPAssignmentType(int index)
 {
     emit ethernetSystemIPAssignmentChanged(index == 0 ? Static : DHCP);
+}
+
+void UlvaneXPView::newHostnameValue(QString text)
+{
+    emit ethernetSystemHostnameChanged(text);
+}
+
+void UlvaneXPView::newSystemIpValue(QString text)
+{
+    EthernetRelays::address(this, &UlvaneXPView::ethernetSystemIpChanged, text);
+}
+
+void UlvaneXPView::newSubnetIpValue(QString text)
+{
+    EthernetRelays::address(this, &UlvaneXPView::ethernetSubnetIpChanged, text);
+}
+
+void UlvaneXPView::newGatewayIpValue(QString text)
+{
+    EthernetRelays::address(this, &UlvaneXPView::ethernetGatewayIpChanged, text);
+}
+
+void UlvaneXPView::newSystemPortValue(double value)
+{
+    EthernetRelays::port(this, &UlvaneXPView::ethernetSystemPortChanged, value);
 }
 
 void UlvaneXPView::setEthernetIPAssignment(UlvaneXPView::DHCPState state)
