@@ -8,8 +8,6 @@
 #include "comboslider.h"
 #include "combosliderscale.h"
 #include "combosliderunit.h"
-#include "lineedit.h"
-#include "lineeditnumber.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -73,14 +71,10 @@ GorvikViewBase::GorvikViewBase(const QString& tinyHeader, const QStringList& ext
     connect(m_systemInfoBox, &QCheckBox::toggled, this, &GorvikViewBase::setSystemInfoView);
     connect(m_systemInfoBox, &QCheckBox::toggled, this, &GorvikViewBase::systemInfoViewChanged);
 
-    // The Ethernet fields reach the extension through the view's own slots.
-    connect(m_ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &GorvikViewBase::newIPAssignmentType);
-    connect(m_ethernetPage->hostnameEdit(), &LineEdit::textSaved, this, &GorvikViewBase::newHostnameValue);
-    connect(m_ethernetPage->systemIpEdit(), &LineEdit::textSaved, this, &GorvikViewBase::newSystemIpValue);
-    connect(m_ethernetPage->systemPortEdit(), &LineEditNumber::numberSaved, this,
-            &GorvikViewBase::newSystemPortValue);
-    connect(m_ethernetPage->subnetIpEdit(), &LineEdit::textSaved, this, &GorvikViewBase::newSubnetIpValue);
-    connect(m_ethernetPage->gatewayIpEdit(), &LineEdit::textSaved, this, &GorvikViewBase::newGatewayIpValue);
+    EthernetRelays::connectPage(m_ethernetPage, this, &GorvikViewBase::newIPAssignmentType,
+                                &GorvikViewBase::newHostnameValue, &GorvikViewBase::newSystemIpValue,
+                                &GorvikViewBase::newSystemPortValue, &GorvikViewBase::newSubnetIpValue,
+                                &GorvikViewBase::newGatewayIpValue);
 
     setSystemInfoView(true);
     m_extFeedbackAllowed = false;

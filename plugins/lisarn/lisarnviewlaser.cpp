@@ -126,13 +126,10 @@ void LisarnView::buildEthernetPage()
     gatewayIpEdit = ethernetPage->gatewayIpEdit();
     macAddressLabel = ethernetPage->macAddressLabel();
 
-    // The fields reach the extension through the view's own slots.
-    connect(ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &LisarnView::priLaserNewIPAssignmentType);
-    connect(hostnameEdit, &LineEdit::textSaved, this, &LisarnView::priLaserNewHostnameValue);
-    connect(systemIpEdit, &LineEdit::textSaved, this, &LisarnView::priLaserNewSystemIpValue);
-    connect(systemPortEdit, &LineEditNumber::numberSaved, this, &LisarnView::priLaserNewSystemPortValue);
-    connect(subnetIpEdit, &LineEdit::textSaved, this, &LisarnView::priLaserNewSubnetIpValue);
-    connect(gatewayIpEdit, &LineEdit::textSaved, this, &LisarnView::priLaserNewGatewayIpValue);
+    EthernetRelays::connectPage(ethernetPage, this, &LisarnView::priLaserNewIPAssignmentType,
+                                &LisarnView::priLaserNewHostnameValue, &LisarnView::priLaserNewSystemIpValue,
+                                &LisarnView::priLaserNewSystemPortValue, &LisarnView::priLaserNewSubnetIpValue,
+                                &LisarnView::priLaserNewGatewayIpValue);
     laserPageIndices.append(addControlPage(tr("Ethernet"), ethernetPage));
 }
 

@@ -8,7 +8,6 @@
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
 #include "lineedit.h"
-#include "lineeditnumber.h"
 #include "pagewidgets.h"
 
 #include <QCheckBox>
@@ -340,13 +339,9 @@ void TalvexFS10View::createEthernetPage()
 {
     m_ethernet = new LaserEthernetPage;
     m_ethernet->setObjectName(QStringLiteral("ethernetPage"));
-    // The fields reach the extension through the view's own slots.
-    connect(m_ethernet, &LaserEthernetPage::ipAssignmentChanged, this, &TalvexFS10View::newIPAssignmentType);
-    connect(m_ethernet->hostnameEdit(), &LineEdit::textSaved, this, &TalvexFS10View::newHostnameValue);
-    connect(m_ethernet->systemIpEdit(), &LineEdit::textSaved, this, &TalvexFS10View::newSystemIpValue);
-    connect(m_ethernet->systemPortEdit(), &LineEditNumber::numberSaved, this, &TalvexFS10View::newSystemPortValue);
-    connect(m_ethernet->subnetIpEdit(), &LineEdit::textSaved, this, &TalvexFS10View::newSubnetIpValue);
-    connect(m_ethernet->gatewayIpEdit(), &LineEdit::textSaved, this, &TalvexFS10View::newGatewayIpValue);
+    EthernetRelays::connectPage(m_ethernet, this, &TalvexFS10View::newIPAssignmentType, &TalvexFS10View::newHostnameValue,
+                                &TalvexFS10View::newSystemIpValue, &TalvexFS10View::newSystemPortValue,
+                                &TalvexFS10View::newSubnetIpValue, &TalvexFS10View::newGatewayIpValue);
     addControlPage(tr("Ethernet"), m_ethernet);
 }
 

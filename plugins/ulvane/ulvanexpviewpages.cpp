@@ -6,8 +6,6 @@
 #include "ethernetrelays.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
-#include "lineedit.h"
-#include "lineeditnumber.h"
 #include "pagewidgets.h"
 
 #include <QButtonGroup>
@@ -232,13 +230,9 @@ void UlvaneXPView::switchToCLIRequest(bool)
 void UlvaneXPView::createEthernetAndClockPages()
 {
     m_ethernetPage = new LaserEthernetPage;
-    // The fields reach the extension through the view's own slots.
-    connect(m_ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &UlvaneXPView::newIPAssignmentType);
-    connect(m_ethernetPage->hostnameEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newHostnameValue);
-    connect(m_ethernetPage->systemIpEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newSystemIpValue);
-    connect(m_ethernetPage->subnetIpEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newSubnetIpValue);
-    connect(m_ethernetPage->gatewayIpEdit(), &LineEdit::textSaved, this, &UlvaneXPView::newGatewayIpValue);
-    connect(m_ethernetPage->systemPortEdit(), &LineEditNumber::numberSaved, this, &UlvaneXPView::newSystemPortValue);
+    EthernetRelays::connectPage(m_ethernetPage, this, &UlvaneXPView::newIPAssignmentType, &UlvaneXPView::newHostnameValue,
+                                &UlvaneXPView::newSystemIpValue, &UlvaneXPView::newSystemPortValue,
+                                &UlvaneXPView::newSubnetIpValue, &UlvaneXPView::newGatewayIpValue);
     addControlPage(tr("Ethernet"), m_ethernetPage);
 
     m_clockPage = new LaserClockPage;

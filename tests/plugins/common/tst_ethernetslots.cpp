@@ -45,6 +45,13 @@ std::unique_ptr<QWidget> makeView(const QString& name)
     return nullptr;
 }
 
+// The access of the view's slot of that signature; -1 when it has none.
+int slotAccess(const QObject* view, const QByteArray& slot)
+{
+    const int index = view->metaObject()->indexOfSlot(slot.constData());
+    return index < 0 ? -1 : int(view->metaObject()->method(index).access());
+}
+
 bool takesNumber(const QByteArray& slot)
 {
     return slot.endsWith("(double)");
@@ -207,11 +214,7 @@ void TestEthernetSlots::relays()
 
     const std::unique_ptr<QWidget> v = makeView(view);
     QVERIFY(v);
-    const QMetaObject* meta = v->metaObject();
-    const int index = meta->indexOfSlot(slot.constData());
-    QVERIFY2(index >= 0, slot.constData());
-    QCOMPARE(int(meta->method(index).access()), access);
-
+    QCOMPARE(slotAccess(v.get(), slot), access);
     QSignalSpy spy(v.get(), QByteArray("2" + signal).constData());
     QVERIFY(spy.isValid());
 
@@ -271,9 +274,7 @@ void TestEthernetSlots::hostNames()
 
     const std::unique_ptr<QWidget> v = makeView(view);
     QVERIFY(v);
-    const int index = v->metaObject()->indexOfSlot(slot.constData());
-    QVERIFY2(index >= 0, slot.constData());
-    QCOMPARE(int(v->metaObject()->method(index).access()), access);
+    QCOMPARE(slotAccess(v.get(), slot), access);
     QSignalSpy spy(v.get(), QByteArray("2" + signal).constData());
     QVERIFY(spy.isValid());
 
