@@ -1,9 +1,10 @@
-// The network-settings relays of the product views that have an Ethernet page: each slot is reached by its declared signature (callers invoke it by name and argument types)
-// with its declared access and place among the view's slots, turns what it is given into the
-// view's signal and never cuts a value that does not fit to its low bits; the page's fields reach
-// the view's signal through these slots only, the address fields by textSaved(QString) and the
-// port fields by numberSaved(double), the host-name fields by textSaved(QString), and an entry
-// that the field refuses reaches nothing.
+// The network-settings relays of the product views that have an Ethernet page: each slot is
+// reached by its declared signature (callers invoke it by name and argument types) with its
+// declared access and place among the view's slots, turns what it is given into the view's
+// signal and never cuts a value that does not fit to its low bits; the page's fields reach the
+// view's signal through these slots only, the address and host-name fields by textSaved(QString)
+// and the port fields by numberSaved(double), and an entry that the field refuses reaches
+// nothing. The watchdog time-out slot of the same views is checked beside them.
 #include "feyrowendalview.h"
 #include "gorvikviewbase.h"
 #include "lineedit.h"
@@ -77,6 +78,8 @@ private slots:
     void relays();
     void hostNames_data();
     void hostNames();
+    void watchdogTimeouts_data();
+    void watchdogTimeouts();
     void declaredOrder_data();
     void declaredOrder();
 };
@@ -291,6 +294,39 @@ void TestEthernetSlots::hostNames()
 
     QVERIFY(QObject::disconnect(edit, SIGNAL(textSaved(QString)), v.get(), nullptr));
     typeAndConfirm(edit, QStringLiteral("laser-3"));
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestEthernetSlots::watchdogTimeouts_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QByteArray>("signal");
+
+    const QByteArray timeout("watchdogTimeoutChanged(int)");
+    QTest::newRow("FS-10") << "FS-10" << QByteArray("newWatchdogTimeoutValue(double)") << timeout;
+    QTest::newRow("Gorvik") << "Gorvik" << QByteArray("newWatchdogTimeoutValue(double)") << timeout;
+    QTest::newRow("Lisarn") << "Lisarn" << QByteArray("priLaserNewWatchdogTimeoutValue(double)")
+                            << QByteArray("sigLaserWatchdogTimeoutChanged(int)");
+}
+
+// The watchdog time-out slot, called by its signature, sends whole seconds and drops a time-out
+// that its one-byte register cannot hold.
+void TestEthernetSlots::watchdogTimeouts()
+{
+    QFETCH(QString, view);
+    QFETCH(QByteArray, slot);
+    QFETCH(QByteArray, signal);
+
+    const std::unique_ptr<QWidget> v = makeView(view);
+    QVERIFY(v);
+    QSignalSpy spy(v.get(), QByteArray("2" + signal).constData());
+    QVERIFY(spy.isValid());
+    QVERIFY(invokeByName(v.get(), slot, QStringLiteral("12.9")));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(bytesOf(spy), QList<int>{12});
+    spy.clear();
+    QVERIFY(invokeByName(v.get(), slot, QStringLiteral("256")));
     QCOMPARE(spy.count(), 0);
 }
 
