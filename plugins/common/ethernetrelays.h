@@ -1,6 +1,9 @@
 #pragma once
 
 #include "addressfield.h"
+#include "laserethernetpage.h"
+#include "lineedit.h"
+#include "lineeditnumber.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +31,22 @@ void port(View* view, void (View::*signal)(ushort), double number)
 {
     if (!std::signbit(number) && number < 65536.0)
         emit (view->*signal)(ushort(number));
+}
+
+// Wires the shared Ethernet page to the view's own slots: the assignment pick to one taking its
+// index, the host-name and address fields' saved text (textSaved) and the port field's saved
+// number (numberSaved) to theirs. The page's own signals are left to views without such slots.
+template <typename View>
+void connectPage(LaserEthernetPage* page, View* view, void (View::*ipAssignment)(int),
+                 void (View::*hostname)(QString), void (View::*systemIp)(QString), void (View::*systemPort)(double),
+                 void (View::*subnetIp)(QString), void (View::*gatewayIp)(QString))
+{
+    QObject::connect(page, &LaserEthernetPage::ipAssignmentChanged, view, ipAssignment);
+    QObject::connect(page->hostnameEdit(), &LineEdit::textSaved, view, hostname);
+    QObject::connect(page->systemIpEdit(), &LineEdit::textSaved, view, systemIp);
+    QObject::connect(page->systemPortEdit(), &LineEditNumber::numberSaved, view, systemPort);
+    QObject::connect(page->subnetIpEdit(), &LineEdit::textSaved, view, subnetIp);
+    QObject::connect(page->gatewayIpEdit(), &LineEdit::textSaved, view, gatewayIp);
 }
 
 } // namespace EthernetRelays

@@ -1,5 +1,6 @@
 #include "gorvikviewbase.h"
 
+#include "ethernetrelays.h"
 #include "laserethernetpage.h"
 
 #include "button.h"
@@ -70,12 +71,10 @@ GorvikViewBase::GorvikViewBase(const QString& tinyHeader, const QStringList& ext
     connect(m_systemInfoBox, &QCheckBox::toggled, this, &GorvikViewBase::setSystemInfoView);
     connect(m_systemInfoBox, &QCheckBox::toggled, this, &GorvikViewBase::systemInfoViewChanged);
 
-    connect(m_ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &GorvikViewBase::newIPAssignmentType);
-    connect(m_ethernetPage, &LaserEthernetPage::hostnameChanged, this, &GorvikViewBase::ethernetSystemHostnameChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::systemIpChanged, this, &GorvikViewBase::ethernetSystemIpChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::systemPortChanged, this, &GorvikViewBase::ethernetSystemPortChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::subnetIpChanged, this, &GorvikViewBase::ethernetSubnetIpChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::gatewayIpChanged, this, &GorvikViewBase::ethernetGatewayIpChanged);
+    EthernetRelays::connectPage(m_ethernetPage, this, &GorvikViewBase::newIPAssignmentType,
+                                &GorvikViewBase::newHostnameValue, &GorvikViewBase::newSystemIpValue,
+                                &GorvikViewBase::newSystemPortValue, &GorvikViewBase::newSubnetIpValue,
+                                &GorvikViewBase::newGatewayIpValue);
 
     setSystemInfoView(true);
     m_extFeedbackAllowed = false;
@@ -400,4 +399,29 @@ void GorvikViewBase::setEthernetSettingsReadOnly(bool readOnly)
 void GorvikViewBase::newIPAssignmentType(int index)
 {
     emit ethernetSystemIPAssignmentChanged(index != 0 ? DHCP : Static);
+}
+
+void GorvikViewBase::newHostnameValue(QString text)
+{
+    emit ethernetSystemHostnameChanged(text);
+}
+
+void GorvikViewBase::newSystemIpValue(QString text)
+{
+    EthernetRelays::address(this, &GorvikViewBase::ethernetSystemIpChanged, text);
+}
+
+void GorvikViewBase::newSystemPortValue(double value)
+{
+    EthernetRelays::port(this, &GorvikViewBase::ethernetSystemPortChanged, value);
+}
+
+void GorvikViewBase::newSubnetIpValue(QString text)
+{
+    EthernetRelays::address(this, &GorvikViewBase::ethernetSubnetIpChanged, text);
+}
+
+void GorvikViewBase::newGatewayIpValue(QString text)
+{
+    EthernetRelays::address(this, &GorvikViewBase::ethernetGatewayIpChanged, text);
 }

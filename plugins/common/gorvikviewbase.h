@@ -82,6 +82,12 @@ public slots:
     void newPowerSliderValue(double value);
     void refreshPowerlockVisibility();
     void newIPAssignmentType(int index);
+    // The Ethernet page's confirmed entries, each turned into the view's signal.
+    void newHostnameValue(QString text);
+    void newSystemIpValue(QString text);
+    void newSystemPortValue(double value);
+    void newSubnetIpValue(QString text);
+    void newGatewayIpValue(QString text);
     void showResetPopup();
 
 protected:

@@ -229,13 +229,19 @@ private slots:
 
 private slots:
     // Status panel and laser pages.
-    void priLaserShowResetPopup();
+    void priLaserNewWatchdogTimeoutValue(double value);
+    void priLaserRefreshPowerlockVisibility();
     void priLaserNewOperationMode(int index);
     void priLaserNewPowerSliderValue(double value);
     void priLaserNewRepRateSliderValue(double value);
     void priLaserUpdateRepRateSlider(int scaleIndex);
-    void priLaserRefreshPowerlockVisibility();
+    void priLaserShowResetPopup();
     void priLaserNewIPAssignmentType(int index);
+    void priLaserNewHostnameValue(QString text);
+    void priLaserNewSystemIpValue(QString text);
+    void priLaserNewSystemPortValue(double value);
+    void priLaserNewSubnetIpValue(QString text);
+    void priLaserNewGatewayIpValue(QString text);
 
 private:
     // Construction steps; each builds one page or panel and adds it to the view.

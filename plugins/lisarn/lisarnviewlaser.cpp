@@ -1,5 +1,6 @@
 #include "lisarnview.h"
 
+#include "ethernetrelays.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
@@ -125,12 +126,10 @@ void LisarnView::buildEthernetPage()
     gatewayIpEdit = ethernetPage->gatewayIpEdit();
     macAddressLabel = ethernetPage->macAddressLabel();
 
-    connect(ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &LisarnView::priLaserNewIPAssignmentType);
-    connect(ethernetPage, &LaserEthernetPage::hostnameChanged, this, &LisarnView::sigLaserEthernetSystemHostnameChanged);
-    connect(ethernetPage, &LaserEthernetPage::systemIpChanged, this, &LisarnView::sigLaserEthernetSystemIpChanged);
-    connect(ethernetPage, &LaserEthernetPage::systemPortChanged, this, &LisarnView::sigLaserEthernetSystemPortChanged);
-    connect(ethernetPage, &LaserEthernetPage::subnetIpChanged, this, &LisarnView::sigLaserEthernetSubnetIpChanged);
-    connect(ethernetPage, &LaserEthernetPage::gatewayIpChanged, this, &LisarnView::sigLaserEthernetGatewayIpChanged);
+    EthernetRelays::connectPage(ethernetPage, this, &LisarnView::priLaserNewIPAssignmentType,
+                                &LisarnView::priLaserNewHostnameValue, &LisarnView::priLaserNewSystemIpValue,
+                                &LisarnView::priLaserNewSystemPortValue, &LisarnView::priLaserNewSubnetIpValue,
+                                &LisarnView::priLaserNewGatewayIpValue);
     laserPageIndices.append(addControlPage(tr("Ethernet"), ethernetPage));
 }
 
@@ -390,4 +389,34 @@ void LisarnView::priLaserRefreshPowerlockVisibility()
 void LisarnView::priLaserNewIPAssignmentType(int index)
 {
     emit sigLaserEthernetSystemIPAssignmentChanged(index == 0 ? LaserStaticAddress : LaserDHCPAddress);
+}
+
+void LisarnView::priLaserNewHostnameValue(QString text)
+{
+    emit sigLaserEthernetSystemHostnameChanged(text);
+}
+
+void LisarnView::priLaserNewSystemIpValue(QString text)
+{
+    EthernetRelays::address(this, &LisarnView::sigLaserEthernetSystemIpChanged, text);
+}
+
+void LisarnView::priLaserNewSystemPortValue(double value)
+{
+    EthernetRelays::port(this, &LisarnView::sigLaserEthernetSystemPortChanged, value);
+}
+
+void LisarnView::priLaserNewSubnetIpValue(QString text)
+{
+    EthernetRelays::address(this, &LisarnView::sigLaserEthernetSubnetIpChanged, text);
+}
+
+void LisarnView::priLaserNewGatewayIpValue(QString text)
+{
+    EthernetRelays::address(this, &LisarnView::sigLaserEthernetGatewayIpChanged, text);
+}
+
+void LisarnView::priLaserNewWatchdogTimeoutValue(double value)
+{
+    watchdogPage->confirmTimeout(value);
 }

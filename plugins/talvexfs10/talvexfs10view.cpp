@@ -3,6 +3,7 @@
 
 #include "button.h"
 #include "containerwidget.h"
+#include "ethernetrelays.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
@@ -338,12 +339,9 @@ void TalvexFS10View::createEthernetPage()
 {
     m_ethernet = new LaserEthernetPage;
     m_ethernet->setObjectName(QStringLiteral("ethernetPage"));
-    connect(m_ethernet, &LaserEthernetPage::ipAssignmentChanged, this, &TalvexFS10View::newIPAssignmentType);
-    connect(m_ethernet, &LaserEthernetPage::hostnameChanged, this, &TalvexFS10View::ethernetSystemHostnameChanged);
-    connect(m_ethernet, &LaserEthernetPage::systemIpChanged, this, &TalvexFS10View::ethernetSystemIpChanged);
-    connect(m_ethernet, &LaserEthernetPage::systemPortChanged, this, &TalvexFS10View::ethernetSystemPortChanged);
-    connect(m_ethernet, &LaserEthernetPage::subnetIpChanged, this, &TalvexFS10View::ethernetSubnetIpChanged);
-    connect(m_ethernet, &LaserEthernetPage::gatewayIpChanged, this, &TalvexFS10View::ethernetGatewayIpChanged);
+    EthernetRelays::connectPage(m_ethernet, this, &TalvexFS10View::newIPAssignmentType, &TalvexFS10View::newHostnameValue,
+                                &TalvexFS10View::newSystemIpValue, &TalvexFS10View::newSystemPortValue,
+                                &TalvexFS10View::newSubnetIpValue, &TalvexFS10View::newGatewayIpValue);
     addControlPage(tr("Ethernet"), m_ethernet);
 }
 
@@ -364,9 +362,39 @@ void TalvexFS10View::createClockPage()
     addControlPage(tr("Clock"), m_clock);
 }
 
+void TalvexFS10View::newWatchdogTimeoutValue(double value)
+{
+    m_watchdog->confirmTimeout(value);
+}
+
 void TalvexFS10View::newIPAssignmentType(int index)
 {
     emit ethernetSystemIPAssignmentChanged(index == 0 ? Static : DHCP);
+}
+
+void TalvexFS10View::newHostnameValue(QString text)
+{
+    emit ethernetSystemHostnameChanged(text);
+}
+
+void TalvexFS10View::newSystemIpValue(QString text)
+{
+    EthernetRelays::address(this, &TalvexFS10View::ethernetSystemIpChanged, text);
+}
+
+void TalvexFS10View::newSystemPortValue(double value)
+{
+    EthernetRelays::port(this, &TalvexFS10View::ethernetSystemPortChanged, value);
+}
+
+void TalvexFS10View::newSubnetIpValue(QString text)
+{
+    EthernetRelays::address(this, &TalvexFS10View::ethernetSubnetIpChanged, text);
+}
+
+void TalvexFS10View::newGatewayIpValue(QString text)
+{
+    EthernetRelays::address(this, &TalvexFS10View::ethernetGatewayIpChanged, text);
 }
 
 void TalvexFS10View::setEthernetIPAssignment(TalvexFS10View::DHCPState state)

@@ -181,7 +181,14 @@ public slots:
     void setEthernetGatewayIp(uchar* values);
     void setEthernetMacAddress(uchar* values);
     void setEthernetSettingsReadOnly(bool readOnly);
+    // The settings pages' confirmed entries, each turned into the view's signal.
+    void newWatchdogTimeoutValue(double value);
     void newIPAssignmentType(int index);
+    void newHostnameValue(QString text);
+    void newSystemIpValue(QString text);
+    void newSystemPortValue(double value);
+    void newSubnetIpValue(QString text);
+    void newGatewayIpValue(QString text);
 
     // View options.
     void setSystemInfoView(bool view);

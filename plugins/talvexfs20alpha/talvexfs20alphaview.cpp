@@ -1,6 +1,7 @@
 #include "talvexfs20alphaview.h"
 
 #include "dropdownng.h"
+#include "ethernetrelays.h"
 #include "gridlineng.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
@@ -90,14 +91,10 @@ TalvexFS20AlphaView::TalvexFS20AlphaView(QWidget* parent)
     // The kit's settings pages; their checks refuse what does not fit a register.
     ethernetPage = new LaserEthernetPage();
     ethernetPage->setObjectName(QStringLiteral("ethernetPage"));
-    connect(ethernetPage, SIGNAL(ipAssignmentChanged(int)), this, SLOT(newIPAssignmentType(int)));
-    connect(ethernetPage, SIGNAL(hostnameChanged(QString)), this, SLOT(newHostnameValue(QString)));
-    // The address and port fields reach the module through the view's own relays.
-    connect(ethernetPage->systemIpEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newSystemIpValue);
-    connect(ethernetPage->systemPortEdit(), &LineEditNumber::numberSaved, this,
-            &TalvexFS20AlphaView::newSystemPortValue);
-    connect(ethernetPage->subnetIpEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newSubnetIpValue);
-    connect(ethernetPage->gatewayIpEdit(), &LineEdit::textSaved, this, &TalvexFS20AlphaView::newGatewayIpValue);
+    EthernetRelays::connectPage(ethernetPage, this, &TalvexFS20AlphaView::newIPAssignmentType,
+                                &TalvexFS20AlphaView::newHostnameValue, &TalvexFS20AlphaView::newSystemIpValue,
+                                &TalvexFS20AlphaView::newSystemPortValue, &TalvexFS20AlphaView::newSubnetIpValue,
+                                &TalvexFS20AlphaView::newGatewayIpValue);
     addControlPage(tr("Ethernet"), ethernetPage);
     watchdogPage = new LaserWatchdogPage();
     watchdogPage->setObjectName(QStringLiteral("watchdogPage"));

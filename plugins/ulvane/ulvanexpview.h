@@ -132,6 +132,11 @@ public slots:
     void newDigitalGateSelected(QAbstractButton* button);
     void switchToCLIRequest(bool checked = false);
     void newIPAssignmentType(int index);
+    void newHostnameValue(QString text);
+    void newSystemIpValue(QString text);
+    void newSubnetIpValue(QString text);
+    void newGatewayIpValue(QString text);
+    void newSystemPortValue(double value);
 
 private:
     void createStatusPanel();

@@ -3,6 +3,7 @@
 #include "ulvanexpview.h"
 
 #include "button.h"
+#include "ethernetrelays.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
 #include "pagewidgets.h"
@@ -229,12 +230,9 @@ void UlvaneXPView::switchToCLIRequest(bool)
 void UlvaneXPView::createEthernetAndClockPages()
 {
     m_ethernetPage = new LaserEthernetPage;
-    connect(m_ethernetPage, &LaserEthernetPage::ipAssignmentChanged, this, &UlvaneXPView::newIPAssignmentType);
-    connect(m_ethernetPage, &LaserEthernetPage::hostnameChanged, this, &UlvaneXPView::ethernetSystemHostnameChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::systemIpChanged, this, &UlvaneXPView::ethernetSystemIpChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::systemPortChanged, this, &UlvaneXPView::ethernetSystemPortChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::subnetIpChanged, this, &UlvaneXPView::ethernetSubnetIpChanged);
-    connect(m_ethernetPage, &LaserEthernetPage::gatewayIpChanged, this, &UlvaneXPView::ethernetGatewayIpChanged);
+    EthernetRelays::connectPage(m_ethernetPage, this, &UlvaneXPView::newIPAssignmentType, &UlvaneXPView::newHostnameValue,
+                                &UlvaneXPView::newSystemIpValue, &UlvaneXPView::newSystemPortValue,
+                                &UlvaneXPView::newSubnetIpValue, &UlvaneXPView::newGatewayIpValue);
     addControlPage(tr("Ethernet"), m_ethernetPage);
 
     m_clockPage = new LaserClockPage;
@@ -245,6 +243,31 @@ void UlvaneXPView::createEthernetAndClockPages()
 void UlvaneXPView::newIPAssignmentType(int index)
 {
     emit ethernetSystemIPAssignmentChanged(index == 0 ? Static : DHCP);
+}
+
+void UlvaneXPView::newHostnameValue(QString text)
+{
+    emit ethernetSystemHostnameChanged(text);
+}
+
+void UlvaneXPView::newSystemIpValue(QString text)
+{
+    EthernetRelays::address(this, &UlvaneXPView::ethernetSystemIpChanged, text);
+}
+
+void UlvaneXPView::newSubnetIpValue(QString text)
+{
+    EthernetRelays::address(this, &UlvaneXPView::ethernetSubnetIpChanged, text);
+}
+
+void UlvaneXPView::newGatewayIpValue(QString text)
+{
+    EthernetRelays::address(this, &UlvaneXPView::ethernetGatewayIpChanged, text);
+}
+
+void UlvaneXPView::newSystemPortValue(double value)
+{
+    EthernetRelays::port(this, &UlvaneXPView::ethernetSystemPortChanged, value);
 }
 
 void UlvaneXPView::setEthernetIPAssignment(UlvaneXPView::DHCPState state)

@@ -1,14 +1,19 @@
-// The network-settings relays of the product views that have an Ethernet page of their own:
-// each slot is reached by its declared signature (callers invoke it by name and argument types)
-// with its declared access and place among the view's slots, turns what it is given into the
-// view's signal and never cuts a value that does not fit to its low bits; the page's fields reach
-// the view's signal through these slots only, the address fields by textSaved(QString) and the
-// port fields by numberSaved(double), and an entry that the field refuses reaches nothing.
+// The network-settings relays of the product views that have an Ethernet page: each slot is
+// reached by its declared signature (callers invoke it by name and argument types) with its
+// declared access and place among the view's slots, turns what it is given into the view's
+// signal and never cuts a value that does not fit to its low bits; the page's fields reach the
+// view's signal through these slots only, the address and host-name fields by textSaved(QString)
+// and the port fields by numberSaved(double), and an entry that the field refuses reaches
+// nothing. The watchdog time-out slot of the same views is checked beside them.
 #include "feyrowendalview.h"
+#include "gorvikviewbase.h"
 #include "lineedit.h"
+#include "lisarnview.h"
 #include "ombralview.h"
+#include "talvexfs10view.h"
 #include "talvexfs20alphaview.h"
 #include "talvexvu50view.h"
+#include "ulvanexpview.h"
 #include "viewdriver.h"
 
 #include <QMetaMethod>
@@ -29,7 +34,23 @@ std::unique_ptr<QWidget> makeView(const QString& name)
         return std::make_unique<OmbralView>();
     if (name == QLatin1String("RI-20 Alpha"))
         return std::make_unique<TalvexFS20AlphaView>();
+    if (name == QLatin1String("FS-10"))
+        return std::make_unique<TalvexFS10View>();
+    if (name == QLatin1String("Gorvik"))
+        return std::make_unique<GorvikViewBase>(QStringLiteral("Vantor\nGORVIK"), QStringList());
+    if (name == QLatin1String("Ulvane XP"))
+        return std::make_unique<UlvaneXPView>();
+    if (name == QLatin1String("Lisarn"))
+        return std::make_unique<LisarnView>(QStringLiteral("test-device"), QStringLiteral("Extensions/test/"),
+                                            nullptr, nullptr);
     return nullptr;
+}
+
+// The access of the view's slot of that signature; -1 when it has none.
+int slotAccess(const QObject* view, const QByteArray& slot)
+{
+    const int index = view->metaObject()->indexOfSlot(slot.constData());
+    return index < 0 ? -1 : int(view->metaObject()->method(index).access());
 }
 
 bool takesNumber(const QByteArray& slot)
@@ -55,6 +76,10 @@ class TestEthernetSlots : public QObject
 private slots:
     void relays_data();
     void relays();
+    void hostNames_data();
+    void hostNames();
+    void watchdogTimeouts_data();
+    void watchdogTimeouts();
     void declaredOrder_data();
     void declaredOrder();
 };
@@ -123,6 +148,60 @@ void TestEthernetSlots::relays_data()
     QTest::newRow("RI-20 Alpha gateway") << "RI-20 Alpha" << QByteArray("newGatewayIpValue(QString)") << pub
                                          << gateway << "gatewayIpEdit" << "192.168.001.001"
                                          << QList<int>{192, 168, 1, 1} << "192.168.1.1.1";
+
+    QTest::newRow("FS-10 system address")
+        << "FS-10" << QByteArray("newSystemIpValue(QString)") << pub << systemIp << "systemIpEdit" << "10.0.0.1"
+        << QList<int>{10, 0, 0, 1} << "192.168..20";
+    QTest::newRow("FS-10 system port") << "FS-10" << QByteArray("newSystemPortValue(double)") << pub << systemPort
+                                       << "systemPortEdit" << "8080.9" << QList<int>{8080} << "65536";
+    QTest::newRow("FS-10 subnet") << "FS-10" << QByteArray("newSubnetIpValue(QString)") << pub << subnet
+                                  << "subnetIpEdit" << "192.168.1.20" << QList<int>{192, 168, 1, 20}
+                                  << "255.255.256.0";
+    QTest::newRow("FS-10 gateway") << "FS-10" << QByteArray("newGatewayIpValue(QString)") << pub << gateway
+                                   << "gatewayIpEdit" << "010.000.000.001" << QList<int>{10, 0, 0, 1} << "...";
+
+    QTest::newRow("Gorvik system address")
+        << "Gorvik" << QByteArray("newSystemIpValue(QString)") << pub << systemIp << "systemIpEdit"
+        << "192.168.1.20" << QList<int>{192, 168, 1, 20} << "192.168.1.276";
+    QTest::newRow("Gorvik system port") << "Gorvik" << QByteArray("newSystemPortValue(double)") << pub
+                                        << systemPort << "systemPortEdit" << "10001" << QList<int>{10001}
+                                        << "131073";
+    QTest::newRow("Gorvik subnet") << "Gorvik" << QByteArray("newSubnetIpValue(QString)") << pub << subnet
+                                   << "subnetIpEdit" << "255.255.255.0" << QList<int>{255, 255, 255, 0}
+                                   << "255.255.255";
+    QTest::newRow("Gorvik gateway") << "Gorvik" << QByteArray("newGatewayIpValue(QString)") << pub << gateway
+                                    << "gatewayIpEdit" << "10.0.0.254" << QList<int>{10, 0, 0, 254}
+                                    << "10.0.0.510";
+
+    QTest::newRow("Ulvane XP system address")
+        << "Ulvane XP" << QByteArray("newSystemIpValue(QString)") << pub << systemIp << "systemIpEdit" << "10.0.0.1"
+        << QList<int>{10, 0, 0, 1} << "10.0.0.300";
+    QTest::newRow("Ulvane XP system port") << "Ulvane XP" << QByteArray("newSystemPortValue(double)") << pub
+                                           << systemPort << "systemPortEdit" << "80.9" << QList<int>{80}
+                                           << "-80";
+    QTest::newRow("Ulvane XP subnet") << "Ulvane XP" << QByteArray("newSubnetIpValue(QString)") << pub << subnet
+                                      << "subnetIpEdit" << "255.0.0.0" << QList<int>{255, 0, 0, 0} << "255.0.0.0.";
+    QTest::newRow("Ulvane XP gateway") << "Ulvane XP" << QByteArray("newGatewayIpValue(QString)") << pub
+                                       << gateway << "gatewayIpEdit" << "172.016.000.001"
+                                       << QList<int>{172, 16, 0, 1} << "172.16.0.1024";
+
+    // The Lisarn view's signals carry the laser's name.
+    QTest::newRow("Lisarn system address")
+        << "Lisarn" << QByteArray("priLaserNewSystemIpValue(QString)") << priv
+        << QByteArray("sigLaserEthernetSystemIpChanged(uchar,uchar,uchar,uchar)") << "systemIpEdit" << "10.0.0.1"
+        << QList<int>{10, 0, 0, 1} << "10.0.0.999";
+    QTest::newRow("Lisarn system port")
+        << "Lisarn" << QByteArray("priLaserNewSystemPortValue(double)") << priv
+        << QByteArray("sigLaserEthernetSystemPortChanged(ushort)") << "systemPortEdit" << "502"
+        << QList<int>{502} << "70000";
+    QTest::newRow("Lisarn subnet")
+        << "Lisarn" << QByteArray("priLaserNewSubnetIpValue(QString)") << priv
+        << QByteArray("sigLaserEthernetSubnetIpChanged(uchar,uchar,uchar,uchar)") << "subnetIpEdit"
+        << "255.255.255.0" << QList<int>{255, 255, 255, 0} << "256.255.255.0";
+    QTest::newRow("Lisarn gateway")
+        << "Lisarn" << QByteArray("priLaserNewGatewayIpValue(QString)") << priv
+        << QByteArray("sigLaserEthernetGatewayIpChanged(uchar,uchar,uchar,uchar)") << "gatewayIpEdit"
+        << "192.168.001.254" << QList<int>{192, 168, 1, 254} << "192.168.1";
 }
 
 void TestEthernetSlots::relays()
@@ -138,11 +217,7 @@ void TestEthernetSlots::relays()
 
     const std::unique_ptr<QWidget> v = makeView(view);
     QVERIFY(v);
-    const QMetaObject* meta = v->metaObject();
-    const int index = meta->indexOfSlot(slot.constData());
-    QVERIFY2(index >= 0, slot.constData());
-    QCOMPARE(int(meta->method(index).access()), access);
-
+    QCOMPARE(slotAccess(v.get(), slot), access);
     QSignalSpy spy(v.get(), QByteArray("2" + signal).constData());
     QVERIFY(spy.isValid());
 
@@ -172,6 +247,89 @@ void TestEthernetSlots::relays()
     QCOMPARE(spy.count(), 0);
 }
 
+void TestEthernetSlots::hostNames_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<QByteArray>("signal");
+
+    const int priv = QMetaMethod::Private;
+    const int pub = QMetaMethod::Public;
+    const QByteArray hostname("ethernetSystemHostnameChanged(QString)");
+    QTest::newRow("VU-50") << "VU-50" << QByteArray("newHostnameValue(QString)") << priv << hostname;
+    QTest::newRow("RI-20 Alpha") << "RI-20 Alpha" << QByteArray("newHostnameValue(QString)") << pub << hostname;
+    QTest::newRow("FS-10") << "FS-10" << QByteArray("newHostnameValue(QString)") << pub << hostname;
+    QTest::newRow("Gorvik") << "Gorvik" << QByteArray("newHostnameValue(QString)") << pub << hostname;
+    QTest::newRow("Ulvane XP") << "Ulvane XP" << QByteArray("newHostnameValue(QString)") << pub << hostname;
+    QTest::newRow("Lisarn") << "Lisarn" << QByteArray("priLaserNewHostnameValue(QString)") << priv
+                            << QByteArray("sigLaserEthernetSystemHostnameChanged(QString)");
+}
+
+// The host name goes on as saved, by the slot's signature and from the page's host-name field
+// only; the field refuses an empty name.
+void TestEthernetSlots::hostNames()
+{
+    QFETCH(QString, view);
+    QFETCH(QByteArray, slot);
+    QFETCH(int, access);
+    QFETCH(QByteArray, signal);
+
+    const std::unique_ptr<QWidget> v = makeView(view);
+    QVERIFY(v);
+    QCOMPARE(slotAccess(v.get(), slot), access);
+    QSignalSpy spy(v.get(), QByteArray("2" + signal).constData());
+    QVERIFY(spy.isValid());
+
+    QVERIFY(invokeByName(v.get(), slot, QStringLiteral(" laser 1 ")));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toString(), QStringLiteral(" laser 1 "));
+
+    auto* edit = part<LineEdit>(*v, "hostnameEdit");
+    typeAndConfirm(edit, QStringLiteral("laser-2"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toString(), QStringLiteral("laser-2"));
+    typeAndConfirm(edit, QString());
+    QCOMPARE(spy.count(), 0);
+
+    QVERIFY(QObject::disconnect(edit, SIGNAL(textSaved(QString)), v.get(), nullptr));
+    typeAndConfirm(edit, QStringLiteral("laser-3"));
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestEthernetSlots::watchdogTimeouts_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QByteArray>("signal");
+
+    const QByteArray timeout("watchdogTimeoutChanged(int)");
+    QTest::newRow("FS-10") << "FS-10" << QByteArray("newWatchdogTimeoutValue(double)") << timeout;
+    QTest::newRow("Gorvik") << "Gorvik" << QByteArray("newWatchdogTimeoutValue(double)") << timeout;
+    QTest::newRow("Lisarn") << "Lisarn" << QByteArray("priLaserNewWatchdogTimeoutValue(double)")
+                            << QByteArray("sigLaserWatchdogTimeoutChanged(int)");
+}
+
+// The watchdog time-out slot, called by its signature, sends whole seconds and drops a time-out
+// that its one-byte register cannot hold.
+void TestEthernetSlots::watchdogTimeouts()
+{
+    QFETCH(QString, view);
+    QFETCH(QByteArray, slot);
+    QFETCH(QByteArray, signal);
+
+    const std::unique_ptr<QWidget> v = makeView(view);
+    QVERIFY(v);
+    QSignalSpy spy(v.get(), QByteArray("2" + signal).constData());
+    QVERIFY(spy.isValid());
+    QVERIFY(invokeByName(v.get(), slot, QStringLiteral("12.9")));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(bytesOf(spy), QList<int>{12});
+    spy.clear();
+    QVERIFY(invokeByName(v.get(), slot, QStringLiteral("256")));
+    QCOMPARE(spy.count(), 0);
+}
+
 void TestEthernetSlots::declaredOrder_data()
 {
     QTest::addColumn<QString>("view");
@@ -193,6 +351,35 @@ void TestEthernetSlots::declaredOrder_data()
                                                       "autoCalibrationButtonClicked(bool)",
                                                       "safeModeShowResetPopup()", "newSystemIpValue(QString)",
                                                       "newSubnetIpValue(QString)", "newGatewayIpValue(QString)"};
+    QTest::newRow("FS-10") << "FS-10"
+                           << QList<QByteArray>{"setEthernetSettingsReadOnly(bool)", "newWatchdogTimeoutValue(double)",
+                                                "newIPAssignmentType(int)", "newHostnameValue(QString)",
+                                                "newSystemIpValue(QString)", "newSystemPortValue(double)",
+                                                "newSubnetIpValue(QString)", "newGatewayIpValue(QString)"};
+    QTest::newRow("Gorvik") << "Gorvik"
+                            << QList<QByteArray>{"refreshPowerlockVisibility()", "newIPAssignmentType(int)",
+                                                 "newHostnameValue(QString)", "newSystemIpValue(QString)",
+                                                 "newSystemPortValue(double)", "newSubnetIpValue(QString)",
+                                                 "newGatewayIpValue(QString)", "showResetPopup()"};
+    QTest::newRow("Ulvane XP") << "Ulvane XP"
+                               << QList<QByteArray>{"newDigitalGateSelected(QAbstractButton*)",
+                                                    "switchToCLIRequest(bool)", "newIPAssignmentType(int)",
+                                                    "newHostnameValue(QString)", "newSystemIpValue(QString)",
+                                                    "newSubnetIpValue(QString)", "newGatewayIpValue(QString)",
+                                                    "newSystemPortValue(double)"};
+    QTest::newRow("Lisarn") << "Lisarn"
+                            << QList<QByteArray>{"priWavelengthBandwidthPowerChanging(double,double,double)",
+                                                 "priLaserNewWatchdogTimeoutValue(double)",
+                                                 "priLaserRefreshPowerlockVisibility()",
+                                                 "priLaserNewOperationMode(int)", "priLaserNewPowerSliderValue(double)",
+                                                 "priLaserNewRepRateSliderValue(double)",
+                                                 "priLaserUpdateRepRateSlider(int)", "priLaserShowResetPopup()",
+                                                 "priLaserNewIPAssignmentType(int)",
+                                                 "priLaserNewHostnameValue(QString)",
+                                                 "priLaserNewSystemIpValue(QString)",
+                                                 "priLaserNewSystemPortValue(double)",
+                                                 "priLaserNewSubnetIpValue(QString)",
+                                                 "priLaserNewGatewayIpValue(QString)"};
 }
 
 // The slots stand in the class in the order the view's declaration gives them.

@@ -659,8 +659,8 @@ void TestUlvane::viewNetworkAndClockPages()
     QCOMPARE(ip.size(), 1);
     QCOMPARE(ip.last().at(0).toUInt(), 10u);
     QCOMPARE(ip.last().at(3).toUInt(), 1u);
-    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemPortEdit"), "textSaved",
-                                      Q_ARG(QString, QStringLiteral("80.9"))));
+    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemPortEdit"), "numberSaved",
+                                      Q_ARG(double, 80.9)));
     QCOMPARE(port.size(), 1);
     QCOMPARE(port.last().at(0).toUInt(), 80u);
 
@@ -691,8 +691,8 @@ void TestUlvane::networkWritesOverASerialPort()
     fixture->clearFrames();
     MainView* v = view();
     QVERIFY(QMetaObject::invokeMethod(v, "ethernetSystemHostnameChanged", Q_ARG(QString, QStringLiteral("lab-1"))));
-    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemPortEdit"), "textSaved",
-                                      Q_ARG(QString, QStringLiteral("8080"))));
+    QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "systemPortEdit"), "numberSaved",
+                                      Q_ARG(double, 8080)));
     QVERIFY(QMetaObject::invokeMethod(widgetNamed<QLineEdit>(v, "gatewayIpEdit"), "textSaved",
                                       Q_ARG(QString, QStringLiteral("010.000.000.254"))));
     // The host name fills a field of 20 characters (the rest zeros) and a terminating zero byte.
