@@ -257,9 +257,9 @@ void TalvexVU50Ext::extMainLoop()
                 requestRead(reg);
             for (KVRegister* reg : regDescriptor)
                 requestRead(reg);
+            requestRead(regAutoCalibration);
             // The peak hold too: polled since the construction, a state that does not change
             // would otherwise never reach the view built after its first read.
-            requestRead(regAutoCalibration);
             requestRead(regPeakHold);
 
             for (int axis : {AxisD2, AxisD3, AxisD4, AxisD5, AxisWL}) {
