@@ -79,6 +79,11 @@ public:
     // without an owner (see KVDevice::registerCreateOwned).
     static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType,
                                       QObject* owner);
+    // As registerCreate, but a register made anew is not live: it is read only when asked
+    // (KVRegister::setReadRequest) until it is switched live. Switched off only after its
+    // creation, the port thread could poll it in between. An existing register keeps its flag.
+    static KVRegister* registerCreateUnpolled(KVDevice* device, quint8 regId, PriorityTypes priority,
+                                              RegDataTypes dataType);
     static bool registerExists(KVDevice* device, quint8 regId);
     static void registerRemove(KVDevice* device, quint8 regId);
     static void registerRemoveAll(KVDevice* device);

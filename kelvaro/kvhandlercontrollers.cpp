@@ -522,6 +522,17 @@ KVRegister* KVHandler::registerCreate(KVDevice* device, quint8 regId, PriorityTy
     return reg;
 }
 
+KVRegister* KVHandler::registerCreateUnpolled(KVDevice* device, quint8 regId, PriorityTypes priority,
+                                              RegDataTypes dataType)
+{
+    if (!device)
+        return nullptr;
+    KVRegister* reg = nullptr;
+    invokeInThread(device, "registerCreate", Q_RETURN_ARG(KVRegister*, reg), Q_ARG(quint8, regId),
+                   Q_ARG(PriorityTypes, priority), Q_ARG(RegDataTypes, dataType), Q_ARG(bool, false));
+    return reg;
+}
+
 bool KVHandler::registerExists(KVDevice* device, quint8 regId)
 {
     return device && device->registerExists(regId);

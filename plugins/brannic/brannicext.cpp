@@ -188,8 +188,10 @@ void BRANNICExt::extMainLoop()
         createView();
         if (runStartupSteps({[this] { return refreshExtModuleTypes(); }, [this] { return readRepRateMax(); },
                              [this] { return readTriggerLevelLimits(); }})) {
+            // Polled since the construction, before the view existed: each register is asked
+            // once more, so that the view gets a first value also of one that never changes.
             for (Reg r : {RegErrorCode, RegEmission, RegInterlock, RegBurstCount, RegTriggerMode, RegTriggerLevel,
-                          RegRepRate, RegUserText, RegMeasuredRepRate, RegPower}) {
+                          RegRepRate, RegUserText, RegMeasuredRepRate, RegPower, RegWatchdog}) {
                 if (m_regs[r])
                     m_regs[r]->setReadRequest();
             }

@@ -218,8 +218,10 @@ void OmbralExt::extMainLoop()
     if (m_mode == DevModeNormal && !extReady) {
         createView();
         if (readReg79() && readReg51() && readReg50() && readReg3C()) {
+            // Every register is polled from the construction on, before the view exists: each is
+            // asked once more, so that the view gets a first value also of one that never changes.
             for (Reg r : {RegEmission, RegInterlock, RegUserText, RegWatchdog, RegClock, RegPowerLevel,
-                          RegCurrentLevel, RegOutputPower, RegSetupBits, RegNimDelay}) {
+                          RegCurrentLevel, RegOutputPower, RegSetupBits, RegNimDelay, RegPumpTemp}) {
                 if (m_regs[r])
                     m_regs[r]->setReadRequest();
             }
@@ -324,7 +326,7 @@ void OmbralExt::onRegEmissionRead(KVRegister*, RegGetStatusTypes status, RegData
 }
 
 void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
-                                  bool)
+                                  bool requested)
 {
     // A successful read decides, also one without a byte: that module holds no text.
     if (status != RegGetSuccessful)
@@ -334,10 +336,15 @@ void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
     // A module without a text shows the product name.
     if (text.isEmpty())
         text = m_edition.emptyUserText;
-    if (text == m_userText)
+    const bool changed = text != m_userText;
+    // The read asked for at ready reaches the view also with the text kept already: that text
+    // may have been read before the view was built.
+    if (!changed && !requested)
         return;
     m_userText = text;
     emit setUserAreaText(m_userText);
+    if (!changed)
+        return;
     if (m_device)
         m_device->deviceSetUserArea(m_userText, false);
     emit sigExtColumnDataChanged(extDataItem, 118);

@@ -81,8 +81,10 @@ void SHGExt::extMainLoop()
     if (m_mode == DevModeNormal && !extReady) {
         createView();
         if (readOvenTemperatureLimits()) {
+            // Polled since the construction, before the view existed: each register is asked
+            // once more, so that the view gets a first value also of one that never changes.
             for (KVRegister* reg : {m_powerReg.data(), m_ovenTempReg.data(), m_ovenSetpointReg.data(),
-                                    m_ovenControlReg.data(), m_humidityReg.data()}) {
+                                    m_ovenControlReg.data(), m_humidityReg.data(), m_wavelengthReg.data()}) {
                 if (reg)
                     reg->setReadRequest();
             }

@@ -105,8 +105,10 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
         {0xE0, PriorityHigh, &LisarnExt::m_regCompactImageArray, &LisarnExt::onRegCompactImageArrayRead},
     };
     for (int i = 0; i < 8; ++i) {
-        KVRegister* reg = createRegister(m_lisarnKVDevice, filterRegisters[i]);
-        if (reg && i >= FilterLiveRegisters)
+        const bool live = i < FilterLiveRegisters;
+        KVRegister* reg = createRegister(m_lisarnKVDevice, filterRegisters[i], live);
+        // A register that another owner created live before is switched off here as well.
+        if (reg && !live)
             reg->setIsLive(false);
     }
 
@@ -227,9 +229,10 @@ void LisarnExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem
     }
 }
 
-KVRegister* LisarnExt::createRegister(KVDevice* device, const tRegDef& def)
+KVRegister* LisarnExt::createRegister(KVDevice* device, const tRegDef& def, bool live)
 {
-    KVRegister* reg = KVHandler::registerCreate(device, def.id, def.priority, RegDataRaw);
+    KVRegister* reg = live ? KVHandler::registerCreate(device, def.id, def.priority, RegDataRaw)
+                           : KVHandler::registerCreateUnpolled(device, def.id, def.priority, RegDataRaw);
     this->*(def.member) = reg;
     if (reg && def.handler)
         connect(reg, &KVRegister::sigRegisterRead, this, def.handler);

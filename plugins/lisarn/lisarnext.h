@@ -343,7 +343,8 @@ private:
         tRegHandler handler;
     };
 
-    KVRegister* createRegister(KVDevice* device, const tRegDef& def);
+    // Live: polled from its creation on; otherwise made off, until the start-up switches it on.
+    KVRegister* createRegister(KVDevice* device, const tRegDef& def, bool live = true);
     void writeRegister(KVRegister* reg, const QByteArray& data);
     bool startupRead(KVDevice* device, quint8 regId, const QString& errorText, QByteArray* data);
 

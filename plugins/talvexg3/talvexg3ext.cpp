@@ -213,7 +213,10 @@ bool TalvexG3Ext::productStartupSteps()
 
 void TalvexG3Ext::requestProductReads()
 {
-    for (KVRegister* reg : {m_regDwlsFeature.data(), m_regDynamicWavelength.data(), m_regDwlsSetpoints.data()}) {
+    // The run time too: a laser that does not emit keeps it, and the view is built after its first
+    // read.
+    for (KVRegister* reg : {m_regDwlsFeature.data(), m_regDynamicWavelength.data(), m_regDwlsSetpoints.data(),
+                            m_regRunTime.data()}) {
         if (reg)
             reg->setReadRequest();
     }

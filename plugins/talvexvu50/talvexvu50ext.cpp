@@ -258,6 +258,9 @@ void TalvexVU50Ext::extMainLoop()
             for (KVRegister* reg : regDescriptor)
                 requestRead(reg);
             requestRead(regAutoCalibration);
+            // The peak hold too: polled since the construction, a state that does not change
+            // would otherwise never reach the view built after its first read.
+            requestRead(regPeakHold);
 
             for (int axis : {AxisD2, AxisD3, AxisD4, AxisD5, AxisWL}) {
                 if (KVRegister* reg = regSetPoint[axis])

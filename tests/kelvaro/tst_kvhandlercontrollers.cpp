@@ -207,7 +207,20 @@ void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
     QVERIFY(!KVHandler::registerExists(device, 0x40));
     QCOMPARE(KVHandler::registerGet(device, 0x40), nullptr);
 
+    // Made unpolled: off from its creation on, in the device's thread; a register that exists
+    // already is returned with its own flag.
+    KVRegister* unpolled = KVHandler::registerCreateUnpolled(device, 0x41, PriorityHigh, RegDataRaw);
+    QVERIFY(unpolled);
+    QCOMPARE(unpolled->thread(), c->thread());
+    QVERIFY(!unpolled->isLive());
+    QCOMPARE(KVHandler::registerGet(device, 0x41), unpolled);
+    KVRegister* live = KVHandler::registerCreate(device, 0x42, PriorityLow, RegDataRaw);
+    QCOMPARE(KVHandler::registerCreateUnpolled(device, 0x42, PriorityHigh, RegDataRaw), live);
+    QVERIFY(live->isLive());
+    QCOMPARE(live->priorityLevel(), PriorityHigh);
+
     QCOMPARE(KVHandler::registerCreate(nullptr, 0x40, PriorityLow, RegDataRaw), nullptr);
+    QCOMPARE(KVHandler::registerCreateUnpolled(nullptr, 0x40, PriorityLow, RegDataRaw), nullptr);
     QVERIFY(!KVHandler::registerExists(nullptr, 0x40));
     QVERIFY(KVHandler::registerGetAll(nullptr).isEmpty());
 

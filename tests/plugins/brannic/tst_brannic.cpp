@@ -239,17 +239,16 @@ void TestBrannic::triggerLimitsOfAnotherSizeNeverGetReady()
     QVERIFY(ext()->extMainControl && !ext()->extMainControl->isEnabled());
 
     // Once the limits are a parameter set, the next turn gets ready and asks for one fresh read
-    // of each value register but the watchdog.
+    // of each value register, the watchdog last: the view was built after their first reads.
     KVDevice* device = fixture->deviceItem(kPort, kLaser)->deviceKVDevice();
-    const QList<quint8> fresh = {0x67, 0x30, 0x32, 0x34, 0x31, 0x24, 0x33, 0x8D, 0x71, 0x7A};
-    RequestedReads requested(device, fresh + QList<quint8>{0x35});
+    const QList<quint8> fresh = {0x67, 0x30, 0x32, 0x34, 0x31, 0x24, 0x33, 0x8D, 0x71, 0x7A, 0x35};
+    RequestedReads requested(device, fresh);
     sim()->setRegister(0x54, limits);
     QTRY_VERIFY(ext()->extIsReady());
     QTRY_COMPARE(requested.counts.size(), fresh.size());
     QTest::qWait(1000);
     for (quint8 id : fresh)
         QVERIFY2(requested.counts.value(id) == 1, qPrintable(QString::number(id, 16)));
-    QVERIFY(!requested.counts.contains(0x35));
     // The limits are the trigger level's range in volts.
     auto* levelUnit = view()->findChild<ComboSlider*>(QStringLiteral("triggerLevelSlider"))->findChild<ComboSliderUnit*>();
     QCOMPARE(levelUnit->minValue(), 0.1);
