@@ -15,7 +15,8 @@ class LineEdit;
 // while the field has the focus; once the focus leaves or the field is shown again, the field
 // shows the text the program set last (the device's address) again, on leaving marked for a few
 // seconds as not taken (LineEdit).
-// These are the program's only parsers of typed addresses and ports.
+// These are the views' only parsers of typed addresses and ports; an address is read by the
+// program's one IPv4 reading (base/ipv4address.h), which the port list shares.
 namespace AddressField {
 
 enum Kind {
