@@ -1,5 +1,6 @@
 #include "laserethernetpage.h"
 
+#include "ethernetrelays.h"
 #include "pagewidgets.h"
 
 #include "addressfield.h"
@@ -194,23 +195,17 @@ void LaserEthernetPage::newIPAssignment(int index)
 
 void LaserEthernetPage::newSystemIp(QString text)
 {
-    quint8 b[4];
-    if (AddressField::ipv4Bytes(text, b))
-        emit systemIpChanged(b[0], b[1], b[2], b[3]);
+    EthernetRelays::address(this, &LaserEthernetPage::systemIpChanged, text);
 }
 
 void LaserEthernetPage::newSubnetIp(QString text)
 {
-    quint8 b[4];
-    if (AddressField::ipv4Bytes(text, b))
-        emit subnetIpChanged(b[0], b[1], b[2], b[3]);
+    EthernetRelays::address(this, &LaserEthernetPage::subnetIpChanged, text);
 }
 
 void LaserEthernetPage::newGatewayIp(QString text)
 {
-    quint8 b[4];
-    if (AddressField::ipv4Bytes(text, b))
-        emit gatewayIpChanged(b[0], b[1], b[2], b[3]);
+    EthernetRelays::address(this, &LaserEthernetPage::gatewayIpChanged, text);
 }
 
 void LaserEthernetPage::newSystemPort(QString text)
