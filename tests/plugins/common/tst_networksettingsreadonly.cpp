@@ -1,6 +1,7 @@
 // A laser's network settings are written over a serial port only: over a network port the
-// product's Ethernet fields are read-only, say why, and what the user types there reaches nothing;
-// over a serial port (a pseudo-terminal here) every field is editable and each edit is written.
+// product's Ethernet fields are read-only, say why, and what the user types there reaches nothing,
+// and the address-assignment chooser is disabled and drawn grey; over a serial port (a
+// pseudo-terminal here) every field is editable and each edit is written.
 // One row per product with an Ethernet page and transport, each product's built plug-in on its own
 // simulated set, through the program's window and the real fields.
 #include "dhextension.h"
@@ -11,10 +12,13 @@
 #include "viewdriver.h"
 
 #include "combobox.h"
+#include "pellixstyle.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +77,13 @@ int pickOtherAssignment(QWidget* chooser)
     return index;
 }
 
+// The colour the chooser writes its text in, as the application's style sheet makes it, when it
+// is enabled or disabled.
+QColor textColour(const QWidget* chooser, QPalette::ColorGroup group)
+{
+    return chooser->palette().color(group, chooser->foregroundRole());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edits)
@@ -95,6 +106,9 @@ private:
 void TestNetworkSettingsReadOnly::initTestCase()
 {
     PluginFixture::isolateSettings();
+    // The program's look, as its main window sets it.
+    Pellix::loadApplicationFonts();
+    qApp->setStyleSheet(Pellix::getApplicationStylesheet());
 }
 
 void TestNetworkSettingsReadOnly::cleanup()
@@ -201,6 +215,11 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort()
     if (chooser) {
         QCOMPARE(chooser->isEnabled(), serial);
         QCOMPARE(chooser->toolTip() == reason, !serial);
+        // Disabled, it is greyed: it does not look like a choice the user can make.
+        const QColor enabledText = textColour(chooser, QPalette::Active);
+        const QColor disabledText = textColour(chooser, QPalette::Disabled);
+        QVERIFY2(disabledText.lightness() > enabledText.lightness(),
+                 qPrintable(disabledText.name() + QLatin1String(" disabled, ") + enabledText.name() + " enabled"));
     }
     fixture->clearFrames();
     for (const Edit& edit : edits) {
