@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addressfield.h"
+#include "comboboxng.h"
 #include "laserethernetpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
@@ -33,15 +34,18 @@ void port(View* view, void (View::*signal)(ushort), double number)
         emit (view->*signal)(ushort(number));
 }
 
-// Wires the shared Ethernet page to the view's own slots: the assignment pick to one taking its
-// index, the host-name and address fields' saved text (textSaved) and the port field's saved
-// number (numberSaved) to theirs. The page's own signals are left to views without such slots.
+// Wires the shared Ethernet page, which has no signals of its own, to the view's slots: the
+// assignment chooser's index (currentIndexChanged, which the page's own setting of the entry does
+// not emit) to one taking it, the host-name and address fields' saved text (textSaved) and the
+// port field's saved number (numberSaved) to theirs. Every view that holds the page is wired
+// here, so an entry is parsed once, by the view's slot.
 template <typename View>
 void connectPage(LaserEthernetPage* page, View* view, void (View::*ipAssignment)(int),
                  void (View::*hostname)(QString), void (View::*systemIp)(QString), void (View::*systemPort)(double),
                  void (View::*subnetIp)(QString), void (View::*gatewayIp)(QString))
 {
-    QObject::connect(page, &LaserEthernetPage::ipAssignmentChanged, view, ipAssignment);
+    QObject::connect(page->ipAssignmentCombo(), QOverload<int>::of(&QComboBox::currentIndexChanged), view,
+                     ipAssignment);
     QObject::connect(page->hostnameEdit(), &LineEdit::textSaved, view, hostname);
     QObject::connect(page->systemIpEdit(), &LineEdit::textSaved, view, systemIp);
     QObject::connect(page->systemPortEdit(), &LineEditNumber::numberSaved, view, systemPort);

@@ -1,6 +1,5 @@
 #include "laserethernetpage.h"
 
-#include "ethernetrelays.h"
 #include "pagewidgets.h"
 
 #include "addressfield.h"
@@ -73,14 +72,6 @@ LaserEthernetPage::LaserEthernetPage(QWidget* parent)
     layout->addWidget(PageWidgets::typedLabel(tr("Ethernet"), "heading"));
     layout->addLayout(grid);
     layout->addStretch();
-
-    connect(m_ipAssignment, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &LaserEthernetPage::newIPAssignment);
-    connect(m_hostname, &LineEdit::textSaved, this, &LaserEthernetPage::hostnameChanged);
-    connect(m_systemIp, &LineEdit::textSaved, this, &LaserEthernetPage::newSystemIp);
-    connect(m_subnetIp, &LineEdit::textSaved, this, &LaserEthernetPage::newSubnetIp);
-    connect(m_gatewayIp, &LineEdit::textSaved, this, &LaserEthernetPage::newGatewayIp);
-    connect(m_systemPort, &LineEdit::textSaved, this, &LaserEthernetPage::newSystemPort);
 }
 
 LaserEthernetPage::~LaserEthernetPage() = default;
@@ -186,31 +177,4 @@ void LaserEthernetPage::setSettingsReadOnly(bool readOnly)
     m_settingsReadOnly = readOnly;
     setNetworkFieldsReadOnly(m_ipAssignment, {m_hostname, m_systemIp, m_systemPort, m_subnetIp, m_gatewayIp},
                              readOnly);
-}
-
-void LaserEthernetPage::newIPAssignment(int index)
-{
-    emit ipAssignmentChanged(index == StaticAddress ? StaticAddress : DHCPAddress);
-}
-
-void LaserEthernetPage::newSystemIp(QString text)
-{
-    EthernetRelays::address(this, &LaserEthernetPage::systemIpChanged, text);
-}
-
-void LaserEthernetPage::newSubnetIp(QString text)
-{
-    EthernetRelays::address(this, &LaserEthernetPage::subnetIpChanged, text);
-}
-
-void LaserEthernetPage::newGatewayIp(QString text)
-{
-    EthernetRelays::address(this, &LaserEthernetPage::gatewayIpChanged, text);
-}
-
-void LaserEthernetPage::newSystemPort(QString text)
-{
-    quint16 port = 0;
-    if (AddressField::portNumber(text, &port))
-        emit systemPortChanged(port);
 }

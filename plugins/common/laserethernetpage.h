@@ -13,11 +13,12 @@ class QLineEdit;
 // The "Ethernet" settings page of a laser's network module: address assignment, host name,
 // system address and port, subnet mask, gateway and the read-only MAC address.
 //
-// Values from the device are shown without any signal; only what the user confirms is emitted.
-// The fields are the shared address fields (AddressField): an entry that does not fit (an address
-// that is not four numbers from 0 to 255, a port outside 0..65535, an empty host name) is refused
-// by the field, marked with its reason, and not emitted; once the field is left or shown again it
-// shows the device's value again.
+// The page only shows: values from the device are set without any signal, and what the user picks
+// or confirms leaves through the widgets' own signals, which EthernetRelays::connectPage wires to
+// the view's slots. The fields are the shared address fields (AddressField): an entry that does
+// not fit (an address that is not four numbers from 0 to 255, a port outside 0..65535, an empty
+// host name) is refused by the field, marked with its reason, and not saved; once the field is
+// left or shown again it shows the device's value again.
 class LaserEthernetPage : public QWidget
 {
     Q_OBJECT
@@ -52,14 +53,6 @@ public:
     // tip. The one place every product view sets its network settings read-only.
     static void setNetworkFieldsReadOnly(QWidget* assignment, const QList<QLineEdit*>& fields, bool readOnly);
 
-signals:
-    void ipAssignmentChanged(int state);
-    void hostnameChanged(QString hostname);
-    void systemIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
-    void systemPortChanged(ushort value);
-    void subnetIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
-    void gatewayIpChanged(uchar val1, uchar val2, uchar val3, uchar val4);
-
 public slots:
     // Selects the entry without a signal; DHCP makes the three address fields read-only, as do
     // read-only settings whatever the entry.
@@ -72,13 +65,6 @@ public slots:
     void setMacAddress(uchar val1, uchar val2, uchar val3, uchar val4, uchar val5, uchar val6);
     // Disables the combo and makes the five text fields read-only, saying why (or the reverse).
     void setSettingsReadOnly(bool readOnly);
-
-private slots:
-    void newIPAssignment(int index);
-    void newSystemIp(QString text);
-    void newSubnetIp(QString text);
-    void newGatewayIp(QString text);
-    void newSystemPort(QString text);
 
 private:
     LineEdit* addressField(const QString& name);

@@ -1,5 +1,6 @@
-// The shared laser settings pages on their own: what their slots show (never echoed back as a
-// signal) and what the user's picks and confirmed entries send.
+// The shared laser settings pages: what their slots show (never echoed back as a signal) and what
+// the user's picks and confirmed entries send. The Ethernet page is checked as a view holds it,
+// wired to the view's slots, which turn its entries into the view's signals.
 #include "button.h"
 #include "combobox.h"
 #include "comboboxng.h"
@@ -7,6 +8,7 @@
 #include "laserethernetpage.h"
 #include "laserwatchdogpage.h"
 #include "fieldmark.h"
+#include "gorvikviewbase.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "talvexview.h"
@@ -42,6 +44,14 @@ int totalEmits(const std::vector<std::unique_ptr<QSignalSpy>>& spies)
     return count;
 }
 
+// A view that holds the shared Ethernet page: the page's entries reach its signals through its
+// slots only.
+struct EthernetView
+{
+    GorvikViewBase view{QStringLiteral("Vantor\nGORVIK"), QStringList()};
+    LaserEthernetPage& page = *view.ethernetPage();
+};
+
 } // namespace
 
 class TestLaserPages : public QObject
@@ -49,6 +59,7 @@ class TestLaserPages : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void ethernetShowsDeviceValuesSilently();
     void ethernetAddressEntry_data();
     void ethernetAddressEntry();
@@ -66,10 +77,16 @@ private slots:
     void clockSetButton();
 };
 
+void TestLaserPages::initTestCase()
+{
+    qRegisterMetaType<GorvikViewBase::DHCPState>();
+}
+
 void TestLaserPages::ethernetShowsDeviceValuesSilently()
 {
-    LaserEthernetPage page;
-    const auto spies = spyAll(&page);
+    EthernetView ethernet;
+    LaserEthernetPage& page = ethernet.page;
+    const auto spies = spyAll(&ethernet.view);
     page.setSystemIp(10, 0, 0, 1);
     page.setSubnetIp(255, 255, 255, 0);
     page.setGatewayIp(192, 168, 1, 10);
@@ -127,8 +144,8 @@ void TestLaserPages::ethernetAddressEntry()
     QFETCH(bool, sent);
     QFETCH(QList<int>, bytes);
 
-    LaserEthernetPage page;
-    page.show();
+    EthernetView ethernet;
+    LaserEthernetPage& page = ethernet.page;
     page.setSystemIp(10, 0, 0, 2);
     page.setSubnetIp(255, 0, 0, 0);
     page.setGatewayIp(10, 0, 0, 254);
@@ -136,11 +153,13 @@ void TestLaserPages::ethernetAddressEntry()
     QVERIFY(edit);
     const QString deviceText = edit->text();
 
-    const char* signal = field == QLatin1String("systemIpEdit")   ? SIGNAL(systemIpChanged(uchar, uchar, uchar, uchar))
-                         : field == QLatin1String("subnetIpEdit") ? SIGNAL(subnetIpChanged(uchar, uchar, uchar, uchar))
-                                                                  : SIGNAL(gatewayIpChanged(uchar, uchar, uchar, uchar));
-    QSignalSpy spy(&page, signal);
-    const auto spies = spyAll(&page);
+    const char* signal = field == QLatin1String("systemIpEdit")
+                             ? SIGNAL(ethernetSystemIpChanged(uchar, uchar, uchar, uchar))
+                         : field == QLatin1String("subnetIpEdit")
+                             ? SIGNAL(ethernetSubnetIpChanged(uchar, uchar, uchar, uchar))
+                             : SIGNAL(ethernetGatewayIpChanged(uchar, uchar, uchar, uchar));
+    QSignalSpy spy(&ethernet.view, signal);
+    const auto spies = spyAll(&ethernet.view);
     typeAndConfirm(edit, typed);
 
     QCOMPARE(totalEmits(spies), sent ? 1 : 0);
@@ -178,10 +197,10 @@ void TestLaserPages::ethernetPortEntry()
 {
     QFETCH(QString, typed);
     QFETCH(int, sent);
-    LaserEthernetPage page;
-    page.show();
+    EthernetView ethernet;
+    LaserEthernetPage& page = ethernet.page;
     page.setSystemPort(502);
-    QSignalSpy spy(&page, &LaserEthernetPage::systemPortChanged);
+    QSignalSpy spy(&ethernet.view, &GorvikViewBase::ethernetSystemPortChanged);
     typeAndConfirm(page.systemPortEdit(), typed);
     if (sent < 0) {
         QVERIFY(spy.isEmpty());
@@ -196,15 +215,15 @@ void TestLaserPages::ethernetPortEntry()
 
 void TestLaserPages::ethernetUserPicksAndHostname()
 {
-    LaserEthernetPage page;
-    page.show();
-    QSignalSpy assignment(&page, &LaserEthernetPage::ipAssignmentChanged);
-    QSignalSpy hostname(&page, &LaserEthernetPage::hostnameChanged);
+    EthernetView ethernet;
+    LaserEthernetPage& page = ethernet.page;
+    QSignalSpy assignment(&ethernet.view, &GorvikViewBase::ethernetSystemIPAssignmentChanged);
+    QSignalSpy hostname(&ethernet.view, &GorvikViewBase::ethernetSystemHostnameChanged);
     page.ipAssignmentCombo()->setCurrentIndex(1);
     page.ipAssignmentCombo()->setCurrentIndex(0);
     QCOMPARE(assignment.size(), 2);
-    QCOMPARE(assignment.at(0).at(0).toInt(), int(LaserEthernetPage::DHCPAddress));
-    QCOMPARE(assignment.at(1).at(0).toInt(), int(LaserEthernetPage::StaticAddress));
+    QCOMPARE(assignment.at(0).at(0).value<GorvikViewBase::DHCPState>(), GorvikViewBase::DHCP);
+    QCOMPARE(assignment.at(1).at(0).value<GorvikViewBase::DHCPState>(), GorvikViewBase::Static);
 
     page.setHostname(QStringLiteral("old"));
     typeAndConfirm(page.hostnameEdit(), QStringLiteral("lab-laser"));
