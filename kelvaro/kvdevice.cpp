@@ -478,14 +478,13 @@ void KVDevice::clrErrorCounters()
 
 KVRegister* KVDevice::registerCreate(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live)
 {
-    KVRegister* reg = makeRegister(regId, priority, dataType, live);
-    holdRegister(regId, reg, priority, nullptr);
-    return reg;
+    return registerCreateOwned(regId, priority, dataType, nullptr, live);
 }
 
-KVRegister* KVDevice::registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner)
+KVRegister* KVDevice::registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner,
+                                          bool live)
 {
-    KVRegister* reg = makeRegister(regId, priority, dataType, true);
+    KVRegister* reg = makeRegister(regId, priority, dataType, live);
     holdRegister(regId, reg, priority, owner);
     return reg;
 }

@@ -252,13 +252,15 @@ public slots:
     void setForcedMode(DevModes mode);
     void setRelaxedAnalyzeMode(bool relaxed);
 
-    // Register set. registerCreate must run in the device's thread.
+    // Register set. registerCreate must run in the device's thread. live: whether a register made
+    // anew is polled (else it is read only when asked); a register that exists keeps its flag.
     KVRegister* registerCreate(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live = true);
     // As registerCreate, held for owner (null: as registerCreate). A register that only owners
     // asked for is removed once the last of them has been destroyed (its queued writes are given
     // a few seconds to go out first); while others still hold it, it keeps the highest priority
     // they asked for.
-    KVRegister* registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner);
+    KVRegister* registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner,
+                                    bool live = true);
     bool registerExists(quint8 regId);
     void registerRemove(quint8 regId);
     void registerRemoveAll();

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 class DialogPipeEditor;
 class DialogPortConfig;
@@ -74,16 +75,23 @@ public:
     // Register calls on a device; a null device gives the empty result. registerCreate,
     // registerRemove and registerRemoveAll run in the device's thread, the look-ups directly
     // under the device's lock.
+    //
+    // A register made anew is polled while its device is live (PolledContinuously, and always
+    // without a polling argument), or read only when asked (ReadOnDemand: setReadRequest) until it
+    // is switched live. One meant to be read on demand must be made so here, in the device's
+    // thread: switched off by its creator only afterwards, it could be polled in between, and a
+    // register reports a read only when it differs from the last one (unless asked for), so that
+    // early read would never be reported again. One that exists already keeps its own flag.
+    enum RegisterPolling { PolledContinuously, ReadOnDemand };
     static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType);
-    // Held for owner: removed again once every owner that asked for it is gone and nobody asked
-    // without an owner (see KVDevice::registerCreateOwned).
+    // With an owner, the register is held for it: removed again once every owner that asked for
+    // it is gone and nobody asked without an owner (see KVDevice::registerCreateOwned).
     static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType,
-                                      QObject* owner);
-    // As registerCreate, but a register made anew is not live: it is read only when asked
-    // (KVRegister::setReadRequest) until it is switched live. Switched off only after its
-    // creation, the port thread could poll it in between. An existing register keeps its flag.
-    static KVRegister* registerCreateUnpolled(KVDevice* device, quint8 regId, PriorityTypes priority,
-                                              RegDataTypes dataType);
+                                      RegisterPolling polling, QObject* owner = nullptr);
+    // A seam for tests: called with every register the creation functions return, in the
+    // caller's thread, after the device's thread made it and before the caller goes on. Null
+    // (the default) calls nothing.
+    static void setRegisterCreatedHook(std::function<void(KVRegister*)> hook);
     static bool registerExists(KVDevice* device, quint8 regId);
     static void registerRemove(KVDevice* device, quint8 regId);
     static void registerRemoveAll(KVDevice* device);
@@ -268,6 +276,10 @@ private:
     QStringList closeList(const QStringList& pipeNames) const;
     static bool countsAsOpen(const KVController* controller);
     void connectController(KVController* controller);
+    // The one way every registerCreate goes: the device's thread makes the register, then the
+    // created hook runs in the caller's thread.
+    static KVRegister* createInDeviceThread(KVDevice* device, quint8 regId, PriorityTypes priority,
+                                            RegDataTypes dataType, bool live, QObject* owner);
     // Runs one blocking register request; see registerRead.
     int runBlocking(KVController* controller, quint8 devId, quint8 regId, tBlockingKind kind,
                     const QByteArray& writeData, QByteArray* readData);

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 #include <QTime>
 
@@ -501,36 +502,49 @@ QList<quint16> KVHandler::deviceGetAllTypes(KVController* controller)
 // ---------------------------------------------------------------------------------------------
 // Register calls
 
-KVRegister* KVHandler::registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType)
+namespace {
+
+QMutex g_createdHookLock;
+std::function<void(KVRegister*)> g_createdHook; // guarded by g_createdHookLock
+
+} // namespace
+
+void KVHandler::setRegisterCreatedHook(std::function<void(KVRegister*)> hook)
 {
-    if (!device)
-        return nullptr;
-    KVRegister* reg = nullptr;
-    invokeInThread(device, "registerCreate", Q_RETURN_ARG(KVRegister*, reg), Q_ARG(quint8, regId),
-                   Q_ARG(PriorityTypes, priority), Q_ARG(RegDataTypes, dataType));
-    return reg;
+    QMutexLocker locker(&g_createdHookLock);
+    g_createdHook = std::move(hook);
 }
 
-KVRegister* KVHandler::registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType,
-                                      QObject* owner)
+KVRegister* KVHandler::createInDeviceThread(KVDevice* device, quint8 regId, PriorityTypes priority,
+                                            RegDataTypes dataType, bool live, QObject* owner)
 {
     if (!device)
         return nullptr;
     KVRegister* reg = nullptr;
     invokeInThread(device, "registerCreateOwned", Q_RETURN_ARG(KVRegister*, reg), Q_ARG(quint8, regId),
-                   Q_ARG(PriorityTypes, priority), Q_ARG(RegDataTypes, dataType), Q_ARG(QObject*, owner));
+                   Q_ARG(PriorityTypes, priority), Q_ARG(RegDataTypes, dataType), Q_ARG(QObject*, owner),
+                   Q_ARG(bool, live));
+    if (reg) {
+        std::function<void(KVRegister*)> hook;
+        {
+            QMutexLocker locker(&g_createdHookLock);
+            hook = g_createdHook;
+        }
+        if (hook)
+            hook(reg);
+    }
     return reg;
 }
 
-KVRegister* KVHandler::registerCreateUnpolled(KVDevice* device, quint8 regId, PriorityTypes priority,
-                                              RegDataTypes dataType)
+KVRegister* KVHandler::registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType)
 {
-    if (!device)
-        return nullptr;
-    KVRegister* reg = nullptr;
-    invokeInThread(device, "registerCreate", Q_RETURN_ARG(KVRegister*, reg), Q_ARG(quint8, regId),
-                   Q_ARG(PriorityTypes, priority), Q_ARG(RegDataTypes, dataType), Q_ARG(bool, false));
-    return reg;
+    return createInDeviceThread(device, regId, priority, dataType, true, nullptr);
+}
+
+KVRegister* KVHandler::registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType,
+                                      RegisterPolling polling, QObject* owner)
+{
+    return createInDeviceThread(device, regId, priority, dataType, polling == PolledContinuously, owner);
 }
 
 bool KVHandler::registerExists(KVDevice* device, quint8 regId)

@@ -44,18 +44,19 @@ QByteArray slotText(const QByteArray& signature)
 }
 
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
-                           const char* slotName)
+                           const char* slotName, KVHandler::RegisterPolling polling)
 {
-    KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw, receiver);
+    KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw, polling, receiver);
     if (reg)
         QObject::connect(reg, signalText(QByteArray("sigRegisterRead") + kReadArgs).constData(), receiver,
                          slotText(QByteArray(slotName) + kReadArgs).constData());
     return reg;
 }
 
-KVRegister* createRegister(QObject* receiver, KVDevice* device, const RegisterRow& row)
+KVRegister* createRegister(QObject* receiver, KVDevice* device, const RegisterRow& row,
+                           KVHandler::RegisterPolling polling)
 {
-    return createRegister(receiver, device, row.id, row.priority, row.slot);
+    return createRegister(receiver, device, row.id, row.priority, row.slot, polling);
 }
 
 void queueWrite(KVRegister* reg, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dhextensionid.h"
+#include "kvhandler.h"
 #include "kvtypes.h"
 
 #include <QByteArray>
@@ -33,11 +34,13 @@ extern const char kReadArgs[];
 QByteArray signalText(const QByteArray& signature);
 QByteArray slotText(const QByteArray& signature);
 
-// A polled register of the device whose sigRegisterRead goes to receiver's slot slotName
-// (name without arguments; the arguments are kReadArgs). The receiver holds it: once the
-// receiver is destroyed, the register is no longer polled unless someone else still holds it.
+// A register of the device whose sigRegisterRead goes to receiver's slot slotName (name
+// without arguments; the arguments are kReadArgs), polled or read on demand when made anew. The
+// receiver holds it: once the receiver is destroyed, the register is no longer polled unless
+// someone else still holds it.
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
-                           const char* slotName);
+                           const char* slotName,
+                           KVHandler::RegisterPolling polling = KVHandler::PolledContinuously);
 // One row of an extension's register table: the register, its poll priority and the read slot
 // (name without arguments; null where the extension has no read slot of its own).
 struct RegisterRow
@@ -47,7 +50,8 @@ struct RegisterRow
     const char* slot;
 };
 // The register of one table row (the row must name a slot).
-KVRegister* createRegister(QObject* receiver, KVDevice* device, const RegisterRow& row);
+KVRegister* createRegister(QObject* receiver, KVDevice* device, const RegisterRow& row,
+                           KVHandler::RegisterPolling polling = KVHandler::PolledContinuously);
 // Queues bytes for the register (nothing when there is no register).
 void queueWrite(KVRegister* reg, const QByteArray& bytes);
 

@@ -231,8 +231,8 @@ void LisarnExt::extItemCurrent(tChains chain, DHDataItem* sourceItem, DHDataItem
 
 KVRegister* LisarnExt::createRegister(KVDevice* device, const tRegDef& def, bool live)
 {
-    KVRegister* reg = live ? KVHandler::registerCreate(device, def.id, def.priority, RegDataRaw)
-                           : KVHandler::registerCreateUnpolled(device, def.id, def.priority, RegDataRaw);
+    KVRegister* reg = KVHandler::registerCreate(device, def.id, def.priority, RegDataRaw,
+                                                live ? KVHandler::PolledContinuously : KVHandler::ReadOnDemand);
     this->*(def.member) = reg;
     if (reg && def.handler)
         connect(reg, &KVRegister::sigRegisterRead, this, def.handler);

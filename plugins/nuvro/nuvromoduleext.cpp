@@ -198,14 +198,13 @@ NUVROModuleExt::NUVROModuleExt(MarvoMainWindow* mainWindow, MainControlPanel* co
     m_firmwareVersion = device->deviceFirmwareVersion();
     m_pcbVersion = device->devicePCBVersion();
     // Every write reaches the module, in order: two quick changes of a bit field both count.
+    // The gain registers are polled only on a module that has the gain.
     for (int r = 0; r < RegCount; ++r) {
-        m_regs[r] = createRegister(this, device, kRegisters[r]);
+        const bool gain = r == RegGainSet || r == RegGainPar;
+        m_regs[r] = createRegister(this, device, kRegisters[r],
+                                   gain && !gainSupported() ? KVHandler::ReadOnDemand : KVHandler::PolledContinuously);
         if (m_regs[r])
             m_regs[r]->setWriteQueueEnabled(true);
-    }
-    for (Reg r : {RegGainSet, RegGainPar}) {
-        if (m_regs[r])
-            m_regs[r]->setIsLive(gainSupported());
     }
 }
 

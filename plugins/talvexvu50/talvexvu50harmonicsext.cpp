@@ -61,7 +61,7 @@ bool TalvexVU50HarmonicsExt::attachDevice(quint8 busAddress)
 KVRegister* TalvexVU50HarmonicsExt::createRegister(quint8 id, PriorityTypes priority, ReadSlot slot)
 {
     // Held for this object: polling of the module's registers ends with it.
-    KVRegister* reg = KVHandler::registerCreate(m_device, id, priority, RegDataRaw, this);
+    KVRegister* reg = KVHandler::registerCreate(m_device, id, priority, RegDataRaw, KVHandler::PolledContinuously, this);
     if (reg) {
         connect(reg, &KVRegister::sigRegisterRead, this, slot);
         m_created.append(reg);

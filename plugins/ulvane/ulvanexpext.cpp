@@ -258,11 +258,11 @@ void UlvaneXPExt::createRegisters()
     if (!m_device)
         return;
     for (const RegisterRow& row : kRegisters) {
-        KVRegister* r = row.slot ? createRegister(this, m_device, row.id, row.priority, row.slot)
-                                 : KVHandler::registerCreate(m_device, row.id, row.priority, RegDataRaw);
+        // The rate list is read only when the laser leaves state 0.
+        const auto polling = row.id == 0x04 ? KVHandler::ReadOnDemand : KVHandler::PolledContinuously;
+        KVRegister* r = row.slot ? createRegister(this, m_device, row.id, row.priority, row.slot, polling)
+                                 : KVHandler::registerCreate(m_device, row.id, row.priority, RegDataRaw, polling);
         m_registers.insert(row.id, r);
-        if (r && row.id == 0x04)
-            r->setIsLive(false);
     }
 }
 

@@ -2,6 +2,7 @@
 // aggregate signals, the controller look-ups, predefined devices, and the device and register
 // calls that cross into a port thread, also while the port closes and after it is gone.
 #include "controllerfixture.h"
+#include "creationhold.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -207,20 +208,30 @@ void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
     QVERIFY(!KVHandler::registerExists(device, 0x40));
     QCOMPARE(KVHandler::registerGet(device, 0x40), nullptr);
 
-    // Made unpolled: off from its creation on, in the device's thread; a register that exists
-    // already is returned with its own flag.
-    KVRegister* unpolled = KVHandler::registerCreateUnpolled(device, 0x41, PriorityHigh, RegDataRaw);
-    QVERIFY(unpolled);
-    QCOMPARE(unpolled->thread(), c->thread());
-    QVERIFY(!unpolled->isLive());
-    QCOMPARE(KVHandler::registerGet(device, 0x41), unpolled);
-    KVRegister* live = KVHandler::registerCreate(device, 0x42, PriorityLow, RegDataRaw);
-    QCOMPARE(KVHandler::registerCreateUnpolled(device, 0x42, PriorityHigh, RegDataRaw), live);
-    QVERIFY(live->isLive());
-    QCOMPARE(live->priorityLevel(), PriorityHigh);
+    {
+        // Read on demand: off from its creation on, in the device's thread, so that the port
+        // thread never polls it, not even while its creator is held right after the creation. A
+        // register that exists already is returned with its own flag.
+        CreationHold hold(fx.bus(), 1, { 0x41, 0x42 });
+        KVRegister* onDemand =
+            KVHandler::registerCreate(device, 0x41, PriorityHigh, RegDataRaw, KVHandler::ReadOnDemand);
+        QVERIFY(onDemand);
+        QCOMPARE(onDemand->thread(), c->thread());
+        QVERIFY(!onDemand->isLive());
+        QCOMPARE(KVHandler::registerGet(device, 0x41), onDemand);
+        QCOMPARE(hold.held(), QList<quint8>({ 0x41 }));
+        QCOMPARE(hold.readWhileHeld(), QList<quint8>());
+        QCOMPARE(hold.liveWhenHeld(), QList<quint8>());
+        // The polled one, for contrast, is read while its creator is held.
+        KVRegister* live = KVHandler::registerCreate(device, 0x42, PriorityLow, RegDataRaw);
+        QCOMPARE(hold.readWhileHeld(), QList<quint8>({ 0x42 }));
+        QCOMPARE(KVHandler::registerCreate(device, 0x42, PriorityHigh, RegDataRaw, KVHandler::ReadOnDemand), live);
+        QVERIFY(live->isLive());
+        QCOMPARE(live->priorityLevel(), PriorityHigh);
+    }
 
     QCOMPARE(KVHandler::registerCreate(nullptr, 0x40, PriorityLow, RegDataRaw), nullptr);
-    QCOMPARE(KVHandler::registerCreateUnpolled(nullptr, 0x40, PriorityLow, RegDataRaw), nullptr);
+    QCOMPARE(KVHandler::registerCreate(nullptr, 0x40, PriorityLow, RegDataRaw, KVHandler::ReadOnDemand), nullptr);
     QVERIFY(!KVHandler::registerExists(nullptr, 0x40));
     QVERIFY(KVHandler::registerGetAll(nullptr).isEmpty());
 

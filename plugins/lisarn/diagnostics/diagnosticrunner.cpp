@@ -93,10 +93,7 @@ KVRegister* DiagnosticRunner::createRegister(quint8 id, PriorityTypes priority)
 {
     if (!m_device)
         return nullptr;
-    KVRegister* reg = KVHandler::registerCreate(m_device, id, priority, RegDataRaw);
-    if (reg)
-        reg->setIsLive(false);
-    return reg;
+    return KVHandler::registerCreate(m_device, id, priority, RegDataRaw, KVHandler::ReadOnDemand);
 }
 
 bool DiagnosticRunner::usable(RegGetStatusTypes status, const QByteArray& data)

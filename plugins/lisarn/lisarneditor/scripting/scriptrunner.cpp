@@ -161,7 +161,8 @@ void ScriptRunner::startScriptRunner()
     };
 
     for (const RegisterRow& row : kRegisters) {
-        KVRegister* reg = KVHandler::registerCreate(device.data(), row.id, row.priority, RegDataRaw);
+        KVRegister* reg = KVHandler::registerCreate(device.data(), row.id, row.priority, RegDataRaw,
+                                                    row.live ? KVHandler::PolledContinuously : KVHandler::ReadOnDemand);
         this->*row.member = reg;
         if (!reg)
             continue;
@@ -173,8 +174,6 @@ void ScriptRunner::startScriptRunner()
         }
         if (row.requested)
             reg->setReadRequest();
-        if (!row.live)
-            reg->setIsLive(false);
         if (row.noReadBack)
             reg->setIgnoreReadAfterWrite(true);
         if (row.id == RegScriptArray) {

@@ -2,10 +2,13 @@
 // pseudo-terminal: a scripted self-test from its guarded start command to the end-of-run
 // requests, the calibration tables read and judged, a self-calibration run with its progress,
 // and the calibration source switch framed by the write-guard word; each procedure starts once
-// per accepted prerequisite dialog, and the guard values come from the settings.
+// per accepted prerequisite dialog, and the guard values come from the settings. Every start
+// holds the runner's creator right after each register was made, while the port thread polls:
+// none of the registers, all read on demand, may be read then.
 #include "calibrationprereqdialog.h"
 #include "comboboxng.h"
 #include "controllerfixture.h"
+#include "creationhold.h"
 #include "dhsettings.h"
 #include "diagnosticdata.h"
 #include "diagnosticprereqdialog.h"
@@ -136,8 +139,24 @@ bool TestDiagnosticRunnerBus::start()
     m_controller = m_fx->handler()->ControllerGet(port);
     if (!m_device || !m_controller)
         return false;
+    const QList<quint8> onDemand{ DiagnosticRunner::RegDiagCommand,     DiagnosticRunner::RegDiagStatus,
+                                  DiagnosticRunner::RegDiagMessage,     DiagnosticRunner::RegDiagInformation,
+                                  DiagnosticRunner::RegCalibrateCommand, DiagnosticRunner::RegCalibrateStatus,
+                                  DiagnosticRunner::RegFilterLWP,       DiagnosticRunner::RegFilterSWP,
+                                  DiagnosticRunner::RegFilters,         DiagnosticRunner::RegPowerDensityLUT,
+                                  DiagnosticRunner::RegSpectrometerLUT, DiagnosticRunner::RegSpecialSetup,
+                                  DiagnosticRunner::RegSpectrometerSetup };
+    CreationHold hold(m_fx->bus(), kAddress, onDemand);
     m_window.reset(new QWidget);
     m_runner = new DiagnosticRunner(m_window.get(), m_fx->handler(), m_controller, m_device, m_window.get());
+    if (hold.held() != onDemand || !hold.readWhileHeld().isEmpty()) {
+        QStringList early;
+        for (quint8 id : hold.readWhileHeld())
+            early << QString::number(id, 16);
+        qWarning("held %d of %d registers; read before asked: %s", int(hold.held().size()), int(onDemand.size()),
+                 qPrintable(early.join(QLatin1Char(' '))));
+        return false;
+    }
     return true;
 }
 

@@ -1,8 +1,10 @@
 // The script runner in its own thread against the simulated filter module on a pseudo-terminal:
 // the one read of the banks, change-only bank writes in runs, the write queue's limit,
 // breakpoints, run commands, the state from the start/stop register, the hand-over of PC-side
-// commands, value relays and the port closing.
+// commands, value relays, the port closing, and the registers read on demand, never polled in
+// between their creation and the runner's next call.
 #include "controllerfixture.h"
+#include "creationhold.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -139,6 +141,7 @@ private slots:
     void cleanup();
 
     void readsTheBanksOnce();
+    void onDemandRegistersAreNotPolled();
     void writesChangedLinesOnly();
     void clearsLinesPastTheScript();
     void forcedBanksAllLand();
@@ -326,6 +329,18 @@ void TestScriptRunner::readsTheBanksOnce()
     call([r = m_runner, behind] { r->setModuleScriptData(2, lines({behind}), false); });
     QVERIFY(barrier());
     QCOMPARE(frames(kArray, kMsgWrite, writesFrom).size(), 1);
+}
+
+void TestScriptRunner::onDemandRegistersAreNotPolled()
+{
+    // The runner's thread is held right after each of them was made, while the port thread polls.
+    const QList<quint8> onDemand{ ScriptRunner::RegScriptCommand, ScriptRunner::RegScriptPresets,
+                                  ScriptRunner::RegScriptBreakPoints };
+    CreationHold hold(m_fx->bus(), kAddress, onDemand);
+    QVERIFY(start());
+    QVERIFY(waitReady());
+    QCOMPARE(hold.held(), onDemand);
+    QCOMPARE(hold.readWhileHeld(), QList<quint8>());
 }
 
 void TestScriptRunner::writesChangedLinesOnly()
