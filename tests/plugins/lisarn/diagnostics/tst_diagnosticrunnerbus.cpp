@@ -78,6 +78,14 @@ private slots:
 private:
     bool start();
     QList<SimFrameRecord> frames(int registerId, int type, int from = 0) const;
+    // Lets the program's pending events run and the bus carry more requests than a write queued
+    // by now would wait behind (writes go before polls), so that what did not go out by then was
+    // never sent.
+    void letTheBusCatchUp()
+    {
+        const int until = m_fx->bus()->frameCount() + 12;
+        QTRY_VERIFY(m_fx->bus()->frameCount() >= until);
+    }
     void setMessage(int number, int id, int status, int result, const QByteArray& name)
     {
         QVERIFY(m_sim->setElements(DiagnosticRunner::RegDiagMessage, number,
@@ -261,12 +269,20 @@ void TestDiagnosticRunnerBus::tablesReadAndJudged()
     std::unique_ptr<QWidget> panel(m_runner->createSelfCalibrationPanel(nullptr));
     QSignalSpy spectral(m_runner, &DiagnosticRunner::sigSetCalibrationSpectralStatusText);
     QSignalSpy spectrometer(m_runner, &DiagnosticRunner::sigSetCalibrationSpectrometerStatusText);
+    // Init and the calibration status each read both tables afresh; each complete table is judged.
+    // The status handler starts the second pass and then shows the buttons: a judgement counted
+    // after that comes from the second pass, which is then complete.
+    int spectralBefore = -1;
+    int spectrometerBefore = -1;
+    connect(m_runner, &DiagnosticRunner::sigSetCalibrationStartButtonVisible, this, [&] {
+        if (spectralBefore < 0) {
+            spectralBefore = spectral.count();
+            spectrometerBefore = spectrometer.count();
+        }
+    });
     const int from = m_fx->bus()->frameCount();
     m_runner->slotDiagnosticInit();
-    // Init and the calibration status each read both tables afresh; each complete table is judged.
-    QTRY_VERIFY(spectral.count() >= 1 && spectrometer.count() >= 1);
-    QTRY_VERIFY(!KVHandler::registerGet(m_device, DiagnosticRunner::RegPowerDensityLUT)->hasDedicatedIndexRequest());
-    QTest::qWait(50);
+    QTRY_VERIFY(spectralBefore >= 0 && spectral.count() > spectralBefore && spectrometer.count() > spectrometerBefore);
     QCOMPARE(spectral.last().at(0).toString(), QStringLiteral("OK"));
     QCOMPARE(spectrometer.last().at(0).toString(), QStringLiteral("Factory"));
     QVERIFY(widgetWithText<QLabel>(panel.get(), QStringLiteral("Factory")));
@@ -377,7 +393,7 @@ void TestDiagnosticRunnerBus::selectorMovedByTheRunnerDoesNotSwitch()
     const int from = m_fx->bus()->frameCount();
     emit m_runner->sigSetCalibrationSource(1);
     QCOMPARE(source->currentIndex(), 1);
-    QTest::qWait(100);
+    letTheBusCatchUp();
     QVERIFY(frames(LisarnGuards::AccessCodeRegister, kWrite, from).isEmpty());
     QVERIFY(frames(DiagnosticRunner::RegSpecialSetup, kWrite, from).isEmpty());
 }
@@ -419,7 +435,7 @@ void TestDiagnosticRunnerBus::startsOnceAfterTheDialogAccepts()
     QTRY_COMPARE(frames(commandRegister, kWrite, from).size(), 1);
     QCOMPARE(frames(commandRegister, kWrite, from).first().data.left(2), QByteArray::fromHex("0100"));
     QCOMPARE(finished.count(), 1);
-    QTest::qWait(200);
+    letTheBusCatchUp();
     QCOMPARE(frames(commandRegister, kWrite, from).size(), 1);
 }
 
