@@ -81,7 +81,9 @@ public:
     // is switched live. One meant to be read on demand must be made so here, in the device's
     // thread: switched off by its creator only afterwards, it could be polled in between, and a
     // register reports a read only when it differs from the last one (unless asked for), so that
-    // early read would never be reported again. One that exists already keeps its own flag.
+    // early read would never be reported again. One that exists already is returned as it is,
+    // except that ReadOnDemand switches it off as well: from the call on, it is read only when
+    // asked, whoever made it.
     enum RegisterPolling { PolledContinuously, ReadOnDemand };
     static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType);
     // With an owner, the register is held for it: removed again once every owner that asked for

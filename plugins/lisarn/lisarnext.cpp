@@ -104,13 +104,9 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
         {0x32, PriorityHigh, &LisarnExt::m_regFilters, &LisarnExt::onRegFiltersRead},
         {0xE0, PriorityHigh, &LisarnExt::m_regCompactImageArray, &LisarnExt::onRegCompactImageArrayRead},
     };
-    for (int i = 0; i < 8; ++i) {
-        const bool live = i < FilterLiveRegisters;
-        KVRegister* reg = createRegister(m_lisarnKVDevice, filterRegisters[i], live);
-        // A register that another owner created live before is switched off here as well.
-        if (reg && !live)
-            reg->setIsLive(false);
-    }
+    // A register that another owner created live before is switched off as well.
+    for (int i = 0; i < 8; ++i)
+        createRegister(m_lisarnKVDevice, filterRegisters[i], i < FilterLiveRegisters);
 
     // One store per program run, owned by the device tree.
     m_dataHandler = obtainSynchronizer<LisarnDataHandler>(m_handlerData, LisarnDataHandler::synchronizerName(), [&] {

@@ -211,7 +211,7 @@ void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
     {
         // Read on demand: off from its creation on, in the device's thread, so that the port
         // thread never polls it, not even while its creator is held right after the creation. A
-        // register that exists already is returned with its own flag.
+        // register that exists already is the one returned, switched off as well.
         CreationHold hold(fx.bus(), 1, { 0x41, 0x42 });
         KVRegister* onDemand =
             KVHandler::registerCreate(device, 0x41, PriorityHigh, RegDataRaw, KVHandler::ReadOnDemand);
@@ -226,8 +226,12 @@ void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
         KVRegister* live = KVHandler::registerCreate(device, 0x42, PriorityLow, RegDataRaw);
         QCOMPARE(hold.readWhileHeld(), QList<quint8>({ 0x42 }));
         QCOMPARE(KVHandler::registerCreate(device, 0x42, PriorityHigh, RegDataRaw, KVHandler::ReadOnDemand), live);
-        QVERIFY(live->isLive());
+        QVERIFY(!live->isLive());
         QCOMPARE(live->priorityLevel(), PriorityHigh);
+        // Polled again by whoever asks for that, not by a later plain creation.
+        live->setIsLive(true);
+        QCOMPARE(KVHandler::registerCreate(device, 0x42, PriorityLow, RegDataRaw), live);
+        QVERIFY(live->isLive());
     }
 
     QCOMPARE(KVHandler::registerCreate(nullptr, 0x40, PriorityLow, RegDataRaw), nullptr);
