@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // How long the buses are watched once every view is ready: HALVIO_SIM_WATCH_SECONDS, else 20 s
@@ -266,18 +268,40 @@ QString errorsAsText(const QList<BusError>& errors)
     return items.join(QLatin1Char(' '));
 }
 
-// A session of one product set (a copy of the program's), for the cases that need a real bus
-// but not every product.
-bool startOneProduct(SimulatorSession& session, const QString& file, QTemporaryDir& folder, QString* error)
+// A session of the Talvex product set alone (a copy of the program's), shown in a main window
+// that records its bus errors and the stalls of its simulator thread, for the cases that need a
+// real bus but not every product.
+struct OneBusSession
 {
-    if (!folder.isValid()
-        || !QFile::copy(SimulatorSession::defaultProductFolder() + QLatin1Char('/') + file,
-                        folder.filePath(file))) {
-        *error = QStringLiteral("cannot copy the product set %1").arg(file);
-        return false;
+    SimulatorSession session;
+    QTemporaryDir products;
+    BusErrorRecord errors;
+    std::unique_ptr<MainWindow> window; // made once the product's port exists
+    SimBus* bus = nullptr;
+    QString port;
+
+    bool start(QString* error)
+    {
+        const QString file = QStringLiteral("talvex.json");
+        if (!products.isValid()
+            || !QFile::copy(SimulatorSession::defaultProductFolder() + QLatin1Char('/') + file,
+                            products.filePath(file))) {
+            *error = QStringLiteral("cannot copy the product set %1").arg(file);
+            return false;
+        }
+        if (!session.start(error) || !session.startProducts(products.path(), error))
+            return false;
+        if (session.productBuses().size() != 1) {
+            *error = QStringLiteral("%1 buses").arg(session.productBuses().size());
+            return false;
+        }
+        bus = session.productBuses().first();
+        port = session.productPorts().first().first;
+        window = std::make_unique<MainWindow>();
+        showRecordingErrorsAndStalls(session, *window, &errors);
+        return true;
     }
-    return session.start(error) && session.startProducts(folder.path(), error);
-}
+};
 
 } // namespace
 
@@ -407,6 +431,7 @@ void TestSimulatorSessionBuses::stallsExcuseOnlyWhatTheyHeldBack_data()
 
     QTest::newRow("no stall") << "" << "T1000 O1010" << "T1000 O1010";
     QTest::newRow("time-out and its sync error in a stall") << "1000-1300/1" << "T1255 S1301" << "";
+    QTest::newRow("a late reply that crossed the next request") << "1000-1300" << "T1255 S1301" << "";
     QTest::newRow("from the stall's start") << "1000-1300" << "T1000" << "";
     QTest::newRow("before the stall") << "1000-1300" << "T999" << "T999";
     QTest::newRow("up to the end plus the reply time-out") << "1000-1300" << "T1555" << "";
@@ -415,8 +440,8 @@ void TestSimulatorSessionBuses::stallsExcuseOnlyWhatTheyHeldBack_data()
     QTest::newRow("a second time-out") << "1000-1300" << "T1255 T1510" << "T1510";
     QTest::newRow("late replies one after another") << "1000-1300/4" << "T1255 S1301 S1303 S1306 S1560" << "";
     QTest::newRow("a late reply after a pause") << "1000-1300/3" << "T1255 S1301 S1303 S1559" << "S1559";
-    QTest::newRow("more sync errors than late replies") << "1000-1300/2" << "T1255 S1301 S1303 S1306 S1308"
-                                                       << "S1306 S1308";
+    QTest::newRow("more sync errors than late replies") << "1000-1300/2" << "T1255 S1301 S1303 S1306 S1308 S1310"
+                                                         << "S1308 S1310";
     QTest::newRow("malformed reply among the late ones") << "1000-1300/3" << "T1255 S1301 O1303 S1305" << "O1303";
     QTest::newRow("sync error with no time-out") << "1000-1300/1" << "S1301" << "S1301";
     QTest::newRow("sync error before the time-out") << "1000-1300/1" << "S1100 T1255" << "S1100";
@@ -453,16 +478,14 @@ void TestSimulatorSessionBuses::aStallIsExcusedAndADroppedRequestIsNot()
 {
     setApplicationIdentity();
     const qint64 originNs = SimSender::nowNs();
-    SimulatorSession session;
-    QTemporaryDir products;
+    OneBusSession one;
     QString error;
-    QVERIFY2(startOneProduct(session, QStringLiteral("talvex.json"), products, &error), qPrintable(error));
-    QCOMPARE(session.productBuses().size(), 1);
-    SimBus* bus = session.productBuses().first();
-    const QString port = session.productPorts().first().first;
-    BusErrorRecord errors;
-    MainWindow window;
-    showRecordingErrorsAndStalls(session, window, &errors);
+    QVERIFY2(one.start(&error), qPrintable(error));
+    const SimulatorSession& session = one.session;
+    SimBus* bus = one.bus;
+    const QString port = one.port;
+    const BusErrorRecord& errors = one.errors;
+    MainWindow& window = *one.window;
     QTRY_VERIFY_WITH_TIMEOUT(session.productsReady(&window), 60000);
     const qint64 replyTimeoutNs = qint64(window.busHandler()->GetPipe(port).pipeTimeout()) * 1'000'000;
     QVERIFY(replyTimeoutNs > 0);
@@ -535,18 +558,11 @@ void TestSimulatorSessionBuses::aStallIsExcusedAndADroppedRequestIsNot()
 void TestSimulatorSessionBuses::theRecordTellsSyncErrorsFromMalformedReplies()
 {
     setApplicationIdentity();
-    SimulatorSession session;
-    QTemporaryDir products;
+    OneBusSession one;
     QString error;
-    QVERIFY2(startOneProduct(session, QStringLiteral("talvex.json"), products, &error), qPrintable(error));
-    QCOMPARE(session.productBuses().size(), 1);
-    SimBus* bus = session.productBuses().first();
-    const QString port = session.productPorts().first().first;
-    BusErrorRecord errors;
-    MainWindow window;
-    showRecordingErrorsAndStalls(session, window, &errors);
-    QTRY_VERIFY_WITH_TIMEOUT(session.productsReady(&window), 60000);
-    const QList<QSharedPointer<SimDevice>> modules = bus->devices();
+    QVERIFY2(one.start(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(one.session.productsReady(one.window.get()), 60000);
+    const QList<QSharedPointer<SimDevice>> modules = one.bus->devices();
     QVERIFY(!modules.isEmpty());
     const int address = modules.first()->address();
 
@@ -565,8 +581,8 @@ void TestSimulatorSessionBuses::theRecordTellsSyncErrorsFromMalformedReplies()
         const qint64 sinceNs = SimSender::nowNs();
         modules.first()->addDefaultBehaviour(wrong.reply);
         const auto recorded = [&] {
-            for (const BusError& e : errors.errors()) {
-                if (e.port == port && e.device == address && e.atNs >= sinceNs && e.kind == wrong.kind)
+            for (const BusError& e : one.errors.errors()) {
+                if (e.port == one.port && e.device == address && e.atNs >= sinceNs && e.kind == wrong.kind)
                     return true;
             }
             return false;
@@ -574,7 +590,7 @@ void TestSimulatorSessionBuses::theRecordTellsSyncErrorsFromMalformedReplies()
         QTRY_VERIFY2(recorded(), wrong.what);
     }
 
-    QVERIFY(window.close());
+    QVERIFY(one.window->close());
 }
 
 QTEST_MAIN(TestSimulatorSessionBuses)

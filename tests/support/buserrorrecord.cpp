@@ -83,21 +83,8 @@ void BusErrorRecord::watchReceiver(const QString& port, KVController* controller
     // The open port's frame layer: its report of each request's outcome runs the controller's
     // handling first, which counts a communication error at once, and then this record's.
     KVMsgService* receiver = controller->findChild<KVMsgService*>();
-    if (!receiver)
+    if (!receiver || !startWatching(receiver))
         return;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_receivers.contains(receiver))
-            return;
-        m_receivers.insert(receiver);
-    }
-    connect(
-        receiver, &QObject::destroyed, this,
-        [this](QObject* gone) {
-            QMutexLocker locker(&m_mutex);
-            m_receivers.remove(gone);
-        },
-        Qt::DirectConnection);
     connect(
         receiver, &KVMsgService::sigReceiverStatus, this,
         [this, port](quint8, quint8, quint8, RxStates state, const QByteArray&, quint32) {
@@ -106,21 +93,28 @@ void BusErrorRecord::watchReceiver(const QString& port, KVController* controller
         Qt::DirectConnection);
 }
 
-void BusErrorRecord::watchDevice(const QString& port, KVDevice* device)
+bool BusErrorRecord::startWatching(QObject* object)
 {
     {
         QMutexLocker locker(&m_mutex);
-        if (m_devices.contains(device))
-            return;
-        m_devices.insert(device);
+        if (m_watched.contains(object))
+            return false;
+        m_watched.insert(object);
     }
     connect(
-        device, &QObject::destroyed, this,
+        object, &QObject::destroyed, this,
         [this](QObject* gone) {
             QMutexLocker locker(&m_mutex);
-            m_devices.remove(gone);
+            m_watched.remove(gone);
         },
         Qt::DirectConnection);
+    return true;
+}
+
+void BusErrorRecord::watchDevice(const QString& port, KVDevice* device)
+{
+    if (!startWatching(device))
+        return;
     // Each counter tells of its error in the port's thread as it counts it.
     const auto record = [this, port](BusError::Kind kind) {
         return [this, port, kind](KVDevice* d, quint64, const QString& message) { add(port, d, kind, message); };
@@ -214,12 +208,14 @@ BusErrorJudgement judgeBusErrors(QList<BusError> errors, const QHash<QString, QV
                 excused = inWindow && by.timeoutAtNs < 0;
                 if (excused)
                     by.timeoutAtNs = error.atNs;
-            } else if (error.kind == BusError::Sync && by.timeoutAtNs >= 0 && by.lateReplies < stall.lateReplies) {
+            } else if (error.kind == BusError::Sync && by.timeoutAtNs >= 0 && by.lateReplies <= stall.lateReplies) {
                 // The first late reply arrives within the window, after the time-out. The request
                 // that it ends is sent again at once, and its own reply is then late for the
                 // request after it: each further late reply comes while the request sent at the
                 // one before waits, within a reply time-out of it. No more of them than the
-                // simulator sent late.
+                // simulator sent late, and one more: the last may cross the next request on
+                // the wire, written before that request came in but after it was sent, which
+                // the simulator cannot tell from a reply in time.
                 excused = by.lateReplyAtNs < 0 ? inWindow : error.atNs - by.lateReplyAtNs <= replyTimeoutNs;
                 if (excused) {
                     by.lateReplyAtNs = error.atNs;

@@ -57,6 +57,8 @@ public:
 
 private:
     void watchController(KVController* controller);
+    // False when the object is watched already; otherwise watched until it is destroyed.
+    bool startWatching(QObject* object);
     void watchReceiver(const QString& port, KVController* controller);
     void watchDevice(const QString& port, KVDevice* device);
     void add(const QString& port, KVDevice* device, BusError::Kind kind, const QString& message);
@@ -64,10 +66,9 @@ private:
 
     QSet<const QObject*> m_controllers; // test thread only
     mutable QMutex m_mutex;
-    QSet<const QObject*> m_devices;   // under m_mutex
-    QSet<const QObject*> m_receivers; // under m_mutex
-    QList<BusError> m_errors;         // under m_mutex
-    QStringList m_untimed;            // under m_mutex
+    QSet<const QObject*> m_watched; // devices and receivers; under m_mutex
+    QList<BusError> m_errors;       // under m_mutex
+    QStringList m_untimed;          // under m_mutex
     // Per port: the communication error counted inside the receiver's report that is going on,
     // whose kind the report's receiver state tells at its end. Under m_mutex.
     QHash<QString, int> m_unsettled;
@@ -79,8 +80,9 @@ private:
 // time-out the sync errors of the late replies: the first within the same window, each further
 // one within a reply time-out of the one before (the request a late reply ends is dropped, and
 // its own reply is then late for the next request, until two replies arrive together), and no
-// more of them than the replies the simulator recorded as sent late after the stall. Every other
-// error is a fault: nacks, CRC errors and malformed replies always.
+// more of them than the replies the simulator recorded as sent late after the stall, plus one
+// that crossed the next request on the wire. Every other error is a fault: nacks, CRC errors and
+// malformed replies always.
 struct BusErrorJudgement
 {
     QList<BusError> excused;

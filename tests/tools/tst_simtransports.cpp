@@ -416,12 +416,15 @@ void TstSimTransports::tickedThreadHeldUpShowsAsTickGap()
         replyCount += replies.feed(client.readAll()).size();
     }
     QCOMPARE(replyCount, 2);
-    int lateReplies = -1;
-    for (const SimTicker::Stall& stall : ticker->stalls()) {
-        if (stall.startNs <= writtenNs && writtenNs <= stall.endNs)
-            lateReplies = stall.lateReplies;
-    }
-    QCOMPARE(lateReplies, 1);
+    // The replies leave while the tick that ends the stall serves; it is recorded after.
+    const auto lateReplies = [&] {
+        for (const SimTicker::Stall& stall : ticker->stalls()) {
+            if (stall.startNs <= writtenNs && writtenNs <= stall.endNs)
+                return stall.lateReplies;
+        }
+        return -1;
+    };
+    QTRY_COMPARE(lateReplies(), 1);
 }
 
 void TstSimTransports::udpInCallerThread()
