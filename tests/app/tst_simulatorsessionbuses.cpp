@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // How long the buses are watched once every view is ready: HALVIO_SIM_WATCH_SECONDS, else 20 s
@@ -208,10 +210,10 @@ QStringList logJudgement(const SimulatorSession& session, const BusErrorJudgemen
     }
     for (auto it = portsOfTicker.cbegin(); it != portsOfTicker.cend(); ++it) {
         for (const SimTicker::Stall& stall : it.key()->stalls())
-            qInfo("simulator thread of %s held from +%lld to +%lld ms",
+            qInfo("simulator thread of %s held from +%lld to +%lld ms, %d replies late",
                   qPrintable(it.value().join(QStringLiteral(", "))),
                   static_cast<long long>((stall.startNs - originNs) / 1'000'000),
-                  static_cast<long long>((stall.endNs - originNs) / 1'000'000));
+                  static_cast<long long>((stall.endNs - originNs) / 1'000'000), stall.lateReplies);
     }
     for (const BusError& error : judgement.excused)
         qInfo("held back by the machine: %s", qPrintable(error.describe(originNs)));
@@ -222,15 +224,18 @@ QStringList logJudgement(const SimulatorSession& session, const BusErrorJudgemen
 }
 
 // Stall and error times in milliseconds as text, for the judging table: stalls
-// "start-end start-end ...", errors "[port:]<kind><ms> ...", kind T(ime-out), N(ack), C(RC)
-// or O(ther); the port is "A" unless given. Each error's message is its own text, so that
-// errorsAsText gives back the items of a list.
+// "start-end[/late replies] ...", with the replies each made late (none unless given), errors
+// "[port:]<kind><ms> ...", kind T(ime-out), N(ack), C(RC), S(ync) or O(ther); the port is "A"
+// unless given. Each error's message is its own text, so that errorsAsText gives back the items
+// of a list.
 QVector<SimTicker::Stall> stallsFromText(const QString& text)
 {
     QVector<SimTicker::Stall> stalls;
     for (const QString& item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList ends = item.split(QLatin1Char('-'));
-        stalls.append({ends.at(0).toLongLong() * 1'000'000, ends.at(1).toLongLong() * 1'000'000});
+        const QStringList parts = item.split(QLatin1Char('/'));
+        const QStringList ends = parts.at(0).split(QLatin1Char('-'));
+        stalls.append({ends.at(0).toLongLong() * 1'000'000, ends.at(1).toLongLong() * 1'000'000,
+                       parts.size() > 1 ? parts.at(1).toInt() : 0});
     }
     return stalls;
 }
@@ -248,7 +253,7 @@ QList<BusError> errorsFromText(const QString& text)
             error.port = item.left(colon);
             item = item.mid(colon + 1);
         }
-        error.kind = BusError::Kind(QStringLiteral("TNCO").indexOf(item.at(0)));
+        error.kind = BusError::Kind(QStringLiteral("TNCSO").indexOf(item.at(0)));
         error.atNs = item.mid(1).toLongLong() * 1'000'000;
         errors.append(error);
     }
@@ -263,18 +268,40 @@ QString errorsAsText(const QList<BusError>& errors)
     return items.join(QLatin1Char(' '));
 }
 
-// A session of one product set (a copy of the program's), for the cases that need a real bus
-// but not every product.
-bool startOneProduct(SimulatorSession& session, const QString& file, QTemporaryDir& folder, QString* error)
+// A session of the Talvex product set alone (a copy of the program's), shown in a main window
+// that records its bus errors and the stalls of its simulator thread, for the cases that need a
+// real bus but not every product.
+struct OneBusSession
 {
-    if (!folder.isValid()
-        || !QFile::copy(SimulatorSession::defaultProductFolder() + QLatin1Char('/') + file,
-                        folder.filePath(file))) {
-        *error = QStringLiteral("cannot copy the product set %1").arg(file);
-        return false;
+    SimulatorSession session;
+    QTemporaryDir products;
+    BusErrorRecord errors;
+    std::unique_ptr<MainWindow> window; // made once the product's port exists
+    SimBus* bus = nullptr;
+    QString port;
+
+    bool start(QString* error)
+    {
+        const QString file = QStringLiteral("talvex.json");
+        if (!products.isValid()
+            || !QFile::copy(SimulatorSession::defaultProductFolder() + QLatin1Char('/') + file,
+                            products.filePath(file))) {
+            *error = QStringLiteral("cannot copy the product set %1").arg(file);
+            return false;
+        }
+        if (!session.start(error) || !session.startProducts(products.path(), error))
+            return false;
+        if (session.productBuses().size() != 1) {
+            *error = QStringLiteral("%1 buses").arg(session.productBuses().size());
+            return false;
+        }
+        bus = session.productBuses().first();
+        port = session.productPorts().first().first;
+        window = std::make_unique<MainWindow>();
+        showRecordingErrorsAndStalls(session, *window, &errors);
+        return true;
     }
-    return session.start(error) && session.startProducts(folder.path(), error);
-}
+};
 
 } // namespace
 
@@ -289,6 +316,7 @@ private slots:
     void stallsExcuseOnlyWhatTheyHeldBack_data();
     void stallsExcuseOnlyWhatTheyHeldBack();
     void aStallIsExcusedAndADroppedRequestIsNot();
+    void theRecordTellsSyncErrorsFromMalformedReplies();
 
 private:
     QTemporaryDir home;
@@ -402,21 +430,24 @@ void TestSimulatorSessionBuses::stallsExcuseOnlyWhatTheyHeldBack_data()
     QTest::addColumn<QString>("faults");
 
     QTest::newRow("no stall") << "" << "T1000 O1010" << "T1000 O1010";
-    QTest::newRow("time-out and its sync error in a stall") << "1000-1300" << "T1255 O1301" << "";
+    QTest::newRow("time-out and its sync error in a stall") << "1000-1300/1" << "T1255 S1301" << "";
     QTest::newRow("from the stall's start") << "1000-1300" << "T1000" << "";
     QTest::newRow("before the stall") << "1000-1300" << "T999" << "T999";
     QTest::newRow("up to the end plus the reply time-out") << "1000-1300" << "T1555" << "";
     QTest::newRow("after the end plus the reply time-out") << "1000-1300" << "T1556" << "T1556";
-    QTest::newRow("sync error after the window") << "1000-1300" << "T1255 O1556" << "O1556";
+    QTest::newRow("sync error after the window") << "1000-1300/1" << "T1255 S1556" << "S1556";
     QTest::newRow("a second time-out") << "1000-1300" << "T1255 T1510" << "T1510";
-    QTest::newRow("late replies one after another") << "1000-1300" << "T1255 O1301 O1303 O1306 O1560" << "";
-    QTest::newRow("a late reply after a pause") << "1000-1300" << "T1255 O1301 O1303 O1559" << "O1559";
-    QTest::newRow("other error with no time-out") << "1000-1300" << "O1301" << "O1301";
-    QTest::newRow("other error before the time-out") << "1000-1300" << "O1100 T1255" << "O1100";
+    QTest::newRow("late replies one after another") << "1000-1300/4" << "T1255 S1301 S1303 S1306 S1560" << "";
+    QTest::newRow("a late reply after a pause") << "1000-1300/3" << "T1255 S1301 S1303 S1559" << "S1559";
+    QTest::newRow("more sync errors than late replies and one crossing")
+        << "1000-1300/2" << "T1255 S1301 S1303 S1306 S1308 S1310" << "S1308 S1310";
+    QTest::newRow("malformed reply among the late ones") << "1000-1300/3" << "T1255 S1301 O1303 S1305" << "O1303";
+    QTest::newRow("sync error with no time-out") << "1000-1300/1" << "S1301" << "S1301";
+    QTest::newRow("sync error before the time-out") << "1000-1300/1" << "S1100 T1255" << "S1100";
     QTest::newRow("nack and CRC error in a stall") << "1000-1300" << "N1100 C1200" << "N1100 C1200";
-    QTest::newRow("counted out of order") << "1000-1300" << "O1301 T1255" << "";
+    QTest::newRow("counted out of order") << "1000-1300/1" << "S1301 T1255" << "";
     QTest::newRow("one time-out per stall") << "1000-1300 1400-1700" << "T1255 T1500 T1655" << "T1655";
-    QTest::newRow("per bus") << "1000-1300" << "T1255 B:T1260 B:O1301 O1302 B:O1900" << "B:O1900";
+    QTest::newRow("per bus") << "1000-1300/2" << "T1255 B:T1260 B:S1301 S1302 B:S1900" << "B:S1900";
     QTest::newRow("a bus without stalls") << "1000-1300" << "C:T1255" << "C:T1255";
 }
 
@@ -446,16 +477,14 @@ void TestSimulatorSessionBuses::aStallIsExcusedAndADroppedRequestIsNot()
 {
     setApplicationIdentity();
     const qint64 originNs = SimSender::nowNs();
-    SimulatorSession session;
-    QTemporaryDir products;
+    OneBusSession one;
     QString error;
-    QVERIFY2(startOneProduct(session, QStringLiteral("talvex.json"), products, &error), qPrintable(error));
-    QCOMPARE(session.productBuses().size(), 1);
-    SimBus* bus = session.productBuses().first();
-    const QString port = session.productPorts().first().first;
-    BusErrorRecord errors;
-    MainWindow window;
-    showRecordingErrorsAndStalls(session, window, &errors);
+    QVERIFY2(one.start(&error), qPrintable(error));
+    const SimulatorSession& session = one.session;
+    SimBus* bus = one.bus;
+    const QString port = one.port;
+    const BusErrorRecord& errors = one.errors;
+    MainWindow& window = *one.window;
     QTRY_VERIFY_WITH_TIMEOUT(session.productsReady(&window), 60000);
     const qint64 replyTimeoutNs = qint64(window.busHandler()->GetPipe(port).pipeTimeout()) * 1'000'000;
     QVERIFY(replyTimeoutNs > 0);
@@ -520,6 +549,47 @@ void TestSimulatorSessionBuses::aStallIsExcusedAndADroppedRequestIsNot()
     QVERIFY(dropIsFault);
 
     QVERIFY(window.close());
+}
+
+// On a real session bus: a reply too short to be a frame is recorded as another communication
+// error, and a reply to another master address as a sync error, the only kind a stall's late
+// replies may explain.
+void TestSimulatorSessionBuses::theRecordTellsSyncErrorsFromMalformedReplies()
+{
+    setApplicationIdentity();
+    OneBusSession one;
+    QString error;
+    QVERIFY2(one.start(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(one.session.productsReady(one.window.get()), 60000);
+    const QList<QSharedPointer<SimDevice>> modules = one.bus->devices();
+    QVERIFY(!modules.isEmpty());
+    const int address = modules.first()->address();
+
+    const struct
+    {
+        SimBehaviour reply;
+        BusError::Kind kind;
+        const char* what;
+    } wrongReplies[] = {
+        // A start and an end byte around two bytes, before the reply itself.
+        {SimBehaviour::withNoise(QByteArray::fromHex("0D01020A"), 1), BusError::Other,
+         "a malformed reply is recorded as another error"},
+        {SimBehaviour::toWrongDestination(1), BusError::Sync, "a reply to another master is recorded as a sync error"},
+    };
+    for (const auto& wrong : wrongReplies) {
+        const qint64 sinceNs = SimSender::nowNs();
+        modules.first()->addDefaultBehaviour(wrong.reply);
+        const auto recorded = [&] {
+            for (const BusError& e : one.errors.errors()) {
+                if (e.port == one.port && e.device == address && e.atNs >= sinceNs && e.kind == wrong.kind)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY2(recorded(), wrong.what);
+    }
+
+    QVERIFY(one.window->close());
 }
 
 QTEST_MAIN(TestSimulatorSessionBuses)

@@ -3,6 +3,7 @@
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
+#include "kvmsgservice.h"
 #include "simsender.h"
 
 #include <QMutexLocker>
@@ -20,6 +21,8 @@ QString kindName(BusError::Kind kind)
         return QStringLiteral("nack");
     case BusError::Crc:
         return QStringLiteral("CRC error");
+    case BusError::Sync:
+        return QStringLiteral("sync error");
     case BusError::Other:
         break;
     }
@@ -63,29 +66,55 @@ void BusErrorRecord::watchController(KVController* controller)
     connect(
         controller, &KVController::sigDeviceCreated, this,
         [this, controller, port](const QString&, quint8 deviceId) {
+            watchReceiver(port, controller);
             if (KVDevice* device = controller->deviceGet(deviceId))
                 watchDevice(port, device);
         },
         Qt::DirectConnection);
-    for (KVDevice* device : controller->deviceGetAll())
+    const QList<KVDevice*> devices = controller->deviceGetAll();
+    if (!devices.isEmpty())
+        watchReceiver(port, controller);
+    for (KVDevice* device : devices)
         watchDevice(port, device);
+}
+
+void BusErrorRecord::watchReceiver(const QString& port, KVController* controller)
+{
+    // The open port's frame layer: its report of each request's outcome runs the controller's
+    // handling first, which counts a communication error at once, and then this record's.
+    KVMsgService* receiver = controller->findChild<KVMsgService*>();
+    if (!receiver || !startWatching(receiver))
+        return;
+    connect(
+        receiver, &KVMsgService::sigReceiverStatus, this,
+        [this, port](quint8, quint8, quint8, RxStates state, const QByteArray&, quint32) {
+            settleCommunicationError(port, state == RxSync);
+        },
+        Qt::DirectConnection);
+}
+
+bool BusErrorRecord::startWatching(QObject* object)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_watched.contains(object))
+            return false;
+        m_watched.insert(object);
+    }
+    connect(
+        object, &QObject::destroyed, this,
+        [this](QObject* gone) {
+            QMutexLocker locker(&m_mutex);
+            m_watched.remove(gone);
+        },
+        Qt::DirectConnection);
+    return true;
 }
 
 void BusErrorRecord::watchDevice(const QString& port, KVDevice* device)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_devices.contains(device))
-            return;
-        m_devices.insert(device);
-    }
-    connect(
-        device, &QObject::destroyed, this,
-        [this](QObject* gone) {
-            QMutexLocker locker(&m_mutex);
-            m_devices.remove(gone);
-        },
-        Qt::DirectConnection);
+    if (!startWatching(device))
+        return;
     // Each counter tells of its error in the port's thread as it counts it.
     const auto record = [this, port](BusError::Kind kind) {
         return [this, port, kind](KVDevice* d, quint64, const QString& message) { add(port, d, kind, message); };
@@ -115,7 +144,22 @@ void BusErrorRecord::add(const QString& port, KVDevice* device, BusError::Kind k
     error.kind = kind;
     error.message = message;
     QMutexLocker locker(&m_mutex);
+    // A communication error stays "other" unless the receiver's report it came from tells it
+    // is a sync error.
+    if (kind == BusError::Other)
+        m_unsettled.insert(port, m_errors.size());
+    else
+        m_unsettled.remove(port);
     m_errors.append(error);
+}
+
+void BusErrorRecord::settleCommunicationError(const QString& port, bool sync)
+{
+    QMutexLocker locker(&m_mutex);
+    const int index = m_unsettled.value(port, -1);
+    m_unsettled.remove(port);
+    if (sync && index >= 0)
+        m_errors[index].kind = BusError::Sync;
 }
 
 QList<BusError> BusErrorRecord::errors() const
@@ -133,11 +177,12 @@ QStringList BusErrorRecord::untimed() const
 BusErrorJudgement judgeBusErrors(QList<BusError> errors, const QHash<QString, QVector<SimTicker::Stall>>& stallsOfPort,
                                  const QHash<QString, int>& replyTimeoutMsOfPort)
 {
-    // What a stall has explained on one bus so far: its time-out, and the newest late reply.
+    // What a stall has explained on one bus so far: its time-out, and the late replies.
     struct Explained
     {
         qint64 timeoutAtNs = -1;
         qint64 lateReplyAtNs = -1;
+        int lateReplies = 0;
     };
     QHash<QString, QVector<Explained>> explainedOfPort;
     for (auto it = stallsOfPort.cbegin(); it != stallsOfPort.cend(); ++it)
@@ -163,14 +208,19 @@ BusErrorJudgement judgeBusErrors(QList<BusError> errors, const QHash<QString, QV
                 excused = inWindow && by.timeoutAtNs < 0;
                 if (excused)
                     by.timeoutAtNs = error.atNs;
-            } else if (error.kind == BusError::Other && by.timeoutAtNs >= 0) {
+            } else if (error.kind == BusError::Sync && by.timeoutAtNs >= 0 && by.lateReplies <= stall.lateReplies) {
                 // The first late reply arrives within the window, after the time-out. The request
                 // that it ends is sent again at once, and its own reply is then late for the
                 // request after it: each further late reply comes while the request sent at the
-                // one before waits, within a reply time-out of it.
+                // one before waits, within a reply time-out of it. No more of them than the
+                // simulator sent late, and one more: the last may cross the next request on
+                // the wire, written before that request came in but after it was sent, which
+                // the simulator cannot tell from a reply in time.
                 excused = by.lateReplyAtNs < 0 ? inWindow : error.atNs - by.lateReplyAtNs <= replyTimeoutNs;
-                if (excused)
+                if (excused) {
                     by.lateReplyAtNs = error.atNs;
+                    ++by.lateReplies;
+                }
             }
         }
         (excused ? judgement.excused : judgement.faults).append(error);

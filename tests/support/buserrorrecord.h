@@ -19,9 +19,11 @@ class KVHandler;
 // counted on the clock of SimSender::nowNs(), the clock of the simulator threads' stall record.
 struct BusError
 {
-    // Other: every communication error that is no time-out, nack or CRC error, among them the
-    // sync error of a reply that arrives after its time-out, while the next request waits.
-    enum Kind { Timeout, Nack, Crc, Other };
+    // Sync: a communication error over a reply the receiver took for another request's (sent
+    // to another master address, by another device or of another register), as a reply that
+    // arrives after its time-out, while the next request waits, is. Other: every other
+    // communication error, a malformed frame (too short, overrun) or a reply of the wrong type.
+    enum Kind { Timeout, Nack, Crc, Sync, Other };
 
     QString port;
     int device = 0;
@@ -55,14 +57,21 @@ public:
 
 private:
     void watchController(KVController* controller);
+    // False when the object is watched already; otherwise watched until it is destroyed.
+    bool startWatching(QObject* object);
+    void watchReceiver(const QString& port, KVController* controller);
     void watchDevice(const QString& port, KVDevice* device);
     void add(const QString& port, KVDevice* device, BusError::Kind kind, const QString& message);
+    void settleCommunicationError(const QString& port, bool sync);
 
     QSet<const QObject*> m_controllers; // test thread only
     mutable QMutex m_mutex;
-    QSet<const QObject*> m_devices; // under m_mutex
+    QSet<const QObject*> m_watched; // devices and receivers; under m_mutex
     QList<BusError> m_errors;       // under m_mutex
     QStringList m_untimed;          // under m_mutex
+    // Per port: the communication error counted inside the receiver's report that is going on,
+    // whose kind the report's receiver state tells at its end. Under m_mutex.
+    QHash<QString, int> m_unsettled;
 };
 
 // What the stalls of the simulator threads explain of a session's bus errors. A stall of the
@@ -70,8 +79,10 @@ private:
 // time-out counted from its start to its end plus the port's reply time-out, and after that
 // time-out the sync errors of the late replies: the first within the same window, each further
 // one within a reply time-out of the one before (the request a late reply ends is dropped, and
-// its own reply is then late for the next request, until two replies arrive together). Every
-// other error is a fault, nacks and CRC errors always.
+// its own reply is then late for the next request, until two replies arrive together), and no
+// more of them than the replies the simulator recorded as sent late after the stall, plus one
+// that crossed the next request on the wire. Every other error is a fault: nacks, CRC errors and
+// malformed replies always.
 struct BusErrorJudgement
 {
     QList<BusError> excused;

@@ -12,12 +12,14 @@
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -386,6 +388,43 @@ void TstSimTransports::tickedThreadHeldUpShowsAsTickGap()
         return qint64(-1);
     };
     QTRY_VERIFY(heldEnd() >= heldToNs && heldEnd() == heldEnd());
+
+    // Two requests that come while the thread is held: the reply to the first is still owed
+    // when the second comes, so it arrives late, and the stall records it.
+    // Shared with the held thread, which may outlast a failed test.
+    const auto holding = std::make_shared<QSemaphore>();
+    const auto written = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        ticker,
+        [holding, written] {
+            holding->release();
+            written->tryAcquire(1, 10000);
+            QThread::msleep(heldMs);
+        },
+        Qt::QueuedConnection);
+    QVERIFY(holding->tryAcquire(1, 10000));
+    const qint64 writtenNs = SimSender::nowNs();
+    client.write(readRequest(1, 0x61, 0xFA) + readRequest(1, 0x61, 0xFB));
+    const bool sent = client.waitForBytesWritten(3000);
+    written->release();
+    QVERIFY(sent);
+    SimFrameDecoder replies;
+    int replyCount = 0;
+    for (int round = 0; round < 100 && replyCount < 2; ++round) {
+        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(3000))
+            break;
+        replyCount += replies.feed(client.readAll()).size();
+    }
+    QCOMPARE(replyCount, 2);
+    // The replies leave while the tick that ends the stall serves; it is recorded after.
+    const auto lateReplies = [&] {
+        for (const SimTicker::Stall& stall : ticker->stalls()) {
+            if (stall.startNs <= writtenNs && writtenNs <= stall.endNs)
+                return stall.lateReplies;
+        }
+        return -1;
+    };
+    QTRY_COMPARE(lateReplies(), 1);
 }
 
 void TstSimTransports::udpInCallerThread()

@@ -24,6 +24,13 @@ void SimSender::clear()
     m_timer->stop();
 }
 
+int SimSender::takeOvertaken()
+{
+    const int count = m_overtaken;
+    m_overtaken = 0;
+    return count;
+}
+
 void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeNs)
 {
     if (segments.isEmpty())
@@ -31,6 +38,12 @@ void SimSender::send(const QList<Segment>& segments, int baud, qint64 notBeforeN
     const qint64 now = nowNs();
     if (segments.size() == 1 && sendInPlace(segments.first(), baud, notBeforeNs, now))
         return;
+    for (Item& queued : m_queue) {
+        if (queued.first && !queued.overtaken) {
+            queued.overtaken = true;
+            ++m_overtaken;
+        }
+    }
     for (int i = 0; i < segments.size(); ++i) {
         Item item;
         item.bytes = segments.at(i).bytes;

@@ -51,6 +51,9 @@ public:
     void send(const QList<Segment>& segments, int baud, qint64 notBeforeNs = 0);
 
     bool isIdle() const { return m_queue.isEmpty(); }
+    // The replies that were still queued when a later one was queued behind them (the peer
+    // asked again before it had them: they arrive late), counted since the last call.
+    int takeOvertaken();
     void clear();
 
     static qint64 nowNs();
@@ -65,6 +68,7 @@ private:
         QByteArray bytes;
         int delayMs = 0;
         bool first = false;  // first piece of a reply: readyNs fixed when queued
+        bool overtaken = false; // first piece: a later reply was queued behind it
         qint64 readyNs = 0;
         int baud = 0;
         bool started = false;
@@ -84,4 +88,5 @@ private:
     SimPreciseTimer* m_timer;
     qint64 m_lastDoneNs = 0; // when the previous piece was complete
     qint64 m_lineFreeNs = 0; // when the line finished its last byte (paced)
+    int m_overtaken = 0;
 };

@@ -141,13 +141,16 @@ bool SimTcpTransport::acceptTicked(qintptr descriptor)
     client->sender = new SimSender([this, client](const QByteArray& b) { writeTicked(client, b); }, this);
     client->sender->setDatagramMode(true);
     client->sender->setTicked(true);
-    client->tickerId = m_ticker->add(descriptor, [this, client](bool readable) { serveTicked(client, readable); });
+    client->tickerId =
+        m_ticker->add(descriptor, [this, client](bool readable) { return serveTicked(client, readable); });
     m_tickedClients.append(client);
     return true;
 }
 
-void SimTcpTransport::serveTicked(TickedClient* client, bool readable)
+int SimTcpTransport::serveTicked(TickedClient* client, bool readable)
 {
+    // Requests taken together: the peer sent each but the last before it had its reply.
+    int takenTogether = 0;
     if (readable) {
         QByteArray bytes;
         const bool open = SimSocketIo::receive(client->descriptor, bytes);
@@ -155,16 +158,22 @@ void SimTcpTransport::serveTicked(TickedClient* client, bool readable)
             const QList<SimFrame> frames = client->decoder.feed(bytes, SimSender::nowNs());
             if (!frames.isEmpty())
                 m_bus->dispatch(frames, QStringLiteral("tcp"), client->sender);
+            takenTogether = frames.size();
         }
         if (!open)
             client->failed = true;
     }
+    // Replies that wait on the line are found overtaken as the next is queued; replies that
+    // leave at once (an unpaced bus) are not, but all but the last of those taken together are
+    // late all the same.
+    const int late = qMax(client->sender->takeOvertaken(), takenTogether - 1);
     if (!client->failed) {
         writeTicked(client, QByteArray());
         client->sender->serviceTick();
     }
     if (client->failed)
         dropTicked(client);
+    return late;
 }
 
 void SimTcpTransport::writeTicked(TickedClient* client, const QByteArray& bytes)

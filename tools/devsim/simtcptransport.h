@@ -51,7 +51,7 @@ private:
     void readClient(QTcpSocket* socket);
     void dropClient(QTcpSocket* socket);
     bool acceptTicked(qintptr descriptor);
-    void serveTicked(TickedClient* client, bool readable);
+    int serveTicked(TickedClient* client, bool readable);
     void writeTicked(TickedClient* client, const QByteArray& bytes);
     void dropTicked(TickedClient* client);
 

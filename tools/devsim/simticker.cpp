@@ -74,18 +74,20 @@ QVector<SimTicker::Stall> SimTicker::stalls() const
 
 void SimTicker::tick()
 {
+    // Set when this tick ends a stall: it is recorded with the replies found late at this tick.
+    bool endsStall = false;
+    const qint64 now = SimSender::nowNs();
     {
         QMutexLocker locker(&m_stallMutex);
-        const qint64 now = SimSender::nowNs();
         if (m_lastTickNs > 0) {
             const qint64 gap = now - m_lastTickNs;
             if (gap > m_longestGapNs.load(std::memory_order_relaxed))
                 m_longestGapNs.store(gap, std::memory_order_relaxed);
             const qint64 threshold = m_stallThresholdNs.load();
-            if (threshold > 0 && gap > threshold)
-                m_stalls.append({m_lastTickNs, now});
+            endsStall = threshold > 0 && gap > threshold;
         }
-        m_lastTickNs = now;
+        if (!endsStall)
+            m_lastTickNs = now;
     }
     ++m_ticks;
     m_ticking = true;
@@ -95,13 +97,25 @@ void SimTicker::tick()
     for (size_t i = 0; i < count; ++i)
         m_descriptors[i] = m_entries[i].descriptor;
     SimSocketIo::pollReadable(m_descriptors, m_readable);
+    int late = 0;
     for (size_t i = 0; i < count; ++i) {
         // The entry is copied out: serve may add entries, which moves the vector.
         if (m_entries[i].removed)
             continue;
         const Serve serve = m_entries[i].serve;
-        serve(m_readable[i] != 0);
+        late += serve(m_readable[i] != 0);
     }
     m_ticking = false;
+    if (endsStall) {
+        // Recorded once its first late replies are known; until then it shows as going on.
+        QMutexLocker locker(&m_stallMutex);
+        m_stalls.append({m_lastTickNs, now, late});
+        m_lastTickNs = now;
+        m_lastLateNs = now;
+    } else if (late > 0 && !m_stalls.isEmpty() && now - m_lastLateNs <= m_stallThresholdNs.load()) {
+        QMutexLocker locker(&m_stallMutex);
+        m_stalls.last().lateReplies += late;
+        m_lastLateNs = now;
+    }
     compact();
 }

@@ -24,8 +24,10 @@ class SimTicker : public QObject
     Q_OBJECT
 
 public:
-    // readable: whether the descriptor had something to read (or closed) at this tick.
-    using Serve = std::function<void(bool readable)>;
+    // readable: whether the descriptor had something to read (or closed) at this tick. Returns
+    // how many replies the connection found overtaken at this tick: still owed when a later
+    // request came (its peer asked again before it had them), so that they arrive late.
+    using Serve = std::function<int(bool readable)>;
 
     explicit SimTicker(int periodMs = 1, QObject* parent = nullptr);
     ~SimTicker() override;
@@ -45,11 +47,16 @@ public:
     qint64 longestTickGapNs() const { return m_longestGapNs.load(std::memory_order_relaxed); }
 
     // A time the thread went without a tick while connections were served: from its last tick
-    // before to its first tick after, on the clock of SimSender::nowNs().
+    // before to its first tick after, on the clock of SimSender::nowNs(). lateReplies: the
+    // replies its connections sent late because of it: those overtaken at that first tick (the
+    // peer asked again while the stall held them back), and those overtaken at each later tick
+    // within the threshold of the one before (a late reply makes its peer give up the request
+    // it waits for, whose own reply is then late in turn); none while the stall goes on.
     struct Stall
     {
         qint64 startNs = 0;
         qint64 endNs = 0;
+        int lateReplies = 0;
     };
     // Stalls are recorded when they last longer than the threshold; 0 (the default) records
     // none. Settable from any thread.
@@ -85,4 +92,5 @@ private:
     mutable QMutex m_stallMutex;
     qint64 m_lastTickNs = 0; // 0: no tick since the timer started
     QVector<Stall> m_stalls;
+    qint64 m_lastLateNs = 0; // the newest stall's end, or its newest late reply after
 };
