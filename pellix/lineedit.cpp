@@ -4,30 +4,18 @@
 
 #include <QtCore/QDebug>
 #include <QtGui/QFocusEvent>
-#include <QtWidgets/QToolTip>
-
-namespace {
-
-// How long a refused entry that gave way stays told on the field.
-const int kNoticeMs = 4000;
-
-} // namespace
 
 LineEdit::LineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     m_editTimer.setSingleShot(true);
     m_editTimer.setInterval(5000);
-    m_noticeTimer.setSingleShot(true);
-    m_noticeTimer.setInterval(kNoticeMs);
     setMinimumWidth(50);
     QObject::setProperty("flat", true);
     connect(this, &QLineEdit::returnPressed, this, &LineEdit::saveText);
     connect(this, &QLineEdit::textEdited, this, [this] {
         m_userEntry = true;
-        m_noticeTimer.stop();
     });
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { FieldMark::clear(this); });
 }
 
 LineEdit::~LineEdit() = default;
@@ -68,12 +56,12 @@ void LineEdit::setText(QString text)
     if (userAtWork())
         return; // shown when the user's entry gives way
     // A notice stays on the text it was given for when that text is read again.
-    const bool keepNotice = m_noticeTimer.isActive() && text == QLineEdit::text();
+    const bool keepNotice = FieldMark::hasNotice(this) && text == QLineEdit::text();
     QLineEdit::setText(text);
     m_editing = false;
     m_userEntry = false;
     if (!keepNotice)
-        clearMark();
+        FieldMark::clear(this);
 }
 
 bool LineEdit::userAtWork() const
@@ -89,23 +77,9 @@ void LineEdit::endEntry(const QString& text, bool notice)
     m_editing = false;
     m_userEntry = false;
     QLineEdit::setText(text);
-    clearMark();
-    if (reason.isEmpty())
-        return;
-    const QString told = tr("Not taken: %1").arg(reason);
-    FieldMark::mark(this, told);
-    m_noticeTimer.start();
-    // Popped up once the focus has settled elsewhere (a focus change hides any tool tip).
-    QTimer::singleShot(0, this, [this, told] {
-        if (isVisible() && m_noticeTimer.isActive() && toolTip() == told)
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), told, this, QRect(), kNoticeMs);
-    });
-}
-
-void LineEdit::clearMark()
-{
-    m_noticeTimer.stop();
     FieldMark::clear(this);
+    if (!reason.isEmpty())
+        FieldMark::notice(this, reason);
 }
 
 void LineEdit::setEntryCheck(EntryCheck check)
@@ -120,7 +94,6 @@ void LineEdit::saveText()
         if (!reason.isEmpty()) {
             // Refused: the entry stays the user's to mend, and the field says why.
             m_userEntry = true;
-            m_noticeTimer.stop();
             FieldMark::mark(this, reason);
             return;
         }

@@ -23,8 +23,8 @@
 // not in force (refused, or typed and not confirmed) gives way to the program's last text when the
 // focus leaves the field (not for a pop-up menu or another window), when the edit time-out rolls
 // it back and when the field is shown again. An entry the check refuses that gives way on leaving
-// or by the time-out leaves a notice: the field stays marked for a few seconds with
-// "Not taken: " and the reason.
+// or by the time-out leaves a notice (FieldMark::notice): the field stays marked for a few
+// seconds with "Not taken: " and the reason.
 class PELLIX_EXPORT LineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -68,15 +68,12 @@ private:
     // Shows the text in place of the user's entry, which is no longer theirs, and takes the mark
     // away; with notice, an entry that the check refuses leaves the "Not taken" mark.
     void endEntry(const QString& text, bool notice);
-    void clearMark();
 
     QString m_savedText;
     // The text the program set last (setText), the one an entry not in force gives way to.
     QString m_programText;
     EntryCheck m_entryCheck;
     QTimer m_editTimer;
-    // How long the "Not taken" mark stays.
-    QTimer m_noticeTimer;
     bool m_timeoutEnabled = false;
     bool m_editing = false;
     // The shown text is the user's entry (changed by them or refused), not the program's and not
