@@ -14,6 +14,9 @@ LineEdit::LineEdit(QWidget* parent)
     QObject::setProperty("flat", true);
     connect(this, &QLineEdit::returnPressed, this, &LineEdit::saveText);
     connect(this, &QLineEdit::textEdited, this, [this] {
+        // Until the user's first change the field shows its saved text.
+        if (!m_userEntry)
+            m_entryStart = m_savedText;
         m_userEntry = true;
     });
 }
@@ -69,6 +72,11 @@ bool LineEdit::userAtWork() const
     return m_userEntry && hasFocus();
 }
 
+bool LineEdit::entryUndone() const
+{
+    return m_entryCheck && m_userEntry && QLineEdit::text() == m_entryStart;
+}
+
 void LineEdit::endEntry(const QString& text, bool notice)
 {
     const QString entry = QLineEdit::text();
@@ -90,6 +98,12 @@ void LineEdit::setEntryCheck(EntryCheck check)
 void LineEdit::saveText()
 {
     if (m_entryCheck) {
+        if (entryUndone()) {
+            // No entry: what is taken is the program's last text, as in a field the user has not
+            // changed.
+            m_userEntry = false;
+            QLineEdit::setText(m_programText);
+        }
         const QString reason = m_entryCheck(text());
         if (!reason.isEmpty()) {
             // Refused: the entry stays the user's to mend, and the field says why.
@@ -133,14 +147,16 @@ void LineEdit::focusInEvent(QFocusEvent* event)
 
 void LineEdit::focusOutEvent(QFocusEvent* event)
 {
-    // Leaving the field commits an edit exactly as Return does.
-    if (m_editing)
-        emit returnPressed();
     const bool leftForGood =
         event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    // Leaving the field commits an edit exactly as Return does; an entry undone is none, and
+    // nothing is committed.
+    const bool undone = entryUndone();
+    if (m_editing && !undone)
+        emit returnPressed();
     if (m_entryCheck && leftForGood && (m_userEntry || FieldMark::isMarked(this))) {
         m_savedText = m_programText;
-        endEntry(m_programText, true);
+        endEntry(m_programText, !undone);
     }
     QLineEdit::focusOutEvent(event);
 }
