@@ -278,7 +278,7 @@ void ComboSlider::acceptInputValue()
     if (!isNumber || !FieldMark::fitsShownRange(&typed, unit->minValue(), unit->maxValue(), decimals)) {
         // Refused: a set point the user did not type is never sent in its place. The field
         // says why and shows the value in force again; nothing is reported.
-        FieldMark::markOutOfRange(m_input, unit->minValue(), unit->maxValue(), decimals, unit->text());
+        FieldMark::refuseOutOfRange(m_input, unit->minValue(), unit->maxValue(), decimals, unit->text());
         showValue(m_slider->currentValue(), unit);
         return;
     }

@@ -18,7 +18,8 @@ class ScaleSlider;
 // the handle, an arrow-key nudge); setValue never emits. Readings are held back for 250 ms
 // after a nudge. A typed value outside the unit's range (or no number at all) is refused: only
 // valueEntered reports it, the input is marked with the allowed range and shows the value in
-// force again; what the user did not type is never committed in its place.
+// force again (told as not taken for a few seconds once the user leaves the input); what the user
+// did not type is never committed in its place.
 class PELLIX_EXPORT ComboSlider : public QWidget
 {
     Q_OBJECT

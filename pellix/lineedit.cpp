@@ -4,30 +4,21 @@
 
 #include <QtCore/QDebug>
 #include <QtGui/QFocusEvent>
-#include <QtWidgets/QToolTip>
-
-namespace {
-
-// How long a refused entry that gave way stays told on the field.
-const int kNoticeMs = 4000;
-
-} // namespace
 
 LineEdit::LineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     m_editTimer.setSingleShot(true);
     m_editTimer.setInterval(5000);
-    m_noticeTimer.setSingleShot(true);
-    m_noticeTimer.setInterval(kNoticeMs);
     setMinimumWidth(50);
     QObject::setProperty("flat", true);
     connect(this, &QLineEdit::returnPressed, this, &LineEdit::saveText);
     connect(this, &QLineEdit::textEdited, this, [this] {
+        // Until the user's first change the field shows its saved text.
+        if (!m_userEntry)
+            m_entryStart = m_savedText;
         m_userEntry = true;
-        m_noticeTimer.stop();
     });
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { FieldMark::clear(this); });
 }
 
 LineEdit::~LineEdit() = default;
@@ -68,17 +59,22 @@ void LineEdit::setText(QString text)
     if (userAtWork())
         return; // shown when the user's entry gives way
     // A notice stays on the text it was given for when that text is read again.
-    const bool keepNotice = m_noticeTimer.isActive() && text == QLineEdit::text();
+    const bool keepNotice = FieldMark::hasNotice(this) && text == QLineEdit::text();
     QLineEdit::setText(text);
     m_editing = false;
     m_userEntry = false;
     if (!keepNotice)
-        clearMark();
+        FieldMark::clear(this);
 }
 
 bool LineEdit::userAtWork() const
 {
     return m_userEntry && hasFocus();
+}
+
+bool LineEdit::entryUndone() const
+{
+    return m_entryCheck && m_userEntry && QLineEdit::text() == m_entryStart;
 }
 
 void LineEdit::endEntry(const QString& text, bool notice)
@@ -89,23 +85,9 @@ void LineEdit::endEntry(const QString& text, bool notice)
     m_editing = false;
     m_userEntry = false;
     QLineEdit::setText(text);
-    clearMark();
-    if (reason.isEmpty())
-        return;
-    const QString told = tr("Not taken: %1").arg(reason);
-    FieldMark::mark(this, told);
-    m_noticeTimer.start();
-    // Popped up once the focus has settled elsewhere (a focus change hides any tool tip).
-    QTimer::singleShot(0, this, [this, told] {
-        if (isVisible() && m_noticeTimer.isActive() && toolTip() == told)
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), told, this, QRect(), kNoticeMs);
-    });
-}
-
-void LineEdit::clearMark()
-{
-    m_noticeTimer.stop();
     FieldMark::clear(this);
+    if (!reason.isEmpty())
+        FieldMark::notice(this, reason);
 }
 
 void LineEdit::setEntryCheck(EntryCheck check)
@@ -116,11 +98,16 @@ void LineEdit::setEntryCheck(EntryCheck check)
 void LineEdit::saveText()
 {
     if (m_entryCheck) {
+        if (entryUndone()) {
+            // No entry: what is taken is the program's last text, as in a field the user has not
+            // changed.
+            m_userEntry = false;
+            QLineEdit::setText(m_programText);
+        }
         const QString reason = m_entryCheck(text());
         if (!reason.isEmpty()) {
             // Refused: the entry stays the user's to mend, and the field says why.
             m_userEntry = true;
-            m_noticeTimer.stop();
             FieldMark::mark(this, reason);
             return;
         }
@@ -160,14 +147,16 @@ void LineEdit::focusInEvent(QFocusEvent* event)
 
 void LineEdit::focusOutEvent(QFocusEvent* event)
 {
-    // Leaving the field commits an edit exactly as Return does.
-    if (m_editing)
-        emit returnPressed();
     const bool leftForGood =
         event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    // Leaving the field commits an edit exactly as Return does; an entry undone is none, and
+    // nothing is committed.
+    const bool undone = entryUndone();
+    if (m_editing && !undone)
+        emit returnPressed();
     if (m_entryCheck && leftForGood && (m_userEntry || FieldMark::isMarked(this))) {
         m_savedText = m_programText;
-        endEntry(m_programText, true);
+        endEntry(m_programText, !undone);
     }
     QLineEdit::focusOutEvent(event);
 }

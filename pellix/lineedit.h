@@ -19,12 +19,14 @@
 // at work in it. The user is at work in the focused field from their first change until Return
 // is taken or the field is left; a refused entry keeps them at work. A text the program sets
 // meanwhile is kept back; any other is shown at once, focused or not, and takes any mark away,
-// so Return in a field the user has not changed commits the program's last text. An entry that is
+// so Return in a field the user has not changed commits the program's last text. An entry whose
+// text is the one the field showed when the user began (a change undone) is no entry: Return
+// commits the program's last text, and leaving the field commits nothing. An entry that is
 // not in force (refused, or typed and not confirmed) gives way to the program's last text when the
 // focus leaves the field (not for a pop-up menu or another window), when the edit time-out rolls
 // it back and when the field is shown again. An entry the check refuses that gives way on leaving
-// or by the time-out leaves a notice: the field stays marked for a few seconds with
-// "Not taken: " and the reason.
+// or by the time-out leaves a notice (FieldMark::notice): the field stays marked for a few
+// seconds with "Not taken: " and the reason.
 class PELLIX_EXPORT LineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -65,22 +67,23 @@ private:
     // Whether the user is at work in the field: the focus is in it and the shown text is their
     // entry, changed and not yet taken.
     bool userAtWork() const;
+    // Whether the user's entry is back at the text the field showed when they began.
+    bool entryUndone() const;
     // Shows the text in place of the user's entry, which is no longer theirs, and takes the mark
     // away; with notice, an entry that the check refuses leaves the "Not taken" mark.
     void endEntry(const QString& text, bool notice);
-    void clearMark();
 
     QString m_savedText;
     // The text the program set last (setText), the one an entry not in force gives way to.
     QString m_programText;
     EntryCheck m_entryCheck;
     QTimer m_editTimer;
-    // How long the "Not taken" mark stays.
-    QTimer m_noticeTimer;
     bool m_timeoutEnabled = false;
     bool m_editing = false;
     // The shown text is the user's entry (changed by them or refused), not the program's and not
     // taken; only of use with an entry check.
     bool m_userEntry = false;
+    // The text the field showed when the user began their entry.
+    QString m_entryStart;
     QMetaObject::Connection m_timeoutConnections[4];
 };

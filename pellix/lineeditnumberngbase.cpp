@@ -191,7 +191,7 @@ void LineEditNumberNGBase::acceptEditValue(QString text)
     // sent. The field says why and shows the accepted value again, as at the edit time-out.
     const QString shown = QLineEdit::text();
     if (isEnabled() && shown != m_valueText && !isAcceptableEntry(shown)) {
-        FieldMark::markOutOfRange(this, m_minimum, m_maximum, m_valuePrecision);
+        FieldMark::refuseOutOfRange(this, m_minimum, m_maximum, m_valuePrecision);
         m_editValue = m_curValue;
         m_editText = m_valueText;
         showValue(m_valueText);

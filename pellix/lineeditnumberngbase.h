@@ -23,7 +23,8 @@ class QTimer;
 // value (follows typing, arrow keys and the pop-up slider; reported by valueChanging). An entry
 // that is not accepted within the edit time-out is dropped; an entry that is no number of the
 // range is refused when committed (marked with the allowed range, the accepted value shown again,
-// no valueChanged). setValue never emits; changeValue
+// no valueChanged; told as not taken for a few seconds once the user leaves the field, see
+// FieldMark::refuseOutOfRange). setValue never emits; changeValue
 // always reports. The field looks for the application's main window through the application
 // property "APPLICATIONWINDOWPTR" and hides its pop-up slider when that window moves or resizes.
 //

@@ -92,7 +92,7 @@ bool RangedInputSlider::refusedEntry(LineEditNumber* input, double min, double m
         return false;
     // A typed value outside its range is refused, not brought to the nearer end and sent: the
     // input says why and shows the value in force again.
-    FieldMark::markOutOfRange(input, min, max, m_precision, unitText());
+    FieldMark::refuseOutOfRange(input, min, max, m_precision, unitText());
     input->setNumber(shown, m_precision, false);
     return true;
 }

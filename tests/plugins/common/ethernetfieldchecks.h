@@ -55,7 +55,8 @@ inline void addFocusedFieldRows()
     QTest::addColumn<QString>("check");
     for (const char* field : {"systemIpEdit", "subnetIpEdit", "gatewayIpEdit", "systemPortEdit"}) {
         for (const char* check : {"first read into the empty field", "changed read", "Return after a changed read",
-                                  "taken entry read back"})
+                                  "taken entry read back", "change undone, read, Tab",
+                                  "change undone, read, Return"})
             QTest::addRow("%s, %s", field, check) << QString::fromLatin1(field) << QString::fromLatin1(check);
     }
 }
@@ -239,7 +240,8 @@ inline QList<int> sentForm(const QString& field, int n)
 // Runs the check of the current row (addFocusedFieldRows) on the view: the focused field that the
 // user has not changed shows every read, the first into the empty field too, and Return in it
 // sends the value read last; after an entry is taken, the device's form of it replaces the typed
-// one while the field keeps the focus.
+// one while the field keeps the focus. A change the user undid is no entry: the read that came
+// meanwhile waits, Tab sends nothing and shows it, Return sends it.
 inline void readsReachTheFocusedField(MainView* view, const DeviceRead& read)
 {
     QFETCH(QString, field);
@@ -257,6 +259,21 @@ inline void readsReachTheFocusedField(MainView* view, const DeviceRead& read)
     if (first) {
         read(field, 1);
         QCOMPARE(edit->text(), deviceText(field, 1));
+    } else if (check.startsWith(QLatin1String("change undone"))) {
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("1"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), deviceText(field, 1));
+        read(field, 2);
+        if (check.endsWith(QLatin1String("Return"))) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(sent.fromView(), QList<QList<int>>{sentForm(field, 2)});
+            QCOMPARE(edit->text(), deviceText(field, 2));
+            return;
+        }
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(!edit->hasFocus());
+        QCOMPARE(edit->text(), deviceText(field, 2));
     } else if (check == QLatin1String("taken entry read back")) {
         typeAndConfirm(edit, typedForm(field, 7));
         QCOMPARE(sent.fromView(), QList<QList<int>>{sentForm(field, 7)});
