@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -329,6 +330,9 @@ void TestSimulatorSessionBuses::init()
     const QString folder = home.path() + QLatin1Char('/') + QLatin1String(QTest::currentTestFunction());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/data")));
+    // The settings' folder is taken once per process: without this, a session would find the
+    // ports of the sessions before it, whose loopback port numbers its own buses may now listen on.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder + QStringLiteral("/config"));
 }
 
 void TestSimulatorSessionBuses::connectingWritesOnlyTheStartupWrites()
