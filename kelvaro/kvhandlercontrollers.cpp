@@ -524,18 +524,18 @@ KVRegister* KVHandler::createInDeviceThread(KVDevice* device, quint8 regId, Prio
     invokeInThread(device, "registerCreateOwned", Q_RETURN_ARG(KVRegister*, reg), Q_ARG(quint8, regId),
                    Q_ARG(PriorityTypes, priority), Q_ARG(RegDataTypes, dataType), Q_ARG(QObject*, owner),
                    Q_ARG(bool, live));
+    if (!reg)
+        return nullptr;
     // Only a register that existed already can be live here: it is switched off as well.
-    if (reg && !live && reg->isLive())
+    if (!live && reg->isLive())
         reg->setIsLive(false);
-    if (reg) {
-        std::function<void(KVRegister*)> hook;
-        {
-            QMutexLocker locker(&g_createdHookLock);
-            hook = g_createdHook;
-        }
-        if (hook)
-            hook(reg);
+    std::function<void(KVRegister*)> hook;
+    {
+        QMutexLocker locker(&g_createdHookLock);
+        hook = g_createdHook;
     }
+    if (hook)
+        hook(reg);
     return reg;
 }
 
