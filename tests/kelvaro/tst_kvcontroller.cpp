@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QList<int> destinations(const QList<SimFrameRecord>& frames)
@@ -471,14 +473,20 @@ void TestKVController::registryKeepsRemovedDevices()
     QCOMPARE(same->deviceType(), quint16(0x0071));
     QCOMPARE(same->deviceDescription(), QStringLiteral("updated"));
     QVERIFY(!same->deviceLive());
-    QTest::qWait(20);
+    // Whatever the call emitted was posted to this thread before the blocking call returned.
+    QCoreApplication::sendPostedEvents(&fx.log());
     QCOMPARE(fx.log().withPrefix("created").size(), 2);
 
-    // Closing removes every device object of the registry.
+    // Closing removes every device object of the registry. The device created again is live, so
+    // its mode changes may still come in meanwhile: only the controller's own events are compared.
     fx.log().clear();
     c->close();
     QTRY_VERIFY(fx.log().contains("closed"));
-    QCOMPARE(fx.log().events(), QStringList({ "closing", "removed 1", "closed" }));
+    QStringList events = fx.log().events();
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const QString& e) { return e.startsWith(QLatin1String("mode ")); }),
+                 events.end());
+    QCOMPARE(events, QStringList({ "closing", "removed 1", "closed" }));
     QVERIFY(first);
 }
 

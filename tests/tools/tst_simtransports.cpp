@@ -60,7 +60,15 @@ int openSlave(const QString& path, int baud = 0)
 }
 
 // Reads the slave until one complete frame is in or the time is up.
-QByteArray readPty(int fd, int timeoutMs = 3000, QList<QByteArray>* pieces = nullptr)
+// A piece of a reply as the reader got it: its bytes and when, in nanoseconds on the caller's
+// clock.
+struct Piece
+{
+    QByteArray bytes;
+    qint64 atNs = 0;
+};
+
+QByteArray readPty(int fd, int timeoutMs = 3000, QList<Piece>* pieces = nullptr, const QElapsedTimer* clock = nullptr)
 {
     QByteArray buf;
     QElapsedTimer t;
@@ -74,7 +82,7 @@ QByteArray readPty(int fd, int timeoutMs = 3000, QList<QByteArray>* pieces = nul
         if (n <= 0)
             continue;
         if (pieces)
-            pieces->append(QByteArray(chunk, int(n)));
+            pieces->append({ QByteArray(chunk, int(n)), clock ? clock->nsecsElapsed() : 0 });
         buf.append(chunk, int(n));
     }
     return buf;
@@ -191,8 +199,8 @@ void TstSimTransports::ptyPacedFollowsTerminalSpeed()
     QElapsedTimer t;
     t.start();
     QCOMPARE(::write(fd, readRequest(1, 0x80).constData(), 8), ssize_t(8));
-    QList<QByteArray> pieces;
-    const QByteArray bytes = readPty(fd, 5000, &pieces);
+    QList<Piece> pieces;
+    const QByteArray bytes = readPty(fd, 5000, &pieces, &t);
     const qint64 elapsed = t.elapsed();
     ::close(fd);
 
@@ -200,9 +208,20 @@ void TstSimTransports::ptyPacedFollowsTerminalSpeed()
     QVERIFY(r.crcOk);
     QCOMPARE(r.data.size(), 90);
     QVERIFY(bytes.size() >= 98);
-    // 98 bytes at 960 bytes/s take about 100 ms on the line; they trickle in.
+    // 98 bytes at 960 bytes/s take about 100 ms on the line.
     QVERIFY2(elapsed >= 80, qPrintable(QString::number(elapsed)));
-    QVERIFY2(pieces.size() > 1, qPrintable(QString::number(pieces.size())));
+    // No piece came before the line could have carried it, after the request's own 8 bytes: a
+    // busy machine only makes pieces later (and may join them), never earlier.
+    const qint64 byteNs = 10'000'000'000LL / 9600;
+    const qint64 slackNs = 2'000'000; // the reply's timer and the clocks' granularity
+    int received = 0;
+    for (const Piece& piece : qAsConst(pieces)) {
+        received += piece.bytes.size();
+        const qint64 wireNs = (8 + received) * byteNs;
+        QVERIFY2(piece.atNs + slackNs >= wireNs,
+                 qPrintable(QStringLiteral("%1 bytes after %2 us, the line needs %3 us")
+                                .arg(received).arg(piece.atNs / 1000).arg(wireNs / 1000)));
+    }
 }
 
 void TstSimTransports::ptyPacedWaitsForRequestWireTime()
