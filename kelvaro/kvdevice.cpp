@@ -478,18 +478,21 @@ void KVDevice::clrErrorCounters()
 
 KVRegister* KVDevice::registerCreate(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live)
 {
-    return registerCreateOwned(regId, priority, dataType, nullptr, live);
+    KVRegister* reg = makeRegister(regId, priority, dataType, live, false);
+    holdRegister(regId, reg, priority, nullptr);
+    return reg;
 }
 
 KVRegister* KVDevice::registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner,
                                           bool live)
 {
-    KVRegister* reg = makeRegister(regId, priority, dataType, live);
+    KVRegister* reg = makeRegister(regId, priority, dataType, live, !live);
     holdRegister(regId, reg, priority, owner);
     return reg;
 }
 
-KVRegister* KVDevice::makeRegister(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live)
+KVRegister* KVDevice::makeRegister(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live,
+                                   bool switchOffExisting)
 {
     QPointer<KVRegister> existing;
     quint8 address;
@@ -502,6 +505,8 @@ KVRegister* KVDevice::makeRegister(quint8 regId, PriorityTypes priority, RegData
         if (existing->priorityLevel() < priority)
             existing->setPriorityLevel(priority);
         existing->setRegisterDataType(dataType);
+        if (switchOffExisting && existing->isLive())
+            existing->setIsLive(false);
         return existing;
     }
     auto* reg = new KVRegister(address, regId, priority, dataType, this);

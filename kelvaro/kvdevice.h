@@ -255,10 +255,12 @@ public slots:
     // Register set. registerCreate must run in the device's thread. live: whether a register made
     // anew is polled (else it is read only when asked); a register that exists keeps its flag.
     KVRegister* registerCreate(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live = true);
-    // As registerCreate, held for owner (null: as registerCreate). A register that only owners
-    // asked for is removed once the last of them has been destroyed (its queued writes are given
-    // a few seconds to go out first); while others still hold it, it keeps the highest priority
-    // they asked for.
+    // As registerCreate, held for owner (null: held for nobody in particular), except that live
+    // false switches a register that exists already off as well: whether the port polls the
+    // register is settled before this call returns. A register that only owners asked for is
+    // removed once the last of them has been destroyed (its queued writes are given a few
+    // seconds to go out first); while others still hold it, it keeps the highest priority they
+    // asked for.
     KVRegister* registerCreateOwned(quint8 regId, PriorityTypes priority, RegDataTypes dataType, QObject* owner,
                                     bool live = true);
     bool registerExists(quint8 regId);
@@ -349,7 +351,10 @@ private:
         QVector<QPair<const QObject*, PriorityTypes>> owners;
     };
     using RegisterRef = QPair<quint8, const KVRegister*>;
-    KVRegister* makeRegister(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live);
+    // live is the flag of a register made anew; one that exists keeps its own unless
+    // switchOffExisting.
+    KVRegister* makeRegister(quint8 regId, PriorityTypes priority, RegDataTypes dataType, bool live,
+                             bool switchOffExisting);
     void holdRegister(quint8 regId, const KVRegister* reg, PriorityTypes priority, QObject* owner);
     // Runs in the destroyed owner's thread; the registers it held are settled in the device's.
     void releaseOwner(const QObject* owner);

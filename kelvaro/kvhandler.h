@@ -82,8 +82,8 @@ public:
     // thread: switched off by its creator only afterwards, it could be polled in between, and a
     // register reports a read only when it differs from the last one (unless asked for), so that
     // early read would never be reported again. One that exists already is returned as it is,
-    // except that ReadOnDemand switches it off as well: from the call on, it is read only when
-    // asked, whoever made it.
+    // except that ReadOnDemand switches it off as well, in the device's thread too: from the call
+    // on, it is read only when asked, whoever made it.
     enum RegisterPolling { PolledContinuously, ReadOnDemand };
     static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType);
     // With an owner, the register is held for it: removed again once every owner that asked for
@@ -91,8 +91,9 @@ public:
     static KVRegister* registerCreate(KVDevice* device, quint8 regId, PriorityTypes priority, RegDataTypes dataType,
                                       RegisterPolling polling, QObject* owner = nullptr);
     // A seam for tests: called with every register the creation functions return, in the
-    // caller's thread, after the device's thread made it and before the caller goes on. Null
-    // (the default) calls nothing.
+    // caller's thread, as the device's thread left it (nothing of the caller's thread has touched
+    // it yet) and before the caller goes on. A hook that is replaced may still be running in
+    // another creator's thread, or be called once more there. Null (the default) calls nothing.
     static void setRegisterCreatedHook(std::function<void(KVRegister*)> hook);
     static bool registerExists(KVDevice* device, quint8 regId);
     static void registerRemove(KVDevice* device, quint8 regId);
@@ -278,8 +279,8 @@ private:
     QStringList closeList(const QStringList& pipeNames) const;
     static bool countsAsOpen(const KVController* controller);
     void connectController(KVController* controller);
-    // The one way every registerCreate goes: the device's thread makes the register, then the
-    // created hook runs in the caller's thread.
+    // The one way every registerCreate goes: the device's thread makes the register and settles
+    // its polling, then the created hook runs in the caller's thread.
     static KVRegister* createInDeviceThread(KVDevice* device, quint8 regId, PriorityTypes priority,
                                             RegDataTypes dataType, bool live, QObject* owner);
     // Runs one blocking register request; see registerRead.

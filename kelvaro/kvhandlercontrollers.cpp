@@ -526,9 +526,7 @@ KVRegister* KVHandler::createInDeviceThread(KVDevice* device, quint8 regId, Prio
                    Q_ARG(bool, live));
     if (!reg)
         return nullptr;
-    // Only a register that existed already can be live here: it is switched off as well.
-    if (!live && reg->isLive())
-        reg->setIsLive(false);
+    // The hook sees the register as the device's thread left it: nothing here touches it first.
     std::function<void(KVRegister*)> hook;
     {
         QMutexLocker locker(&g_createdHookLock);

@@ -1,10 +1,15 @@
 // KVDevice: standard-register decoding, identity signals, modes and the time-out hold-off,
 // counters, the register set and the log state. No bus: results are stored on the registers the
-// way the register service stores them, and the device reacts through its handlers.
+// way the register service stores them, and the device reacts through its handlers. Only the
+// polling of registers made in the device's thread is watched on a simulated bus.
 
+#include "controllerfixture.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "simbus.h"
+#include "simdevice.h"
+#include "simframe.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -140,6 +145,8 @@ private slots:
     void registersHeldByOwners_data();
     void registersHeldByOwners();
     void releasedRegisterSendsItsQueuedWritesFirst();
+    void ownedRegisterPollingSettledInDeviceThread_data();
+    void ownedRegisterPollingSettledInDeviceThread();
     void emptyRegisterSetYieldsNothing();
     void hasLogFlags();
     void logRequestsAndFigures();
@@ -680,6 +687,88 @@ void TestKVDevice::releasedRegisterSendsItsQueuedWritesFirst()
     QVERIFY(dev.registerExists(0x40));
     reg->clearWriteQueue();
     QTRY_VERIFY_WITH_TIMEOUT(!dev.registerExists(0x40), 1000);
+}
+
+void TestKVDevice::ownedRegisterPollingSettledInDeviceThread_data()
+{
+    // before: the register of the id made earlier in the same call (-1: none, else its live
+    // flag); live: as asked of registerCreateOwned; polled: the register's flag when the call
+    // returns, and whether the port reads it from then on.
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("polled");
+    QTest::newRow("made on demand") << -1 << false << false;
+    QTest::newRow("made polled") << -1 << true << true;
+    QTest::newRow("polled one asked on demand") << 1 << false << false;
+    QTest::newRow("polled one asked polled") << 1 << true << true;
+    QTest::newRow("one on demand asked polled keeps its flag") << 0 << true << false;
+}
+
+void TestKVDevice::ownedRegisterPollingSettledInDeviceThread()
+{
+    QFETCH(int, before);
+    QFETCH(bool, live);
+    QFETCH(bool, polled);
+    constexpr quint8 kAddress = 1;
+    // The register under test between two polled ones of its priority: the port reads a
+    // priority's polled registers in the order of their ids, one pass after the other.
+    constexpr quint8 kFirst = 0x40;
+    constexpr quint8 kId = 0x41;
+    constexpr quint8 kLast = 0x42;
+
+    ControllerFixture fx;
+    SimBus* bus = fx.bus();
+    const QSharedPointer<SimDevice> sim = bus->addDevice(kAddress, 0x0062);
+    sim->addStandardRegisters();
+    for (quint8 id : { kFirst, kId, kLast })
+        sim->setRegister(id, QByteArray(2, '\0'));
+    fx.scanOnly(kAddress, kAddress);
+    const QString port = fx.addTcpPort();
+    QVERIFY(!port.isEmpty());
+    fx.openAll({ port });
+    KVDevice* dev = fx.waitForDevice(port, kAddress, DevModeNormal);
+    QVERIFY(dev);
+    // The registers of the device that the port read since the frame, in order.
+    const auto readOrder = [bus](int from) {
+        QByteArray ids;
+        for (const SimFrameRecord& frame : bus->framesSince(from)) {
+            if (frame.type == SimMsg::Read && frame.handledBy == kAddress)
+                ids.append(char(frame.registerId));
+        }
+        return ids;
+    };
+
+    // Everything in one call of the device's thread, so the port cannot poll in between.
+    int from = 0;
+    KVRegister* reg = nullptr;
+    bool liveOnReturn = false;
+    QVERIFY(QMetaObject::invokeMethod(
+        dev,
+        [&] {
+            from = bus->frameCount();
+            dev->registerCreate(kFirst, PriorityHigh, RegDataRaw);
+            dev->registerCreate(kLast, PriorityHigh, RegDataRaw);
+            if (before >= 0)
+                dev->registerCreate(kId, PriorityHigh, RegDataRaw, before == 1);
+            reg = dev->registerCreateOwned(kId, PriorityHigh, RegDataRaw, nullptr, live);
+            liveOnReturn = reg->isLive();
+        },
+        Qt::BlockingQueuedConnection));
+    QCOMPARE(liveOnReturn, polled);
+
+    // A whole pass from the first to the last, which reads the register between when it is live.
+    const auto passed = [&] {
+        const QByteArray order = readOrder(from);
+        const int first = order.indexOf(char(kFirst));
+        return first >= 0 && order.indexOf(char(kLast), first) > first;
+    };
+    QTRY_VERIFY(passed());
+    QCOMPARE(readOrder(from).contains(char(kId)), polled);
+    if (polled)
+        return;
+    // Only the switch brings it to the port.
+    reg->setIsLive(true);
+    QTRY_VERIFY(readOrder(from).contains(char(kId)));
 }
 
 void TestKVDevice::emptyRegisterSetYieldsNothing()

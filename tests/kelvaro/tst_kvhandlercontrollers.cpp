@@ -211,7 +211,7 @@ void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
     {
         // Read on demand: off from its creation on, in the device's thread, so that the port
         // thread never polls it, not even while its creator is held right after the creation. A
-        // register that exists already is the one returned, switched off as well.
+        // register that exists already is the one returned, switched off there as well.
         CreationHold hold(fx.bus(), 1, { 0x41, 0x42 });
         KVRegister* onDemand =
             KVHandler::registerCreate(device, 0x41, PriorityHigh, RegDataRaw, KVHandler::ReadOnDemand);
@@ -224,8 +224,12 @@ void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
         QCOMPARE(hold.liveWhenHeld(), QList<quint8>());
         // The polled one, for contrast, is read while its creator is held.
         KVRegister* live = KVHandler::registerCreate(device, 0x42, PriorityLow, RegDataRaw);
+        QCOMPARE(hold.liveWhenHeld(), QList<quint8>({ 0x42 }));
         QCOMPARE(hold.readWhileHeld(), QList<quint8>({ 0x42 }));
+        // Switched off before its creator is held again.
         QCOMPARE(KVHandler::registerCreate(device, 0x42, PriorityHigh, RegDataRaw, KVHandler::ReadOnDemand), live);
+        QCOMPARE(hold.held(), QList<quint8>({ 0x41, 0x42, 0x42 }));
+        QCOMPARE(hold.liveWhenHeld(), QList<quint8>({ 0x42 }));
         QVERIFY(!live->isLive());
         QCOMPARE(live->priorityLevel(), PriorityHigh);
         // Polled again by whoever asks for that, not by a later plain creation.

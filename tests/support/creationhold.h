@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QMutex>
-#include <QSet>
+
+#include <memory>
 
 class KVRegister;
 class SimBus;
@@ -17,7 +17,8 @@ class SimBus;
 // The creator is held without processing its events, so the simulator must run in a thread of
 // its own (SimRunner); each hold ends after HALVIO_TEST_WAIT_MS at the latest. The hold installs
 // the bus library's register-created hook for its lifetime (one hold at a time) and watches
-// registers of that bus address on every port: use it with one port.
+// registers of that bus address on every port: use it with one port. Its destruction waits for
+// a hold under way in another thread; a creator that calls the hook later is not held.
 class CreationHold
 {
 public:
@@ -34,14 +35,7 @@ public:
     QList<quint8> readWhileHeld() const;
 
 private:
-    void hold(KVRegister* reg);
-    bool readSince(int firstFrame, quint8 registerId) const;
-
-    SimBus* m_bus;
-    const quint8 m_address;
-    const QSet<quint8> m_watched;
-    mutable QMutex m_mutex;
-    QList<quint8> m_held;          // guarded by m_mutex
-    QList<quint8> m_liveWhenHeld;  // guarded by m_mutex
-    QList<quint8> m_readWhileHeld; // guarded by m_mutex
+    // Shared with the hook, which a creator may still hold once this object is gone.
+    struct State;
+    std::shared_ptr<State> m_state;
 };

@@ -73,6 +73,7 @@ void TestOnDemandRegisters::notReadBeforeAsked()
         hold = std::make_unique<CreationHold>(bus, quint8(address), ids);
     }, true, quint8(address)));
     QCOMPARE(hold->held(), ids);
+    QCOMPARE(hold->liveWhenHeld(), QList<quint8>());
     QCOMPARE(hold->readWhileHeld(), QList<quint8>());
 }
 

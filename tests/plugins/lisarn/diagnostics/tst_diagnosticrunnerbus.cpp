@@ -4,7 +4,7 @@
 // and the calibration source switch framed by the write-guard word; each procedure starts once
 // per accepted prerequisite dialog, and the guard values come from the settings. Every start
 // holds the runner's creator right after each register was made, while the port thread polls:
-// none of the registers, all read on demand, may be read then.
+// none of the registers, all read on demand, may be live or read then.
 #include "calibrationprereqdialog.h"
 #include "comboboxng.h"
 #include "controllerfixture.h"
@@ -157,12 +157,15 @@ bool TestDiagnosticRunnerBus::start()
     CreationHold hold(m_fx->bus(), kAddress, onDemand);
     m_window.reset(new QWidget);
     m_runner = new DiagnosticRunner(m_window.get(), m_fx->handler(), m_controller, m_device, m_window.get());
-    if (hold.held() != onDemand || !hold.readWhileHeld().isEmpty()) {
-        QStringList early;
-        for (quint8 id : hold.readWhileHeld())
-            early << QString::number(id, 16);
-        qWarning("held %d of %d registers; read before asked: %s", int(hold.held().size()), int(onDemand.size()),
-                 qPrintable(early.join(QLatin1Char(' '))));
+    if (hold.held() != onDemand || !hold.liveWhenHeld().isEmpty() || !hold.readWhileHeld().isEmpty()) {
+        const auto ids = [](const QList<quint8>& list) {
+            QStringList out;
+            for (quint8 id : list)
+                out << QString::number(id, 16);
+            return out.join(QLatin1Char(' '));
+        };
+        qWarning("held %d of %d registers; live when made: %s; read before asked: %s", int(hold.held().size()),
+                 int(onDemand.size()), qPrintable(ids(hold.liveWhenHeld())), qPrintable(ids(hold.readWhileHeld())));
         return false;
     }
     return true;

@@ -333,14 +333,17 @@ void TestScriptRunner::readsTheBanksOnce()
 
 void TestScriptRunner::onDemandRegistersAreNotPolled()
 {
-    // The runner's thread is held right after each of them was made, while the port thread polls.
-    const QList<quint8> onDemand{ ScriptRunner::RegScriptCommand, ScriptRunner::RegScriptPresets,
-                                  ScriptRunner::RegScriptBreakPoints };
-    CreationHold hold(m_fx->bus(), kAddress, onDemand);
+    // The runner's thread is held right after each of them was made, while the port thread polls;
+    // the variables, polled, are read then, for contrast.
+    const quint8 polled = ScriptRunner::RegScriptVariables;
+    const QList<quint8> watched{ ScriptRunner::RegScriptCommand, polled, ScriptRunner::RegScriptPresets,
+                                 ScriptRunner::RegScriptBreakPoints }; // in the order of creation
+    CreationHold hold(m_fx->bus(), kAddress, watched);
     QVERIFY(start());
     QVERIFY(waitReady());
-    QCOMPARE(hold.held(), onDemand);
-    QCOMPARE(hold.readWhileHeld(), QList<quint8>());
+    QCOMPARE(hold.held(), watched);
+    QCOMPARE(hold.liveWhenHeld(), QList<quint8>({ polled }));
+    QCOMPARE(hold.readWhileHeld(), QList<quint8>({ polled }));
 }
 
 void TestScriptRunner::writesChangedLinesOnly()
