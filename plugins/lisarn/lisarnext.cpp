@@ -13,6 +13,7 @@
 #include "lisarndatahandler.h"
 #include "maincontrolpanel.h"
 #include "marvomainwindow.h"
+#include "orderedwrites.h"
 #include "remotecontrol.h"
 #include "lisarneditor.h"
 #include "scriptmodel.h"
@@ -59,6 +60,7 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     Q_ASSERT_X(!m_lisarnDeviceData->getIconH32().isNull(), "lisarnext", "LISARN_32.png");
 
     m_ethernet = new EthernetBlock(this);
+    m_shutterWrites = new OrderedWrites(this);
     connect(m_ethernet, &EthernetBlock::ipAssignmentRead, this, [this](bool staticAddress) {
         emit sigLaserSetEthernetIPAssignment(staticAddress ? LisarnView::LaserStaticAddress
                                                            : LisarnView::LaserDHCPAddress);
@@ -450,7 +452,7 @@ void LisarnExt::writeShutterConfig()
 {
     QByteArray data;
     KVHandler::SetInt8(data, m_shutterConfig, 0);
-    writeRegister(m_regShutterConfig, data);
+    m_shutterWrites->write(m_regShutterConfig, data);
 }
 
 QWidget* LisarnExt::buildRemoteControl()

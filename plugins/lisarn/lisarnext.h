@@ -34,6 +34,7 @@ class KVDevice;
 class KVRegister;
 class LisarnDataHandler;
 class LisarnEditor;
+class OrderedWrites;
 class QDialog;
 class ScriptModel;
 class ScriptRunner;
@@ -449,6 +450,8 @@ private:
     QPointer<LisarnEditor> m_editor;
     LisarnEditorPrompts m_prompts;
     quint8 m_shutterConfig = 0;
+    // The shutter writes of the button, the sequence page and the diagnostics, each sent in turn.
+    OrderedWrites* m_shutterWrites = nullptr;
     double m_centre = 0.0, m_prevCentre = 0.0;
     double m_wavelengthMin = 0.0, m_wavelengthMax = 0.0;
     double m_bandwidth = 0.0, m_prevBandwidth = 0.0;

@@ -7,6 +7,7 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
+#include "orderedwrites.h"
 #include "pluginoffers.h"
 #include "settingskeypart.h"
 #include "talvexextkit.h"
@@ -316,6 +317,15 @@ void TressanExt::writeSetPoint(int slot, double value)
     queueWrite(m_slotRegs[slot - 1], u16Bytes(setPointValue(value, m_lower[slot - 1], m_upper[slot - 1])));
 }
 
+bool TressanExt::bandWriteUnsent() const
+{
+    for (int slot : {m_startSlot, m_stopSlot}) {
+        if (slot >= 1 && slot <= SlotCount && OrderedWrites::unsent(m_slotRegs[slot - 1]))
+            return true;
+    }
+    return false;
+}
+
 void TressanExt::onSetPointRead(int slot, RegGetStatusTypes status, const QByteArray& data, bool requested)
 {
     if (!usable(status, data))
@@ -526,7 +536,9 @@ void TressanExt::sweepLoop()
         m_sweepState = 0;
         return;
     }
-    if (busy())
+    // A point is held from the time its set points were sent: the next one queued earlier would
+    // replace them on the register before they reach the module.
+    if (busy() || bandWriteUnsent())
         return;
     if (m_waitTicks != 0) {
         --m_waitTicks;

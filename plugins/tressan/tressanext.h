@@ -129,6 +129,8 @@ private:
     // Writes the value to the slot's register, within the slot's range; nothing for slot 0.
     void writeSetPoint(int slot, double value);
     bool busy() const { return (m_statusBits & 0x7000) != 0; }
+    // True while a set point queued on the start or the stop slot has not been sent yet.
+    bool bandWriteUnsent() const;
     QString sweepKey(const char* key);
 
     QPointer<KVRegister> m_slotRegs[SlotCount];

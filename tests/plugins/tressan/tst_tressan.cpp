@@ -12,11 +12,14 @@
 #include "dhsettings.h"
 #include "indicator.h"
 #include "indicatorbutton.h"
+#include "kvcontroller.h"
 #include "kvdevice.h"
+#include "kvhandler.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "offercheck.h"
 #include "pluginfixture.h"
+#include "portthreadhold.h"
 #include "rangedinputslider.h"
 #include "remotecontrol.h"
 #include "simbehaviour.h"
@@ -71,6 +74,19 @@ bool call(DHExtension* ext, const char* slot, double value)
     return QMetaObject::invokeMethod(ext, slot, Q_ARG(double, value));
 }
 
+// The set points written to the register, in order of arrival, a write sent twice (its reply came
+// after the response time-out) counted once.
+QList<int> setPointsWritten(const PluginFixture& fixture, quint8 address, quint8 registerId)
+{
+    QList<int> values;
+    for (const QByteArray& bytes : fixture.writes(kPort, address, registerId)) {
+        const int value = quint8(bytes.at(0)) | (quint8(bytes.at(1)) << 8);
+        if (values.isEmpty() || values.last() != value)
+            values.append(value);
+    }
+    return values;
+}
+
 // Adds a copy of the set's accessory at 6 as a second one at 7 and lists it in the laser's
 // module list (a list entry per address from 1).
 bool addSecondTressan(SimBus* bus)
@@ -121,6 +137,7 @@ private slots:
     void bandWrites();
     void sweep_data();
     void sweep();
+    void sweepPointsWaitForTheBus();
     void statusBitsAndErrorCode();
     void viewMonitorMessagesAndHoming();
     void settingsPerExtensionAndPerDevice();
@@ -129,6 +146,9 @@ private:
     using Setup = std::function<void(PluginFixture&)>;
     bool start(const Setup& setup = {}, bool waitForReady = true);
     bool ready(quint8 address) const;
+    // The set's band read back into the view: centre 500, bandwidth 20.
+    bool bandShown(quint8 address) const;
+    bool setUpSweep(quint8 address, double from, double to, double step, double interval, int type) const;
     DHExtension* ext(quint8 address = kTressan) const { return fixture->extension(kPort, address); }
     MainView* view(quint8 address = kTressan) const { return fixture->view(kPort, address); }
     SimDevice* sim(quint8 address = kTressan) const { return fixture->simDevice(kPort, address); }
@@ -164,6 +184,22 @@ bool TestTressan::ready(quint8 address) const
 {
     DHExtension* e = ext(address);
     return e && e->extIsReady() && e->extMainControl && e->extMainControl->isEnabled();
+}
+
+bool TestTressan::bandShown(quint8 address) const
+{
+    auto* center = widgetNamed<ComboSlider>(view(address), "centerSlider");
+    auto* bandwidth = widgetNamed<ComboSlider>(view(address), "bandwidthSlider");
+    return center && bandwidth && center->value() == 500.0 && bandwidth->value() == 20.0;
+}
+
+// Sweep settings as the view sends them (nm, nm, nm, s); a step or interval of 0 is left as stored.
+bool TestTressan::setUpSweep(quint8 address, double from, double to, double step, double interval, int type) const
+{
+    DHExtension* e = ext(address);
+    return call(e, "sweepStartWavelengthChanged", from) && call(e, "sweepStopWavelengthChanged", to)
+        && (step <= 0 || call(e, "sweepStepChanged", step)) && (interval <= 0 || call(e, "sweepSpeedChanged", interval))
+        && QMetaObject::invokeMethod(e, "sweepTypeChanged", Q_ARG(int, type));
 }
 
 bool TestTressan::start(const Setup& setup, bool waitForReady)
@@ -395,14 +431,10 @@ void TestTressan::sweep()
         QTRY_VERIFY(ready(kSecondTressan));
     }
     for (quint8 address : sweeping) {
-        DHExtension* e = ext(address);
-        QVERIFY(call(e, "sweepStartWavelengthChanged", from));
-        QVERIFY(call(e, "sweepStopWavelengthChanged", to));
-        if (step > 0)
-            QVERIFY(call(e, "sweepStepChanged", step));
-        if (interval > 0)
-            QVERIFY(call(e, "sweepSpeedChanged", interval));
-        QVERIFY(QMetaObject::invokeMethod(e, "sweepTypeChanged", Q_ARG(int, type)));
+        // The sweep moves the band read back: started before both set points are in, it would
+        // move a band of width 0.
+        QTRY_VERIFY(bandShown(address));
+        QVERIFY(setUpSweep(address, from, to, step, interval, type));
     }
     fixture->clearFrames();
     QElapsedTimer elapsed;
@@ -410,12 +442,7 @@ void TestTressan::sweep()
     for (quint8 address : sweeping)
         widgetNamed<IndicatorButton>(view(address), "sweepButton")->button()->click();
 
-    const auto written = [this](quint8 address) {
-        QList<int> values;
-        for (const QByteArray& bytes : fixture->writes(kPort, address, 0x32))
-            values.append(quint8(bytes.at(0)) | (quint8(bytes.at(1)) << 8));
-        return values;
-    };
+    const auto written = [this](quint8 address) { return setPointsWritten(*fixture, address, 0x32); };
     for (quint8 address : sweeping)
         QTRY_VERIFY_WITH_TIMEOUT(written(address).size() >= starts.size(), 20000);
     auto* button = widgetNamed<IndicatorButton>(view(), "sweepButton");
@@ -430,6 +457,29 @@ void TestTressan::sweep()
     for (quint8 address : sweeping)
         QCOMPARE(written(address).mid(0, starts.size()), starts);
     QCOMPARE(labelNamedText(view(), "sweepWavelength").isEmpty(), false);
+}
+
+void TestTressan::sweepPointsWaitForTheBus()
+{
+    QVERIFY(start());
+    QTRY_VERIFY(bandShown(kTressan));
+    QVERIFY(setUpSweep(kTressan, 500.0, 501.0, 0.3, 0.2, 0));
+    fixture->clearFrames();
+    DHExtension* e = ext();
+    {
+        // A port that lags behind: the whole sweep's ticks pass while it sends nothing.
+        PortThreadHold hold(fixture->kvHandler()->ControllerGet(kPort));
+        QVERIFY(hold.held());
+        QVERIFY(QMetaObject::invokeMethod(e, "sweepButtonClicked", Q_ARG(bool, true)));
+        for (int tick = 0; tick < 20; ++tick)
+            QVERIFY(QMetaObject::invokeMethod(e, "sweepLoop"));
+    }
+    // Each point reaches the module, in order, both edges of the band.
+    const QList<int> starts{4900, 4903, 4906, 4909, 4910};
+    QTRY_VERIFY(!widgetNamed<IndicatorButton>(view(), "sweepButton")->isActive());
+    QTRY_COMPARE(setPointsWritten(*fixture, kTressan, 0x32).value(starts.size() - 1), starts.last());
+    QCOMPARE(setPointsWritten(*fixture, kTressan, 0x32), starts);
+    QTRY_COMPARE(setPointsWritten(*fixture, kTressan, 0x33), (QList<int>{5100, 5103, 5106, 5109, 5110}));
 }
 
 // ---- Status -----------------------------------------------------------------------------------

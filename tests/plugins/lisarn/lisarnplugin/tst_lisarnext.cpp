@@ -10,6 +10,7 @@
 #include "kvdevice.h"
 #include "kvregister.h"
 #include "lisarndatahandler.h"
+#include "portthreadhold.h"
 #include "remotecontrol.h"
 
 #include <QDir>
@@ -58,6 +59,8 @@ private slots:
     void spectrumPackets();
     void spectrumAxis();
     void shutterButtonToggles();
+    void shutterWritesWaitForTheBus_data();
+    void shutterWritesWaitForTheBus();
     void settingsKeptPerModule();
     void playButtonKeepsItsCheckState();
 
@@ -447,6 +450,56 @@ void TstLisarnExt::shutterButtonToggles()
     m_ext->priDiagnosticReqShutterState(false);
     QTRY_COMPARE(m_sys->writes(kFilter, 0x30).size(), 3);
     QCOMPARE(m_sys->writes(kFilter, 0x30).at(2), QByteArray::fromHex("00"));
+}
+
+void TstLisarnExt::shutterWritesWaitForTheBus_data()
+{
+    // What asks for the shutter, in order (button, test open, test close, sequence close), and the
+    // bytes that reach register 0x30.
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("button opens, self-test closes")
+        << QStringList{"button", "test close"} << QByteArray::fromHex("0200");
+    QTest::newRow("self-test opens, sequence closes")
+        << QStringList{"test open", "sequence close"} << QByteArray::fromHex("0200");
+    QTest::newRow("button three times") << QStringList{"button", "button", "button"} << QByteArray::fromHex("020002");
+}
+
+void TstLisarnExt::shutterWritesWaitForTheBus()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(QByteArray, written);
+    // On a loopback socket: a pseudo-terminal port whose thread was held has been seen to report
+    // a read error when let go, and close.
+    QVERIFY(m_sys->open({{kFilter, 0x0099}}, LisarnSystemFixture::Tcp));
+    m_ext.reset(makeExtension());
+    std::unique_ptr<QWidget> panel(m_ext->extRemoteControl());
+    IndicatorButton* button = panel->findChild<IndicatorButton*>();
+    QVERIFY(button);
+    m_sys->setMark();
+    {
+        // A port that lags behind: every request comes before the first write is sent.
+        PortThreadHold hold(m_sys->controller);
+        QVERIFY(hold.held());
+        for (const QString& request : requests) {
+            if (request == QLatin1String("button"))
+                emit button->toggled(!button->isActive());
+            else if (request == QLatin1String("sequence close"))
+                m_ext->priSequenceCloseShutter();
+            else
+                m_ext->priDiagnosticReqShutterState(request == QLatin1String("test open"));
+        }
+    }
+    // Each write reaches the module, in order; one sent again after a late reply counts once.
+    const auto sent = [this] {
+        QByteArray bytes;
+        for (const QByteArray& data : m_sys->writes(kFilter, 0x30)) {
+            if (bytes.isEmpty() || bytes.back() != data.at(0))
+                bytes.append(data.at(0));
+        }
+        return bytes;
+    };
+    QTRY_COMPARE(sent(), written);
 }
 
 void TstLisarnExt::settingsKeptPerModule()
