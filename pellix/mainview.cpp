@@ -10,8 +10,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayoutItem>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 MainView::MainView(QWidget* parent)
     : QWidget(parent)
@@ -112,6 +115,20 @@ MainView::MainView(QWidget* parent)
     sideLayout->addStretch(1);
     m_sidePanel->setLayout(sideLayout);
 
+    // A status panel taller than its room is cut at its lower edge, right above the operating
+    // panel: while it is, a light rule along the cut and some red below it keep the lines it
+    // cuts from looking as if the buttons covered them. A panel that fits keeps all its height.
+    m_sideEdge = new QWidget();
+    auto* rule = new QWidget();
+    rule->setProperty("widget-color", QStringLiteral("light-red"));
+    rule->setFixedHeight(1);
+    auto* edgeLayout = new QVBoxLayout(m_sideEdge);
+    edgeLayout->setContentsMargins(0, 0, 0, 10);
+    edgeLayout->setSpacing(0);
+    edgeLayout->addWidget(rule);
+    m_sideEdge->hide();
+    connect(m_sidePanel->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MainView::showSideEdge);
+
     // The operating panel stays below the scrolling status panel, always in sight: emission
     // and shutter never lie below the fold however tall the status panel grows.
     m_sideColumn = new QWidget();
@@ -120,6 +137,7 @@ MainView::MainView(QWidget* parent)
     sideColumnLayout->setContentsMargins(0, 0, 0, 0);
     sideColumnLayout->setSpacing(0);
     sideColumnLayout->addWidget(m_sidePanel, 1);
+    sideColumnLayout->addWidget(m_sideEdge, 0);
     sideColumnLayout->addWidget(m_remoteArea, 0);
 
     auto* viewLayout = new QHBoxLayout(this);
@@ -197,6 +215,28 @@ void MainView::setRemoteControlWidget(QWidget* widget)
     layout->addWidget(widget, 0);
     m_remoteArea->setLayout(layout);
     m_remoteWidget = widget;
+    showSideEdge();
+}
+
+void MainView::showSideEdge()
+{
+    // Only a panel that cuts one of its widgets needs the edge; the empty margins below its last
+    // widget may be cut. The room the edge takes counts as the panel's own, so a panel that fits
+    // without the edge shows none and one that needs it keeps it.
+    QWidget* content = m_sidePanel->innerWidget();
+    int room = m_sidePanel->viewport()->height();
+    if (!m_sideEdge->isHidden())
+        room += m_sideEdge->sizeHint().height();
+    const auto shown = [content](const QObject* object) {
+        return object->isWidgetType() && static_cast<const QWidget*>(object)->isVisibleTo(content);
+    };
+    int lowest = 0;
+    for (const QWidget* widget : content->findChildren<QWidget*>()) {
+        const QObjectList& inside = widget->children();
+        if (shown(widget) && std::none_of(inside.cbegin(), inside.cend(), shown))
+            lowest = qMax(lowest, widget->mapTo(content, QPoint(0, widget->height())).y());
+    }
+    m_sideEdge->setVisible(m_remoteWidget && lowest > room);
 }
 
 QTabBar* MainView::controlPageTabBar()

@@ -66,6 +66,9 @@ protected:
     QWidget* statusArea = nullptr;
 
 private:
+    // Shows the rule below the side panel while the panel is cut above an operating panel.
+    void showSideEdge();
+
     QWidget* m_remoteArea = nullptr;
     QPointer<QWidget> m_remoteWidget; // the operating panel in the remote-control area
     QWidget* m_pageColumn = nullptr;
@@ -81,4 +84,5 @@ private:
     ScrollArea* m_pageScroller = nullptr;
     ScrollArea* m_sidePanel = nullptr;
     QWidget* m_sideColumn = nullptr; // the scrolling side panel above the remote-control area
+    QWidget* m_sideEdge = nullptr;   // rule and room below the side panel while it is cut
 };

@@ -1,10 +1,18 @@
-// Every kind of product view in the real main window of a "--simulator" session, each picked
-// in the Device Selector, on a laptop's screen (1366x768) and a larger one (1600x1000),
-// maximised and at the program's default size, each once more with the Device Monitor docked at
-// the bottom: the docks keep their room whatever page a view shows, the status lamps, status
-// text, System info and the emission and shutter buttons are in sight without scrolling, no
-// value lies beyond the right edge, every button, label and status-column line is in sight or
-// below it with a vertical scroll bar that reaches it, and no text is cut.
+// Every kind of product view in the real main window of a "--simulator" session, each picked in the
+// Device Selector, on a laptop's screen (1366x768) and a larger one (1600x1000), maximised and at
+// the program's default size, each once more with the Device Monitor docked at the bottom, on every
+// tab of its control page and every settings page the user may open: the Device Selector and the
+// Application Log keep a width that shows what they hold, the same on every page; the emission and
+// shutter buttons are wholly in sight; the status lamps, status text and System info are in sight
+// without scrolling, except where the Device Monitor is docked and the status column is shorter
+// than its content (there they count as every other status-column line below); no value lies beyond
+// the right edge; every button, label and status-column line is in sight or below it with a
+// vertical scroll bar that reaches it; no text is cut (a Device Monitor cell waiting for its
+// column's next resize pass excepted); and where the status column cuts one of its lines above the
+// operating panel, a line is drawn between the two.
+// Besides: the rate slider's labels stand at their values, the connect dialog's and the port
+// configuration's port names read in full, the Device Selector's icons are square, and the checks
+// themselves see a cut caption and a scroll-bar handle drawn in its groove's colour.
 #include "button.h"
 #include "comboslider.h"
 #include "dhdataitem.h"
@@ -88,6 +96,53 @@ QList<WindowCase> windowCases()
         }
     }
     return cases;
+}
+
+// Where the view's status column cuts one of its lines (a text, a value, a lamp, a button) at
+// its lower edge above the operating panel, the two are set off by a line drawn across the
+// column between them: lines that the edge cuts must not look as if the buttons covered them.
+// Empty when they are, else what is wrong.
+QString statusEdgeFault(MainView* view)
+{
+    QWidget* panel = view->remoteControlWidget();
+    if (!panel || !panel->isVisible())
+        return QString();
+    const QList<QWidget*> lines = view->statusAreaWidget()->findChildren<QWidget*>();
+    const auto cut = [](const QWidget* line) {
+        return line->isVisible() && (LayoutChecks::showsAValue(line) || qobject_cast<const QAbstractButton*>(line))
+               && !LayoutChecks::isFullyShown(line);
+    };
+    if (std::none_of(lines.cbegin(), lines.cend(), cut))
+        return QString();
+    QWidget* shown = view->sidePanel()->viewport();
+    QWidget* window = view->window();
+    const QPoint edge = shown->mapTo(window, QPoint(0, shown->height()));
+    const int between = panel->mapTo(window, QPoint()).y() - edge.y();
+    if (between <= 0)
+        return QStringLiteral("operating panel against the status column's lower edge");
+    // The column's fill: beside the operating panel, in the margin its area keeps at the left.
+    QWidget* area = view->remoteControlArea();
+    if (panel->mapTo(area, QPoint()).x() <= 0)
+        return QStringLiteral("operating panel without a margin at its left");
+    const QImage image =
+        window->grab(QRect(area->mapTo(window, QPoint()).x(), edge.y(), area->width(), between + panel->height()))
+            .toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRgb fill = image.pixel(0, int((between + panel->height() / 2) * scale));
+    // A row between the edge and the panel that differs clearly from the fill nearly all across.
+    const auto differs = [fill](QRgb pixel) {
+        return qMax(qAbs(qRed(pixel) - qRed(fill)), qMax(qAbs(qGreen(pixel) - qGreen(fill)),
+                                                          qAbs(qBlue(pixel) - qBlue(fill)))) >= 48;
+    };
+    for (int y = 0; y < int(between * scale); ++y) {
+        int drawn = 0;
+        for (int x = 0; x < image.width(); ++x)
+            drawn += differs(image.pixel(x, y)) ? 1 : 0;
+        if (drawn * 10 >= image.width() * 9)
+            return QString();
+    }
+    return QStringLiteral("no line drawn in the %1 px between the status column's lower edge and the operating panel")
+        .arg(between);
 }
 
 void settle()
@@ -397,6 +452,11 @@ void TestLayoutFit::viewFitsTheWindow()
     }
     shown->setControlPage(0);
     settle();
+    const QString edge = statusEdgeFault(shown);
+    if (!edge.isEmpty()) {
+        faults << edge;
+        pagesOf[edge] << QStringLiteral("control");
+    }
 
     if (!qEnvironmentVariableIsEmpty("HALVIO_LAYOUT_SHOTS")) {
         const QString file = QStringLiteral("%1/%2-%3x%4.png")

@@ -17,6 +17,7 @@ const QColor kPale(0xDD, 0xDD, 0xDD);
 const QColor kMid(0xC6, 0xC6, 0xC6);
 const QColor kDark(0x44, 0x44, 0x44);
 const QColor kGreyText(0x66, 0x66, 0x66);
+const QColor kDisabledText(0x99, 0x99, 0x99);
 const QColor kGreen(0x95, 0xD4, 0x00);
 const QColor kWhite(Qt::white);
 
@@ -300,10 +301,12 @@ int main(int argc, char** argv)
     arrow(QStringLiteral("dnArrowBig1Hover.png"), 36, 22, false, kOrange);
     arrow(QStringLiteral("downArrow.png"), 12, 8, false, kGreyText);
     arrow(QStringLiteral("downArrowHover.png"), 12, 8, false, kOrange);
+    arrow(QStringLiteral("downArrowDisabled.png"), 12, 8, false, kDisabledText);
     arrow(QStringLiteral("upArrow.png"), 12, 8, true, kGreyText);
     arrow(QStringLiteral("downArrowDark.png"), 12, 8, false, kDark);
     arrow(QStringLiteral("downArrow10Dark.png"), 10, 6, false, kDark);
     arrow(QStringLiteral("downArrow10Hover.png"), 10, 6, false, kOrange);
+    arrow(QStringLiteral("downArrow10Disabled.png"), 10, 6, false, kDisabledText);
 
     draw(QStringLiteral("cross.png"), 14, 14, [](QPainter& p) { cross(p, QRectF(2, 2, 10, 10), kDark, 2.5); });
     draw(QStringLiteral("crossHover.png"), 14, 14, [](QPainter& p) { cross(p, QRectF(2, 2, 10, 10), kOrange, 2.5); });

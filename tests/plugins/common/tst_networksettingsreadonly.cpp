@@ -1,7 +1,7 @@
 // A laser's network settings are written over a serial port only: over a network port the
 // product's Ethernet fields are read-only, say why, and what the user types there reaches nothing,
-// and the address-assignment chooser is disabled and drawn grey; over a serial port (a
-// pseudo-terminal here) every field is editable and each edit is written.
+// and the address-assignment chooser is disabled and drawn grey, its text and its arrow; over a
+// serial port (a pseudo-terminal here) every field is editable and each edit is written.
 // One row per product with an Ethernet page and transport, each product's built plug-in on its own
 // simulated set, through the program's window and the real fields.
 #include "dhextension.h"
@@ -17,8 +17,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 #include <memory>
@@ -82,6 +85,28 @@ int pickOtherAssignment(QWidget* chooser)
 QColor textColour(const QWidget* chooser, QPalette::ColorGroup group)
 {
     return chooser->palette().color(group, chooser->foregroundRole());
+}
+
+// How light the darkest pixel of the chooser's drop-down arrow is as the chooser is drawn now: in
+// the arrow's place of a combo box, or in the room the label-style chooser keeps right of its
+// text.
+int arrowLightness(QWidget* chooser)
+{
+    QRect arrow(chooser->contentsRect().right() + 1, 0, chooser->width(), chooser->height());
+    if (auto* combo = qobject_cast<QComboBox*>(chooser)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+    }
+    const QImage image = chooser->grab(arrow.intersected(chooser->rect())).toImage();
+    int darkest = 256; // nothing drawn there at all
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 255)
+                darkest = qMin(darkest, QColor(image.pixel(x, y)).lightness());
+        }
+    }
+    return darkest;
 }
 
 } // namespace
@@ -220,6 +245,17 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort()
         const QColor disabledText = textColour(chooser, QPalette::Disabled);
         QVERIFY2(disabledText.lightness() > enabledText.lightness(),
                  qPrintable(disabledText.name() + QLatin1String(" disabled, ") + enabledText.name() + " enabled"));
+        // Its arrow too, drawn once enabled and once disabled, then left as the view set it.
+        const bool enabled = chooser->isEnabled();
+        chooser->setEnabled(true);
+        const int enabledArrow = arrowLightness(chooser);
+        chooser->setEnabled(false);
+        const int disabledArrow = arrowLightness(chooser);
+        chooser->setEnabled(enabled);
+        QVERIFY2(enabledArrow < 256 && disabledArrow > enabledArrow,
+                 qPrintable(QStringLiteral("arrow lightness %1 disabled, %2 enabled")
+                                .arg(disabledArrow)
+                                .arg(enabledArrow)));
     }
     fixture->clearFrames();
     for (const Edit& edit : edits) {
