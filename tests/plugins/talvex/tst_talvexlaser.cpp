@@ -195,9 +195,21 @@ void TestTalvexLaser::viewShowsTheDevice()
     QVERIFY(!rate->isHidden());
     QTRY_COMPARE(rate->value(), 40.0);
     QTRY_COMPARE(widgetNamed<ComboSlider>(v, "nimDelaySlider")->value(), 25.0);
-    QCOMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
-    QCOMPARE(widgetNamed<QWidget>(v, "timeField")->property("text").toString(), QStringLiteral("12:30:00"));
-    QCOMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("TALVEX"));
+    // The module's clock runs on from 12:30:00 on 13/12/2026: the view shows it as last read,
+    // at some moment since the set was loaded.
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
+    const auto moduleTime = [this] {
+        const QByteArray clock = fixture->bus(kPort)->device(1)->clockValue(0x33);
+        return clock.size() < 3 ? QTime() : QTime(quint8(clock.at(2)), quint8(clock.at(1)), quint8(clock.at(0)));
+    };
+    const auto shownTime = [v] {
+        return QTime::fromString(widgetNamed<QWidget>(v, "timeField")->property("text").toString(),
+                                 QStringLiteral("hh:mm:ss"));
+    };
+    QTRY_VERIFY2(shownTime().isValid() && shownTime() >= QTime(12, 30) && shownTime() <= moduleTime(),
+                 qPrintable(widgetNamed<QWidget>(v, "timeField")->property("text").toString()));
+    // The user text is a register of low priority, read seldom.
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("TALVEX"));
 }
 
 void TestTalvexLaser::viewActionsBecomeExactWrites_data()
