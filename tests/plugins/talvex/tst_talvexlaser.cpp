@@ -19,6 +19,7 @@
 #include "mainview.h"
 #include "pluginfixture.h"
 #include "remotecontrol.h"
+#include "runningclock.h"
 #include "selector.h"
 #include "simbus.h"
 #include "simdevice.h"
@@ -198,16 +199,7 @@ void TestTalvexLaser::viewShowsTheDevice()
     // The module's clock runs on from 12:30:00 on 13/12/2026: the view shows it as last read,
     // at some moment since the set was loaded.
     QTRY_COMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
-    const auto moduleTime = [this] {
-        const QByteArray clock = fixture->bus(kPort)->device(1)->clockValue(0x33);
-        return clock.size() < 3 ? QTime() : QTime(quint8(clock.at(2)), quint8(clock.at(1)), quint8(clock.at(0)));
-    };
-    const auto shownTime = [v] {
-        return QTime::fromString(widgetNamed<QWidget>(v, "timeField")->property("text").toString(),
-                                 QStringLiteral("hh:mm:ss"));
-    };
-    QTRY_VERIFY2(shownTime().isValid() && shownTime() >= QTime(12, 30) && shownTime() <= moduleTime(),
-                 qPrintable(widgetNamed<QWidget>(v, "timeField")->property("text").toString()));
+    QTRY_VERIFY2(showsRunningClock(v, *fixture->simDevice(kPort, 1), QTime(12, 30)), qPrintable(shownTimeText(v)));
     // The user text is a register of low priority, read seldom.
     QTRY_COMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("TALVEX"));
 }
