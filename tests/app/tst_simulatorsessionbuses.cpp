@@ -26,7 +26,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMap>
 #include <QSet>
 #include <QSettings>
 #include <QTabBar>
@@ -193,8 +192,9 @@ BusErrorJudgement judgeSession(const SimulatorSession& session, MainWindow& wind
     const QList<BusError> recorded = errors.errors();
     QHash<QString, QVector<SimTicker::Stall>> stalls;
     for (int i = 0; i < session.productBuses().size(); ++i) {
-        if (const SimTicker* ticker = session.productBuses().at(i)->ticker())
-            stalls.insert(session.productPorts().at(i).first, ticker->stalls());
+        const SimBus* bus = session.productBuses().at(i);
+        if (const SimTicker* ticker = bus->ticker())
+            stalls.insert(session.productPorts().at(i).first, ticker->stalls(bus));
     }
     return judgeBusErrors(recorded, stalls, replyTimeouts(session, window));
 }
@@ -204,17 +204,15 @@ BusErrorJudgement judgeSession(const SimulatorSession& session, MainWindow& wind
 QStringList logJudgement(const SimulatorSession& session, const BusErrorJudgement& judgement,
                          const BusErrorRecord& errors, qint64 originNs)
 {
-    QMap<const SimTicker*, QStringList> portsOfTicker;
     for (int i = 0; i < session.productBuses().size(); ++i) {
-        if (const SimTicker* ticker = session.productBuses().at(i)->ticker())
-            portsOfTicker[ticker].append(session.productPorts().at(i).first);
-    }
-    for (auto it = portsOfTicker.cbegin(); it != portsOfTicker.cend(); ++it) {
-        for (const SimTicker::Stall& stall : it.key()->stalls())
-            qInfo("simulator thread of %s held from +%lld to +%lld ms, %d replies late",
-                  qPrintable(it.value().join(QStringLiteral(", "))),
-                  static_cast<long long>((stall.startNs - originNs) / 1'000'000),
-                  static_cast<long long>((stall.endNs - originNs) / 1'000'000), stall.lateReplies);
+        const SimBus* bus = session.productBuses().at(i);
+        if (const SimTicker* ticker = bus->ticker()) {
+            for (const SimTicker::Stall& stall : ticker->stalls(bus))
+                qInfo("simulator thread of %s held from +%lld to +%lld ms, %d replies late on it",
+                      qPrintable(session.productPorts().at(i).first),
+                      static_cast<long long>((stall.startNs - originNs) / 1'000'000),
+                      static_cast<long long>((stall.endNs - originNs) / 1'000'000), stall.lateReplies);
+        }
     }
     for (const BusError& error : judgement.excused)
         qInfo("held back by the machine: %s", qPrintable(error.describe(originNs)));

@@ -80,16 +80,17 @@ private:
 // time-out the sync errors of the late replies: the first within the same window, each further
 // one within a reply time-out of the one before (the request a late reply ends is dropped, and
 // its own reply is then late for the next request, until two replies arrive together), and no
-// more of them than the replies the simulator recorded as sent late after the stall, plus one
-// that crossed the next request on the wire. Every other error is a fault: nacks, CRC errors and
-// malformed replies always.
+// more of them than the replies the simulator recorded as sent late on that bus after the
+// stall, plus one that crossed the next request on the wire. Every other error is a fault:
+// nacks, CRC errors and malformed replies always.
 struct BusErrorJudgement
 {
     QList<BusError> excused;
     QList<BusError> faults;
 };
 
-// stallsOfPort: the recorded stalls of the thread serving each port's bus; replyTimeoutMsOfPort:
-// each port's reply time-out. A port with neither has every error a fault.
+// stallsOfPort: the recorded stalls of the thread serving each port's bus, each with the replies
+// it made late on that bus (SimTicker::stalls() of the bus); replyTimeoutMsOfPort: each port's
+// reply time-out. A port with neither has every error a fault.
 BusErrorJudgement judgeBusErrors(QList<BusError> errors, const QHash<QString, QVector<SimTicker::Stall>>& stallsOfPort,
                                  const QHash<QString, int>& replyTimeoutMsOfPort);

@@ -106,6 +106,21 @@ QByteArray readRequest(quint8 dev, quint8 reg, quint8 master = 0xFA)
     return SimFrame::encode(dev, master, SimMsg::Read, reg, {});
 }
 
+// A ticker's counters, read in its thread.
+int connectionsOf(SimTicker* ticker)
+{
+    int count = 0;
+    QMetaObject::invokeMethod(ticker, [&] { count = ticker->connectionCount(); }, Qt::BlockingQueuedConnection);
+    return count;
+}
+
+quint64 ticksOf(SimTicker* ticker)
+{
+    quint64 count = 0;
+    QMetaObject::invokeMethod(ticker, [&] { count = ticker->tickCount(); }, Qt::BlockingQueuedConnection);
+    return count;
+}
+
 // Half a request on a, a whole one on b, then the rest on a: each connection gets the reply to
 // its own request (master 0xFA on a, 0xFB on b), carrying the module-type bytes given.
 void checkInterleavedRequests(QTcpSocket& a, quint8 aDevice, const QByteArray& aType, QTcpSocket& b,
@@ -142,6 +157,8 @@ private slots:
     void tcpPaced();
     void tcpTickedBusesShareOneThread();
     void tickedThreadHeldUpShowsAsTickGap();
+    void stallCountsTheLateRepliesOfEachBus_data();
+    void stallCountsTheLateRepliesOfEachBus();
     void udpInCallerThread();
     void absentAddressesRefusedWhenAsked();
     void frameRecord();
@@ -322,19 +339,13 @@ void TstSimTransports::tcpTickedBusesShareOneThread()
     const quint16 firstPort = first->listenTcp(0);
     const quint16 secondPort = second->listenTcp(0);
     QVERIFY(firstPort != 0 && secondPort != 0);
-    const auto inRunner = [&runner](auto f) {
-        decltype(f()) result {};
-        QMetaObject::invokeMethod(runner.ticker(), [&] { result = f(); }, Qt::BlockingQueuedConnection);
-        return result;
-    };
-    const auto connections = [&] { return inRunner([&] { return runner.ticker()->connectionCount(); }); };
-    const auto ticks = [&] { return inRunner([&] { return runner.ticker()->tickCount(); }); };
+    SimTicker* ticker = runner.ticker();
 
     QTcpSocket a, b;
     a.connectToHost(QHostAddress::LocalHost, firstPort);
     b.connectToHost(QHostAddress::LocalHost, secondPort);
     QVERIFY(a.waitForConnected(3000) && b.waitForConnected(3000));
-    QTRY_COMPARE(connections(), 2);
+    QTRY_COMPARE(connectionsOf(ticker), 2);
 
     // A frame split across ticks is put together; each bus answers on its own connection.
     checkInterleavedRequests(a, 1, QByteArray::fromHex("7100"), b, 1, QByteArray::fromHex("7200"));
@@ -345,17 +356,17 @@ void TstSimTransports::tcpTickedBusesShareOneThread()
 
     // A client that leaves is dropped; the other is still served.
     a.disconnectFromHost();
-    QTRY_COMPARE(connections(), 1);
+    QTRY_COMPARE(connectionsOf(ticker), 1);
     b.write(readRequest(1, 0x61));
     QVERIFY(b.waitForBytesWritten(3000));
     QCOMPARE(decodeOne(readTcp(&b)).data, QByteArray::fromHex("7200"));
 
     // Without connections the tick stops: nothing wakes the thread.
     b.disconnectFromHost();
-    QTRY_COMPARE(connections(), 0);
-    const quint64 stopped = ticks();
+    QTRY_COMPARE(connectionsOf(ticker), 0);
+    const quint64 stopped = ticksOf(ticker);
     QTest::qWait(50);
-    QCOMPARE(ticks(), stopped);
+    QCOMPARE(ticksOf(ticker), stopped);
 }
 
 // The time the ticked thread could not serve its buses shows as the longest gap between ticks.
@@ -369,17 +380,11 @@ void TstSimTransports::tickedThreadHeldUpShowsAsTickGap()
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(client.waitForConnected(3000));
-    const auto ticks = [&runner] {
-        quint64 count = 0;
-        QMetaObject::invokeMethod(runner.ticker(), [&] { count = runner.ticker()->tickCount(); },
-                                  Qt::BlockingQueuedConnection);
-        return count;
-    };
-    QTRY_VERIFY(ticks() > 0);
+    SimTicker* ticker = runner.ticker();
+    QTRY_VERIFY(ticksOf(ticker) > 0);
 
     // Held longer than the stall threshold: the stall is recorded from the tick before the hold
     // to the tick after it, and while it lasts it shows as going on until now.
-    SimTicker* ticker = runner.ticker();
     ticker->setStallThresholdMs(100);
     constexpr qint64 heldMs = 150;
     qint64 heldFromNs = 0;
@@ -407,9 +412,69 @@ void TstSimTransports::tickedThreadHeldUpShowsAsTickGap()
         return qint64(-1);
     };
     QTRY_VERIFY(heldEnd() >= heldToNs && heldEnd() == heldEnd());
+}
 
-    // Two requests that come while the thread is held: the reply to the first is still owed
-    // when the second comes, so it arrives late, and the stall records it.
+// Two buses served by one ticked thread, one client each: the requests each client sends while
+// the thread is held (several in one write, so that all but the last reply are late), then
+// those of a client that connects to the second bus after the stall. A stall counts the late
+// replies of each bus's own connections, only those it held.
+void TstSimTransports::stallCountsTheLateRepliesOfEachBus_data()
+{
+    QTest::addColumn<int>("heldOnFirst");
+    QTest::addColumn<int>("heldOnSecond");
+    QTest::addColumn<int>("afterOnSecond");
+    QTest::addColumn<int>("lateOnFirst");
+    QTest::addColumn<int>("lateOnSecond");
+
+    QTest::newRow("two requests on one bus") << 2 << 0 << 0 << 1 << 0;
+    QTest::newRow("each bus its own") << 2 << 1 << 0 << 1 << 0;
+    QTest::newRow("both held back") << 3 << 2 << 0 << 2 << 1;
+    QTest::newRow("a connection after the stall") << 2 << 0 << 2 << 1 << 0;
+}
+
+void TstSimTransports::stallCountsTheLateRepliesOfEachBus()
+{
+    QFETCH(int, heldOnFirst);
+    QFETCH(int, heldOnSecond);
+    QFETCH(int, afterOnSecond);
+    QFETCH(int, lateOnFirst);
+    QFETCH(int, lateOnSecond);
+
+    SimTickedRunner runner(1);
+    SimTicker* ticker = runner.ticker();
+    SimBus* buses[2] = {runner.addBus(), runner.addBus()};
+    quint16 ports[2] = {};
+    QTcpSocket clients[3];
+    for (int i = 0; i < 2; ++i) {
+        buses[i]->addDevice(1, 0x71);
+        ports[i] = buses[i]->listenTcp(0);
+        QVERIFY(ports[i] != 0);
+        clients[i].connectToHost(QHostAddress::LocalHost, ports[i]);
+        QVERIFY(clients[i].waitForConnected(3000));
+    }
+    // A stall is a gap between ticks: the thread has ticked before it is held.
+    QTRY_COMPARE(connectionsOf(ticker), 2);
+    QTRY_VERIFY(ticksOf(ticker) > 0);
+    // n requests in one write, and their n replies read.
+    const auto ask = [](QTcpSocket& client, int n) {
+        QByteArray requests;
+        for (int i = 0; i < n; ++i)
+            requests += readRequest(1, 0x61, quint8(0xFA + i));
+        return n == 0 || (client.write(requests) == requests.size() && client.waitForBytesWritten(3000));
+    };
+    const auto replies = [](QTcpSocket& client, int n) {
+        SimFrameDecoder decoder;
+        int count = 0;
+        for (int round = 0; round < 100 && count < n; ++round) {
+            if (client.bytesAvailable() == 0 && !client.waitForReadyRead(3000))
+                break;
+            count += decoder.feed(client.readAll()).size();
+        }
+        return count;
+    };
+
+    ticker->setStallThresholdMs(100);
+    constexpr qint64 heldMs = 150;
     // Shared with the held thread, which may outlast a failed test.
     const auto holding = std::make_shared<QSemaphore>();
     const auto written = std::make_shared<QSemaphore>();
@@ -423,27 +488,30 @@ void TstSimTransports::tickedThreadHeldUpShowsAsTickGap()
         Qt::QueuedConnection);
     QVERIFY(holding->tryAcquire(1, 10000));
     const qint64 writtenNs = SimSender::nowNs();
-    client.write(readRequest(1, 0x61, 0xFA) + readRequest(1, 0x61, 0xFB));
-    const bool sent = client.waitForBytesWritten(3000);
+    const bool sent = ask(clients[0], heldOnFirst) && ask(clients[1], heldOnSecond);
     written->release();
     QVERIFY(sent);
-    SimFrameDecoder replies;
-    int replyCount = 0;
-    for (int round = 0; round < 100 && replyCount < 2; ++round) {
-        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(3000))
-            break;
-        replyCount += replies.feed(client.readAll()).size();
+    QCOMPARE(replies(clients[0], heldOnFirst), heldOnFirst);
+    QCOMPARE(replies(clients[1], heldOnSecond), heldOnSecond);
+
+    if (afterOnSecond > 0) {
+        clients[2].connectToHost(QHostAddress::LocalHost, ports[1]);
+        QVERIFY(clients[2].waitForConnected(3000));
+        QTRY_COMPARE(connectionsOf(ticker), 3);
+        QVERIFY(ask(clients[2], afterOnSecond));
+        QCOMPARE(replies(clients[2], afterOnSecond), afterOnSecond);
     }
-    QCOMPARE(replyCount, 2);
+
     // The replies leave while the tick that ends the stall serves; it is recorded after.
-    const auto lateReplies = [&] {
-        for (const SimTicker::Stall& stall : ticker->stalls()) {
+    const auto late = [&](const SimBus* bus) {
+        for (const SimTicker::Stall& stall : ticker->stalls(bus)) {
             if (stall.startNs <= writtenNs && writtenNs <= stall.endNs)
                 return stall.lateReplies;
         }
         return -1;
     };
-    QTRY_COMPARE(lateReplies(), 1);
+    QTRY_COMPARE(late(buses[0]), lateOnFirst);
+    QCOMPARE(late(buses[1]), lateOnSecond);
 }
 
 void TstSimTransports::udpInCallerThread()

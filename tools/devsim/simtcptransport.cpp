@@ -142,7 +142,7 @@ bool SimTcpTransport::acceptTicked(qintptr descriptor)
     client->sender->setDatagramMode(true);
     client->sender->setTicked(true);
     client->tickerId =
-        m_ticker->add(descriptor, [this, client](bool readable) { return serveTicked(client, readable); });
+        m_ticker->add(descriptor, m_bus, [this, client](bool readable) { return serveTicked(client, readable); });
     m_tickedClients.append(client);
     return true;
 }

@@ -17,11 +17,12 @@ SimTicker::SimTicker(int periodMs, QObject* parent)
 
 SimTicker::~SimTicker() = default;
 
-int SimTicker::add(qintptr descriptor, Serve serve)
+int SimTicker::add(qintptr descriptor, const QObject* owner, Serve serve)
 {
     Entry entry;
     entry.id = m_nextId++;
     entry.descriptor = descriptor;
+    entry.owner = owner;
     entry.serve = std::move(serve);
     m_entries.push_back(std::move(entry));
     if (!m_timer->isActive()) {
@@ -60,11 +61,20 @@ void SimTicker::compact()
     }
 }
 
-QVector<SimTicker::Stall> SimTicker::stalls() const
+QVector<SimTicker::Stall> SimTicker::stalls(const QObject* owner) const
 {
     const qint64 threshold = m_stallThresholdNs.load();
     QMutexLocker locker(&m_stallMutex);
-    QVector<Stall> result = m_stalls;
+    QVector<Stall> result;
+    result.reserve(m_stalls.size() + 1);
+    for (const StallRecord& record : m_stalls) {
+        Stall stall{record.startNs, record.endNs, 0};
+        for (const LateReplies& late : record.late) {
+            if (owner && late.owner == owner)
+                stall.lateReplies += late.count;
+        }
+        result.append(stall);
+    }
     const qint64 last = m_lastTickNs;
     const qint64 now = SimSender::nowNs();
     if (threshold > 0 && last > 0 && now - last > threshold)
@@ -97,25 +107,44 @@ void SimTicker::tick()
     for (size_t i = 0; i < count; ++i)
         m_descriptors[i] = m_entries[i].descriptor;
     SimSocketIo::pollReadable(m_descriptors, m_readable);
-    int late = 0;
+    m_late.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
         // The entry is copied out: serve may add entries, which moves the vector.
         if (m_entries[i].removed)
             continue;
         const Serve serve = m_entries[i].serve;
-        late += serve(m_readable[i] != 0);
+        m_late[i] = serve(m_readable[i] != 0);
     }
     m_ticking = false;
+    recordLateReplies(endsStall, now, count);
+    compact();
+}
+
+void SimTicker::recordLateReplies(bool endsStall, qint64 now, size_t served)
+{
+    const qint64 threshold = m_stallThresholdNs.load();
+    QMutexLocker locker(&m_stallMutex);
     if (endsStall) {
         // Recorded once its first late replies are known; until then it shows as going on.
-        QMutexLocker locker(&m_stallMutex);
-        m_stalls.append({m_lastTickNs, now, late});
+        m_stalls.append({m_lastTickNs, now, {}});
         m_lastTickNs = now;
-        m_lastLateNs = now;
-    } else if (late > 0 && !m_stalls.isEmpty() && now - m_lastLateNs <= m_stallThresholdNs.load()) {
-        QMutexLocker locker(&m_stallMutex);
-        m_stalls.last().lateReplies += late;
-        m_lastLateNs = now;
     }
-    compact();
+    for (size_t i = 0; i < served; ++i) {
+        Entry& entry = m_entries[i];
+        // Every connection the stall held starts its chain at the stall's end.
+        if (endsStall)
+            entry.lateChainNs = now;
+        else if (entry.lateChainNs > 0 && now - entry.lateChainNs > threshold)
+            entry.lateChainNs = 0;
+        if (m_late[i] <= 0 || entry.lateChainNs == 0)
+            continue;
+        entry.lateChainNs = now;
+        QVector<LateReplies>& late = m_stalls.last().late;
+        const auto it = std::find_if(late.begin(), late.end(),
+                                     [&entry](const LateReplies& l) { return l.connection == entry.id; });
+        if (it != late.end())
+            it->count += m_late[i];
+        else
+            late.append({entry.id, entry.owner, m_late[i]});
+    }
 }

@@ -14,6 +14,7 @@
 #include "marvomainwindow.h"
 #include "pluginfixture.h"
 #include "remotecontrol.h"
+#include "runningclock.h"
 #include "simdevice.h"
 
 #include <QCheckBox>
@@ -188,8 +189,9 @@ void TestTalvexBooster::viewShowsTheModule()
     ComboSlider* nim = widgetNamed<ComboSlider>(v, "nimDelaySlider");
     QVERIFY(nim->isHidden());
     QTRY_COMPARE(nim->value(), 25.0);
-    QCOMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
-    QCOMPARE(widgetNamed<QWidget>(v, "timeField")->property("text").toString(), QStringLiteral("12:30:00"));
+    // The module's clock runs on from 12:30:00 on 13/12/2026.
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
+    QTRY_VERIFY2(showsRunningClock(v, *fixture->simDevice(kPort, 1), QTime(12, 30)), qPrintable(shownTimeText(v)));
     // The module holds no user text.
     QTRY_COMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("Talvex"));
 }

@@ -19,6 +19,7 @@
 #include "mainview.h"
 #include "pluginfixture.h"
 #include "remotecontrol.h"
+#include "runningclock.h"
 #include "selector.h"
 #include "simbus.h"
 #include "simdevice.h"
@@ -195,9 +196,12 @@ void TestTalvexLaser::viewShowsTheDevice()
     QVERIFY(!rate->isHidden());
     QTRY_COMPARE(rate->value(), 40.0);
     QTRY_COMPARE(widgetNamed<ComboSlider>(v, "nimDelaySlider")->value(), 25.0);
-    QCOMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
-    QCOMPARE(widgetNamed<QWidget>(v, "timeField")->property("text").toString(), QStringLiteral("12:30:00"));
-    QCOMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("TALVEX"));
+    // The module's clock runs on from 12:30:00 on 13/12/2026: the view shows it as last read,
+    // at some moment since the set was loaded.
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "dateField")->property("text").toString(), QStringLiteral("13/12/2026"));
+    QTRY_VERIFY2(showsRunningClock(v, *fixture->simDevice(kPort, 1), QTime(12, 30)), qPrintable(shownTimeText(v)));
+    // The user text is a register of low priority, read seldom.
+    QTRY_COMPARE(widgetNamed<QWidget>(v, "userTextField")->property("text").toString(), QStringLiteral("TALVEX"));
 }
 
 void TestTalvexLaser::viewActionsBecomeExactWrites_data()

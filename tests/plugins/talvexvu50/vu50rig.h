@@ -41,11 +41,11 @@ struct VU50Rig
     ~VU50Rig() { stop(); }
 
     // Loads the laser's device set, lets `adjust` change it, opens the port (a serial port
-    // unless tcp) and waits for every device to reach mode 3.
+    // unless tcp) with the set's devices entered as its predefined devices, as the program's
+    // simulator session enters them, and waits for every device to reach mode 3.
     bool start(const std::function<void(SimBus*)>& adjust = {}, bool tcp = false, int portTimeoutMs = 50)
     {
         fx.reset(new ControllerFixture);
-        fx->scanOnly(1, 8);
         QString error;
         if (!SimConfig::loadFile(QStringLiteral(VU50_SIM_CONFIG), fx->bus(), &error)) {
             qWarning() << error;
@@ -57,8 +57,14 @@ struct VU50Rig
         port = tcp ? fx->addTcpPort(portTimeoutMs, QStringLiteral("VU50")) : fx->addPtyPort(portTimeoutMs);
         if (port.isEmpty())
             return false;
-        fx->openAll({port}, true, true);
+        // Not left to the bus scan: it counts an address as empty when both its queries go
+        // unanswered for the response time-out, as they do when a loaded machine holds the
+        // simulator up for longer. A time-out while a device is analysed only has the port
+        // analyse it again.
         const QList<QSharedPointer<SimDevice>> devices = fx->bus()->devices();
+        for (const auto& d : devices)
+            fx->handler()->addPreDefinedDevice(port, d->address(), d->moduleType());
+        fx->openAll({port}, true, true);
         for (const auto& d : devices) {
             if (!fx->waitForDevice(port, d->address(), DevModeNormal, 10000))
                 return false;
