@@ -344,6 +344,10 @@ void ComboSlider::nudge(int direction)
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
+    if (m_input->entryState()->entryRefused()) {
+        m_input->saveText(); // refused: there is no value to nudge from
+        return;
+    }
     double value;
     const QList<double> steps = unit->stepList();
     if (steps.isEmpty()) {

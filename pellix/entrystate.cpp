@@ -49,9 +49,19 @@ bool EntryState::hasChange() const
 
 bool EntryState::userAtWork() const
 {
+    if (m_phase == Phase::Stepped)
+        return m_field->hasFocus();
     const bool entryShown =
         m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
-    return entryShown && (m_field->hasFocus() || !m_field->isVisible());
+    // A field in a window not shown at all is worked on by the program alone, as the user would.
+    return entryShown && (m_field->hasFocus() || !m_field->window()->isVisible());
+}
+
+bool EntryState::entryRefused() const
+{
+    const bool entryShown =
+        hasChange() || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
+    return entryShown && !refusal(shownText()).isEmpty();
 }
 
 EntryState::Outcome EntryState::read(const QString& text)
@@ -64,9 +74,8 @@ EntryState::Outcome EntryState::read(const QString& text)
     out.text = text;
     if (m_phase == Phase::Notice && text == shownText())
         return out; // the notice stays on the value it was given for
-    if (m_phase == Phase::Refused && (m_field->hasFocus() || !m_field->isVisible()))
-        return out; // the value in force changed; the refusal stands while the user is at work
-    endMark();
+    endMark(); // a value taken ends any refusal
+
     m_phase = Phase::Shown;
     return out;
 }
@@ -75,9 +84,11 @@ void EntryState::changed()
 {
     if (m_phase == Phase::Entry)
         return;
-    // The entry begins at what the field showed: the text it took, or a refused text kept for
-    // the user to mend.
-    if (m_phase != Phase::Refused || m_onRefusal == OnRefusal::ShowValueInForce)
+    // The entry begins at what the field showed: the text it took, the user's step, or a refused
+    // text kept for the user to mend.
+    if (m_phase == Phase::Stepped)
+        m_start = m_stepText;
+    else if (m_phase != Phase::Refused || m_onRefusal == OnRefusal::ShowValueInForce)
         m_start = m_taken;
     endMark();
     m_phase = Phase::Entry;
@@ -87,10 +98,13 @@ EntryState::Outcome EntryState::commit()
 {
     const QString shown = shownText();
     QString candidate = shown;
-    if (m_phase == Phase::Entry && shown == m_start)
-        candidate = m_taken; // a change undone is no entry
-    if (m_phase != Phase::Entry && !(m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry))
-        m_start = m_taken; // an entry that begins with this commit
+    // A change undone is no entry, nor a step: what is taken is the text the field took last.
+    if ((m_phase == Phase::Entry && shown == m_start) || m_phase == Phase::Stepped)
+        candidate = m_taken;
+    if (m_phase == Phase::Stepped)
+        m_start = m_stepText; // an entry that begins with this commit
+    else if (m_phase != Phase::Entry && !(m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry))
+        m_start = m_taken;
     const QString reason = refusal(candidate);
     Outcome out;
     if (!reason.isEmpty()) {
@@ -99,6 +113,7 @@ EntryState::Outcome EntryState::commit()
         out.text = shownAfter;
         m_reason = reason;
         m_phase = Phase::Refused;
+        m_noticeTimer.stop(); // a notice before gives way to this refusal
         if (m_field->isVisible() && !m_field->hasFocus()) {
             // A field already left: the value in force, told at once.
             out.show = m_taken != shown;
@@ -122,7 +137,8 @@ EntryState::Outcome EntryState::commit()
 EntryState::Outcome EntryState::step(const QString& text)
 {
     m_taken = text;
-    m_phase = Phase::Shown;
+    m_stepText = text;
+    m_phase = m_stepHoldsReads ? Phase::Stepped : Phase::Shown;
     endMark();
     Outcome out;
     out.show = true;
@@ -138,6 +154,8 @@ EntryState::Outcome EntryState::leave()
         return giveWay(hasChange() ? refusal(shownText()) : QString());
     case Phase::Refused:
         return giveWay(m_reason);
+    case Phase::Stepped:
+        return giveWay(QString());
     case Phase::Shown:
     case Phase::Notice:
         break;
@@ -149,6 +167,8 @@ EntryState::Outcome EntryState::timedOut()
 {
     if (m_phase == Phase::Entry)
         return giveWay(hasChange() ? refusal(shownText()) : QString());
+    if (m_phase == Phase::Stepped)
+        return giveWay(QString());
     if (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry)
         return giveWay(m_reason);
     return {}; // a refusal of a field showing the value in force stands while the user is there

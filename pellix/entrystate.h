@@ -18,9 +18,11 @@ class QLineEdit;
 //
 // Phases:
 //   Shown    the field shows the text it took last: the device's read or the user's commit;
+//   Stepped  (only for a field whose steps hold reads back, setStepHoldsReads) the user's arrow
+//            step was taken and the user is still in the field: reads wait until they leave it;
 //   Entry    the user has changed the text and not committed it;
 //   Refused  the check refused the user's commit; the field is marked with the reason while the
-//            user is at work in it (it has the focus, or is not shown). The refused text stays in
+//            user is in it (it has the focus, or is not shown). The refused text stays in
 //            the field for the user to mend, or the field shows the value in force again;
 //   Notice   the refused entry has given way (the user left the field, or the edit time-out):
 //            the field shows the value in force, marked "Not taken: <reason>" for
@@ -28,14 +30,14 @@ class QLineEdit;
 //
 // What is handed on is always the text shown at the user's act, or, for a change undone (the text
 // back at what the field showed when the entry began), the text the field took last. A read that
-// comes while the user is at work in the field is held back and shown when the entry gives way; a
-// read of another text ends a notice early. Any value taken ends a refusal and its notice.
+// comes while the user is at work in the field is held back and shown when the entry gives way.
+// Any value the field takes, a read of another text included, ends a refusal and its notice.
 class PELLIX_EXPORT EntryState : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Phase { Shown, Entry, Refused, Notice };
+    enum class Phase { Shown, Stepped, Entry, Refused, Notice };
     // What a refused commit leaves in the field.
     enum class OnRefusal { KeepEntry, ShowValueInForce };
     // The reason a text is refused, empty when it fits.
@@ -58,6 +60,7 @@ public:
 
     void setCheck(Check check);
     void setOnRefusal(OnRefusal onRefusal) { m_onRefusal = onRefusal; }
+    void setStepHoldsReads(bool holds) { m_stepHoldsReads = holds; }
 
     Phase phase() const { return m_phase; }
     // The text the field took last: the device's read or the user's commit, whichever came last.
@@ -69,8 +72,11 @@ public:
     // The user has changed the text, and not back to what it was when they began.
     bool hasChange() const;
     // The user is at work in the field: an entry of theirs is shown and the field has the focus
-    // (or is not shown at all).
+    // (or its window is not shown at all), or they stepped and are still in it.
     bool userAtWork() const;
+    // The user's entry, shown in the field, is one the check refuses: a step has nothing to go
+    // from, and the entry is committed (and refused) instead.
+    bool entryRefused() const;
     QTimer* noticeTimer() { return &m_noticeTimer; }
 
     // The events. read: the program's (a device's) text. changed: the user changed the text.
@@ -100,7 +106,10 @@ private:
     QLineEdit* m_field;
     OnRefusal m_onRefusal;
     Check m_check;
+    bool m_stepHoldsReads = false;
     Phase m_phase = Phase::Shown;
+    // The text of the user's last step, while the phase is Stepped.
+    QString m_stepText;
     QString m_taken;
     QString m_start;
     QString m_reason;

@@ -22,46 +22,39 @@ const char* const kOwnToolTip = "fieldmark-tooltip";
 const char* const kWatching = "fieldmark-watching";
 const char* const kFrameName = "fieldmark-frame";
 
-// The red frame of a mark: a child drawn over the whole field that lets every mouse event through
-// and follows the field's size, so the mark never changes the field's size or the layout.
-class MarkFrame : public QWidget
+// The red frame of a mark, painted over the field after the field has painted itself: nothing is
+// added to the field, so the mark never changes its size or the layout around it.
+class MarkFrame : public QObject
 {
 public:
     explicit MarkFrame(QWidget* field)
-        : QWidget(field)
+        : QObject(field)
     {
         setObjectName(QLatin1String(kFrameName));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        setGeometry(field->rect());
         field->installEventFilter(this);
-        raise();
-        show();
+        field->update();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
+        if (watched != parent() || event->type() != QEvent::Paint)
+            return false;
+        auto* field = static_cast<QWidget*>(watched);
+        static_cast<QObject*>(field)->event(event);
+        QPainter painter(field);
         QPen pen(QColor(0xE0, 0x00, 0x00));
         pen.setWidth(2);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.drawRect(QRectF(field->rect()).adjusted(1, 1, -1, -1));
+        return true;
     }
 };
 
-MarkFrame* frameOf(const QWidget* field)
+QObject* frameOf(const QWidget* field)
 {
-    return field->findChild<MarkFrame*>(QLatin1String(kFrameName), Qt::FindDirectChildrenOnly);
+    return field->findChild<QObject*>(QLatin1String(kFrameName), Qt::FindDirectChildrenOnly);
 }
 
 void popUp(QWidget* field, const QString& text, int msecDisplayTime = -1)
@@ -161,6 +154,7 @@ void clear(QWidget* field)
     if (QToolTip::isVisible() && QToolTip::text() == field->toolTip())
         QToolTip::hideText();
     delete frameOf(field);
+    field->update();
     field->setProperty(kInvalid, false);
     field->setToolTip(field->property(kOwnToolTip).toString());
 }

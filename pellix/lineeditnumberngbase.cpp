@@ -43,6 +43,7 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
     m_entry = new EntryState(this, EntryState::OnRefusal::ShowValueInForce, [this](const QString& text) {
         return isAcceptableEntry(text) ? QString() : FieldMark::rangeText(m_minimum, m_maximum, m_valuePrecision);
     });
+    m_entry->setStepHoldsReads(true);
 
     // The pop-up slider: a small frameless tool window without scale that never takes the
     // focus, so the field keeps the keyboard while the user drags it.
@@ -164,6 +165,10 @@ void LineEditNumberNGBase::showValue(QString text)
 
 void LineEditNumberNGBase::stepEditValue(int steps)
 {
+    if (m_entry->entryRefused()) {
+        acceptEditValue(m_editText); // refused: there is no value to step from
+        return;
+    }
     const int d = std::max(0, m_editText.length() - cursorPosition());
     const int e = d > m_valuePrecision ? d - 1 : d;
     setEditValue(m_editValue + steps * std::pow(10.0, e) / std::pow(10.0, m_valuePrecision));

@@ -27,6 +27,8 @@ private slots:
     void refusedEntryLeftIsTold_data();
     void refusedEntryLeftIsTold();
     void programTextWhileRefused();
+    void entryStart_data();
+    void entryStart();
 };
 
 namespace {
@@ -367,6 +369,57 @@ void tst_AddressField::programTextWhileRefused()
     w.field->setText(QStringLiteral("10.0.0.7"));
     QVERIFY(!FieldMark::isMarked(w.field));
     QCOMPARE(saved.count(), 1);
+}
+
+void tst_AddressField::entryStart_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "read <text>", "type <text>" over all, "keys <text>" added,
+                                            // "backspace", "clear" (no textEdited), "return"
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("change undone after a commit: Return takes that commit")
+        << QStringList{"read 10.0.0.1", "type 10.0.0.2", "return", "keys 9", "backspace", "return"}
+        << QStringList{"10.0.0.2", "10.0.0.2"} << "10.0.0.2";
+    QTest::newRow("emptied without an edit, refused, a change undone: nothing taken")
+        << QStringList{"read 10.0.0.1", "clear", "return", "keys 1", "backspace", "return"} << QStringList{}
+        << "";
+}
+
+// What a change undone goes back to is what the field showed when that entry began, however it
+// began; Return on it takes the last text the field took, the user's own commit included.
+void tst_AddressField::entryStart()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, saved);
+    QFETCH(QString, shown);
+
+    FieldWindow w(AddressField::Ipv4);
+    w.field->setFocus();
+    QTRY_VERIFY(w.field->hasFocus());
+    QSignalSpy savedSpy(w.field, &LineEdit::textSaved);
+    for (const QString& step : steps) {
+        const QString action = step.section(QLatin1Char(' '), 0, 0);
+        const QString text = step.section(QLatin1Char(' '), 1);
+        if (action == QLatin1String("read")) {
+            w.field->setText(text);
+        } else if (action == QLatin1String("type")) {
+            w.field->selectAll();
+            QTest::keyClicks(w.field, text);
+        } else if (action == QLatin1String("keys")) {
+            QTest::keyClicks(w.field, text);
+        } else if (action == QLatin1String("backspace")) {
+            QTest::keyClick(w.field, Qt::Key_Backspace);
+        } else if (action == QLatin1String("clear")) {
+            w.field->clear();
+        } else {
+            QTest::keyClick(w.field, Qt::Key_Return);
+        }
+    }
+    QStringList got;
+    for (const QList<QVariant>& call : savedSpy)
+        got << call.at(0).toString();
+    QCOMPARE(got, saved);
+    QCOMPARE(w.field->text(), shown);
 }
 
 QTEST_MAIN(tst_AddressField)
