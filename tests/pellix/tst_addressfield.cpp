@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 Q_DECLARE_METATYPE(AddressField::Kind)
 
@@ -296,25 +297,31 @@ void tst_AddressField::refusedEntryLeftIsTold_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("newRead"); // the notice ended by a new read instead of its timer
     const QString address = QStringLiteral("Four numbers from 0 to 255, separated by dots");
     const QString port = QStringLiteral("Allowed range: 0 to 65535");
     for (const char* ending : {"Tab", "Return, then Tab", "edit time-out"}) {
-        QTest::addRow("address, %s", ending) << AddressField::Ipv4 << "10.300.0.1" << ending << address;
-        QTest::addRow("port, %s", ending) << AddressField::Port << "70000" << ending << port;
+        QTest::addRow("address, %s", ending) << AddressField::Ipv4 << "10.300.0.1" << ending << address << false;
+        QTest::addRow("port, %s", ending) << AddressField::Port << "70000" << ending << port << false;
     }
+    QTest::addRow("address, Tab, new read") << AddressField::Ipv4 << "10.300.0.1" << "Tab" << address << true;
+    QTest::addRow("port, Tab, new read") << AddressField::Port << "70000" << "Tab" << port << true;
 }
 
 // A refused entry that gives way, as the user leaves the field or the edit time-out rolls it
 // back, is told: the field shows the device's value (the newest, read while the user was at
-// work), marked "Not taken: " with the reason for a few seconds; then the mark goes.
+// work), marked "Not taken: " with the reason for a few seconds; then the mark goes. A new read
+// ends the notice at once, its tool tip with it.
 void tst_AddressField::refusedEntryLeftIsTold()
 {
     QFETCH(AddressField::Kind, kind);
     QFETCH(QString, typed);
     QFETCH(QString, ending);
     QFETCH(QString, reason);
+    QFETCH(bool, newRead);
 
     FieldWindow w(kind);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window)); // no late activation hides a tool tip
     const bool port = kind == AddressField::Port;
     w.field->setText(port ? QStringLiteral("502") : QStringLiteral("010.000.000.005"));
     QSignalSpy saved(w.field, &LineEdit::textSaved);
@@ -336,7 +343,19 @@ void tst_AddressField::refusedEntryLeftIsTold()
     QCOMPARE(w.field->text(), device);
     QCOMPARE(saved.count(), 0);
     QVERIFY(FieldMark::isMarked(w.field));
-    QCOMPARE(w.field->toolTip(), QStringLiteral("Not taken: ") + reason);
+    const QString told = QStringLiteral("Not taken: ") + reason;
+    QCOMPARE(w.field->toolTip(), told);
+    if (newRead) {
+        QTRY_VERIFY(QToolTip::isVisible() && QToolTip::text() == told);
+        const QString next = port ? QStringLiteral("504") : QStringLiteral("010.000.000.007");
+        w.field->setText(next);
+        QCOMPARE(w.field->text(), next);
+        QVERIFY(!FieldMark::isMarked(w.field));
+        QCOMPARE(w.field->toolTip(), QString());
+        // Gone well before the notice's own time would have ended it.
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), FieldMark::kNoticeMs / 2);
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!FieldMark::isMarked(w.field), 10000);
     QCOMPARE(w.field->text(), device);
     QCOMPARE(w.field->toolTip(), QString());
