@@ -8,6 +8,7 @@
 #include "lineeditnumberng.h"
 #include "lineeditpowerng.h"
 #include "rangedinputslider.h"
+#include "slidertesthelpers.h"
 #include "widgettestmain.h"
 
 #include <QAbstractEventDispatcher>
@@ -99,7 +100,16 @@ const Kind& kindNamed(const QString& name)
     return kKinds[0];
 }
 
-// The field as the user and the device see it, after each event, from the rules of an entry.
+// The field as the user and the device see it, after each event, from the rules of an entry:
+// - a value is sent only for Return, leaving after a change, or a step, and it is the one shown;
+// - a change undone (the text back at what the field showed when the entry began, however it
+//   began) sends nothing on leaving, and Return takes the last value the field took: the device's
+//   read or the user's own commit, whichever came last;
+// - reads wait while the user is at work in the focused field; after leaving, the field shows the
+//   last read, or the value just taken;
+// - a refused entry is marked while the field has the focus (a line edit keeps the text, a number
+//   kind shows the value in force) and told "Not taken" once left; any value taken or read, and
+//   the user's next edit, end the mark; the view shown again ends any mark.
 struct Model {
     explicit Model(const Kind& k)
         : kind(k)
@@ -117,7 +127,7 @@ struct Model {
     QString start; // what the field showed when the user's entry began
     Entry entry = NoEntry;
     bool stepped = false; // the last act was a step, and the field has not been left since
-    bool hadStep = false;
+    bool hadStep = false; // Up was pressed: a read may show a moment later
     bool focus = false;
     Mark mark = NoMark;
     bool tip = false; // a "Not taken" tool tip is on screen
@@ -127,7 +137,7 @@ struct Model {
 
     bool refused(const QString& text) const { return !kind.refusal(text).isEmpty(); }
     bool atWork() const { return focus && (entry != NoEntry || (stepped && kind.stepHoldsReads)); }
-    bool undone() const { return entry == Typed && shown == start; }
+    bool undone() const { return entry != NoEntry && shown == start; }
 
     void apply(Event event)
     {
@@ -170,13 +180,13 @@ struct Model {
             press();
             if (!kind.steps)
                 return;
+            hadStep = true;
             if (refused(shown)) {
                 refuse();
                 return;
             }
             take(kind.stepped(shown));
             stepped = true;
-            hadStep = true;
             return;
         case Tab:
             if (focus)
@@ -208,6 +218,8 @@ struct Model {
     void type(const QString& text)
     {
         press();
+        if (text.isEmpty() && shown.isEmpty())
+            return; // nothing to delete: no edit
         if (entry == NoEntry)
             start = shown;
         entry = Typed;
@@ -249,6 +261,8 @@ struct Model {
         } else if ((entry != NoEntry && !undone()) || mark == Standing) {
             mark = Notice;
             tip = true;
+        } else {
+            mark = NoMark; // a notice of an earlier leaving goes with this one
         }
         giveWay();
     }
@@ -291,12 +305,7 @@ struct FieldView {
             input = slider->getLineInput();
             layout->addWidget(slider);
         } else if (name == QLatin1String("range start")) {
-            auto* range = new RangedInputSlider(0);
-            range->setUnitText(QStringLiteral("nm"));
-            range->setPrecision(1);
-            range->setStartRange(2, 50);
-            range->setStopRange(2, 50);
-            range->setStopValue(50);
+            RangedInputSlider* range = SliderTest::rangeTwoToFifty();
             QObject::connect(range, &RangedInputSlider::startValueChanged, context, sendNumber);
             read = [range](const QString& text) { range->setStartValue(text.toDouble()); };
             read(QStringLiteral("20"));
@@ -331,14 +340,36 @@ struct FieldView {
 };
 
 // Where every widget of the window lies, to see that a mark moves nothing.
-QList<QRect> layoutOf(const QWidget& window)
+using Layout = QList<QPair<const QWidget*, QRect>>;
+
+Layout layoutOf(const QWidget& window)
 {
-    QList<QRect> rects;
+    // A layout that a size change asks for is done when the event loop gets to it, the inner one
+    // first.
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    Layout placed;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isWindow() && w->isVisible())
-            rects << QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+            placed << qMakePair(w, QRect(w->mapTo(&window, QPoint(0, 0)), w->size()));
     }
-    return rects;
+    return placed;
+}
+
+// The first widget placed otherwise than before, empty when none is.
+QString movedIn(const Layout& before, const Layout& now)
+{
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    };
+    for (int i = 0; i < before.size(); ++i) {
+        if (i >= now.size() || now.at(i) != before.at(i)) {
+            return QStringLiteral("%1 from %2 to %3")
+                .arg(QLatin1String(before.at(i).first->metaObject()->className()), text(before.at(i).second),
+                     i < now.size() ? text(now.at(i).second) : QStringLiteral("gone"));
+        }
+    }
+    return now.size() > before.size() ? QStringLiteral("a widget more") : QString();
 }
 
 // The tool tip on screen, empty when none is or when the one there is on its way out (a hidden
@@ -535,8 +566,7 @@ QString tst_EntrySequences::mismatch(FieldView& w, const Model& m)
     // back for a moment.
     const bool held = m.kind.shortReadHold && m.hadStep;
     (void)QTest::qWaitFor([&] { return (!m.tip || notTakenTipShown()) && (!held || input->text() == m.shown); },
-                          held ? 1000 : 200);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                          held ? 1000 : 100);
 
     QStringList wrong;
     const auto expect = [&wrong](const char* what, const QString& actual, const QString& expected) {
@@ -551,7 +581,6 @@ QString tst_EntrySequences::mismatch(FieldView& w, const Model& m)
     expect("focus", yesNo(input->hasFocus()), yesNo(m.focus));
     expect("marked", yesNo(FieldMark::isMarked(input)), yesNo(m.mark != Model::NoMark));
     expect("notice", yesNo(FieldMark::hasNotice(input)), yesNo(m.mark == Model::Notice));
-    // Refused Return on an address field: the reason of that text (the bad one or another).
     if (m.mark == Model::NoMark)
         expect("tool tip", input->toolTip(), QString());
     else if (m.mark == Model::Notice)
@@ -577,8 +606,7 @@ void tst_EntrySequences::everyShortSequence()
     QVERIFY(w.input);
     QCOMPARE(w.input->text(), k.initial);
     QVERIFY(!w.input->hasFocus());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QList<QRect> layout = layoutOf(*m_window);
+    const Layout layout = layoutOf(*m_window);
     QString moved;
 
     QList<Event> sequence;
@@ -594,10 +622,17 @@ void tst_EntrySequences::everyShortSequence()
         QVERIFY2(perform(w, model, event, &why), qPrintable(at + QStringLiteral(": ") + why));
         model.apply(event);
         const QString wrong = mismatch(w, model);
-        if (moved.isEmpty() && layoutOf(*m_window) != layout)
-            moved = at + QStringLiteral(": the layout moved");
-        // The layout does not change what the field does: the sequence goes on after it moved.
-        QVERIFY2(wrong.isEmpty(), qPrintable(at + QStringLiteral(": ") + wrong + QStringLiteral("; ") + moved));
+        if (moved.isEmpty()) {
+            const QString widget = movedIn(layout, layoutOf(*m_window));
+            if (!widget.isEmpty())
+                moved = at + QStringLiteral(": the layout moved: ") + widget;
+        }
+        // The layout does not change what the field does: the sequence goes on after it moved,
+        // and a later fault is told with it.
+        QStringList told{at + QStringLiteral(": ") + wrong};
+        if (!moved.isEmpty())
+            told << moved;
+        QVERIFY2(wrong.isEmpty(), qPrintable(told.join(QLatin1String(" / "))));
     }
     QVERIFY2(moved.isEmpty(), qPrintable(moved));
 }

@@ -5,6 +5,7 @@
 #include "lineeditnumber.h"
 #include "lineeditpowerng.h"
 #include "rangedinputslider.h"
+#include "slidertesthelpers.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,12 +50,7 @@ struct NumberWindow {
             written = std::make_unique<QSignalSpy>(field, &LineEditPowerNG::valueChanged);
             reason = QStringLiteral("Allowed range: 2 to 50");
         } else {
-            auto* range = new RangedInputSlider(0);
-            range->setUnitText(QStringLiteral("nm"));
-            range->setPrecision(1);
-            range->setStartRange(2, 50);
-            range->setStopRange(2, 50);
-            range->setStopValue(50);
+            auto* range = SliderTest::rangeTwoToFifty();
             range->setStartValue(20);
             owner = range;
             for (LineEditNumber* start : range->findChildren<LineEditNumber*>()) {
