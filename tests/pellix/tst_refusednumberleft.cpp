@@ -5,6 +5,7 @@
 #include "lineeditnumber.h"
 #include "lineeditpowerng.h"
 #include "rangedinputslider.h"
+#include "slidertesthelpers.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,12 +55,7 @@ struct NumberWindow {
             reason = QStringLiteral("Allowed range: 2 to 50");
             read = [field](double v) { field->setValue(v); };
         } else {
-            auto* range = new RangedInputSlider(0);
-            range->setUnitText(QStringLiteral("nm"));
-            range->setPrecision(1);
-            range->setStartRange(2, 50);
-            range->setStopRange(2, 50);
-            range->setStopValue(50);
+            auto* range = SliderTest::rangeTwoToFifty();
             range->setStartValue(20);
             owner = range;
             for (LineEditNumber* start : range->findChildren<LineEditNumber*>()) {
