@@ -98,8 +98,11 @@ EntryState::Outcome EntryState::commit()
 {
     const QString shown = shownText();
     QString candidate = shown;
-    // A change undone is no entry, nor a step: what is taken is the text the field took last.
-    if ((m_phase == Phase::Entry && shown == m_start) || m_phase == Phase::Stepped)
+    // A change undone is no entry (nor is a refused entry the user has not changed since it began),
+    // nor a step: what is taken is the text the field took last.
+    const bool entryShown =
+        m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
+    if ((entryShown && shown == m_start) || m_phase == Phase::Stepped)
         candidate = m_taken;
     if (m_phase == Phase::Stepped)
         m_start = m_stepText; // an entry that begins with this commit
@@ -155,9 +158,9 @@ EntryState::Outcome EntryState::leave()
     case Phase::Refused:
         return giveWay(m_reason);
     case Phase::Stepped:
-        return giveWay(QString());
-    case Phase::Shown:
     case Phase::Notice:
+        return giveWay(QString()); // a notice of an earlier leaving goes with this one
+    case Phase::Shown:
         break;
     }
     return {};

@@ -155,10 +155,13 @@ void LineEdit::focusOutEvent(QFocusEvent* event)
             emit returnPressed();
     } else if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
         // Left for good (not for a pop-up menu or another window): a change is committed as by
-        // Return where the edit time-out is on; whatever is not in force then gives way.
-        if (m_timeoutEnabled && m_entry->hasChange())
+        // Return where the edit time-out is on (a refusal then is told at once); whatever is not in
+        // force gives way.
+        const bool commits = m_timeoutEnabled && m_entry->hasChange();
+        if (commits)
             emit returnPressed();
-        apply(m_entry->leave());
+        if (!commits || m_entry->phase() == EntryState::Phase::Refused)
+            apply(m_entry->leave());
         m_editTimer.stop();
         m_editing = false;
     }

@@ -528,10 +528,11 @@ void LineEditNumberNGBase::focusOutEvent(QFocusEvent* event)
     // Left for good (not for a pop-up menu or another window): a change is taken as by Return, and
     // whatever is not in force then gives way.
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
-        if (m_entry->hasChange())
-            acceptEditValue(m_editText);
+        const bool commits = m_entry->hasChange();
+        if (commits)
+            acceptEditValue(m_editText); // a refusal is told at once
         m_editTimer->stop();
-        if (m_entry->leave().show)
+        if ((!commits || m_entry->phase() == EntryState::Phase::Refused) && m_entry->leave().show)
             showValueInForce();
     }
     QLineEdit::focusOutEvent(event);
