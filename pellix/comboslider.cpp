@@ -1,5 +1,6 @@
 #include "comboslider.h"
 
+#include "entrystate.h"
 #include "fieldmark.h"
 
 #include "combobox.h"
@@ -33,6 +34,12 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     m_input->QObject::setProperty("type", QStringLiteral("label"));
     m_input->setMaximumWidth(120);
     m_input->enableTimeout(true);
+    // A refused entry gives way to the value in force at once; the slider shows it as well.
+    m_input->setRefusedEntryKept(false);
+    m_input->setEntryCheck([this](const QString& text) {
+        double value = 0.0;
+        return typedValue(text, &value);
+    });
 
     m_unitCombo = new ComboBox(this);
     m_unitCombo->setProperty("type", QStringLiteral("label"));
@@ -42,7 +49,10 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     m_slider->setAll(0.0, 100.0, 50.0);
     m_slider->setSideMargins(sideMargin);
 
-    connect(m_input, &QLineEdit::returnPressed, this, &ComboSlider::acceptInputValue);
+    connect(m_input, &LineEditNumber::numberSaved, this, [this] { takeInputValue(); });
+    connect(m_input->entryState(), &EntryState::refused, this, [this](const QString& text) {
+        emit valueEntered(m_slider->nearestStepValue(text.toDouble()));
+    });
     connect(m_input, &LineEditNumber::arrowPressed, this, &ComboSlider::nudge);
     connect(m_slider, &ScaleSlider::handleMoved, this, &ComboSlider::valueChanging);
     connect(m_scaleCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::updateUnitCombo);
@@ -81,7 +91,12 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     setLayout(column);
 }
 
-ComboSlider::~ComboSlider() = default;
+ComboSlider::~ComboSlider()
+{
+    // The input outlives this part of the widget: nothing of it may call back in here.
+    disconnect(m_input, nullptr, this, nullptr);
+    m_input->setEntryCheck(nullptr);
+}
 
 ComboSliderUnit* ComboSlider::currentUnit() const
 {
@@ -95,6 +110,35 @@ ComboSliderUnit* ComboSlider::currentUnit() const
 void ComboSlider::showValue(double value, const ComboSliderUnit* unit)
 {
     m_input->setNumber(value, unit->precision(), unit->significantDigits());
+}
+
+QString ComboSlider::typedValue(const QString& text, double* value) const
+{
+    const ComboSliderUnit* unit = currentUnit();
+    bool isNumber = false;
+    *value = text.toDouble(&isNumber);
+    if (!unit)
+        return QString();
+    // The range is checked on what was typed: a step near the end never stands in for a value
+    // beyond it.
+    const int decimals = unit->significantDigits() ? 3 : unit->precision();
+    if (isNumber && FieldMark::fitsShownRange(value, unit->minValue(), unit->maxValue(), decimals))
+        return QString();
+    return FieldMark::rangeText(unit->minValue(), unit->maxValue(), decimals, unit->text());
+}
+
+void ComboSlider::takeInputValue()
+{
+    emit valueEntered(m_slider->nearestStepValue(m_input->number()));
+    double typed = 0.0;
+    typedValue(m_input->text(), &typed);
+    const double v = m_slider->nearestStepValue(typed);
+    const ComboSliderUnit* unit = currentUnit();
+    if (!unit)
+        return;
+    showValue(v, unit);
+    m_slider->setCurrentValue(v);
+    emit valueChanged(v);
 }
 
 void ComboSlider::addScale(ComboSliderScale* scale)
@@ -265,27 +309,11 @@ void ComboSlider::updateScaleCombo()
 
 void ComboSlider::acceptInputValue()
 {
-    bool isNumber = false;
-    double typed = m_input->text().toDouble(&isNumber);
-    double v = m_slider->nearestStepValue(typed);
-    emit valueEntered(v);
-    const ComboSliderUnit* unit = currentUnit();
-    if (!unit)
-        return;
-    // The range is checked on what was typed: a step near the end never stands in for a value
-    // beyond it.
-    const int decimals = unit->significantDigits() ? 3 : unit->precision();
-    if (!isNumber || !FieldMark::fitsShownRange(&typed, unit->minValue(), unit->maxValue(), decimals)) {
-        // Refused: a set point the user did not type is never sent in its place. The field
-        // says why and shows the value in force again; nothing is reported.
-        FieldMark::refuseOutOfRange(m_input, unit->minValue(), unit->maxValue(), decimals, unit->text());
-        showValue(m_slider->currentValue(), unit);
-        return;
-    }
-    v = m_slider->nearestStepValue(typed);
-    showValue(v, unit);
-    m_slider->setCurrentValue(v);
-    emit valueChanged(v);
+    // Committed as by Return in the input: what it shows, or for a change undone the value in
+    // force. A typed value outside the unit's range (or no number) is refused by the input's
+    // check: only valueEntered reports it, and a set point the user did not type is never sent
+    // in its place.
+    m_input->saveText();
 }
 
 void ComboSlider::setInputValue(double value)
@@ -296,7 +324,7 @@ void ComboSlider::setInputValue(double value)
 
 void ComboSlider::enterEditMode()
 {
-    m_editStartValue = m_slider->currentValue();
+    // The input's entry state keeps what the edit began from.
 }
 
 void ComboSlider::exitEditMode()
@@ -306,7 +334,9 @@ void ComboSlider::exitEditMode()
 
 void ComboSlider::cancelEditMode()
 {
-    setValue(m_editStartValue);
+    // The edit was dropped: the value in force, unless a newer entry is at work.
+    if (const ComboSliderUnit* unit = currentUnit())
+        showValue(m_slider->currentValue(), unit);
 }
 
 void ComboSlider::nudge(int direction)
@@ -314,6 +344,10 @@ void ComboSlider::nudge(int direction)
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
+    if (m_input->entryState()->entryRefused()) {
+        m_input->saveText(); // refused: there is no value to nudge from
+        return;
+    }
     double value;
     const QList<double> steps = unit->stepList();
     if (steps.isEmpty()) {
@@ -347,7 +381,9 @@ void ComboSlider::nudge(int direction)
         value = unit->maxValue();
     if (value < unit->minValue())
         value = unit->minValue();
-    showValue(value, unit);
+    // The user's own step, taken at once.
+    m_input->takeUserValue(unit->significantDigits() ? numberWithSignificantDigits(value, unit->precision())
+                                                     : QString::number(value, 'f', unit->precision()));
     m_slider->setCurrentValue(value);
     emit valueChanged(value);
     m_nudgeTimer.start();

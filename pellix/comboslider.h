@@ -14,12 +14,14 @@ class ScaleSlider;
 
 // Value widget of a settable quantity: a scale choice, a number input, a unit choice and a
 // scale slider under them. Each unit carries its own range, precision, scale type and steps.
-// valueChanged fires only for a value the user committed (Return, leaving the field, releasing
-// the handle, an arrow-key nudge); setValue never emits. Readings are held back for 250 ms
-// after a nudge. A typed value outside the unit's range (or no number at all) is refused: only
+// valueChanged fires only for a value the user committed (Return, leaving the field after a
+// change, releasing the handle, an arrow-key nudge); setValue never emits. The input follows the
+// rules of every editable field (EntryState): a reading that comes while the user is at work in the
+// focused input is shown when the entry gives way, and readings are held back for 250 ms after a
+// nudge. A typed value outside the unit's range (or no number at all) is refused: only
 // valueEntered reports it, the input is marked with the allowed range and shows the value in
 // force again (told as not taken for a few seconds once the user leaves the input); what the user
-// did not type is never committed in its place.
+// did not type is never committed in its place. A nudge is taken at once and ends a refusal.
 class PELLIX_EXPORT ComboSlider : public QWidget
 {
     Q_OBJECT
@@ -75,6 +77,11 @@ private:
     // either index is negative or names no unit.
     ComboSliderUnit* currentUnit() const;
     void showValue(double value, const ComboSliderUnit* unit);
+    // The reason a typed text is no value of the current unit, empty when it is one; the value
+    // read from it (an end of the range that the text shows as that end is brought to it).
+    QString typedValue(const QString& text, double* value) const;
+    // The input's value was taken: reported as entered and, snapped to a step, as changed.
+    void takeInputValue();
 
     ComboBox* m_scaleCombo = nullptr;
     LineEditNumber* m_input = nullptr;
@@ -84,5 +91,4 @@ private:
     QTimer m_nudgeTimer;
     QTimer m_feedbackTimer;
     double m_pendingValue = 0.0;
-    double m_editStartValue = 0.0;
 };

@@ -1,11 +1,13 @@
 #include "fieldmark.h"
 
+#include "entrystate.h"
 #include "lineeditnumber.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtCore/QVariant>
-#include <QtGui/QFocusEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QWidget>
@@ -17,65 +19,47 @@ namespace {
 
 const char* const kInvalid = "invalid";
 const char* const kOwnToolTip = "fieldmark-tooltip";
-const char* const kOwnStyleSheet = "fieldmark-stylesheet";
 const char* const kWatching = "fieldmark-watching";
-const char* const kKeeper = "fieldmark-keeper";
+const char* const kFrameName = "fieldmark-frame";
 
-// What a field's mark needs beyond the field's properties: the timer of a notice, and the reason
-// of a standing mark that is to be told as a notice once the user leaves the field. A child of
-// the field, made at its first mark, that watches the field's focus and showing.
-class MarkKeeper : public QObject
+// The red frame of a mark, painted over the field after the field has painted itself: nothing is
+// added to the field, so the mark never changes its size or the layout around it.
+class MarkFrame : public QObject
 {
 public:
-    explicit MarkKeeper(QWidget* field)
+    explicit MarkFrame(QWidget* field)
         : QObject(field)
-        , m_field(field)
     {
-        timer.setSingleShot(true);
-        timer.setInterval(FieldMark::kNoticeMs);
-        connect(&timer, &QTimer::timeout, this, [this] { FieldMark::clear(m_field); });
+        setObjectName(QLatin1String(kFrameName));
         field->installEventFilter(this);
+        field->update();
     }
-
-    // A mark of the keeper's own (a notice, or one to tell on leaving) is in force.
-    bool gaveWay() const { return timer.isActive() || !tellOnLeaving.isEmpty(); }
-
-    QTimer timer;
-    QString tellOnLeaving;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_field)
+        if (watched != parent() || event->type() != QEvent::Paint)
             return false;
-        if (event->type() == QEvent::Show && gaveWay()) {
-            FieldMark::clear(m_field);
-        } else if (event->type() == QEvent::FocusOut && !tellOnLeaving.isEmpty()) {
-            // Not for a pop-up menu or another window: the user is still at work in the field.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                FieldMark::notice(m_field, tellOnLeaving);
-        }
-        return false;
+        auto* field = static_cast<QWidget*>(watched);
+        static_cast<QObject*>(field)->event(event);
+        QPainter painter(field);
+        QPen pen(QColor(0xE0, 0x00, 0x00));
+        pen.setWidth(2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(field->rect()).adjusted(1, 1, -1, -1));
+        return true;
     }
-
-private:
-    QWidget* m_field;
 };
 
-MarkKeeper* keeperOf(const QWidget* field)
+QObject* frameOf(const QWidget* field)
 {
-    return static_cast<MarkKeeper*>(qvariant_cast<QObject*>(field->property(kKeeper)));
+    return field->findChild<QObject*>(QLatin1String(kFrameName), Qt::FindDirectChildrenOnly);
 }
 
-MarkKeeper* makeKeeper(QWidget* field)
+void popUp(QWidget* field, const QString& text, int msecDisplayTime = -1)
 {
-    MarkKeeper* keeper = keeperOf(field);
-    if (!keeper) {
-        keeper = new MarkKeeper(field);
-        field->setProperty(kKeeper, QVariant::fromValue(static_cast<QObject*>(keeper)));
-    }
-    return keeper;
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), text, field, QRect(), msecDisplayTime);
 }
 
 } // namespace
@@ -112,23 +96,24 @@ void mark(QWidget* field, const QString& reason)
 {
     if (!field)
         return;
-    MarkKeeper* keeper = makeKeeper(field);
-    keeper->timer.stop();
-    keeper->tellOnLeaving.clear();
     if (!isMarked(field)) {
         field->setProperty(kOwnToolTip, field->toolTip());
-        field->setProperty(kOwnStyleSheet, field->styleSheet());
         field->setProperty(kInvalid, true);
-        field->setStyleSheet(field->styleSheet() + QStringLiteral("\nborder: 2px solid #E00000;"));
     }
+    if (!frameOf(field))
+        new MarkFrame(field);
     field->setToolTip(reason);
     // Shown at once under the field the user is typing in, not only when hovered.
     if (field->isVisible() && field->hasFocus())
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
+        popUp(field, reason);
+    // A field without an entry state loses the mark with the user's next edit.
     auto* edit = qobject_cast<QLineEdit*>(field);
-    if (edit && !edit->property(kWatching).toBool()) {
+    if (edit && !EntryState::of(edit) && !edit->property(kWatching).toBool()) {
         edit->setProperty(kWatching, true);
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { clear(edit); });
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
+            if (!EntryState::of(edit))
+                clear(edit);
+        });
     }
 }
 
@@ -137,57 +122,40 @@ void markOutOfRange(QWidget* field, double minimum, double maximum, int decimals
     mark(field, rangeText(minimum, maximum, decimals, unit));
 }
 
-void notice(QWidget* field, const QString& reason)
+void showNotice(QWidget* field, const QString& reason)
 {
     if (!field)
         return;
     const QString told = QLineEdit::tr("Not taken: %1").arg(reason);
     mark(field, told);
-    keeperOf(field)->timer.start();
     // Popped up once the focus has settled elsewhere (a focus change hides any tool tip).
     QTimer::singleShot(0, field, [field, told] {
         if (field->isVisible() && hasNotice(field) && field->toolTip() == told)
-            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), told, field, QRect(), kNoticeMs);
+            popUp(field, told, kNoticeMs);
     });
 }
 
 bool hasNotice(const QWidget* field)
 {
-    const MarkKeeper* keeper = field ? keeperOf(field) : nullptr;
-    return keeper && keeper->timer.isActive();
+    const EntryState* state = EntryState::of(field);
+    return state && state->phase() == EntryState::Phase::Notice;
 }
 
 QTimer* noticeTimer(const QWidget* field)
 {
-    MarkKeeper* keeper = field ? keeperOf(field) : nullptr;
-    return keeper ? &keeper->timer : nullptr;
-}
-
-void refuseOutOfRange(QWidget* field, double minimum, double maximum, int decimals, const QString& unit)
-{
-    if (!field)
-        return;
-    const QString reason = rangeText(minimum, maximum, decimals, unit);
-    if (field->isVisible() && !field->hasFocus()) {
-        notice(field, reason);
-        return;
-    }
-    mark(field, reason);
-    keeperOf(field)->tellOnLeaving = reason;
+    EntryState* state = EntryState::of(field);
+    return state ? state->noticeTimer() : nullptr;
 }
 
 void clear(QWidget* field)
 {
-    if (!field)
+    if (!field || !isMarked(field))
         return;
-    if (MarkKeeper* keeper = keeperOf(field)) {
-        keeper->timer.stop();
-        keeper->tellOnLeaving.clear();
-    }
-    if (!isMarked(field))
-        return;
+    if (QToolTip::isVisible() && QToolTip::text() == field->toolTip())
+        QToolTip::hideText();
+    delete frameOf(field);
+    field->update();
     field->setProperty(kInvalid, false);
-    field->setStyleSheet(field->property(kOwnStyleSheet).toString());
     field->setToolTip(field->property(kOwnToolTip).toString());
 }
 

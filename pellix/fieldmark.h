@@ -7,15 +7,16 @@
 class QTimer;
 class QWidget;
 
-// The red mark of a value field whose entry was refused: a red frame, the property "invalid" =
-// true, and a tool tip that says why (for a number outside its range, the range), so the user
-// sees why the value did not go through as typed; on the field that has the focus the reason also
-// pops up at once. The user's next edit of a line edit takes the mark away again, as does clear().
+// The red mark of a value field whose entry was refused: a red frame drawn over the field (it
+// never changes the field's size nor moves anything around it), the property "invalid" = true,
+// and a tool tip that says why (for a number outside its range, the range), so the user sees why
+// the value did not go through as typed; on the field that has the focus the reason also pops up
+// at once. On a field without an entry state (EntryState) the user's next edit of a line edit
+// takes the mark away again, as does clear().
 //
-// A refused entry that has given way (the field shows the value in force again) once the user
-// left the field is told by a notice: the field is marked "Not taken: " and the reason for
-// kNoticeMs, the reason pops up once as a tool tip when the focus has settled, and the mark goes
-// with the notice, at the latest when the field is shown again.
+// These functions only draw. When a field's mark begins and ends, and the notice that tells a
+// refused entry once the user left the field ("Not taken: " and the reason for kNoticeMs, popped
+// up once), is the field's EntryState's to decide.
 namespace FieldMark {
 
 // How long a notice stays on its field.
@@ -35,19 +36,15 @@ PELLIX_EXPORT void mark(QWidget* field, const QString& reason);
 PELLIX_EXPORT void markOutOfRange(QWidget* field, double minimum, double maximum, int decimals,
                                   const QString& unit = QString());
 
-// Tells that the user's entry was not taken and has given way: the notice described above.
-PELLIX_EXPORT void notice(QWidget* field, const QString& reason);
+// Draws the notice: the mark "Not taken: " and the reason, the reason popped up once as a tool
+// tip when the focus has settled.
+PELLIX_EXPORT void showNotice(QWidget* field, const QString& reason);
+// Whether the field's entry state tells a notice now, and the timer that ends it (null for a
+// field without an entry state).
 PELLIX_EXPORT bool hasNotice(const QWidget* field);
-// The timer that ends the field's notice; null before the field's first mark.
 PELLIX_EXPORT QTimer* noticeTimer(const QWidget* field);
 
-// A typed number outside the range refused, and the field about to show the value in force again.
-// The mark stands with the range on the field the user is at work in (it has the focus, or is not
-// shown) and turns into a notice when they leave it; a field they have already left (its entry
-// taken on leaving) gets the notice at once.
-PELLIX_EXPORT void refuseOutOfRange(QWidget* field, double minimum, double maximum, int decimals,
-                                    const QString& unit = QString());
-
+// Takes the mark away; a tool tip of the mark still on screen goes with it.
 PELLIX_EXPORT void clear(QWidget* field);
 PELLIX_EXPORT bool isMarked(const QWidget* field);
 

@@ -14,10 +14,8 @@ LineEdit::LineEdit(QWidget* parent)
     QObject::setProperty("flat", true);
     connect(this, &QLineEdit::returnPressed, this, &LineEdit::saveText);
     connect(this, &QLineEdit::textEdited, this, [this] {
-        // Until the user's first change the field shows its saved text.
-        if (!m_userEntry)
-            m_entryStart = m_savedText;
-        m_userEntry = true;
+        if (m_entry)
+            m_entry->changed();
     });
 }
 
@@ -47,71 +45,73 @@ void LineEdit::setDarkBackground()
     QObject::setProperty("background", QStringLiteral("dark"));
 }
 
-void LineEdit::setText(QString text)
+QString LineEdit::savedText() const
 {
-    m_programText = text;
-    m_savedText = text;
-    if (!m_entryCheck) {
-        QLineEdit::setText(text);
-        m_editing = false;
-        return;
-    }
-    if (userAtWork())
-        return; // shown when the user's entry gives way
-    // A notice stays on the text it was given for when that text is read again.
-    const bool keepNotice = FieldMark::hasNotice(this) && text == QLineEdit::text();
-    QLineEdit::setText(text);
-    m_editing = false;
-    m_userEntry = false;
-    if (!keepNotice)
-        FieldMark::clear(this);
-}
-
-bool LineEdit::userAtWork() const
-{
-    return m_userEntry && hasFocus();
-}
-
-bool LineEdit::entryUndone() const
-{
-    return m_entryCheck && m_userEntry && QLineEdit::text() == m_entryStart;
-}
-
-void LineEdit::endEntry(const QString& text, bool notice)
-{
-    const QString entry = QLineEdit::text();
-    const QString reason = notice && m_userEntry && entry != text ? m_entryCheck(entry) : QString();
-    m_editTimer.stop();
-    m_editing = false;
-    m_userEntry = false;
-    QLineEdit::setText(text);
-    FieldMark::clear(this);
-    if (!reason.isEmpty())
-        FieldMark::notice(this, reason);
+    return m_entry ? m_entry->taken() : m_savedText;
 }
 
 void LineEdit::setEntryCheck(EntryCheck check)
 {
     m_entryCheck = std::move(check);
+    if (!m_entryCheck) {
+        delete m_entry;
+        m_entry = nullptr;
+        return;
+    }
+    const auto onRefusal =
+        m_refusedEntryKept ? EntryState::OnRefusal::KeepEntry : EntryState::OnRefusal::ShowValueInForce;
+    if (!m_entry)
+        m_entry = new EntryState(this, onRefusal, m_entryCheck);
+    else
+        m_entry->setCheck(m_entryCheck);
+}
+
+void LineEdit::setRefusedEntryKept(bool kept)
+{
+    m_refusedEntryKept = kept;
+    if (m_entry)
+        m_entry->setOnRefusal(kept ? EntryState::OnRefusal::KeepEntry : EntryState::OnRefusal::ShowValueInForce);
+}
+
+void LineEdit::apply(const EntryState::Outcome& outcome)
+{
+    if (outcome.show)
+        QLineEdit::setText(outcome.text);
+    if (m_entry->phase() != EntryState::Phase::Entry) {
+        m_editTimer.stop();
+        m_editing = false;
+    }
+}
+
+void LineEdit::takeUserValue(const QString& text)
+{
+    if (m_entry)
+        apply(m_entry->step(text));
+    else
+        QLineEdit::setText(text);
+    m_savedText = text;
+    m_editTimer.stop();
+    m_editing = false;
+}
+
+void LineEdit::setText(QString text)
+{
+    m_savedText = text;
+    if (!m_entry) {
+        QLineEdit::setText(text);
+        m_editing = false;
+        return;
+    }
+    apply(m_entry->read(text));
 }
 
 void LineEdit::saveText()
 {
-    if (m_entryCheck) {
-        if (entryUndone()) {
-            // No entry: what is taken is the program's last text, as in a field the user has not
-            // changed.
-            m_userEntry = false;
-            QLineEdit::setText(m_programText);
-        }
-        const QString reason = m_entryCheck(text());
-        if (!reason.isEmpty()) {
-            // Refused: the entry stays the user's to mend, and the field says why.
-            m_userEntry = true;
-            FieldMark::mark(this, reason);
-            return;
-        }
-        m_userEntry = false;
+    if (m_entry) {
+        const EntryState::Outcome outcome = m_entry->commit();
+        apply(outcome);
+        if (!outcome.send)
+            return; // refused: the entry state marked the field
     }
     m_savedText = text();
     m_editing = false;
@@ -120,20 +120,22 @@ void LineEdit::saveText()
 
 void LineEdit::resetText()
 {
-    if (m_entryCheck) {
-        endEntry(m_savedText, true);
+    if (m_entry) {
+        apply(m_entry->timedOut());
+        m_editTimer.stop();
+        m_editing = false;
     } else {
         QLineEdit::setText(m_savedText);
         m_editTimer.stop();
         m_editing = false;
     }
     emit textReset();
-    qDebug().noquote() << "Reset: " + m_savedText;
+    qDebug().noquote() << "Reset: " + savedText();
 }
 
 void LineEdit::checkForNewText()
 {
-    if (!m_editing && text() != m_savedText) {
+    if (!m_editing && text() != savedText()) {
         m_editing = true;
         emit textEditing();
     }
@@ -147,25 +149,28 @@ void LineEdit::focusInEvent(QFocusEvent* event)
 
 void LineEdit::focusOutEvent(QFocusEvent* event)
 {
-    const bool leftForGood =
-        event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
-    // Leaving the field commits an edit exactly as Return does; an entry undone is none, and
-    // nothing is committed.
-    const bool undone = entryUndone();
-    if (m_editing && !undone)
-        emit returnPressed();
-    if (m_entryCheck && leftForGood && (m_userEntry || FieldMark::isMarked(this))) {
-        m_savedText = m_programText;
-        endEntry(m_programText, !undone);
+    if (!m_entry) {
+        // Leaving the field commits an edit exactly as Return does.
+        if (m_editing)
+            emit returnPressed();
+    } else if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        // Left for good (not for a pop-up menu or another window): a change is committed as by
+        // Return where the edit time-out is on (a refusal then is told at once); whatever is not in
+        // force gives way.
+        const bool commits = m_timeoutEnabled && m_entry->hasChange();
+        if (commits)
+            emit returnPressed();
+        if (!commits || m_entry->phase() == EntryState::Phase::Refused)
+            apply(m_entry->leave());
+        m_editTimer.stop();
+        m_editing = false;
     }
     QLineEdit::focusOutEvent(event);
 }
 
 void LineEdit::showEvent(QShowEvent* event)
 {
-    if (m_entryCheck && (m_userEntry || FieldMark::isMarked(this))) {
-        m_savedText = m_programText;
-        endEntry(m_programText, false);
-    }
+    if (m_entry)
+        apply(m_entry->shownAgain());
     QLineEdit::showEvent(event);
 }

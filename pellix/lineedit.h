@@ -2,6 +2,8 @@
 
 #include "pellix_global.h"
 
+#include "entrystate.h"
+
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
@@ -10,23 +12,23 @@
 
 // Single-line text field that tells the text being typed from the last committed ("saved")
 // text. Return commits; with the edit time-out enabled, an edit left alone for 5000 ms is
-// rolled back to the saved text, and leaving the field commits it. An entry check, when set,
-// sees the text before it is committed: a text it gives a reason for is refused (not saved,
-// textSaved not emitted) and stays in the field, marked with that reason (FieldMark), while the
-// field has the focus.
+// rolled back to the saved text, and leaving the field commits it.
 //
-// A field with an entry check shows a value of the program (a device's) whenever the user is not
-// at work in it. The user is at work in the focused field from their first change until Return
-// is taken or the field is left; a refused entry keeps them at work. A text the program sets
-// meanwhile is kept back; any other is shown at once, focused or not, and takes any mark away,
-// so Return in a field the user has not changed commits the program's last text. An entry whose
-// text is the one the field showed when the user began (a change undone) is no entry: Return
-// commits the program's last text, and leaving the field commits nothing. An entry that is
-// not in force (refused, or typed and not confirmed) gives way to the program's last text when the
-// focus leaves the field (not for a pop-up menu or another window), when the edit time-out rolls
-// it back and when the field is shown again. An entry the check refuses that gives way on leaving
-// or by the time-out leaves a notice (FieldMark::notice): the field stays marked for a few
-// seconds with "Not taken: " and the reason.
+// A field with an entry check follows the entry rules of every editable field (EntryState): the
+// check sees each text before it is committed, and a text it gives a reason for is refused (not
+// saved, textSaved not emitted) and marked with that reason (FieldMark) while the user is at work
+// in the field. The refused text stays in the field for the user to mend, or, for a field made
+// to show the value in force (setRefusedEntryKept(false)), the text the field took last is shown
+// again. What is committed is the text shown at the user's act; a change undone (the text back at
+// what the field showed when the entry began, however it began) sends nothing on leaving, and
+// Return then commits the text the field took last: the program's last text or the user's last
+// commit, whichever came last. A text the program sets while the user is at work in the focused
+// field is kept back and shown when the entry gives way; any other is shown at once and ends any
+// mark. An entry not in force gives way to the text the field took last when the focus leaves the
+// field (not for a pop-up menu or another window), when the edit time-out rolls it back and when
+// the field is shown again; a refused entry that gives way on leaving or by the time-out is told
+// by a notice (FieldMark::kNoticeMs, "Not taken: " and the reason), which showing the field again
+// ends.
 class PELLIX_EXPORT LineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -40,9 +42,17 @@ public:
     // The reason an entry is refused, empty when it is taken.
     using EntryCheck = std::function<QString(const QString& text)>;
     void setEntryCheck(EntryCheck check);
+    // Whether a refused entry stays in the field (the default) or the field shows the text it
+    // took last again. Only of use with an entry check.
+    void setRefusedEntryKept(bool kept);
+    // The user's own value from an arrow step or nudge that the owner hands on itself: shown and
+    // taken at once, ending any refusal. textSaved is not emitted.
+    void takeUserValue(const QString& text);
+    // The field's entry state; null without an entry check.
+    EntryState* entryState() const { return m_entry; }
     void setDarkBackground();
 
-    QString savedText() const { return m_savedText; }
+    QString savedText() const;
     bool isEditing() const { return m_editing; }
 
 signals:
@@ -52,7 +62,8 @@ signals:
     void textEditing();
 
 public slots:
-    // Program-set text: becomes the saved text and is shown. Hides QLineEdit::setText.
+    // Program-set text: becomes the saved text and is shown (with an entry check, kept back while
+    // the user is at work in the field). Hides QLineEdit::setText.
     void setText(QString text);
     void saveText();
     void resetText();
@@ -64,26 +75,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Whether the user is at work in the field: the focus is in it and the shown text is their
-    // entry, changed and not yet taken.
-    bool userAtWork() const;
-    // Whether the user's entry is back at the text the field showed when they began.
-    bool entryUndone() const;
-    // Shows the text in place of the user's entry, which is no longer theirs, and takes the mark
-    // away; with notice, an entry that the check refuses leaves the "Not taken" mark.
-    void endEntry(const QString& text, bool notice);
+    // Acts on what the entry state says: shows its text in place of the field's own.
+    void apply(const EntryState::Outcome& outcome);
 
     QString m_savedText;
-    // The text the program set last (setText), the one an entry not in force gives way to.
-    QString m_programText;
     EntryCheck m_entryCheck;
+    EntryState* m_entry = nullptr;
+    bool m_refusedEntryKept = true;
     QTimer m_editTimer;
     bool m_timeoutEnabled = false;
     bool m_editing = false;
-    // The shown text is the user's entry (changed by them or refused), not the program's and not
-    // taken; only of use with an entry check.
-    bool m_userEntry = false;
-    // The text the field showed when the user began their entry.
-    QString m_entryStart;
     QMetaObject::Connection m_timeoutConnections[4];
 };

@@ -155,6 +155,10 @@ void LineEditNumber::nudge(int direction)
 {
     if (!(m_nudgeStep > 0.0))
         return;
+    if (entryState() && entryState()->entryRefused()) {
+        saveText(); // refused: there is no number to nudge from
+        return;
+    }
     int decimals = 0;
     if (m_nudgeStep < 0.999999) {
         double p = 1.0;

@@ -17,7 +17,9 @@ PELLIX_EXPORT double significantNudgeStep(const QString& text, int digits);
 
 // LineEdit for numbers: keeps number characters only, reports the number on every change and
 // on commit, nudges with a step, and holds back texts set by the program for 250 ms after a
-// nudge so the field does not jump back under the user's fingers.
+// nudge so the field does not jump back under the user's fingers. With an entry check, a nudge
+// commits the nudged number as Return does; an entry the check refuses is committed (and so
+// refused) instead of nudged.
 class PELLIX_EXPORT LineEditNumber : public LineEdit
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "lineeditnumberngbase.h"
 
+#include "entrystate.h"
 #include "fieldmark.h"
 
 #include "marvomainwindow.h"
@@ -38,6 +39,11 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
     m_editTimer->setSingleShot(true);
     m_editTimer->setInterval(m_editTimeout);
     connect(m_editTimer, &QTimer::timeout, this, &LineEditNumberNGBase::editTimeout);
+
+    m_entry = new EntryState(this, EntryState::OnRefusal::ShowValueInForce, [this](const QString& text) {
+        return isAcceptableEntry(text) ? QString() : FieldMark::rangeText(m_minimum, m_maximum, m_valuePrecision);
+    });
+    m_entry->setStepHoldsReads(true);
 
     // The pop-up slider: a small frameless tool window without scale that never takes the
     // focus, so the field keeps the keyboard while the user drags it.
@@ -159,12 +165,18 @@ void LineEditNumberNGBase::showValue(QString text)
 
 void LineEditNumberNGBase::stepEditValue(int steps)
 {
+    if (m_entry->entryRefused()) {
+        acceptEditValue(m_editText); // refused: there is no value to step from
+        return;
+    }
     const int d = std::max(0, m_editText.length() - cursorPosition());
     const int e = d > m_valuePrecision ? d - 1 : d;
     setEditValue(m_editValue + steps * std::pow(10.0, e) / std::pow(10.0, m_valuePrecision));
+    setCurValue(m_editValue);
+    // The user's own step: taken at once, whatever entry or refusal came before.
+    m_entry->step(m_valueText);
     showValue(m_editText);
     emit valueChanging(publicValue(m_editValue));
-    setCurValue(m_editValue);
     emit valueChanged(m_curValue);
 }
 
@@ -183,26 +195,45 @@ bool LineEditNumberNGBase::isAcceptableEntry(const QString& text) const
     return FieldMark::fitsShownRange(&value, m_minimum, m_maximum, m_valuePrecision);
 }
 
+void LineEditNumberNGBase::showValueInForce()
+{
+    m_editValue = m_curValue;
+    m_editText = m_valueText;
+    showValue(m_valueText);
+}
+
+void LineEditNumberNGBase::showRead()
+{
+    if (!m_entry->read(m_valueText).show)
+        return; // shown when the user's entry gives way
+    setEditValue(m_curValue);
+    showValue(m_editText);
+}
+
 void LineEditNumberNGBase::acceptEditValue(QString text)
 {
     m_editTimer->stop();
-    // What the user typed (the field still shows it) must itself be a value of the range: an
-    // entry that is no number or lies outside is refused, never brought to the nearer end and
-    // sent. The field says why and shows the accepted value again, as at the edit time-out.
+    if (!isEnabled())
+        return; // nothing of the user's to take
+    // What is taken is what the field shows (for a change undone, the value in force): a number of
+    // the range. Anything else is refused, never brought to the nearer end and sent; the entry
+    // state marks the field, which shows the accepted value again, as at the edit time-out.
     const QString shown = QLineEdit::text();
-    if (isEnabled() && shown != m_valueText && !isAcceptableEntry(shown)) {
-        FieldMark::refuseOutOfRange(this, m_minimum, m_maximum, m_valuePrecision);
-        m_editValue = m_curValue;
-        m_editText = m_valueText;
-        showValue(m_valueText);
+    const EntryState::Outcome outcome = m_entry->commit();
+    if (!outcome.send) {
+        showValueInForce();
         emit valueChanging(publicValue(m_curValue));
         return;
     }
-    const double value = textToValue(text);
+    // The value shown is taken as the edit value it gave (text), a change undone as the value in
+    // force.
+    const double value = textToValue(outcome.text == shown ? text : outcome.text);
     if (setEditValue(value))
         emit valueChanging(publicValue(m_editValue));
     showValue(m_editText);
-    if (setCurValue(value))
+    const bool changed = setCurValue(value);
+    m_entry->read(m_valueText); // the value taken, in the field's own form
+    if (changed)
         emit valueChanged(publicValue(m_curValue));
 }
 
@@ -221,10 +252,7 @@ void LineEditNumberNGBase::setValuePrecision(int digits)
 void LineEditNumberNGBase::setValue(double value)
 {
     setCurValue(value);
-    if (!m_editTimer->isActive()) {
-        setEditValue(value);
-        showValue(m_editText);
-    }
+    showRead();
 }
 
 void LineEditNumberNGBase::changeValue(double value)
@@ -243,10 +271,7 @@ void LineEditNumberNGBase::setRange(double min, double max, bool ignoreValueChan
 
     if (!validateValue(&m_curValue)) {
         setCurValue(m_curValue);
-        if (!m_editTimer->isActive()) {
-            setEditValue(m_curValue);
-            showValue(m_editText);
-        }
+        showRead();
         if (!ignoreValueChanges)
             emit valueChanged(publicValue(m_curValue));
     }
@@ -333,6 +358,7 @@ void LineEditNumberNGBase::slotMainWindowResized(QRect globalRect)
 void LineEditNumberNGBase::textEdited(QString newText)
 {
     qDebug().noquote() << messagePrefix() + QStringLiteral("::textEdited-in") << newText;
+    m_entry->changed();
     m_editValue = textToValue(newText);
     setEditValue(m_editValue);
     emit valueChanging(publicValue(m_editValue));
@@ -342,9 +368,8 @@ void LineEditNumberNGBase::textEdited(QString newText)
 
 void LineEditNumberNGBase::editTimeout()
 {
-    m_editValue = m_curValue;
-    m_editText = m_valueText;
-    showValue(m_valueText);
+    m_entry->timedOut();
+    showValueInForce();
     emit valueChanging(publicValue(m_curValue));
     selectAll();
 }
@@ -500,8 +525,24 @@ void LineEditNumberNGBase::focusInEvent(QFocusEvent* event)
 void LineEditNumberNGBase::focusOutEvent(QFocusEvent* event)
 {
     popUpSliderHide();
-    acceptEditValue(m_editText);
+    // Left for good (not for a pop-up menu or another window): a change is taken as by Return, and
+    // whatever is not in force then gives way.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        const bool commits = m_entry->hasChange();
+        if (commits)
+            acceptEditValue(m_editText); // a refusal is told at once
+        m_editTimer->stop();
+        if ((!commits || m_entry->phase() == EntryState::Phase::Refused) && m_entry->leave().show)
+            showValueInForce();
+    }
     QLineEdit::focusOutEvent(event);
+}
+
+void LineEditNumberNGBase::showEvent(QShowEvent* event)
+{
+    if (m_entry->shownAgain().show)
+        showValueInForce();
+    QLineEdit::showEvent(event);
 }
 
 void LineEditNumberNGBase::moveEvent(QMoveEvent* event)

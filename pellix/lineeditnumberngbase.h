@@ -11,6 +11,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLineEdit>
 
+class EntryState;
 class QAction;
 class QTimer;
 
@@ -20,12 +21,16 @@ class QTimer;
 // slider.
 //
 // Two values are kept apart: the current value (accepted; reported by valueChanged) and the edit
-// value (follows typing, arrow keys and the pop-up slider; reported by valueChanging). An entry
-// that is not accepted within the edit time-out is dropped; an entry that is no number of the
-// range is refused when committed (marked with the allowed range, the accepted value shown again,
-// no valueChanged; told as not taken for a few seconds once the user leaves the field, see
-// FieldMark::refuseOutOfRange). setValue never emits; changeValue
-// always reports. The field looks for the application's main window through the application
+// value (follows typing, arrow keys and the pop-up slider; reported by valueChanging). The entry
+// follows the rules of every editable field (EntryState): Return, leaving the field after a change
+// (not for a pop-up menu or another window) and releasing the pop-up slider take the value shown
+// (for a change undone, the current value); an arrow step is taken at once and ends any refusal.
+// An entry that is no number of the range is refused (marked with the allowed range, the
+// accepted value shown again, no valueChanged; told "Not taken" for a few seconds once the user
+// leaves the field). An entry that is not accepted within the edit time-out is dropped (told when
+// the range refuses it). setValue never emits and, while the user is at work in the field, is
+// shown when the entry gives way; changeValue always reports. Showing the field again ends a
+// mark or notice. The field looks for the application's main window through the application
 // property "APPLICATIONWINDOWPTR" and hides its pop-up slider when that window moves or resizes.
 //
 // The concrete fields derive from this class and give it their own class name, which also
@@ -74,6 +79,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -115,8 +121,14 @@ private slots:
 
 private:
     QString messagePrefix() const;
+    // Shows the accepted value, the edit value following it.
+    void showValueInForce();
+    // Shows the accepted value as the program's (a device's), unless the user is at work in the
+    // field.
+    void showRead();
 
     QTimer* m_editTimer = nullptr;
+    EntryState* m_entry = nullptr;
     int m_editTimeout = kDefaultEditTimeout;
     bool m_editTimeoutEnabled = true;
     QAction* m_indicatorAction = nullptr;

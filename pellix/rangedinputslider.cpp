@@ -15,6 +15,12 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
     m_startInput = new LineEditNumber;
     m_startInput->enableTimeout(true);
     m_stopInput = new LineEditNumber;
+    // A typed value outside its row's range is refused, not brought to the nearer end and sent:
+    // the input says why and shows the value in force again.
+    m_startInput->setRefusedEntryKept(false);
+    m_startInput->setEntryCheck([this](const QString& text) { return refusal(text, m_startMin, m_startMax); });
+    m_stopInput->setRefusedEntryKept(false);
+    m_stopInput->setEntryCheck([this](const QString& text) { return refusal(text, m_stopMin, m_stopMax); });
     m_slider = new RangedScaleSlider;
     m_slider->setSideMargins(sideMargin);
     m_slider->setStartRange(400.0, 900.0);
@@ -24,6 +30,9 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
     setDarkBackground(true);
 
     connect(m_startInput, &LineEditNumber::numberSaved, this, &RangedInputSlider::checkStartInput);
+    // The arrow keys nudge an input by the precision's step, taken as the user's value.
+    connect(m_startInput, &LineEditNumber::arrowPressed, m_startInput, &LineEditNumber::nudge);
+    connect(m_stopInput, &LineEditNumber::arrowPressed, m_stopInput, &LineEditNumber::nudge);
     connect(m_stopInput, &LineEditNumber::numberSaved, this, &RangedInputSlider::checkStopInput);
     connect(m_slider, &RangedScaleSlider::startHandleMoved, this, &RangedInputSlider::setStartInput);
     connect(m_slider, &RangedScaleSlider::startHandleFinishedMoving, this, &RangedInputSlider::setStartInput);
@@ -33,7 +42,14 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
     connect(m_slider, &RangedScaleSlider::stopHandleFinishedMoving, this, &RangedInputSlider::stopValueChanged);
 }
 
-RangedInputSlider::~RangedInputSlider() = default;
+RangedInputSlider::~RangedInputSlider()
+{
+    // The inputs outlive this part of the widget: nothing of them may call back in here.
+    for (LineEditNumber* input : {m_startInput, m_stopInput}) {
+        disconnect(input, nullptr, this, nullptr);
+        input->setEntryCheck(nullptr);
+    }
+}
 
 void RangedInputSlider::setPrecision(int precision)
 {
@@ -84,31 +100,23 @@ void RangedInputSlider::setStopValue(double value, bool adjustStart)
     }
 }
 
-bool RangedInputSlider::refusedEntry(LineEditNumber* input, double min, double max, double shown)
+QString RangedInputSlider::refusal(const QString& text, double min, double max) const
 {
     bool isNumber = false;
-    double value = input->text().toDouble(&isNumber);
+    double value = text.toDouble(&isNumber);
     if (isNumber && FieldMark::fitsShownRange(&value, min, max, m_precision))
-        return false;
-    // A typed value outside its range is refused, not brought to the nearer end and sent: the
-    // input says why and shows the value in force again.
-    FieldMark::refuseOutOfRange(input, min, max, m_precision, unitText());
-    input->setNumber(shown, m_precision, false);
-    return true;
+        return QString();
+    return FieldMark::rangeText(min, max, m_precision, unitText());
 }
 
 void RangedInputSlider::checkStartInput(double value)
 {
-    if (refusedEntry(m_startInput, m_startMin, m_startMax, m_startValue))
-        return;
     setStartValue(value, true);
     emit startValueChanged(m_startValue);
 }
 
 void RangedInputSlider::checkStopInput(double value)
 {
-    if (refusedEntry(m_stopInput, m_stopMin, m_stopMax, m_stopValue))
-        return;
     setStopValue(value, true);
     emit stopValueChanged(m_stopValue);
 }

@@ -10,8 +10,11 @@ class RangedScaleSlider;
 // A panel of two rows, "Start" and "Stop", each with a numeric input and a unit label, above a
 // RangedScaleSlider. The panel keeps its own start and stop values: committed inputs and the
 // setters change them (the start never above the stop); dragging the slider only updates the
-// inputs' texts and relays the release as startValueChanged or stopValueChanged. A typed value
-// outside its row's range is refused: the input is marked with the range and nothing is reported.
+// inputs' texts and relays the release as startValueChanged or stopValueChanged. The arrow keys
+// nudge an input by the precision's step and commit it. The inputs follow
+// the rules of every editable field (EntryState); a typed value outside its row's range is
+// refused: the input is marked with the range, shows the value in force again (told as not taken
+// for a few seconds once the user leaves it) and nothing is reported.
 class PELLIX_EXPORT RangedInputSlider : public RangedInputPanel
 {
     Q_OBJECT
@@ -39,9 +42,8 @@ public slots:
     void setFixedStop(bool enable, double value);
 
 private:
-    // True (and the input marked and reset to shown) when its typed text is no number in
-    // [min, max].
-    bool refusedEntry(LineEditNumber* input, double min, double max, double shown);
+    // The reason a typed text is no number in [min, max], empty when it is one.
+    QString refusal(const QString& text, double min, double max) const;
 
     LineEditNumber* m_startInput = nullptr;
     LineEditNumber* m_stopInput = nullptr;

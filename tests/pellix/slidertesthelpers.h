@@ -2,6 +2,8 @@
 
 // Input and rendering helpers shared by the widget tests.
 
+#include "rangedinputslider.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -24,6 +26,18 @@ inline void typeAndAccept(QLineEdit* input, const QString& text)
     input->selectAll();
     QTest::keyClicks(input, text);
     QTest::keyClick(input, Qt::Key_Return);
+}
+
+// A range panel in nm whose start and stop both take 2 to 50 with one decimal, the stop at 50.
+inline RangedInputSlider* rangeTwoToFifty()
+{
+    auto* range = new RangedInputSlider(0);
+    range->setUnitText(QStringLiteral("nm"));
+    range->setPrecision(1);
+    range->setStartRange(2, 50);
+    range->setStopRange(2, 50);
+    range->setStopValue(50);
+    return range;
 }
 
 // Paints the widget onto a white image of its size.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 Q_DECLARE_METATYPE(AddressField::Kind)
 
@@ -27,6 +28,8 @@ private slots:
     void refusedEntryLeftIsTold_data();
     void refusedEntryLeftIsTold();
     void programTextWhileRefused();
+    void entryStart_data();
+    void entryStart();
 };
 
 namespace {
@@ -294,25 +297,31 @@ void tst_AddressField::refusedEntryLeftIsTold_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("newRead"); // the notice ended by a new read instead of its timer
     const QString address = QStringLiteral("Four numbers from 0 to 255, separated by dots");
     const QString port = QStringLiteral("Allowed range: 0 to 65535");
     for (const char* ending : {"Tab", "Return, then Tab", "edit time-out"}) {
-        QTest::addRow("address, %s", ending) << AddressField::Ipv4 << "10.300.0.1" << ending << address;
-        QTest::addRow("port, %s", ending) << AddressField::Port << "70000" << ending << port;
+        QTest::addRow("address, %s", ending) << AddressField::Ipv4 << "10.300.0.1" << ending << address << false;
+        QTest::addRow("port, %s", ending) << AddressField::Port << "70000" << ending << port << false;
     }
+    QTest::addRow("address, Tab, new read") << AddressField::Ipv4 << "10.300.0.1" << "Tab" << address << true;
+    QTest::addRow("port, Tab, new read") << AddressField::Port << "70000" << "Tab" << port << true;
 }
 
 // A refused entry that gives way, as the user leaves the field or the edit time-out rolls it
 // back, is told: the field shows the device's value (the newest, read while the user was at
-// work), marked "Not taken: " with the reason for a few seconds; then the mark goes.
+// work), marked "Not taken: " with the reason for a few seconds; then the mark goes. A new read
+// ends the notice at once, its tool tip with it.
 void tst_AddressField::refusedEntryLeftIsTold()
 {
     QFETCH(AddressField::Kind, kind);
     QFETCH(QString, typed);
     QFETCH(QString, ending);
     QFETCH(QString, reason);
+    QFETCH(bool, newRead);
 
     FieldWindow w(kind);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window)); // no late activation hides a tool tip
     const bool port = kind == AddressField::Port;
     w.field->setText(port ? QStringLiteral("502") : QStringLiteral("010.000.000.005"));
     QSignalSpy saved(w.field, &LineEdit::textSaved);
@@ -334,7 +343,19 @@ void tst_AddressField::refusedEntryLeftIsTold()
     QCOMPARE(w.field->text(), device);
     QCOMPARE(saved.count(), 0);
     QVERIFY(FieldMark::isMarked(w.field));
-    QCOMPARE(w.field->toolTip(), QStringLiteral("Not taken: ") + reason);
+    const QString told = QStringLiteral("Not taken: ") + reason;
+    QCOMPARE(w.field->toolTip(), told);
+    if (newRead) {
+        QTRY_VERIFY(QToolTip::isVisible() && QToolTip::text() == told);
+        const QString next = port ? QStringLiteral("504") : QStringLiteral("010.000.000.007");
+        w.field->setText(next);
+        QCOMPARE(w.field->text(), next);
+        QVERIFY(!FieldMark::isMarked(w.field));
+        QCOMPARE(w.field->toolTip(), QString());
+        // Gone well before the notice's own time would have ended it.
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), FieldMark::kNoticeMs / 2);
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!FieldMark::isMarked(w.field), 10000);
     QCOMPARE(w.field->text(), device);
     QCOMPARE(w.field->toolTip(), QString());
@@ -367,6 +388,57 @@ void tst_AddressField::programTextWhileRefused()
     w.field->setText(QStringLiteral("10.0.0.7"));
     QVERIFY(!FieldMark::isMarked(w.field));
     QCOMPARE(saved.count(), 1);
+}
+
+void tst_AddressField::entryStart_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "read <text>", "type <text>" over all, "keys <text>" added,
+                                            // "backspace", "clear" (no textEdited), "return"
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("change undone after a commit: Return takes that commit")
+        << QStringList{"read 10.0.0.1", "type 10.0.0.2", "return", "keys 9", "backspace", "return"}
+        << QStringList{"10.0.0.2", "10.0.0.2"} << "10.0.0.2";
+    QTest::newRow("emptied without an edit, refused, a change undone: nothing taken")
+        << QStringList{"read 10.0.0.1", "clear", "return", "keys 1", "backspace", "return"} << QStringList{}
+        << "";
+}
+
+// What a change undone goes back to is what the field showed when that entry began, however it
+// began; Return on it takes the last text the field took, the user's own commit included.
+void tst_AddressField::entryStart()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, saved);
+    QFETCH(QString, shown);
+
+    FieldWindow w(AddressField::Ipv4);
+    w.field->setFocus();
+    QTRY_VERIFY(w.field->hasFocus());
+    QSignalSpy savedSpy(w.field, &LineEdit::textSaved);
+    for (const QString& step : steps) {
+        const QString action = step.section(QLatin1Char(' '), 0, 0);
+        const QString text = step.section(QLatin1Char(' '), 1);
+        if (action == QLatin1String("read")) {
+            w.field->setText(text);
+        } else if (action == QLatin1String("type")) {
+            w.field->selectAll();
+            QTest::keyClicks(w.field, text);
+        } else if (action == QLatin1String("keys")) {
+            QTest::keyClicks(w.field, text);
+        } else if (action == QLatin1String("backspace")) {
+            QTest::keyClick(w.field, Qt::Key_Backspace);
+        } else if (action == QLatin1String("clear")) {
+            w.field->clear();
+        } else {
+            QTest::keyClick(w.field, Qt::Key_Return);
+        }
+    }
+    QStringList got;
+    for (const QList<QVariant>& call : savedSpy)
+        got << call.at(0).toString();
+    QCOMPARE(got, saved);
+    QCOMPARE(w.field->text(), shown);
 }
 
 QTEST_MAIN(tst_AddressField)

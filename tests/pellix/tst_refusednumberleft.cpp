@@ -5,6 +5,7 @@
 #include "lineeditnumber.h"
 #include "lineeditpowerng.h"
 #include "rangedinputslider.h"
+#include "slidertesthelpers.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -12,8 +13,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QLayout>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -26,6 +29,7 @@ struct NumberWindow {
     QLineEdit* input = nullptr;
     std::unique_ptr<QSignalSpy> written; // the value the owner hands on
     QString reason;
+    std::function<void(double)> read; // a value read from the device
 
     explicit NumberWindow(const QString& kind)
     {
@@ -40,6 +44,7 @@ struct NumberWindow {
             input = slider->getLineInput();
             written = std::make_unique<QSignalSpy>(slider, &ComboSlider::valueChanged);
             reason = QStringLiteral("Allowed range: 2 to 50 %");
+            read = [slider](double v) { slider->setValue(v); };
         } else if (kind == QLatin1String("power field")) {
             auto* field = new LineEditPowerNG;
             field->setValuePrecision(1);
@@ -48,13 +53,9 @@ struct NumberWindow {
             owner = input = field;
             written = std::make_unique<QSignalSpy>(field, &LineEditPowerNG::valueChanged);
             reason = QStringLiteral("Allowed range: 2 to 50");
+            read = [field](double v) { field->setValue(v); };
         } else {
-            auto* range = new RangedInputSlider(0);
-            range->setUnitText(QStringLiteral("nm"));
-            range->setPrecision(1);
-            range->setStartRange(2, 50);
-            range->setStopRange(2, 50);
-            range->setStopValue(50);
+            auto* range = SliderTest::rangeTwoToFifty();
             range->setStartValue(20);
             owner = range;
             for (LineEditNumber* start : range->findChildren<LineEditNumber*>()) {
@@ -63,12 +64,28 @@ struct NumberWindow {
             }
             written = std::make_unique<QSignalSpy>(range, &RangedInputSlider::startValueChanged);
             reason = QStringLiteral("Allowed range: 2 to 50 nm");
+            read = [range](double v) { range->setStartValue(v); };
         }
         layout->addWidget(owner);
-        layout->addWidget(new QLineEdit);
+        layout->addWidget(below);
         window.show();
         QApplication::setActiveWindow(&window);
     }
+
+    // The field focused, with the text typed over its value.
+    bool typeOver(const QString& typed)
+    {
+        if (!QTest::qWaitForWindowActive(&window) || !input)
+            return false;
+        input->setFocus();
+        if (!QTest::qWaitFor([this] { return input->hasFocus(); }))
+            return false;
+        input->selectAll();
+        QTest::keyClicks(input, typed);
+        return input->text() == typed;
+    }
+
+    QLineEdit* below = new QLineEdit;
 };
 
 } // namespace
@@ -80,6 +97,8 @@ class tst_RefusedNumberLeft : public QObject
 private slots:
     void leftEntryIsToldForAWhile_data();
     void leftEntryIsToldForAWhile();
+    void refusalAfterwards_data();
+    void refusalAfterwards();
 };
 
 void tst_RefusedNumberLeft::leftEntryIsToldForAWhile_data()
@@ -104,13 +123,7 @@ void tst_RefusedNumberLeft::leftEntryIsToldForAWhile()
 
     QToolTip::hideText();
     NumberWindow w(kind);
-    QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    QVERIFY(w.input);
-    w.input->setFocus();
-    QTRY_VERIFY(w.input->hasFocus());
-    w.input->selectAll();
-    QTest::keyClicks(w.input, QStringLiteral("150"));
-    QCOMPARE(w.input->text(), QStringLiteral("150"));
+    QVERIFY(w.typeOver(QStringLiteral("150")));
 
     if (ending == QLatin1String("Return, then Tab")) {
         QTest::keyClick(w.input, Qt::Key_Return);
@@ -143,6 +156,69 @@ void tst_RefusedNumberLeft::leftEntryIsToldForAWhile()
     QVERIFY(!FieldMark::isMarked(w.input));
     QCOMPARE(w.input->toolTip(), QString());
     QCOMPARE(w.input->text(), QStringLiteral("20.0"));
+    QCOMPARE(w.written->count(), 0);
+}
+
+void tst_RefusedNumberLeft::refusalAfterwards_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("next"); // what follows the refused Return of 150
+    for (const char* kind : {"power slider", "power field", "range start"}) {
+        QTest::addRow("%s, layout", kind) << QString::fromLatin1(kind) << QStringLiteral("layout");
+        QTest::addRow("%s, new read after leaving", kind) << QString::fromLatin1(kind) << QStringLiteral("read");
+    }
+    for (const char* kind : {"power slider", "power field"})
+        QTest::addRow("%s, arrow step", kind) << QString::fromLatin1(kind) << QStringLiteral("Up");
+}
+
+// After a refused Return: the mark neither resizes the field nor moves what is below it; an arrow
+// step is the user's value, taken, and ends the refusal (no mark, nothing told on leaving); a new
+// read ends the notice at once, its tool tip with it.
+void tst_RefusedNumberLeft::refusalAfterwards()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, next);
+
+    QToolTip::hideText();
+    NumberWindow w(kind);
+    QVERIFY(w.typeOver(QStringLiteral("150")));
+    const QRect field = w.input->geometry();
+    const QRect below = w.below->geometry();
+    QTest::keyClick(w.input, Qt::Key_Return);
+    QVERIFY(FieldMark::isMarked(w.input));
+    QCOMPARE(w.written->count(), 0);
+
+    if (next == QLatin1String("layout")) {
+        for (QWidget* holder : {w.owner, &w.window}) {
+            if (QLayout* layout = holder->layout())
+                layout->activate();
+        }
+        QCOMPARE(w.input->geometry(), field);
+        QCOMPARE(w.below->geometry(), below);
+        return;
+    }
+    if (next == QLatin1String("Up")) {
+        QTest::keyClick(w.input, Qt::Key_Up);
+        QCOMPARE(w.written->count(), 1);
+        QCOMPARE(w.written->first().at(0).toDouble(), 20.1);
+        QVERIFY(!FieldMark::isMarked(w.input));
+        QTest::keyClick(w.input, Qt::Key_Tab);
+        QTRY_VERIFY(!w.input->hasFocus());
+        QVERIFY(!FieldMark::isMarked(w.input));
+        QCOMPARE(w.input->toolTip(), QString());
+        QCOMPARE(w.input->text(), QStringLiteral("20.1"));
+        return;
+    }
+    QTest::keyClick(w.input, Qt::Key_Tab);
+    QTRY_VERIFY(!w.input->hasFocus());
+    const QString told = QStringLiteral("Not taken: ") + w.reason;
+    QTRY_VERIFY(QToolTip::isVisible() && QToolTip::text() == told);
+    w.read(30);
+    QCOMPARE(w.input->text(), QStringLiteral("30.0"));
+    QVERIFY(!FieldMark::isMarked(w.input));
+    QCOMPARE(w.input->toolTip(), QString());
+    // Gone well before the notice's own time would have ended it.
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), FieldMark::kNoticeMs / 2);
     QCOMPARE(w.written->count(), 0);
 }
 

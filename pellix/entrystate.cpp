@@ -1,0 +1,218 @@
+#include "entrystate.h"
+
+#include "fieldmark.h"
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolTip>
+
+EntryState::EntryState(QLineEdit* field, OnRefusal onRefusal, Check check)
+    : QObject(field)
+    , m_field(field)
+    , m_onRefusal(onRefusal)
+    , m_check(std::move(check))
+    , m_taken(field->text())
+{
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(FieldMark::kNoticeMs);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        endMark();
+        m_phase = Phase::Shown;
+    });
+}
+
+EntryState::~EntryState() = default;
+
+EntryState* EntryState::of(const QWidget* field)
+{
+    return field ? field->findChild<EntryState*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void EntryState::setCheck(Check check)
+{
+    m_check = std::move(check);
+}
+
+QString EntryState::shownText() const
+{
+    return m_field->text();
+}
+
+QString EntryState::refusal(const QString& text) const
+{
+    return m_check ? m_check(text) : QString();
+}
+
+bool EntryState::hasChange() const
+{
+    return m_phase == Phase::Entry && shownText() != m_start;
+}
+
+bool EntryState::userAtWork() const
+{
+    if (m_phase == Phase::Stepped)
+        return m_field->hasFocus();
+    const bool entryShown =
+        m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
+    // A field in a window not shown at all is worked on by the program alone, as the user would.
+    return entryShown && (m_field->hasFocus() || !m_field->window()->isVisible());
+}
+
+bool EntryState::entryRefused() const
+{
+    const bool entryShown =
+        hasChange() || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
+    return entryShown && !refusal(shownText()).isEmpty();
+}
+
+EntryState::Outcome EntryState::read(const QString& text)
+{
+    m_taken = text;
+    if (userAtWork())
+        return {}; // shown when the entry gives way
+    Outcome out;
+    out.show = true;
+    out.text = text;
+    if (m_phase == Phase::Notice && text == shownText())
+        return out; // the notice stays on the value it was given for
+    endMark(); // a value taken ends any refusal
+
+    m_phase = Phase::Shown;
+    return out;
+}
+
+void EntryState::changed()
+{
+    if (m_phase == Phase::Entry)
+        return;
+    // The entry begins at what the field showed: the text it took, the user's step, or a refused
+    // text kept for the user to mend.
+    if (m_phase == Phase::Stepped)
+        m_start = m_stepText;
+    else if (m_phase != Phase::Refused || m_onRefusal == OnRefusal::ShowValueInForce)
+        m_start = m_taken;
+    endMark();
+    m_phase = Phase::Entry;
+}
+
+EntryState::Outcome EntryState::commit()
+{
+    const QString shown = shownText();
+    QString candidate = shown;
+    // A change undone is no entry (nor is a refused entry the user has not changed since it began),
+    // nor a step: what is taken is the text the field took last.
+    const bool entryShown =
+        m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
+    if ((entryShown && shown == m_start) || m_phase == Phase::Stepped)
+        candidate = m_taken;
+    if (m_phase == Phase::Stepped)
+        m_start = m_stepText; // an entry that begins with this commit
+    else if (m_phase != Phase::Entry && !(m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry))
+        m_start = m_taken;
+    const QString reason = refusal(candidate);
+    Outcome out;
+    if (!reason.isEmpty()) {
+        const QString shownAfter = m_onRefusal == OnRefusal::KeepEntry ? candidate : m_taken;
+        out.show = shownAfter != shown;
+        out.text = shownAfter;
+        m_reason = reason;
+        m_phase = Phase::Refused;
+        m_noticeTimer.stop(); // a notice before gives way to this refusal
+        if (m_field->isVisible() && !m_field->hasFocus()) {
+            // A field already left: the value in force, told at once.
+            out.show = m_taken != shown;
+            out.text = m_taken;
+            tellNotice(reason);
+        } else {
+            FieldMark::mark(m_field, reason);
+        }
+        emit refused(candidate);
+        return out;
+    }
+    m_taken = candidate;
+    m_phase = Phase::Shown;
+    endMark();
+    out.show = candidate != shown;
+    out.send = true;
+    out.text = candidate;
+    return out;
+}
+
+EntryState::Outcome EntryState::step(const QString& text)
+{
+    m_taken = text;
+    m_stepText = text;
+    m_phase = m_stepHoldsReads ? Phase::Stepped : Phase::Shown;
+    endMark();
+    Outcome out;
+    out.show = true;
+    out.send = true;
+    out.text = text;
+    return out;
+}
+
+EntryState::Outcome EntryState::leave()
+{
+    switch (m_phase) {
+    case Phase::Entry:
+        return giveWay(hasChange() ? refusal(shownText()) : QString());
+    case Phase::Refused:
+        return giveWay(m_reason);
+    case Phase::Stepped:
+    case Phase::Notice:
+        return giveWay(QString()); // a notice of an earlier leaving goes with this one
+    case Phase::Shown:
+        break;
+    }
+    return {};
+}
+
+EntryState::Outcome EntryState::timedOut()
+{
+    if (m_phase == Phase::Entry)
+        return giveWay(hasChange() ? refusal(shownText()) : QString());
+    if (m_phase == Phase::Stepped)
+        return giveWay(QString());
+    if (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry)
+        return giveWay(m_reason);
+    return {}; // a refusal of a field showing the value in force stands while the user is there
+}
+
+EntryState::Outcome EntryState::shownAgain()
+{
+    if (m_phase == Phase::Shown)
+        return {};
+    endMark();
+    m_phase = Phase::Shown;
+    Outcome out;
+    out.show = shownText() != m_taken;
+    out.text = m_taken;
+    return out;
+}
+
+EntryState::Outcome EntryState::giveWay(const QString& reason)
+{
+    Outcome out;
+    out.show = shownText() != m_taken;
+    out.text = m_taken;
+    if (reason.isEmpty()) {
+        endMark();
+        m_phase = Phase::Shown;
+    } else {
+        tellNotice(reason);
+    }
+    return out;
+}
+
+void EntryState::tellNotice(const QString& reason)
+{
+    m_reason = reason;
+    m_phase = Phase::Notice;
+    FieldMark::showNotice(m_field, reason);
+    m_noticeTimer.start();
+}
+
+void EntryState::endMark()
+{
+    m_noticeTimer.stop();
+    FieldMark::clear(m_field);
+}
