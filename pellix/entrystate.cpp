@@ -51,10 +51,12 @@ bool EntryState::userAtWork() const
 {
     if (m_phase == Phase::Stepped)
         return m_field->hasFocus();
-    const bool entryShown =
-        m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
-    // A field in a window not shown at all is worked on by the program alone, as the user would.
-    return entryShown && (m_field->hasFocus() || !m_field->window()->isVisible());
+    if (m_field->hasFocus())
+        return m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
+    // A field in a window not shown at all is typed in by the program alone, as the user would:
+    // a change not yet committed is still theirs there. A refused entry left standing there is
+    // not worked on by anyone, and gives way to the next read.
+    return m_phase == Phase::Entry && !m_field->window()->isVisible();
 }
 
 bool EntryState::entryRefused() const

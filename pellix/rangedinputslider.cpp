@@ -30,9 +30,6 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
     setDarkBackground(true);
 
     connect(m_startInput, &LineEditNumber::numberSaved, this, &RangedInputSlider::checkStartInput);
-    // The arrow keys nudge an input by the precision's step, taken as the user's value.
-    connect(m_startInput, &LineEditNumber::arrowPressed, m_startInput, &LineEditNumber::nudge);
-    connect(m_stopInput, &LineEditNumber::arrowPressed, m_stopInput, &LineEditNumber::nudge);
     connect(m_stopInput, &LineEditNumber::numberSaved, this, &RangedInputSlider::checkStopInput);
     connect(m_slider, &RangedScaleSlider::startHandleMoved, this, &RangedInputSlider::setStartInput);
     connect(m_slider, &RangedScaleSlider::startHandleFinishedMoving, this, &RangedInputSlider::setStartInput);

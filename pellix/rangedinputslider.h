@@ -10,8 +10,8 @@ class RangedScaleSlider;
 // A panel of two rows, "Start" and "Stop", each with a numeric input and a unit label, above a
 // RangedScaleSlider. The panel keeps its own start and stop values: committed inputs and the
 // setters change them (the start never above the stop); dragging the slider only updates the
-// inputs' texts and relays the release as startValueChanged or stopValueChanged. The arrow keys
-// nudge an input by the precision's step and commit it. The inputs follow
+// inputs' texts and relays the release as startValueChanged or stopValueChanged. The precision's
+// step acts on the slider's wheel; the inputs' arrow keys are left to the owner. The inputs follow
 // the rules of every editable field (EntryState); a typed value outside its row's range is
 // refused: the input is marked with the range, shows the value in force again (told as not taken
 // for a few seconds once the user leaves it) and nothing is reported.

@@ -73,6 +73,11 @@ public:
         port = transport == Pty ? fx->addPtyPort(50) : fx->addTcpPort(50);
         if (port.isEmpty())
             return false;
+        // The listed devices are entered as the port's predefined devices, as the program's
+        // simulator session enters them: the bus scan counts an address as empty when both its
+        // queries go unanswered for the short response time-out, as they may on a busy machine.
+        for (auto it = devices.cbegin(); it != devices.cend(); ++it)
+            fx->handler()->addPreDefinedDevice(port, it.key(), it.value());
         fx->openAll({port});
         for (auto it = devices.cbegin(); it != devices.cend(); ++it)
             if (!fx->waitForDevice(port, it.key(), DevModeNormal, 10000))
