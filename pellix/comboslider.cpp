@@ -115,16 +115,14 @@ void ComboSlider::showValue(double value, const ComboSliderUnit* unit)
 QString ComboSlider::typedValue(const QString& text, double* value) const
 {
     const ComboSliderUnit* unit = currentUnit();
-    bool isNumber = false;
-    *value = text.toDouble(&isNumber);
-    if (!unit)
+    if (!unit) {
+        *value = text.toDouble();
         return QString();
+    }
     // The range is checked on what was typed: a step near the end never stands in for a value
     // beyond it.
     const int decimals = unit->significantDigits() ? 3 : unit->precision();
-    if (isNumber && FieldMark::fitsShownRange(value, unit->minValue(), unit->maxValue(), decimals))
-        return QString();
-    return FieldMark::rangeText(unit->minValue(), unit->maxValue(), decimals, unit->text());
+    return FieldMark::numberRefusal(text, value, unit->minValue(), unit->maxValue(), decimals, unit->text());
 }
 
 void ComboSlider::takeInputValue()

@@ -47,12 +47,22 @@ bool EntryState::hasChange() const
     return m_phase == Phase::Entry && shownText() != m_start;
 }
 
+bool EntryState::refusedEntryKept() const
+{
+    return m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry;
+}
+
+bool EntryState::entryShown() const
+{
+    return m_phase == Phase::Entry || refusedEntryKept();
+}
+
 bool EntryState::userAtWork() const
 {
     if (m_phase == Phase::Stepped)
         return m_field->hasFocus();
     if (m_field->hasFocus())
-        return m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
+        return entryShown();
     // A field in a window not shown at all is typed in by the program alone, as the user would:
     // a change not yet committed is still theirs there. A refused entry left standing there is
     // not worked on by anyone, and gives way to the next read.
@@ -61,9 +71,7 @@ bool EntryState::userAtWork() const
 
 bool EntryState::entryRefused() const
 {
-    const bool entryShown =
-        hasChange() || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
-    return entryShown && !refusal(shownText()).isEmpty();
+    return (hasChange() || refusedEntryKept()) && !refusal(shownText()).isEmpty();
 }
 
 EntryState::Outcome EntryState::read(const QString& text)
@@ -90,7 +98,7 @@ void EntryState::changed()
     // text kept for the user to mend.
     if (m_phase == Phase::Stepped)
         m_start = m_stepText;
-    else if (m_phase != Phase::Refused || m_onRefusal == OnRefusal::ShowValueInForce)
+    else if (!refusedEntryKept())
         m_start = m_taken;
     endMark();
     m_phase = Phase::Entry;
@@ -102,13 +110,11 @@ EntryState::Outcome EntryState::commit()
     QString candidate = shown;
     // A change undone is no entry (nor is a refused entry the user has not changed since it began),
     // nor a step: what is taken is the text the field took last.
-    const bool entryShown =
-        m_phase == Phase::Entry || (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry);
-    if ((entryShown && shown == m_start) || m_phase == Phase::Stepped)
+    if ((entryShown() && shown == m_start) || m_phase == Phase::Stepped)
         candidate = m_taken;
     if (m_phase == Phase::Stepped)
         m_start = m_stepText; // an entry that begins with this commit
-    else if (m_phase != Phase::Entry && !(m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry))
+    else if (!entryShown())
         m_start = m_taken;
     const QString reason = refusal(candidate);
     Outcome out;
@@ -174,7 +180,7 @@ EntryState::Outcome EntryState::timedOut()
         return giveWay(hasChange() ? refusal(shownText()) : QString());
     if (m_phase == Phase::Stepped)
         return giveWay(QString());
-    if (m_phase == Phase::Refused && m_onRefusal == OnRefusal::KeepEntry)
+    if (refusedEntryKept())
         return giveWay(m_reason);
     return {}; // a refusal of a field showing the value in force stands while the user is there
 }

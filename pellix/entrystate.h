@@ -98,6 +98,10 @@ signals:
 
 private:
     QString shownText() const;
+    // A refused text stays in the field for the user to mend.
+    bool refusedEntryKept() const;
+    // The text in the field is the user's: their change, or their refused text kept.
+    bool entryShown() const;
     QString refusal(const QString& text) const;
     Outcome giveWay(const QString& reason);
     void tellNotice(const QString& reason);

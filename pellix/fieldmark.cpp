@@ -92,6 +92,16 @@ bool fitsShownRange(double* value, double minimum, double maximum, int decimals)
     return true;
 }
 
+QString numberRefusal(const QString& text, double* value, double minimum, double maximum, int decimals,
+                      const QString& unit)
+{
+    bool isNumber = false;
+    *value = text.toDouble(&isNumber);
+    if (isNumber && fitsShownRange(value, minimum, maximum, decimals))
+        return QString();
+    return rangeText(minimum, maximum, decimals, unit);
+}
+
 void mark(QWidget* field, const QString& reason)
 {
     if (!field)

@@ -31,6 +31,12 @@ PELLIX_EXPORT QString rangeText(double minimum, double maximum, int decimals, co
 // range text offers can be typed; any other value outside is refused (false, value untouched).
 PELLIX_EXPORT bool fitsShownRange(double* value, double minimum, double maximum, int decimals);
 
+// The reason a typed text is refused as a number of the range (rangeText), empty when it is a
+// number that fits as fitsShownRange has it; *value is the number read (brought to an end that it
+// shows as).
+PELLIX_EXPORT QString numberRefusal(const QString& text, double* value, double minimum, double maximum, int decimals,
+                                    const QString& unit = QString());
+
 // A mark that stands until the user's next edit, clear() or the next mark.
 PELLIX_EXPORT void mark(QWidget* field, const QString& reason);
 PELLIX_EXPORT void markOutOfRange(QWidget* field, double minimum, double maximum, int decimals,

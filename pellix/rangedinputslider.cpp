@@ -99,11 +99,8 @@ void RangedInputSlider::setStopValue(double value, bool adjustStart)
 
 QString RangedInputSlider::refusal(const QString& text, double min, double max) const
 {
-    bool isNumber = false;
-    double value = text.toDouble(&isNumber);
-    if (isNumber && FieldMark::fitsShownRange(&value, min, max, m_precision))
-        return QString();
-    return FieldMark::rangeText(min, max, m_precision, unitText());
+    double value = 0.0;
+    return FieldMark::numberRefusal(text, &value, min, max, m_precision, unitText());
 }
 
 void RangedInputSlider::checkStartInput(double value)
