@@ -58,10 +58,13 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     connect(m_scaleCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::updateUnitCombo);
     connect(m_scaleCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::scaleIndexChanged);
     connect(m_slider, &ScaleSlider::handleMoved, this, &ComboSlider::setInputValue);
+    // Pressing the handle ends an entry not yet committed in the input, without sending it.
+    connect(m_slider, &ScaleSlider::handleGrapped, m_input, &LineEdit::grabByHandle);
+    m_input->entryState()->addDragPartner(m_slider);
     connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::updateSlider);
     connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::emitSelectionIndexes);
     connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::unitIndexChanged);
-    connect(m_slider, &ScaleSlider::handleFinishedMoving, this, &ComboSlider::acceptInputValue);
+    connect(m_slider, &ScaleSlider::handleFinishedMoving, this, &ComboSlider::takeHandleValue);
     connect(m_slider, &ScaleSlider::wheelMoved, this, &ComboSlider::nudge);
     connect(&m_feedbackTimer, &QTimer::timeout, this, &ComboSlider::updateFeedbackValue);
     connect(m_input, &LineEdit::textEditing, this, &ComboSlider::enterEditMode);
@@ -110,6 +113,26 @@ ComboSliderUnit* ComboSlider::currentUnit() const
 void ComboSlider::showValue(double value, const ComboSliderUnit* unit)
 {
     m_input->setNumber(value, unit->precision(), unit->significantDigits());
+}
+
+QString ComboSlider::valueText(double value, const ComboSliderUnit* unit) const
+{
+    return unit->significantDigits() ? numberWithSignificantDigits(value, unit->precision())
+                                     : QString::number(value, 'f', unit->precision());
+}
+
+void ComboSlider::takeHandleValue(double value)
+{
+    const ComboSliderUnit* unit = currentUnit();
+    if (!unit)
+        return;
+    // The user's own value as the input shows it, whatever was read while the handle was held.
+    const QString text = valueText(value, unit);
+    const double v = m_slider->nearestStepValue(text.toDouble());
+    m_input->takeUserValue(text);
+    m_slider->setCurrentValue(v);
+    emit valueEntered(v);
+    emit valueChanged(v);
 }
 
 QString ComboSlider::typedValue(const QString& text, double* value) const
@@ -195,6 +218,12 @@ bool ComboSlider::isScaleVisible(int scaleIndex)
 
 void ComboSlider::setValue(double value)
 {
+    if (m_slider->isDragging()) {
+        // The handle is the user's while they hold it; the input keeps the reading back.
+        if (const ComboSliderUnit* unit = currentUnit())
+            showValue(value, unit);
+        return;
+    }
     if (m_nudgeTimer.isActive()) {
         m_pendingValue = value;
         m_feedbackTimer.start();
@@ -316,7 +345,12 @@ void ComboSlider::acceptInputValue()
 
 void ComboSlider::setInputValue(double value)
 {
-    if (const ComboSliderUnit* unit = currentUnit())
+    const ComboSliderUnit* unit = currentUnit();
+    if (!unit)
+        return;
+    if (m_slider->isDragging())
+        m_input->showHandleValue(valueText(value, unit)); // the handle's value, not yet taken
+    else
         showValue(value, unit);
 }
 
@@ -380,8 +414,7 @@ void ComboSlider::nudge(int direction)
     if (value < unit->minValue())
         value = unit->minValue();
     // The user's own step, taken at once.
-    m_input->takeUserValue(unit->significantDigits() ? numberWithSignificantDigits(value, unit->precision())
-                                                     : QString::number(value, 'f', unit->precision()));
+    m_input->takeUserValue(valueText(value, unit));
     m_slider->setCurrentValue(value);
     emit valueChanged(value);
     m_nudgeTimer.start();

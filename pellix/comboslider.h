@@ -17,8 +17,10 @@ class ScaleSlider;
 // valueChanged fires only for a value the user committed (Return, leaving the field after a
 // change, releasing the handle, an arrow-key nudge); setValue never emits. The input follows the
 // rules of every editable field (EntryState): a reading that comes while the user is at work in the
-// focused input is shown when the entry gives way, and readings are held back for 250 ms after a
-// nudge. A typed value outside the unit's range (or no number at all) is refused: only
+// input is shown when the entry gives way, and readings are held back for 250 ms after a nudge.
+// Pressing the handle ends an entry not yet committed in the input (nothing is sent for it); while
+// the handle is held, readings wait (the handle never jumps under the pointer) and the input shows
+// the handle's value, and the release takes that value once. A typed value outside the unit's range (or no number at all) is refused: only
 // valueEntered reports it, the input is marked with the allowed range and shows the value in
 // force again (told as not taken for a few seconds once the user leaves the input); what the user
 // did not type is never committed in its place. A nudge is taken at once and ends a refusal.
@@ -82,6 +84,9 @@ private:
     QString typedValue(const QString& text, double* value) const;
     // The input's value was taken: reported as entered and, snapped to a step, as changed.
     void takeInputValue();
+    // The handle was let go at this value: the user's value, taken once.
+    void takeHandleValue(double value);
+    QString valueText(double value, const ComboSliderUnit* unit) const;
 
     ComboBox* m_scaleCombo = nullptr;
     LineEditNumber* m_input = nullptr;

@@ -2,8 +2,41 @@
 
 #include "fieldmark.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolTip>
+
+namespace {
+
+// Runs a call after its widget has handled a mouse release.
+class ReleaseWatch : public QObject
+{
+public:
+    ReleaseWatch(QWidget* widget, std::function<void()> done)
+        : QObject(widget)
+        , m_done(std::move(done))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || event->type() != QEvent::MouseButtonRelease || m_inside)
+            return false;
+        m_inside = true;
+        static_cast<QObject*>(watched)->event(event);
+        m_inside = false;
+        m_done();
+        return true;
+    }
+
+private:
+    std::function<void()> m_done;
+    bool m_inside = false;
+};
+
+} // namespace
 
 EntryState::EntryState(QLineEdit* field, OnRefusal onRefusal, Check check)
     : QObject(field)
@@ -57,11 +90,18 @@ bool EntryState::entryShown() const
     return m_phase == Phase::Entry || refusedEntryKept();
 }
 
+bool EntryState::isWindowFocus() const
+{
+    return m_field->window()->focusWidget() == m_field;
+}
+
 bool EntryState::userAtWork() const
 {
+    if (m_phase == Phase::Dragged)
+        return true;
     if (m_phase == Phase::Stepped)
-        return m_field->hasFocus();
-    if (m_field->hasFocus())
+        return isWindowFocus();
+    if (isWindowFocus() && m_field->isVisible())
         return entryShown();
     // A field in a window not shown at all is typed in by the program alone, as the user would:
     // a change not yet committed is still theirs there. A refused entry left standing there is
@@ -125,7 +165,7 @@ EntryState::Outcome EntryState::commit()
         m_reason = reason;
         m_phase = Phase::Refused;
         m_noticeTimer.stop(); // a notice before gives way to this refusal
-        if (m_field->isVisible() && !m_field->hasFocus()) {
+        if (m_field->isVisible() && !isWindowFocus()) {
             // A field already left: the value in force, told at once.
             out.show = m_taken != shown;
             out.text = m_taken;
@@ -169,6 +209,7 @@ EntryState::Outcome EntryState::leave()
     case Phase::Notice:
         return giveWay(QString()); // a notice of an earlier leaving goes with this one
     case Phase::Shown:
+    case Phase::Dragged: // the release takes the handle's value
         break;
     }
     return {};
@@ -195,6 +236,62 @@ EntryState::Outcome EntryState::shownAgain()
     out.show = shownText() != m_taken;
     out.text = m_taken;
     return out;
+}
+
+EntryState::Outcome EntryState::lock()
+{
+    // A notice tells of the user's earlier leaving, and stays.
+    if (m_phase == Phase::Shown || m_phase == Phase::Notice)
+        return {};
+    // Not the user's act: nothing is handed on, nor told.
+    return giveWay(QString());
+}
+
+EntryState::Outcome EntryState::grab()
+{
+    // An entry not yet committed ends with the press, handing nothing on.
+    Outcome out = giveWay(QString());
+    m_phase = Phase::Dragged;
+    return out;
+}
+
+EntryState::Outcome EntryState::dragged(const QString& text)
+{
+    if (m_phase != Phase::Dragged)
+        grab();
+    Outcome out;
+    out.show = shownText() != text;
+    out.text = text;
+    return out;
+}
+
+EntryState::Outcome EntryState::release(const QString& text)
+{
+    // Reads held during the drag are older than the user's act: the handle's value is taken.
+    return step(text);
+}
+
+void EntryState::addDragPartner(QWidget* partner)
+{
+    if (partner && !m_dragPartners.contains(partner))
+        m_dragPartners.append(partner);
+}
+
+void EntryState::afterRelease(QWidget* handleWidget, std::function<void()> done)
+{
+    new ReleaseWatch(handleWidget, std::move(done));
+}
+
+bool EntryState::leavingMayBeDrag() const
+{
+    const QWidget* now = QApplication::focusWidget();
+    if (!now)
+        return false;
+    for (const QPointer<QWidget>& partner : m_dragPartners) {
+        if (partner && (partner == now || now->isAncestorOf(partner)))
+            return true;
+    }
+    return false;
 }
 
 EntryState::Outcome EntryState::giveWay(const QString& reason)

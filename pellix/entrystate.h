@@ -2,16 +2,20 @@
 
 #include "pellix_global.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 
 class QLineEdit;
 
-// The state of the user's entry in one editable field, the same for every kind of field: a line
-// edit with an entry check, the numeric fields, the combo slider's input and the range inputs.
+// The state of the user's entry in one editable field, the same for every kind of field: every
+// line edit (with or without an entry check: without one, every text fits), the numeric fields,
+// the combo slider's input and the range inputs.
 // The field reports each event to it and acts on the outcome (what to show, what to hand on); the
 // state itself never sets the field's text. It draws the field's mark and notice (FieldMark) and
 // owns the notice's timer.
@@ -26,7 +30,17 @@ class QLineEdit;
 //            the field for the user to mend, or the field shows the value in force again;
 //   Notice   the refused entry has given way (the user left the field, or the edit time-out):
 //            the field shows the value in force, marked "Not taken: <reason>" for
-//            FieldMark::kNoticeMs, the reason popped up once.
+//            FieldMark::kNoticeMs, the reason popped up once;
+//   Dragged  the user holds a handle that sets the field's value (a slider of the same control):
+//            the field shows the handle's value, reads wait, and the release takes that value.
+//
+// The user is at work in a field while it is its window's focus widget, whether that window is
+// active or not: another window, a pop-up or minimising the window end nothing. Only leaving for
+// good (the focus moved to another widget of the same window, or the field hidden by the program)
+// ends an entry, and only a show by the program counts as the field shown again. A lock (the
+// program disables the field) is not the user's act: nothing is handed on, and the entry gives way
+// to the value in force without a notice. Pressing a handle ends an entry not yet committed,
+// handing nothing on.
 //
 // What is handed on is always the text shown at the user's act, or, for a change undone (the text
 // back at what the field showed when the entry began), the text the field took last. A read that
@@ -37,7 +51,7 @@ class PELLIX_EXPORT EntryState : public QObject
     Q_OBJECT
 
 public:
-    enum class Phase { Shown, Stepped, Entry, Refused, Notice };
+    enum class Phase { Shown, Stepped, Entry, Refused, Notice, Dragged };
     // What a refused commit leaves in the field.
     enum class OnRefusal { KeepEntry, ShowValueInForce };
     // The reason a text is refused, empty when it fits.
@@ -71,9 +85,12 @@ public:
     QString reason() const { return m_reason; }
     // The user has changed the text, and not back to what it was when they began.
     bool hasChange() const;
-    // The user is at work in the field: an entry of theirs is shown and the field has the focus
-    // (or its window is not shown at all), or they stepped and are still in it.
+    // The user is at work in the field: an entry of theirs is shown and the field is its window's
+    // focus widget (or its window is not shown at all), they stepped and are still in it, or they
+    // hold a handle of the field.
     bool userAtWork() const;
+    // The field is its window's focus widget, whether that window is active or not.
+    bool isWindowFocus() const;
     // The user's entry, shown in the field, is one the check refuses: a step has nothing to go
     // from, and the entry is committed (and refused) instead.
     bool entryRefused() const;
@@ -83,7 +100,10 @@ public:
     // commit: Return, or another commit of the shown text.
     // step: an arrow step or nudge, the text it gives (taken at once). leave: the focus left the
     // field for good; commitChange: leaving commits a change (it has been committed before this
-    // call when so). timedOut: the edit time-out. shownAgain: the field's view is shown again.
+    // call when so). timedOut: the edit time-out. shownAgain: the field's view is shown again by
+    // the program. lock: the program disabled the field. grab: the user pressed a handle of the
+    // field; dragged: the handle's value while it is held (shown, not taken); release: the handle
+    // let go at this text (taken, as a step).
     Outcome read(const QString& text);
     void changed();
     Outcome commit();
@@ -91,6 +111,21 @@ public:
     Outcome leave();
     Outcome timedOut();
     Outcome shownAgain();
+    Outcome lock();
+    Outcome grab();
+    Outcome dragged(const QString& text);
+    Outcome release(const QString& text);
+
+    // The widgets a press on which may begin a drag of this field's value: a slider of the same
+    // control. When the focus leaves the field for one of them (or for a widget that holds one),
+    // leaving waits for the press to be handled, so a press on a handle ends the entry before
+    // leaving could commit it.
+    void addDragPartner(QWidget* partner);
+    // Whether leaving the field for the widget that has the focus now has to wait for the press.
+    bool leavingMayBeDrag() const;
+    // Calls done after the handle widget has handled each mouse release: a slider that reports
+    // nothing for a handle let go where it was pressed still ends the drag.
+    static void afterRelease(QWidget* handleWidget, std::function<void()> done);
 
 signals:
     // A commit of this text was refused.
@@ -118,4 +153,5 @@ private:
     QString m_start;
     QString m_reason;
     QTimer m_noticeTimer;
+    QList<QPointer<QWidget>> m_dragPartners;
 };

@@ -1,5 +1,6 @@
 #include "indicatorbutton.h"
 
+#include <QEvent>
 #include <QGridLayout>
 
 IndicatorButton::IndicatorButton(IndicatorButton::Position position, QWidget* parent)
@@ -50,7 +51,38 @@ void IndicatorButton::setup(IndicatorButton::Position position)
 
     connect(m_button, qOverload<bool>(&QAbstractButton::clicked), this,
             &IndicatorButton::toggleState);
+    connect(m_button, &QAbstractButton::pressed, this, [this] {
+        m_pressed = true;
+        m_activeAtPress = m_active;
+    });
+    m_button->installEventFilter(this);
     showState();
+}
+
+bool IndicatorButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_button)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonRelease && type != QEvent::KeyRelease && type != QEvent::FocusOut
+        && type != QEvent::Hide && type != QEvent::EnabledChange)
+        return false;
+    // The button handles the event first (a release clicks it); what was held back follows.
+    if (!m_pressed)
+        return false;
+    static_cast<QObject*>(m_button)->event(event);
+    if (!m_button->isDown())
+        released();
+    return true;
+}
+
+void IndicatorButton::released()
+{
+    m_pressed = false;
+    if (m_held) {
+        m_held = false;
+        setActive(m_heldActive);
+    }
 }
 
 void IndicatorButton::showState()
@@ -79,6 +111,12 @@ void IndicatorButton::setOffColor(const Indicator::Color& color)
 
 void IndicatorButton::setActive(bool active)
 {
+    if (m_pressed && m_button->isDown()) {
+        // Held back: the click takes the state the user saw at the press.
+        m_held = true;
+        m_heldActive = active;
+        return;
+    }
     m_active = active;
     showState();
 }
@@ -121,7 +159,7 @@ void IndicatorButton::setEnabled(bool enable)
 
 void IndicatorButton::toggleState()
 {
-    m_active = !m_active;
+    m_active = !(m_pressed ? m_activeAtPress : m_active);
     if (m_toggleEnabled)
         showState();
     emit toggled(m_active);

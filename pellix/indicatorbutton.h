@@ -8,7 +8,9 @@
 
 // A lamp beside a Button. The widget keeps an on/off state that each click flips; the lamp
 // follows the state only through setActive (or at once on a click when toggling is enabled),
-// so an owner can show the device's confirmed state while clicks send requests.
+// so an owner can show the device's confirmed state while clicks send requests. A click takes
+// what the user saw when they pressed: it reports the opposite of the state shown at the press,
+// once; a state set while the button is held down is shown after the release.
 class PELLIX_EXPORT IndicatorButton : public QWidget
 {
     Q_OBJECT
@@ -55,15 +57,26 @@ public slots:
 signals:
     void toggled(bool on);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setup(IndicatorButton::Position position);
     void showState();
+    // The button was let go: a state set while it was held is shown now.
+    void released();
 
     Button* m_button = nullptr;
     Indicator* m_indicator = nullptr;
     IndicatorButton::Position m_position = Left;
     bool m_active = false;
     bool m_toggleEnabled = false;
+    // The state shown when the button went down, while it is held.
+    bool m_pressed = false;
+    bool m_activeAtPress = false;
+    // A state set while the button was held.
+    bool m_held = false;
+    bool m_heldActive = false;
     Indicator::Color m_activeColor = Indicator::Green;
     Indicator::Color m_inactiveColor = Indicator::Grey;
 };

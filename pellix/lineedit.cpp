@@ -12,11 +12,9 @@ LineEdit::LineEdit(QWidget* parent)
     m_editTimer.setInterval(5000);
     setMinimumWidth(50);
     QObject::setProperty("flat", true);
+    m_entry = new EntryState(this, EntryState::OnRefusal::KeepEntry, nullptr);
     connect(this, &QLineEdit::returnPressed, this, &LineEdit::saveText);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (m_entry)
-            m_entry->changed();
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { m_entry->changed(); });
 }
 
 LineEdit::~LineEdit() = default;
@@ -47,72 +45,65 @@ void LineEdit::setDarkBackground()
 
 QString LineEdit::savedText() const
 {
-    return m_entry ? m_entry->taken() : m_savedText;
+    return m_entry->taken();
 }
 
 void LineEdit::setEntryCheck(EntryCheck check)
 {
     m_entryCheck = std::move(check);
-    if (!m_entryCheck) {
-        delete m_entry;
-        m_entry = nullptr;
-        return;
-    }
-    const auto onRefusal =
-        m_refusedEntryKept ? EntryState::OnRefusal::KeepEntry : EntryState::OnRefusal::ShowValueInForce;
-    if (!m_entry)
-        m_entry = new EntryState(this, onRefusal, m_entryCheck);
-    else
-        m_entry->setCheck(m_entryCheck);
+    m_entry->setCheck(m_entryCheck);
 }
 
 void LineEdit::setRefusedEntryKept(bool kept)
 {
     m_refusedEntryKept = kept;
-    if (m_entry)
-        m_entry->setOnRefusal(kept ? EntryState::OnRefusal::KeepEntry : EntryState::OnRefusal::ShowValueInForce);
+    m_entry->setOnRefusal(kept ? EntryState::OnRefusal::KeepEntry : EntryState::OnRefusal::ShowValueInForce);
 }
 
 void LineEdit::apply(const EntryState::Outcome& outcome)
 {
     if (outcome.show)
         QLineEdit::setText(outcome.text);
-    if (m_entry->phase() != EntryState::Phase::Entry) {
-        m_editTimer.stop();
-        m_editing = false;
-    }
+    if (m_entry->phase() != EntryState::Phase::Entry)
+        endEditing();
+}
+
+void LineEdit::endEditing()
+{
+    m_editTimer.stop();
+    m_editing = false;
 }
 
 void LineEdit::takeUserValue(const QString& text)
 {
-    if (m_entry)
-        apply(m_entry->step(text));
-    else
-        QLineEdit::setText(text);
+    apply(m_entry->release(text));
     m_savedText = text;
-    m_editTimer.stop();
-    m_editing = false;
+    endEditing();
+}
+
+void LineEdit::grabByHandle()
+{
+    apply(m_entry->grab());
+    endEditing();
+}
+
+void LineEdit::showHandleValue(const QString& text)
+{
+    apply(m_entry->dragged(text));
 }
 
 void LineEdit::setText(QString text)
 {
     m_savedText = text;
-    if (!m_entry) {
-        QLineEdit::setText(text);
-        m_editing = false;
-        return;
-    }
     apply(m_entry->read(text));
 }
 
 void LineEdit::saveText()
 {
-    if (m_entry) {
-        const EntryState::Outcome outcome = m_entry->commit();
-        apply(outcome);
-        if (!outcome.send)
-            return; // refused: the entry state marked the field
-    }
+    const EntryState::Outcome outcome = m_entry->commit();
+    apply(outcome);
+    if (!outcome.send)
+        return; // refused: the entry state marked the field
     m_savedText = text();
     m_editing = false;
     emit textSaved(m_savedText);
@@ -120,15 +111,8 @@ void LineEdit::saveText()
 
 void LineEdit::resetText()
 {
-    if (m_entry) {
-        apply(m_entry->timedOut());
-        m_editTimer.stop();
-        m_editing = false;
-    } else {
-        QLineEdit::setText(m_savedText);
-        m_editTimer.stop();
-        m_editing = false;
-    }
+    apply(m_entry->timedOut());
+    endEditing();
     emit textReset();
     qDebug().noquote() << "Reset: " + savedText();
 }
@@ -149,28 +133,56 @@ void LineEdit::focusInEvent(QFocusEvent* event)
 
 void LineEdit::focusOutEvent(QFocusEvent* event)
 {
-    if (!m_entry) {
-        // Leaving the field commits an edit exactly as Return does.
-        if (m_editing)
-            emit returnPressed();
-    } else if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
-        // Left for good (not for a pop-up menu or another window): a change is committed as by
-        // Return where the edit time-out is on (a refusal then is told at once); whatever is not in
-        // force gives way.
-        const bool commits = m_timeoutEnabled && m_entry->hasChange();
-        if (commits)
-            emit returnPressed();
-        if (!commits || m_entry->phase() == EntryState::Phase::Refused)
-            apply(m_entry->leave());
-        m_editTimer.stop();
-        m_editing = false;
+    const Qt::FocusReason reason = event->reason();
+    // A pop-up menu or another window leaves the field its window's focus widget: not left.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        if (reason == Qt::MouseFocusReason && m_entry->leavingMayBeDrag()) {
+            // The press that took the focus may grab a handle of this field's control, which ends
+            // the entry; leaving is done once the press has been handled.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_entry->isWindowFocus())
+                    leave();
+            });
+        } else {
+            leave();
+        }
     }
     QLineEdit::focusOutEvent(event);
 }
 
+void LineEdit::leave()
+{
+    if (!isEnabled()) {
+        apply(m_entry->lock()); // disabled by the program: nothing of the user's is taken
+        endEditing();
+        return;
+    }
+    const bool commitsOnLeaving = m_timeoutEnabled || m_commitOnLeaving;
+    if (!commitsOnLeaving && m_entry->hasChange() && !m_entry->entryRefused())
+        return; // stays shown for Return, until the program's next text
+    // A change is committed as by Return where leaving commits (a refusal then is told at once);
+    // whatever is not in force gives way.
+    const bool commits = commitsOnLeaving && m_entry->hasChange();
+    if (commits)
+        emit returnPressed();
+    if (!commits || m_entry->phase() == EntryState::Phase::Refused)
+        apply(m_entry->leave());
+    endEditing();
+}
+
 void LineEdit::showEvent(QShowEvent* event)
 {
-    if (m_entry)
+    // Only a show by the program: restoring a minimised window keeps the entry.
+    if (!event->spontaneous())
         apply(m_entry->shownAgain());
     QLineEdit::showEvent(event);
+}
+
+void LineEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        apply(m_entry->lock());
+        endEditing();
+    }
+    QLineEdit::changeEvent(event);
 }

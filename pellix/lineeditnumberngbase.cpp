@@ -60,6 +60,12 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
             &LineEditNumberNGBase::priPopupSliderValueChanging);
     connect(m_popupSlider.data(), &ScaleSliderNG::valueChanged0, this,
             &LineEditNumberNGBase::priPopupSliderValueChanged);
+    connect(m_popupSlider.data(), &ScaleSliderNG::handleGrapped, this, &LineEditNumberNGBase::grabByHandle);
+    // A handle let go where it was pressed reports nothing: the drag ends all the same.
+    EntryState::afterRelease(m_popupSlider.data(), [this] {
+        if (m_entry->phase() == EntryState::Phase::Dragged)
+            takeHandleValue(m_editValue, false);
+    });
 
     if (MarvoMainWindow* mainWindow = MarvoMainWindow::applicationWindow()) {
         connect(mainWindow, &MarvoMainWindow::sigMainWindowMoved, this, &LineEditNumberNGBase::slotMainWindowMoved);
@@ -200,6 +206,34 @@ void LineEditNumberNGBase::showValueInForce()
     m_editValue = m_curValue;
     m_editText = m_valueText;
     showValue(m_valueText);
+}
+
+void LineEditNumberNGBase::grabByHandle()
+{
+    m_editTimer->stop();
+    if (m_entry->grab().show)
+        showValueInForce();
+}
+
+void LineEditNumberNGBase::showHandleValue(double value)
+{
+    if (m_entry->phase() != EntryState::Phase::Dragged)
+        grabByHandle();
+    setEditValue(value);
+    setCurValue(m_editValue); // silently, as setValue would
+    showValue(m_editText);
+}
+
+void LineEditNumberNGBase::takeHandleValue(double value, bool report)
+{
+    m_editTimer->stop();
+    setEditValue(value);
+    setCurValue(m_editValue);
+    // The user's own value: taken at once, whatever was read while the handle was held.
+    m_entry->release(m_valueText);
+    showValue(m_editText);
+    if (report)
+        emit valueChanged(publicValue(m_curValue));
 }
 
 void LineEditNumberNGBase::showRead()
@@ -389,15 +423,15 @@ void LineEditNumberNGBase::priPopupSliderVisibilityChange(bool /*checked*/)
 void LineEditNumberNGBase::priPopupSliderValueChanging(double value)
 {
     qDebug() << "priPopupSliderValueChanging" << value;
-    setEditValue(value);
-    showValue(m_editText);
+    showHandleValue(value);
     emit valueChanging(publicValue(m_editValue));
 }
 
 void LineEditNumberNGBase::priPopupSliderValueChanged(double value)
 {
     qDebug() << "priPopupSliderValueChanged" << value;
-    acceptEditValue(m_editText);
+    // The user's act on the pop-up slider, taken once.
+    takeHandleValue(value, true);
     selectAll();
 }
 
@@ -525,22 +559,43 @@ void LineEditNumberNGBase::focusInEvent(QFocusEvent* event)
 void LineEditNumberNGBase::focusOutEvent(QFocusEvent* event)
 {
     popUpSliderHide();
-    // Left for good (not for a pop-up menu or another window): a change is taken as by Return, and
-    // whatever is not in force then gives way.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
-        const bool commits = m_entry->hasChange();
-        if (commits)
-            acceptEditValue(m_editText); // a refusal is told at once
-        m_editTimer->stop();
-        if ((!commits || m_entry->phase() == EntryState::Phase::Refused) && m_entry->leave().show)
-            showValueInForce();
+    const Qt::FocusReason reason = event->reason();
+    // A pop-up menu or another window leaves the field its window's focus widget: not left.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        if (reason == Qt::MouseFocusReason && m_entry->leavingMayBeDrag()) {
+            // The press that took the focus may grab a handle of this field's control, which ends
+            // the entry; leaving is done once the press has been handled.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_entry->isWindowFocus())
+                    leave();
+            });
+        } else {
+            leave();
+        }
     }
     QLineEdit::focusOutEvent(event);
 }
 
+void LineEditNumberNGBase::leave()
+{
+    m_editTimer->stop();
+    if (!isEnabled()) {
+        if (m_entry->lock().show)
+            showValueInForce(); // disabled by the program: nothing of the user's is taken
+        return;
+    }
+    // A change is taken as by Return, and whatever is not in force then gives way.
+    const bool commits = m_entry->hasChange();
+    if (commits)
+        acceptEditValue(m_editText); // a refusal is told at once
+    if ((!commits || m_entry->phase() == EntryState::Phase::Refused) && m_entry->leave().show)
+        showValueInForce();
+}
+
 void LineEditNumberNGBase::showEvent(QShowEvent* event)
 {
-    if (m_entry->shownAgain().show)
+    // Only a show by the program: restoring a minimised window keeps the entry.
+    if (!event->spontaneous() && m_entry->shownAgain().show)
         showValueInForce();
     QLineEdit::showEvent(event);
 }
@@ -560,6 +615,12 @@ void LineEditNumberNGBase::resizeEvent(QResizeEvent* event)
 void LineEditNumberNGBase::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            // A lock is not the user's act: the entry gives way to the value in force.
+            m_editTimer->stop();
+            if (m_entry->lock().show)
+                showValueInForce();
+        }
         if (!isEnabled() && !m_disabledContent.isEmpty())
             setText(m_disabledContent);
         else

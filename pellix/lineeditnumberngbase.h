@@ -22,9 +22,12 @@ class QTimer;
 //
 // Two values are kept apart: the current value (accepted; reported by valueChanged) and the edit
 // value (follows typing, arrow keys and the pop-up slider; reported by valueChanging). The entry
-// follows the rules of every editable field (EntryState): Return, leaving the field after a change
-// (not for a pop-up menu or another window) and releasing the pop-up slider take the value shown
-// (for a change undone, the current value); an arrow step is taken at once and ends any refusal.
+// follows the rules of every editable field (EntryState): Return and leaving the field after a
+// change (not for a pop-up menu or another window) take the value shown (for a change undone, the
+// current value); an arrow step is taken at once and ends any refusal. Pressing the pop-up
+// slider's handle ends an entry not yet committed (nothing is taken for it); while it is held the
+// field shows its value and setValue waits, and its release takes that value once, as a step.
+// Disabling the field takes nothing: the entry gives way to the current value.
 // An entry that is no number of the range is refused (marked with the allowed range, the
 // accepted value shown again, no valueChanged; told "Not taken" for a few seconds once the user
 // leaves the field). An entry that is not accepted within the edit time-out is dropped (told when
@@ -54,6 +57,16 @@ public:
     double publicValue(double value) const;
 
     static constexpr int kDefaultEditTimeout = 3000;
+
+    // A handle of the same control that sets this field's value was pressed (an entry not yet
+    // committed ends, nothing is reported, setValue waits), moved to the value (shown and made
+    // the current value without a report, as setValue would), and
+    // released at the value: taken as the current value as an arrow step is, reported by
+    // valueChanged when report is set.
+    void grabByHandle();
+    void showHandleValue(double value);
+    void takeHandleValue(double value, bool report);
+    EntryState* entryState() const { return m_entry; }
 
 signals:
     void valueChanging(double value);
@@ -126,6 +139,8 @@ private:
     // Shows the accepted value as the program's (a device's), unless the user is at work in the
     // field.
     void showRead();
+    // The focus left the field for good.
+    void leave();
 
     QTimer* m_editTimer = nullptr;
     EntryState* m_entry = nullptr;

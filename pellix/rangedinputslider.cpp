@@ -21,6 +21,8 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
     m_startInput->setEntryCheck([this](const QString& text) { return refusal(text, m_startMin, m_startMax); });
     m_stopInput->setRefusedEntryKept(false);
     m_stopInput->setEntryCheck([this](const QString& text) { return refusal(text, m_stopMin, m_stopMax); });
+    // Without an edit time-out of its own, the stop input still takes a change the user leaves.
+    m_stopInput->setCommitOnLeaving(true);
     m_slider = new RangedScaleSlider;
     m_slider->setSideMargins(sideMargin);
     m_slider->setStartRange(400.0, 900.0);
@@ -31,12 +33,27 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
 
     connect(m_startInput, &LineEditNumber::numberSaved, this, &RangedInputSlider::checkStartInput);
     connect(m_stopInput, &LineEditNumber::numberSaved, this, &RangedInputSlider::checkStopInput);
-    connect(m_slider, &RangedScaleSlider::startHandleMoved, this, &RangedInputSlider::setStartInput);
-    connect(m_slider, &RangedScaleSlider::startHandleFinishedMoving, this, &RangedInputSlider::setStartInput);
-    connect(m_slider, &RangedScaleSlider::startHandleFinishedMoving, this, &RangedInputSlider::startValueChanged);
-    connect(m_slider, &RangedScaleSlider::stopHandleMoved, this, &RangedInputSlider::setStopInput);
-    connect(m_slider, &RangedScaleSlider::stopHandleFinishedMoving, this, &RangedInputSlider::setStopInput);
-    connect(m_slider, &RangedScaleSlider::stopHandleFinishedMoving, this, &RangedInputSlider::stopValueChanged);
+    // A handle is the user's while they hold it: pressing it ends an entry not yet committed in
+    // its row's input (nothing is sent for it), the input shows the handle's value and keeps
+    // readings back, and the release is taken once.
+    const auto follow = [this](LineEditNumber* input, void (RangedScaleSlider::*grabbed)(),
+                               void (RangedScaleSlider::*moved)(double),
+                               void (RangedScaleSlider::*released)(double),
+                               void (RangedInputSlider::*changed)(double)) {
+        input->entryState()->addDragPartner(m_slider);
+        connect(m_slider, grabbed, input, &LineEdit::grabByHandle);
+        connect(m_slider, moved, input, [this, input](double value) {
+            input->showHandleValue(QString::number(value, 'f', m_precision));
+        });
+        connect(m_slider, released, this, [this, input, changed](double value) {
+            input->takeUserValue(QString::number(value, 'f', m_precision));
+            emit(this->*changed)(value);
+        });
+    };
+    follow(m_startInput, &RangedScaleSlider::startHandleGrapped, &RangedScaleSlider::startHandleMoved,
+           &RangedScaleSlider::startHandleFinishedMoving, &RangedInputSlider::startValueChanged);
+    follow(m_stopInput, &RangedScaleSlider::stopHandleGrapped, &RangedScaleSlider::stopHandleMoved,
+           &RangedScaleSlider::stopHandleFinishedMoving, &RangedInputSlider::stopValueChanged);
 }
 
 RangedInputSlider::~RangedInputSlider()

@@ -12,9 +12,12 @@ class RangedScaleSlider;
 // setters change them (the start never above the stop); dragging the slider only updates the
 // inputs' texts and relays the release as startValueChanged or stopValueChanged. The precision's
 // step acts on the slider's wheel; the inputs' arrow keys are left to the owner. The inputs follow
-// the rules of every editable field (EntryState); a typed value outside its row's range is
-// refused: the input is marked with the range, shows the value in force again (told as not taken
-// for a few seconds once the user leaves it) and nothing is reported.
+// the rules of every editable field (EntryState); both take a change the user leaves (the start
+// input also has the edit time-out). A typed value outside its row's range is refused: the input
+// is marked with the range, shows the value in force again (told as not taken for a few seconds
+// once the user leaves it) and nothing is reported. Pressing a handle ends an entry not yet
+// committed in its row's input (nothing is reported for it); while the handle is held, the input
+// shows its value and the setters move neither, and the release is reported once.
 class PELLIX_EXPORT RangedInputSlider : public RangedInputPanel
 {
     Q_OBJECT

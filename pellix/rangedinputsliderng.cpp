@@ -1,5 +1,6 @@
 #include "rangedinputsliderng.h"
 
+#include "entrystate.h"
 #include "lineeditnumberng.h"
 #include "scalesliderng.h"
 
@@ -25,7 +26,48 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
     connect(m_slider, &ScaleSliderNG::valueChanging1, this, &RangedInputSliderNG::stopValueSliderChanging);
     connect(m_slider, &ScaleSliderNG::valueChanged0, this, &RangedInputSliderNG::startValueSliderChanged);
     connect(m_slider, &ScaleSliderNG::valueChanged1, this, &RangedInputSliderNG::stopValueSliderChanged);
+
+    // A handle is the user's while they hold it: pressing it ends an entry not yet committed in
+    // its row's input (nothing is taken for it), the input shows the handle's value and keeps
+    // readings back, and the release leaves it showing the value taken.
+    const auto inputs = {m_startInput, m_stopInput};
+    for (LineEditNumberNG* input : inputs)
+        input->entryState()->addDragPartner(m_slider);
+    connect(m_slider, &ScaleSliderNG::handleGrapped, this, [this] {
+        if (m_slider->isHandleHeld(0))
+            m_startInput->grabByHandle();
+        if (m_slider->isHandleHeld(1))
+            m_stopInput->grabByHandle();
+    });
+    EntryState::afterRelease(m_slider, [this] {
+        // A handle let go where it was pressed reports nothing: its drag ends all the same.
+        for (int handle = 0; handle < 2; ++handle) {
+            LineEditNumberNG* input = handle == 0 ? m_startInput : m_stopInput;
+            if (input->entryState()->phase() == EntryState::Phase::Dragged)
+                input->takeHandleValue(handle == 0 ? m_slider->value0() : m_slider->value1(), false);
+        }
+    });
 }
+
+namespace {
+
+// The slider's value of a handle reaches its row's input: shown while the handle is held,
+// taken at its release, a reading otherwise.
+void showSliderValue(ScaleSliderNG* slider, LineEditNumberNG* input, int handle, double value)
+{
+    if (slider->isHandleHeld(handle))
+        input->showHandleValue(value);
+    else
+        input->setValue(value);
+}
+
+void takeSliderValue(LineEditNumberNG* input, double value)
+{
+    if (input->entryState()->phase() == EntryState::Phase::Dragged)
+        input->takeHandleValue(value, false);
+}
+
+} // namespace
 
 RangedInputSliderNG::~RangedInputSliderNG() = default;
 
@@ -145,22 +187,24 @@ void RangedInputSliderNG::stopValueInputChanged(double value)
 
 void RangedInputSliderNG::startValueSliderChanging(double value)
 {
-    m_startInput->setValue(value);
+    showSliderValue(m_slider, m_startInput, 0, value);
     emit startValueChanging(value);
 }
 
 void RangedInputSliderNG::stopValueSliderChanging(double value)
 {
-    m_stopInput->setValue(value);
+    showSliderValue(m_slider, m_stopInput, 1, value);
     emit stopValueChanging(value);
 }
 
 void RangedInputSliderNG::startValueSliderChanged(double value)
 {
+    takeSliderValue(m_startInput, value);
     emit startValueChanged(value);
 }
 
 void RangedInputSliderNG::stopValueSliderChanged(double value)
 {
+    takeSliderValue(m_stopInput, value);
     emit stopValueChanged(value);
 }

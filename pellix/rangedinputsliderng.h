@@ -9,7 +9,10 @@ class ScaleSliderNG;
 
 // The range panel of the newer generation: "Start" and "Stop" rows with LineEditNumberNG inputs
 // above a ScaleSliderNG in its double-handle mode, which keeps the two values ordered and within
-// the allowed handle distance. The widget's values are the slider's.
+// the allowed handle distance. The widget's values are the slider's. Pressing a handle ends an
+// entry not yet committed in its row's input (nothing is taken for it); while the handle is held
+// the input shows its value and keeps readings back, and after the release it shows the value
+// taken.
 class PELLIX_EXPORT RangedInputSliderNG : public RangedInputPanel
 {
     Q_OBJECT

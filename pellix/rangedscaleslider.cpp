@@ -161,7 +161,8 @@ void RangedScaleSlider::setStopRange(double minValue, double maxValue)
 
 void RangedScaleSlider::setCurrentStartValue(double value, bool adjustStop)
 {
-    if (m_fixedStart)
+    // A fixed handle stays, and a held one is the user's: it does not jump under the pointer.
+    if (m_fixedStart || m_dragging == Start)
         return;
     m_startValue = std::max(m_startMin, std::min(m_startMax, value));
     if (m_startValue > m_stopValue && adjustStop) {
@@ -174,7 +175,7 @@ void RangedScaleSlider::setCurrentStartValue(double value, bool adjustStop)
 
 void RangedScaleSlider::setCurrentStopValue(double value, bool adjustStart)
 {
-    if (m_fixedStop)
+    if (m_fixedStop || m_dragging == Stop)
         return;
     m_stopValue = std::max(m_stopMin, std::min(m_stopMax, value));
     if (m_startValue > m_stopValue && adjustStart) {

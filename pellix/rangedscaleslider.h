@@ -8,7 +8,8 @@
 // The older painted range slider: a start and a stop handle on one track, each with its own
 // allowed range; the start never passes the stop while dragging. Either handle can be fixed.
 // The scale is widened to whole label steps. It reports while a handle moves and when it is
-// released; the wheel moves both values together by the nudge.
+// released; the wheel moves both values together by the nudge. A handle the user holds is not
+// moved by the setters.
 class PELLIX_EXPORT RangedScaleSlider : public QLabel
 {
     Q_OBJECT

@@ -58,6 +58,9 @@ public:
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
     bool hideHandleOnDisable() const { return m_hideHandleOnDisable; }
+    // Whether the user holds a handle (the first or second), or either.
+    bool isHandleHeld(int index) const { return (index == 0 || index == 1) && m_dragging[index]; }
+    bool isHeld() const { return anyDragging(); }
 
     void setDoubleSlider(bool on);
     void setScaleType(ScaleSliderNG::ScaleType type);

@@ -1,6 +1,7 @@
 #include "sliderinputpanel.h"
 
 #include "containerwidget.h"
+#include "entrystate.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -44,10 +45,29 @@ SliderInputPanel::~SliderInputPanel() = default;
 
 void SliderInputPanel::connectParts()
 {
+    // The handle is the user's while they hold it: pressing it ends an entry not yet committed in
+    // the input (nothing is taken for it), the input shows the handle's value and keeps readings
+    // back, and the release leaves the input showing the value taken.
+    input->entryState()->addDragPartner(slider);
+    connect(slider, &ScaleSliderNG::handleGrapped, input, &LineEditNumberNG::grabByHandle);
     connect(slider, &ScaleSliderNG::valueChanging0, this, &SliderInputPanel::valueChanging);
-    connect(slider, &ScaleSliderNG::valueChanging0, input, &LineEditNumberNG::setValue);
+    connect(slider, &ScaleSliderNG::valueChanging0, input, [this](double value) {
+        if (slider->isHeld())
+            input->showHandleValue(value);
+        else
+            input->setValue(value);
+    });
+    connect(slider, &ScaleSliderNG::valueChanged0, this, [this](double value) {
+        if (input->entryState()->phase() == EntryState::Phase::Dragged)
+            input->takeHandleValue(value, false);
+    });
     connect(slider, &ScaleSliderNG::valueChanged0, this, &SliderInputPanel::valueChanged);
     connect(input, &LineEditNumberNG::valueChanged, slider, &ScaleSliderNG::changeValue0);
+    // A handle let go where it was pressed reports nothing: the drag ends all the same.
+    EntryState::afterRelease(slider, [this] {
+        if (input->entryState()->phase() == EntryState::Phase::Dragged)
+            input->takeHandleValue(slider->value0(), false);
+    });
 }
 
 void SliderInputPanel::layOutVertical(QWidget* title, bool swap)

@@ -11,7 +11,10 @@
 // Common ground of the ready-made slider panels: a ScaleSliderNG paired with a numeric input and
 // its unit label, on a dark container. The panel exposes one value (the slider's first handle).
 // Dragging reports valueChanging on every step and valueChanged at the release; an accepted
-// entry in the input drives the slider, which reports both. setValue moves both parts silently.
+// entry in the input drives the slider, which reports both. setValue moves both parts silently,
+// except while the user holds the handle: then neither moves, the input showing the handle's value
+// (pressing the handle ends an entry not yet committed in the input, nothing taken for it), and
+// the release leaves the input showing the value it took.
 // The concrete panels add their title and choose the layout.
 class PELLIX_EXPORT SliderInputPanel : public QWidget
 {

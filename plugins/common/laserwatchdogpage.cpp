@@ -58,6 +58,17 @@ LaserWatchdogPage::LaserWatchdogPage(Variant variant, QWidget* parent)
     m_timeout->setMaximumWidth(50);
     m_timeout->enableTimeout(true);
     m_timeout->setDarkBackground();
+    // A number the register cannot hold (or no number at all) is refused: nothing is sent, the
+    // field keeps what was typed, marked with the allowed range, while the user is in it, and
+    // tells "Not taken" and shows the value in force once they leave it.
+    m_timeout->setEntryCheck([](const QString& text) {
+        bool isNumber = false;
+        const double value = text.toDouble(&isNumber);
+        int timeout = 0;
+        if (isNumber && timeoutFromNumber(value, &timeout))
+            return QString();
+        return FieldMark::rangeText(0, MaxTimeout, 0, tr("s"));
+    });
 
     auto* timeoutRow = new QHBoxLayout;
     timeoutRow->setContentsMargins(rowIndent, 0, 0, 0);
@@ -102,19 +113,13 @@ void LaserWatchdogPage::setWatchdog(int index)
 
 void LaserWatchdogPage::setWatchdogTimeout(int timeout)
 {
-    FieldMark::clear(m_timeout);
     m_timeout->setNumber(timeout, 0, false);
 }
 
 void LaserWatchdogPage::confirmTimeout(double value)
 {
-    // A number the register cannot hold is refused: nothing is sent, and the field keeps what
-    // was typed, marked with the allowed range, until the next edit or the device's value.
+    // The field's check let only numbers the register holds through.
     int timeout = 0;
-    if (!timeoutFromNumber(value, &timeout)) {
-        FieldMark::markOutOfRange(m_timeout, 0, MaxTimeout, 0, tr("s"));
-        return;
-    }
-    FieldMark::clear(m_timeout);
-    emit watchdogTimeoutChanged(timeout);
+    if (timeoutFromNumber(value, &timeout))
+        emit watchdogTimeoutChanged(timeout);
 }

@@ -274,13 +274,21 @@ void tst_AddressField::refusedEntryGivesWay()
         w.window.hide();
         w.window.show();
     } else {
+        // The user looks away: the field is still their window's focus widget, and the refused
+        // entry stays for them to mend, marked; the program's text waits for the entry to give way.
         QWidget elsewhere;
         elsewhere.show();
         QApplication::setActiveWindow(&elsewhere);
         QTRY_VERIFY(!w.field->hasFocus());
-        QCOMPARE(w.field->text(), typed); // the user looks away: the entry stays
-        shown = kind == AddressField::Port ? QStringLiteral("503") : QStringLiteral("010.000.000.006");
-        w.field->setText(shown);
+        QCOMPARE(w.field->text(), typed);
+        const QString read = kind == AddressField::Port ? QStringLiteral("503") : QStringLiteral("010.000.000.006");
+        w.field->setText(read);
+        QCOMPARE(w.field->text(), typed);
+        QCOMPARE(FieldMark::isMarked(w.field), true);
+        QCOMPARE(w.field->toolTip(), reason);
+        QCOMPARE(w.field->savedText(), read);
+        QCOMPARE(saved.count(), 0);
+        return;
     }
     QCOMPARE(w.field->text(), shown);
     const bool told = ending == QLatin1String("focus to another field");
