@@ -204,18 +204,31 @@ inline void refusedEntryGivesWay(MainView* view, const DeviceRead& read)
     view->show();
     QVERIFY2(showsDevice(2), qPrintable(edit->text()));
 
-    // A register read while the user is away in another window.
+    // A register read while the user is away in another window waits: the field is still their
+    // window's focus widget, the entry theirs to mend. Back in the window, leaving the field shows
+    // the read, the entry told as not taken.
     QApplication::setActiveWindow(view);
     QVERIFY(QTest::qWaitForWindowActive(view));
     typeRefused();
     if (QTest::currentTestFailed())
         return;
-    QWidget elsewhere;
-    elsewhere.show();
-    QApplication::setActiveWindow(&elsewhere);
+    {
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QTRY_VERIFY(!edit->hasFocus());
+        read(field, 3);
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(FieldMark::isMarked(edit));
+        QCOMPARE(edit->toolTip(), reason);
+    }
+    QApplication::setActiveWindow(view);
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QTRY_VERIFY(edit->hasFocus());
+    page->hostnameEdit()->setFocus();
     QTRY_VERIFY(!edit->hasFocus());
-    read(field, 3);
-    QVERIFY2(showsDevice(3), qPrintable(edit->text()));
+    QCOMPARE(edit->text(), deviceText(field, 3));
+    QCOMPARE(edit->toolTip(), QStringLiteral("Not taken: ") + reason);
 
     QCOMPARE(sent.count(), 0);
 }

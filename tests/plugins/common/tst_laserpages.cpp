@@ -383,6 +383,8 @@ void TestLaserPages::watchdogTimeoutEntry()
     LineEditNumber* field = mainLaserView ? view.watchdogTimeoutField() : page.timeoutEdit();
     const auto showDeviceValue = [&] { mainLaserView ? view.setWatchdogTimeout(10) : page.setWatchdogTimeout(10); };
     shownWidget->show();
+    QApplication::setActiveWindow(shownWidget);
+    QVERIFY(QTest::qWaitForWindowActive(shownWidget));
     showDeviceValue();
     QSignalSpy timeouts(&page, &LaserWatchdogPage::watchdogTimeoutChanged);
     QSignalSpy viewTimeouts(&view, &TalvexBaseView::watchdogTimeoutChanged);
@@ -393,8 +395,24 @@ void TestLaserPages::watchdogTimeoutEntry()
         QCOMPARE(sentSpy.size(), 0);
         QVERIFY(FieldMark::isMarked(field));
         QCOMPARE(field->toolTip(), QStringLiteral("Allowed range: 0 to 255 s"));
-        // The device's value takes the mark away.
+        if (!field->isVisible()) {
+            // A field on a page not shown is no one's to mend: the device's value takes the mark
+            // away at once.
+            showDeviceValue();
+            QCOMPARE(field->text(), QStringLiteral("10"));
+            QVERIFY(!FieldMark::isMarked(field));
+            return;
+        }
+        // The device's value waits while the user is in the field to mend the entry; leaving the
+        // field shows it, telling the entry as not taken, and the next value takes the mark away.
         showDeviceValue();
+        QCOMPARE(field->text(), shown);
+        QVERIFY(FieldMark::isMarked(field));
+        field->clearFocus();
+        QCOMPARE(field->text(), QStringLiteral("10"));
+        QCOMPARE(field->toolTip(), QStringLiteral("Not taken: Allowed range: 0 to 255 s"));
+        QCOMPARE(sentSpy.size(), 0);
+        mainLaserView ? view.setWatchdogTimeout(11) : page.setWatchdogTimeout(11);
         QVERIFY(!FieldMark::isMarked(field));
         return;
     }
