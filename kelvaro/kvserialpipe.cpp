@@ -2,6 +2,10 @@
 
 #include "kvlogging.h"
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace {
 
 struct SerialRate {
@@ -58,6 +62,7 @@ bool KVSerialPipe::open(qint8 speedCap)
 {
     if (m_open)
         close();
+    m_fatalReported = false;
 
     if (!m_serialPort)
         return m_open;
@@ -186,12 +191,41 @@ QString KVSerialPipe::getErrorMessage(QSerialPort::SerialPortError error) const
     }
 }
 
+bool KVSerialPipe::deviceIsGone(QSerialPort::SerialPortError error) const
+{
+    if (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError)
+        return true;
+    if (!m_open || !m_serialPort || !m_serialPort->isOpen())
+        return true;
+#ifdef Q_OS_UNIX
+    // A terminal whose far side went away (a USB adapter pulled, a pseudo-terminal's master
+    // closed) is hung up: each read then returns nothing, which the serial device reports as
+    // a read error, again and again. The descriptor says so at once.
+    pollfd line {int(m_serialPort->handle()), POLLIN, 0};
+    if (line.fd >= 0 && ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
+#endif
+    return false;
+}
+
 void KVSerialPipe::slotError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || error == QSerialPort::UnsupportedOperationError)
         return;
-    qCDebug(lcKvLink) << "serial" << m_name << "error" << error
-                      << (m_serialPort ? m_serialPort->errorString() : QString());
+    const QString text = m_serialPort ? m_serialPort->errorString() : QString();
+    if (!deviceIsGone(error)) {
+        // The port is still open and its line up. Typically a read found nothing: the
+        // readiness of the port was seen, but the input was discarded (a new request clears
+        // it) before the read came round, as happens when a reply arrives just as its time-out
+        // ends. The port goes on working; the error is only noted.
+        qCInfo(lcKvLink) << "serial" << m_name << "error" << error << text << "- the port stays open";
+        m_serialPort->clearError();
+        return;
+    }
+    if (m_fatalReported)
+        return;
+    m_fatalReported = true;
+    qCDebug(lcKvLink) << "serial" << m_name << "error" << error << text;
     emit sigFatalError(tr("An I/O error %1 occurred on pipe %2")
                            .arg(QString::number(static_cast<int>(error)), pipeName()));
 }

@@ -39,6 +39,12 @@ protected slots:
 
 private:
     bool isUsable() const;
+    // Whether the error means the device is gone: it was removed or its far side closed (a
+    // hang-up), or the port is no longer open.
+    bool deviceIsGone(QSerialPort::SerialPortError error) const;
 
     QPointer<QSerialPort> m_serialPort;
+    // Set once the loss of the device has been reported; the serial device may go on reporting
+    // errors until the owner has closed the port. Cleared by the next open.
+    bool m_fatalReported = false;
 };

@@ -2,10 +2,12 @@
 
 #include "simpty.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -14,13 +16,11 @@
 
 namespace {
 
-// Gives the tests the device-error entry point that the serial device normally drives.
-class ExposedSerialPipe : public KVSerialPipe
+// The pipe's serial device, whose error reports the tests deliver as it would.
+QSerialPort* serialDevice(KVSerialPipe& pipe)
 {
-public:
-    using KVSerialPipe::KVSerialPipe;
-    using KVSerialPipe::slotError;
-};
+    return pipe.findChild<QSerialPort*>();
+}
 
 bool writeMaster(const SimPty& pty, const QByteArray& bytes)
 {
@@ -109,6 +109,8 @@ private slots:
     void errorMessages();
     void runtimeErrors_data();
     void runtimeErrors();
+    void inputDiscardedBeforeItsReadKeepsThePort();
+    void farSideClosedIsReportedOnce();
 
 private:
     SimPty* m_pty = nullptr;
@@ -116,6 +118,7 @@ private:
 
 void TestKVSerialPipe::init()
 {
+    qRegisterMetaType<QSerialPort::SerialPortError>(); // for the spies on the serial device
     m_pty = new SimPty;
     if (!m_pty->isValid())
         QSKIP(qPrintable("no pseudo-terminal: " + m_pty->errorString()));
@@ -415,37 +418,146 @@ void TestKVSerialPipe::errorMessages()
     QCOMPARE(pipe.getErrorMessage(static_cast<QSerialPort::SerialPortError>(code)), text);
 }
 
+// Bytes still pass both ways through the pipe.
+static bool passesBytes(KVSerialPipe& pipe, const SimPty& pty)
+{
+    if (!writeMaster(pty, "in") || drainPipe(pipe, 2) != QByteArray("in"))
+        return false;
+    QByteArray tx("out");
+    pipe.slotSendTxBytes(tx.data(), tx.size());
+    return readMaster(pty, 3) == QByteArray("out");
+}
+
+// An error report of the serial device closes the pipe (reported to its owner, who closes it)
+// only when the device is gone: removed (resource error, device not found), its far side
+// closed, or the port no longer open. With the port open and its line up the pipe stays usable.
 void TestKVSerialPipe::runtimeErrors_data()
 {
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("fatal");
 
     for (int code = 0; code <= 13; ++code) {
-        const bool fatal = code != QSerialPort::NoError
-            && code != QSerialPort::UnsupportedOperationError;
-        QTest::addRow("code %d", code) << code << fatal;
+        const bool ignored = code == QSerialPort::NoError || code == QSerialPort::UnsupportedOperationError;
+        const bool gone = code == QSerialPort::ResourceError || code == QSerialPort::DeviceNotFoundError;
+        QTest::addRow("code %d, line up", code) << code << "line up" << gone;
+        QTest::addRow("code %d, port closed under the pipe", code) << code << "port closed" << !ignored;
+        // Once the far side is gone the device itself goes on reporting errors: the codes that
+        // are ignored would be followed by those.
+        if (!ignored)
+            QTest::addRow("code %d, far side closed", code) << code << "far side closed" << true;
     }
 }
 
 void TestKVSerialPipe::runtimeErrors()
 {
     QFETCH(int, code);
+    QFETCH(QString, state);
     QFETCH(bool, fatal);
+    const auto error = static_cast<QSerialPort::SerialPortError>(code);
+    const QString path = m_pty->slavePath();
 
-    ExposedSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    KVSerialPipe pipe(path, 50, nullptr);
     QVERIFY(pipe.open());
+    QSerialPort* device = serialDevice(pipe);
+    QVERIFY(device);
     QSignalSpy spy(&pipe, &KVPipe::sigFatalError);
+    if (state == QLatin1String("port closed"))
+        device->close();
+    else if (state == QLatin1String("far side closed")) {
+        delete m_pty;
+        m_pty = nullptr;
+    }
 
-    pipe.slotError(static_cast<QSerialPort::SerialPortError>(code));
+    // Delivered the way the serial device reports it; a second report of a lost device is not
+    // passed on again.
+    emit device->errorOccurred(error);
+    emit device->errorOccurred(error);
 
-    QVERIFY(pipe.isOpen()); // the pipe leaves closing to its owner
+    QVERIFY(pipe.isOpen()); // closing is left to the pipe's owner
     if (!fatal) {
         QCOMPARE(spy.count(), 0);
+        if (state == QLatin1String("line up")) {
+            QVERIFY(device->isOpen());
+            QVERIFY(passesBytes(pipe, *m_pty));
+            QCOMPARE(spy.count(), 0);
+        }
         return;
     }
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toString(),
-             QStringLiteral("An I/O error %1 occurred on pipe %2").arg(code).arg(m_pty->slavePath()));
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("An I/O error %1 occurred on pipe %2").arg(code).arg(path));
+    if (state == QLatin1String("far side closed")) {
+        // The hung-up line keeps the device reporting errors while the owner has not closed it.
+        QTest::qWait(50);
+        QCOMPARE(spy.count(), 1);
+    }
+    // Reopened, the pipe reports a loss again.
+    if (state != QLatin1String("port closed"))
+        return;
+    QVERIFY(pipe.open());
+    emit device->errorOccurred(QSerialPort::ResourceError);
+    QCOMPARE(spy.count(), 2);
+}
+
+// The real case behind a read error on a working port: the port was seen readable, and in the
+// same turn of the event loop a timer's handler sends a request, which discards the input, so
+// the read finds nothing. A reply that arrives just as its time-out ends does this.
+void TestKVSerialPipe::inputDiscardedBeforeItsReadKeepsThePort()
+{
+    const QByteArray dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
+    if (dispatcher != "QEventDispatcherGlib")
+        QSKIP("only the GLib event dispatcher runs due timers before the readiness of the same turn");
+
+    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
+    QVERIFY(pipe.open());
+    QSerialPort* device = serialDevice(pipe);
+    QVERIFY(device);
+    QSignalSpy errors(device, &QSerialPort::errorOccurred);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+
+    const auto readErrors = [&] {
+        int n = 0;
+        for (const QList<QVariant>& args : qAsConst(errors))
+            n += args.at(0).value<QSerialPort::SerialPortError>() == QSerialPort::ReadError;
+        return n;
+    };
+    for (int attempt = 0; attempt < 20 && readErrors() == 0; ++attempt) {
+        QVERIFY(writeMaster(*m_pty, kFrameBytes));
+        pollfd line {int(device->handle()), POLLIN, 0};
+        QCOMPARE(::poll(&line, 1, 3000), 1); // the bytes are there, not yet read
+        QTimer::singleShot(0, &pipe, [&pipe] { pipe.slotDiscardRxBytes(); });
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
+    QVERIFY2(readErrors() > 0, "the read never found the input gone");
+
+    QCOMPARE(fatal.count(), 0);
+    QVERIFY(pipe.isOpen());
+    QVERIFY(device->isOpen());
+    QVERIFY(passesBytes(pipe, *m_pty));
+    QCOMPARE(fatal.count(), 0);
+}
+
+// The far side of the terminal closes (the device is gone): the serial device keeps reporting
+// errors on the hung-up line; the pipe reports the loss once.
+void TestKVSerialPipe::farSideClosedIsReportedOnce()
+{
+    const QString path = m_pty->slavePath();
+    KVSerialPipe pipe(path, 50, nullptr);
+    QVERIFY(pipe.open());
+    QSignalSpy errors(serialDevice(pipe), &QSerialPort::errorOccurred);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+
+    delete m_pty;
+    m_pty = nullptr;
+
+    QTRY_COMPARE(fatal.count(), 1);
+    QVERIFY2(fatal.at(0).at(0).toString().endsWith(QStringLiteral(" occurred on pipe ") + path),
+             qPrintable(fatal.at(0).at(0).toString()));
+    QTRY_VERIFY(errors.count() > 2);
+    QCOMPARE(fatal.count(), 1);
+    pipe.close(); // as its owner does
+    QVERIFY(!pipe.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestKVSerialPipe)
