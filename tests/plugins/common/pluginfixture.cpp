@@ -164,9 +164,9 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
     m_kv->NetworkPipeDel(portName);
     // The response time-out: the simulator answers in a thread of this process, which a busy
     // machine may hold up for a while, most of all on its first requests (code not yet paged
-    // in). The bus scan asks an address twice before it counts it as empty, so a device is
-    // missed only when both queries wait longer than this; each empty address of a set's
-    // range costs twice this much.
+    // in). The set's devices are entered as predefined devices (connectAll), so a late reply
+    // only has a request asked again; each empty address within a set's range costs the scan
+    // twice this much.
     if (m_kv->NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcpPort,
                              QAbstractSocket::TcpSocket, 60, false)
         != PipeOk)
@@ -203,8 +203,10 @@ SimBus* PluginFixture::addSimulatedBusOnPty(const QString& configFile, QString* 
     return simBus;
 }
 
+// From the buses as they are now; a port takes them when its controller is made.
 void PluginFixture::predefineDevices()
 {
+    m_kv->clrPreDefinedDevices();
     for (const auto& port : m_ports) {
         for (const auto& device : port->runner->bus()->devices())
             m_kv->addPreDefinedDevice(port->name, device->address(), device->moduleType());
@@ -242,6 +244,7 @@ bool PluginFixture::connectAll(int timeoutMs)
     m_kv->SetAdvancedSettingsEnabled(true);
     m_kv->SetSpecificScanRangeStatus(true);
     m_kv->SetSpecificScanRange(1, quint8(m_highestAddress));
+    predefineDevices();
     QStringList names;
     for (const auto& port : m_ports)
         names.append(port->name);

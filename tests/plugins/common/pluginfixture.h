@@ -70,12 +70,6 @@ public:
     // terminal's path) goes to *portName. Null on failure.
     SimBus* addSimulatedBusOnPty(const QString& configFile, QString* portName);
 
-    // Enters every device of every added bus as a predefined device of its port, as the
-    // program's simulator session does: each port then scans only its own range, from its lowest
-    // to its highest device, and the devices themselves are never probed. Call it after the
-    // last device was added, before connectAll.
-    void predefineDevices();
-
     // Calls prepare with the extension of the device as soon as it exists, before its first
     // main-loop turn: for a test that changes an extension's timing before it starts up (the
     // start-up sequence, and so connectAll, waits until the extension is ready). Looked for
@@ -88,6 +82,12 @@ public:
     void shortenReadyWait();
 
     // Opens every added port and waits until the connection is up (start-up sequence done).
+    // Every device then on an added bus is entered as a predefined device of its port, as the
+    // program's simulator session enters them: the devices are known, never probed, so a
+    // present device is never lost to a reply that a busy machine held up; each port scans
+    // only its own range, from its lowest to its highest device. A device a test removed
+    // before connecting is not entered. (The port keeps what it was given at its first
+    // connect for later connects of the same fixture.)
     bool connectAll(int timeoutMs = 30000);
     bool disconnectAll(int timeoutMs = 30000);
 
@@ -138,6 +138,7 @@ private:
 
     // The folder holding copies of exactly these plug-ins, made once per process and set.
     static QString pluginFolder(const QStringList& pluginFiles);
+    void predefineDevices();
 
     std::unique_ptr<ConnectionWarningGuard> m_guard;
     std::unique_ptr<KVHandler> m_kv;

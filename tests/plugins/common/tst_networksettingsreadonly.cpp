@@ -148,7 +148,6 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort_data()
 {
     QTest::addColumn<QStringList>("plugins");
     QTest::addColumn<QString>("config");
-    QTest::addColumn<bool>("predefined"); // the set's devices entered as the simulator session does
     QTest::addColumn<int>("viewAddress"); // the extension whose view holds the Ethernet page
     QTest::addColumn<int>("moduleAddress"); // the module that holds the network registers
     QTest::addColumn<QString>("assignment"); // the address-assignment chooser; empty when none
@@ -160,7 +159,6 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort_data()
         const char* name;
         QStringList plugins;
         const char* config;
-        bool predefined;
         int viewAddress;
         int moduleAddress;
         const char* assignment;
@@ -168,21 +166,21 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort_data()
     };
     const QString gorvik = QStringLiteral(GORVIK_PLUGIN_FILE);
     const Product products[] = {
-        {"Lisarn", {QStringLiteral(LISARN_PLUGIN_FILE), gorvik}, "lisarn.json", true, 15, 3, "ipAssignmentCombo",
+        {"Lisarn", {QStringLiteral(LISARN_PLUGIN_FILE), gorvik}, "lisarn.json", 15, 3, "ipAssignmentCombo",
          laserPageEdits()},
-        {"Gorvik", {gorvik}, "gorvik.json", false, 1, 4, "ipAssignmentCombo", laserPageEdits()},
-        {"G3", {QStringLiteral(TALVEXG3_PLUGIN_FILE)}, "talvexg3.json", false, 1, 5, "ipAssignmentCombo",
+        {"Gorvik", {gorvik}, "gorvik.json", 1, 4, "ipAssignmentCombo", laserPageEdits()},
+        {"G3", {QStringLiteral(TALVEXG3_PLUGIN_FILE)}, "talvexg3.json", 1, 5, "ipAssignmentCombo",
          laserPageEdits()},
-        {"FS-10", {QStringLiteral(TALVEXFS10_PLUGIN_FILE)}, "talvexfs10.json", false, 1, 3, "ipAssignmentCombo",
+        {"FS-10", {QStringLiteral(TALVEXFS10_PLUGIN_FILE)}, "talvexfs10.json", 1, 3, "ipAssignmentCombo",
          laserPageEdits()},
-        {"RI-20 Alpha", {QStringLiteral(TALVEXFS20ALPHA_PLUGIN_FILE)}, "talvexfs20alpha.json", false, 1, 2,
+        {"RI-20 Alpha", {QStringLiteral(TALVEXFS20ALPHA_PLUGIN_FILE)}, "talvexfs20alpha.json", 1, 2,
          "ipAssignmentCombo", laserPageEdits()},
-        {"VU-50", {QStringLiteral(TALVEXVU50_PLUGIN_FILE)}, "talvexvu50.json", false, 1, 2, "ipAssignmentCombo",
+        {"VU-50", {QStringLiteral(TALVEXVU50_PLUGIN_FILE)}, "talvexvu50.json", 1, 2, "ipAssignmentCombo",
          laserPageEdits(QStringLiteral("subnetEdit"), QStringLiteral("gatewayEdit"))},
-        {"Ulvane XP", {QStringLiteral(ULVANE_PLUGIN_FILE)}, "ulvane.json", false, 1, 1, "ipAssignmentCombo",
+        {"Ulvane XP", {QStringLiteral(ULVANE_PLUGIN_FILE)}, "ulvane.json", 1, 1, "ipAssignmentCombo",
          laserPageEdits()},
         // Its own fields: the system's address and port, and the host it reports to.
-        {"FEYRO", {QStringLiteral(FEYRO_PLUGIN_FILE)}, "feyro.json", false, 1, 1, "",
+        {"FEYRO", {QStringLiteral(FEYRO_PLUGIN_FILE)}, "feyro.json", 1, 1, "",
          {{QStringLiteral("systemIp"), QStringLiteral("10.20.30.40"), 0xB0, hexBytes("0a141e28")},
           {QStringLiteral("systemPort"), QStringLiteral("10020"), 0xB4, hexBytes("2427")},
           {QStringLiteral("computerIp"), QStringLiteral("10.20.30.50"), 0xB7, hexBytes("0a141e32")},
@@ -191,7 +189,7 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort_data()
     for (const Product& p : products) {
         for (const bool serial : {false, true}) {
             QTest::addRow("%s, %s", p.name, serial ? "pseudo-terminal" : "TCP")
-                << p.plugins << QString::fromLatin1(p.config) << p.predefined << p.viewAddress << p.moduleAddress
+                << p.plugins << QString::fromLatin1(p.config) << p.viewAddress << p.moduleAddress
                 << QString::fromLatin1(p.assignment) << p.edits << serial;
         }
     }
@@ -201,7 +199,6 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort()
 {
     QFETCH(QStringList, plugins);
     QFETCH(QString, config);
-    QFETCH(bool, predefined);
     QFETCH(int, viewAddress);
     QFETCH(int, moduleAddress);
     QFETCH(QString, assignment);
@@ -216,8 +213,6 @@ void TestNetworkSettingsReadOnly::networkSettingsOnlyOverASerialPort()
         QVERIFY(fixture->addSimulatedBusOnPty(config, &port));
     else
         QVERIFY(fixture->addSimulatedBus(port, config));
-    if (predefined)
-        fixture->predefineDevices();
     QVERIFY(fixture->connectAll());
     QTRY_VERIFY(fixture->extension(port, viewAt) && fixture->extension(port, viewAt)->extIsReady()
                 && fixture->view(port, viewAt) && fixture->view(port, viewAt)->isEnabled());

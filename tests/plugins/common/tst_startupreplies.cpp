@@ -107,8 +107,8 @@ void TestStartupReplies::everyListedAddressHangsUnderTheLaser()
     QFETCH(int, zero);
     QFETCH(int, outside);
     // The start-up need not succeed (a list may name a booster where the set has none): the
-    // items are moved by its first step. The devices are entered beforehand, so that each has
-    // its item before that step, however slowly a scan would find them.
+    // items are moved by its first step. The fixture enters the devices as predefined devices,
+    // so that each has its item before that step, however slowly a scan would find them.
     QVERIFY(startProduct(
         fixture, plugin, {kPort}, config,
         [&](SimBus* bus) {
@@ -117,7 +117,6 @@ void TestStartupReplies::everyListedAddressHangsUnderTheLaser()
                 if (!bus->device(quint8(address)))
                     bus->addDevice(quint8(address), kUnservedType)->addStandardRegisters();
             }
-            fixture->predefineDevices();
         },
         false));
     for (int address : {typed, zero, outside})

@@ -130,9 +130,8 @@ bool TestFeyroMultiExt::start(bool withFarModule)
         for (auto it = registers.cbegin(); it != registers.cend(); ++it)
             far->setRegister(it.key(), it.value());
     }
-    // The Wendal system's modules reach address 96: the known modules are not probed, and an
-    // empty address between them is asked once.
-    fixture->predefineDevices();
+    // The Wendal system's modules reach address 96: the known modules are not probed (the
+    // fixture enters them), and an empty address between them is asked once.
     fixture->kvHandler()->setScanProbeRepeats(0);
     return fixture->connectAll() && QTest::qWaitFor([this] {
         DHExtension* g = group();

@@ -811,9 +811,6 @@ bool TestHarmonicPlugin::startUnderHost(const char* pluginFile, const QString& p
         QStringList{QString::fromLatin1(pluginFile), QStringLiteral(HARMONIC_PLUGIN_FILE)});
     if (!fixture->addSimulatedBus(port, set))
         return false;
-    // As the program's simulator session does: the set's devices are known, not probed (a probe
-    // that times out on a busy machine leaves the laser out, and no panel is ever offered).
-    fixture->predefineDevices();
     if (!fixture->connectAll())
         return false;
     return QTest::qWaitFor([&] {

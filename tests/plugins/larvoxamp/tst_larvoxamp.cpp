@@ -116,9 +116,8 @@ bool TestLarvoxAMP::start(const QString& config, bool waitForReady)
         if (!fixture->addSimulatedBus(kPort, config))
             return false;
     }
-    // The line card and booster sit at high addresses: the known modules are not probed, and an
-    // empty address between them is asked once.
-    fixture->predefineDevices();
+    // The line card and booster sit at high addresses: the known modules are not probed (the
+    // fixture enters them), and an empty address between them is asked once.
     fixture->kvHandler()->setScanProbeRepeats(0);
     if (!waitForReady) {
         // An amplifier that is not meant to become ready holds the start-up hardly at all, and

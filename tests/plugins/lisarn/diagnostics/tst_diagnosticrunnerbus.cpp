@@ -142,6 +142,9 @@ bool TestDiagnosticRunnerBus::start()
     const QString port = m_fx->addPtyPort(250);
     if (port.isEmpty())
         return false;
+    // The module is entered as the port's predefined device, as the program's simulator session
+    // enters it: the scan never probes it, so a reply held up by a busy machine cannot lose it.
+    m_fx->handler()->addPreDefinedDevice(port, kAddress, m_sim->moduleType());
     m_fx->openAll({ port });
     m_device = m_fx->waitForDevice(port, kAddress, DevModeNormal);
     m_controller = m_fx->handler()->ControllerGet(port);

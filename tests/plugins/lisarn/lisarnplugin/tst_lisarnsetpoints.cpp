@@ -70,7 +70,6 @@ bool TestLisarnSetPoints::start()
         QStringList{QStringLiteral(LISARN_PLUGIN_FILE), QStringLiteral(GORVIK_PLUGIN_FILE)});
     if (!fixture->addSimulatedBus(kPort, QStringLiteral("lisarn.json")))
         return false;
-    fixture->predefineDevices();
     if (!fixture->connectAll())
         return false;
     const auto ready = [this] {

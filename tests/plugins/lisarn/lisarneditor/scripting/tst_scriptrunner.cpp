@@ -223,6 +223,9 @@ bool TestScriptRunner::start(const QMap<int, tScriptData>& preset)
     m_port = m_fx->addPtyPort(250);
     if (m_port.isEmpty())
         return false;
+    // The module is entered as the port's predefined device, as the program's simulator session
+    // enters it: the scan never probes it, so a reply held up by a busy machine cannot lose it.
+    m_fx->handler()->addPreDefinedDevice(m_port, kAddress, m_sim->moduleType());
     m_fx->openAll({m_port});
     m_device = m_fx->waitForDevice(m_port, kAddress, DevModeNormal);
     m_controller = m_fx->handler()->ControllerGet(m_port);
