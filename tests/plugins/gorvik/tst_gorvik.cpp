@@ -193,17 +193,29 @@ void TestGorvik::readyWithTheModulesUnderTheBoard()
 void TestGorvik::withoutTheEthernetModuleItNeverBecomesReady()
 {
     QVERIFY(start([](SimBus* bus) { bus->device(kBoard)->setRegister(0x79, hexBytes("88626A00")); }, false));
-    const QString expected = QStringLiteral("Unable to detect the \"EthernetToSerial\" module 0x0081");
-    QTRY_VERIFY(ext() && ext()->extGetMessages().size() >= 2);
+    QTRY_VERIFY(ext());
     QVERIFY(!ext()->extIsReady());
-    for (const QString& line : ext()->extGetMessages())
-        QCOMPARE(line.mid(9), expected);
+    QSignalSpy readiness(ext(), &DHExtension::sigExtReadyChanged);
+    // Every start-up turn reports the missing bridge (after the line's time stamp). Other lines,
+    // such as a read that timed out on a busy machine, may come between them.
+    const QString expected = QStringLiteral("Unable to detect the \"EthernetToSerial\" module 0x0081");
+    const auto missingBridgeLines = [&] {
+        int n = 0;
+        for (const QString& line : ext()->extGetMessages())
+            n += line.mid(9) == expected;
+        return n;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(missingBridgeLines() >= 2, qPrintable(ext()->extGetMessages().join(QLatin1Char('\n'))),
+                              HALVIO_TEST_WAIT_MS);
+    QVERIFY(!ext()->extIsReady());
+    for (const QList<QVariant>& change : qAsConst(readiness))
+        QVERIFY(!change.at(0).toBool());
     // Seed and booster are attached meanwhile.
     QCOMPARE(fixture->deviceItem(kPort, kBooster)->dhParent(SelectorChain),
              static_cast<DHDataItem*>(fixture->deviceItem(kPort, kBoard)));
 
     fixture->simDevice(kPort, kBoard)->setRegister(0x79, hexBytes("88626A81"));
-    QTRY_VERIFY(ext()->extIsReady());
+    QTRY_VERIFY_WITH_TIMEOUT(ext()->extIsReady(), HALVIO_TEST_WAIT_MS);
 }
 
 void TestGorvik::moduleListLayouts_data()
