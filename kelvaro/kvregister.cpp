@@ -7,12 +7,6 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
-namespace {
-
-constexpr int kWriteQueueLimit = 100;
-
-} // namespace
-
 KVRegister::KVRegister(quint8 deviceId, quint8 registerId, PriorityTypes priority, RegDataTypes dataType,
                        QObject* parent)
     : QObject(parent)
@@ -647,7 +641,7 @@ RegWriteTypes KVRegister::writeTypeFromMessageType(quint8 messageType)
 bool KVRegister::queueWrite(const QByteArray& content, RegWriteTypes writeType, quint32 index, bool dedicated)
 {
     QWriteLocker locker(&m_lock);
-    if (m_writeQueue.size() < kWriteQueueLimit) {
+    if (m_writeQueue.size() < WriteQueueLimit) {
         tWriteQueueEntry entry;
         entry.index = index;
         entry.content = content;

@@ -39,6 +39,9 @@ class KELVARO_EXPORT KVRegister : public QObject
     Q_OBJECT
 
 public:
+    // The most writes the register's write queue holds; a write beyond it is refused.
+    static constexpr int WriteQueueLimit = 100;
+
     KVRegister(quint8 deviceId, quint8 registerId, PriorityTypes priority, RegDataTypes dataType,
                QObject* parent = nullptr);
     explicit KVRegister(QObject* parent = nullptr);

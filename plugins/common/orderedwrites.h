@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QVector>
 
-class KVRegister;
+#include "kvregister.h"
 
 // Writes that must each reach the module, in the order they were asked for. A register whose
 // write queue is not enabled sends only the newest of the writes waiting on it, so a write queued
@@ -28,7 +28,7 @@ class OrderedWrites : public QObject
 
 public:
     // The most writes that wait here on one register: the size of a register's write queue.
-    static constexpr int MaxWaiting = 100;
+    static constexpr int MaxWaiting = KVRegister::WriteQueueLimit;
 
     explicit OrderedWrites(QObject* parent = nullptr);
 
