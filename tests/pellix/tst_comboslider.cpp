@@ -10,6 +10,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -110,6 +111,8 @@ private slots:
     void scaleWithoutUnits();
     void userPicksScaleAndUnit();
     void draggingTheHandle();
+    void typedThenDragged_data();
+    void typedThenDragged();
     void editTimeoutRestoresValue();
     void unitRangeChanges();
     void enabledAndBackground();
@@ -515,6 +518,87 @@ void tst_ComboSlider::draggingTheHandle()
     // The release commits what the input shows: the value at the unit's precision.
     QCOMPARE(rec.events.mid(1), (QStringList{"entered 60.3", "changed 60.3"}));
     QCOMPARE(w.value(), 60.3);
+}
+
+void tst_ComboSlider::typedThenDragged_data()
+{
+    QTest::addColumn<bool>("inScrollArea"); // an ancestor that takes the focus on a click
+    QTest::addColumn<bool>("readWhileHeld");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("plain, read while held") << false << true;
+    QTest::newRow("in a scroll area") << true << false;
+    QTest::newRow("in a scroll area, read while held") << true << true;
+}
+
+// A typed entry not yet committed ends when the user grabs the handle: nothing is sent for it,
+// the handle does not jump to a reading while held, and the release is taken once and shown.
+void tst_ComboSlider::typedThenDragged()
+{
+    QFETCH(bool, inScrollArea);
+    QFETCH(bool, readWhileHeld);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* w = new ComboSlider(0);
+    w->addScale(powerScale());
+    w->setMinimumSize(335, 120);
+    if (inScrollArea) {
+        auto* area = new QScrollArea;
+        area->setWidget(w);
+        area->setWidgetResizable(true);
+        area->setMinimumSize(360, 150);
+        layout->addWidget(area);
+    } else {
+        layout->addWidget(w);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const Fixture f = inspect(w);
+    w->setValue(50);
+    Recorder rec(w);
+
+    f.input->setFocus(Qt::MouseFocusReason);
+    QVERIFY(f.input->hasFocus());
+    f.input->selectAll();
+    QTest::keyClicks(f.input, QStringLiteral("55"));
+    QCOMPARE(f.input->text(), QStringLiteral("55"));
+
+    const int centre = f.slider->handlePosition() + 17;
+    QTest::mousePress(f.slider, Qt::LeftButton, {}, QPoint(centre, 17));
+    QVERIFY(f.slider->isDragging());
+    QCoreApplication::processEvents(); // whatever leaving the input waits for
+    QCOMPARE(f.input->text(), QStringLiteral("50.0")); // the typed entry gave way, unsent
+    sendMove(f.slider, QPoint(centre + 31, 17));
+    const QString dragged = f.input->text();
+    QVERIFY2(dragged.toDouble() > 55.0, qPrintable(dragged));
+    const double handle = f.slider->currentValue();
+    if (readWhileHeld) {
+        w->setValue(21);
+        QCOMPARE(f.input->text(), dragged);
+        QCOMPARE(f.slider->currentValue(), handle);
+    }
+    QTest::mouseRelease(f.slider, Qt::LeftButton, {}, QPoint(centre + 31, 17));
+    QCoreApplication::processEvents();
+    const auto committed = [&rec] {
+        QStringList values;
+        for (const QString& e : qAsConst(rec.events)) {
+            if (!e.startsWith(QLatin1String("changing")))
+                values << e;
+        }
+        return values;
+    };
+    const QStringList expected{QStringLiteral("entered ") + dragged, QStringLiteral("changed ") + dragged};
+    QCOMPARE(committed(), expected);
+    QCOMPARE(f.input->text(), dragged);
+    QCOMPARE(w->value(), dragged.toDouble());
+    QVERIFY(!FieldMark::isMarked(f.input));
+
+    // Leaving the input afterwards sends nothing more; the next reading shows.
+    f.input->clearFocus();
+    QCoreApplication::processEvents();
+    w->setValue(21);
+    QCOMPARE(f.input->text(), QStringLiteral("21.0"));
+    QCOMPARE(committed(), expected);
 }
 
 void tst_ComboSlider::editTimeoutRestoresValue()
