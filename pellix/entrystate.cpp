@@ -282,6 +282,23 @@ void EntryState::afterRelease(QWidget* handleWidget, std::function<void()> done)
     new ReleaseWatch(handleWidget, std::move(done));
 }
 
+void EntryState::focusLost(Qt::FocusReason reason, std::function<void()> leave)
+{
+    // A pop-up menu or another window leaves the field its window's focus widget: not left.
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return;
+    if (reason == Qt::MouseFocusReason && leavingMayBeDrag()) {
+        // The press that took the focus may grab a handle, which ends the entry; leaving is done
+        // once the press has been handled.
+        QTimer::singleShot(0, this, [this, leave = std::move(leave)] {
+            if (!isWindowFocus())
+                leave();
+        });
+        return;
+    }
+    leave();
+}
+
 bool EntryState::leavingMayBeDrag() const
 {
     const QWidget* now = QApplication::focusWidget();

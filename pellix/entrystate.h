@@ -123,6 +123,10 @@ public:
     void addDragPartner(QWidget* partner);
     // Whether leaving the field for the widget that has the focus now has to wait for the press.
     bool leavingMayBeDrag() const;
+    // The field lost the focus for this reason: calls leave when the user left it for good (not
+    // for a pop-up menu or another window), after the press that took the focus has been handled
+    // where that press may grab a handle of the field's control.
+    void focusLost(Qt::FocusReason reason, std::function<void()> leave);
     // Calls done after the handle widget has handled each mouse release: a slider that reports
     // nothing for a handle let go where it was pressed still ends the drag.
     static void afterRelease(QWidget* handleWidget, std::function<void()> done);

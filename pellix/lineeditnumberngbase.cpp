@@ -559,20 +559,7 @@ void LineEditNumberNGBase::focusInEvent(QFocusEvent* event)
 void LineEditNumberNGBase::focusOutEvent(QFocusEvent* event)
 {
     popUpSliderHide();
-    const Qt::FocusReason reason = event->reason();
-    // A pop-up menu or another window leaves the field its window's focus widget: not left.
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-        if (reason == Qt::MouseFocusReason && m_entry->leavingMayBeDrag()) {
-            // The press that took the focus may grab a handle of this field's control, which ends
-            // the entry; leaving is done once the press has been handled.
-            QTimer::singleShot(0, this, [this] {
-                if (!m_entry->isWindowFocus())
-                    leave();
-            });
-        } else {
-            leave();
-        }
-    }
+    m_entry->focusLost(event->reason(), [this] { leave(); });
     QLineEdit::focusOutEvent(event);
 }
 
