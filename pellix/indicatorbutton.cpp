@@ -53,7 +53,7 @@ void IndicatorButton::setup(IndicatorButton::Position position)
             &IndicatorButton::toggleState);
     connect(m_button, &QAbstractButton::pressed, this, [this] {
         m_pressed = true;
-        m_activeAtPress = m_active;
+        m_activeAtPress = m_shownActive; // what the lamp shows, not a click of its own unconfirmed
     });
     m_button->installEventFilter(this);
     showState();
@@ -68,7 +68,7 @@ bool IndicatorButton::eventFilter(QObject* watched, QEvent* event)
         && type != QEvent::Hide && type != QEvent::EnabledChange)
         return false;
     // The button handles the event first (a release clicks it); what was held back follows.
-    if (!m_pressed)
+    if (!m_pressed && !m_held)
         return false;
     static_cast<QObject*>(m_button)->event(event);
     if (!m_button->isDown())
@@ -87,6 +87,7 @@ void IndicatorButton::released()
 
 void IndicatorButton::showState()
 {
+    m_shownActive = m_active;
     m_indicator->setColor(m_active ? m_activeColor : m_inactiveColor);
 }
 
@@ -160,6 +161,7 @@ void IndicatorButton::setEnabled(bool enable)
 void IndicatorButton::toggleState()
 {
     m_active = !(m_pressed ? m_activeAtPress : m_active);
+    m_pressed = false; // one click a press
     if (m_toggleEnabled)
         showState();
     emit toggled(m_active);

@@ -131,6 +131,7 @@ struct Kind {
     bool toggle = false;         // an IndicatorButton
     bool toggleShows = false;    // the toggle's lamp shows a click at once
     Handle handle = Handle::None;
+    bool pressTakesFocus = false; // the handle's slider takes the keyboard on a press
     QList<Event> events;         // the events of its sequences
     bool firstVersion = false;   // the kind's rows of the first version stay as they were
 
@@ -279,6 +280,7 @@ inline const QList<Kind>& allKinds()
             k.stepHoldsReads = true;
             k.returnResends = false;
             k.handle = Handle::Panel;
+            k.pressTakesFocus = true;
             k.events = eventsOf({Read, Change, BadChange, Return, Up, Tab, Drag, DragRead, Lock, Unlock});
             list << k;
         }
@@ -467,6 +469,8 @@ struct Model {
         case Drag:
         case DragRead:
             tip = NoTip; // the mouse press takes any tool tip away
+            if (kind.pressTakesFocus)
+                focus = false; // a slider that steps with the keys takes the focus: not a leaving
             giveWay();   // the press ends an entry not committed
             if (event == DragRead)
                 taken = kind.readText(++reads); // superseded by the release

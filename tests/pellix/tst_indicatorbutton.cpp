@@ -40,12 +40,13 @@ void tst_IndicatorButton::clickWithoutToggling()
     QSignalSpy spy(&ib, &IndicatorButton::toggled);
     ib.button()->click();
     ib.button()->click();
+    // The lamp shows the confirmed state only: a click the device has not confirmed yet is not
+    // counted again, each asks for the opposite of what the user sees.
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
-    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
     QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF555555));
 
-    // The lamp shows the confirmed state only; clicks still alternate.
     ib.setActive(true);
     ib.button()->click();
     QCOMPARE(spy.last().at(0).toBool(), false);
