@@ -53,7 +53,7 @@ void IndicatorButton::setup(IndicatorButton::Position position)
             &IndicatorButton::toggleState);
     connect(m_button, &QAbstractButton::pressed, this, [this] {
         m_pressed = true;
-        m_activeAtPress = m_shownActive; // what the lamp shows, not a click of its own unconfirmed
+        m_activeAtPress = m_active;
     });
     m_button->installEventFilter(this);
     showState();
@@ -87,7 +87,6 @@ void IndicatorButton::released()
 
 void IndicatorButton::showState()
 {
-    m_shownActive = m_active;
     m_indicator->setColor(m_active ? m_activeColor : m_inactiveColor);
 }
 

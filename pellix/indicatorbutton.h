@@ -9,9 +9,8 @@
 // A lamp beside a Button. The widget keeps an on/off state that each click flips; the lamp
 // follows the state only through setActive (or at once on a click when toggling is enabled),
 // so an owner can show the device's confirmed state while clicks send requests. A click takes
-// what the user saw when they pressed: it reports the opposite of the state the lamp showed at
-// the press, once (a click the device has not confirmed yet is not counted again); a state set
-// while the button is held down is shown after the release.
+// what the user saw when they pressed: it reports the opposite of the state shown at the press,
+// once; a state set while the button is held down is shown after the release.
 class PELLIX_EXPORT IndicatorButton : public QWidget
 {
     Q_OBJECT
@@ -72,8 +71,6 @@ private:
     IndicatorButton::Position m_position = Left;
     bool m_active = false;
     bool m_toggleEnabled = false;
-    // The state the lamp shows.
-    bool m_shownActive = false;
     // The state shown when the button went down, while it is held.
     bool m_pressed = false;
     bool m_activeAtPress = false;

@@ -485,21 +485,25 @@ struct Model {
         }
     }
 
+    // A toggle keeps its own state, which each click flips and each read sets (taken); the lamp
+    // shows it at once (toggleShows) or only what was read. A click asks for the opposite of the
+    // state at the press; a read while the button is held shows after the release.
     void applyToToggle(Event event)
     {
-        const QString opposite = shown == QLatin1String("on") ? QStringLiteral("off") : QStringLiteral("on");
+        const QString opposite = taken == QLatin1String("on") ? QStringLiteral("off") : QStringLiteral("on");
         switch (event) {
         case Read:
-            shown = kind.readText(++reads);
+            taken = shown = kind.readText(++reads);
             return;
         case Click:
             sent << opposite;
+            taken = opposite;
             if (kind.toggleShows)
                 shown = opposite;
             return;
         case PressReadRelease:
             sent << opposite;
-            shown = kind.readText(++reads);
+            taken = shown = kind.readText(++reads);
             return;
         case Lock:
             locked = true;

@@ -11,6 +11,8 @@ private slots:
     void construction();
     void clickWithoutToggling();
     void clickWithToggling();
+    void stateSetWhilePressed_data();
+    void stateSetWhilePressed();
     void setActiveEmitsNothing();
     void colours();
     void enabling();
@@ -40,13 +42,12 @@ void tst_IndicatorButton::clickWithoutToggling()
     QSignalSpy spy(&ib, &IndicatorButton::toggled);
     ib.button()->click();
     ib.button()->click();
-    // The lamp shows the confirmed state only: a click the device has not confirmed yet is not
-    // counted again, each asks for the opposite of what the user sees.
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
-    QCOMPARE(spy.at(1).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
     QCOMPARE(ib.indicator()->color(), Indicator::Color(0xFF555555));
 
+    // The lamp shows the confirmed state only; clicks still alternate.
     ib.setActive(true);
     ib.button()->click();
     QCOMPARE(spy.last().at(0).toBool(), false);
@@ -168,6 +169,49 @@ void tst_IndicatorButton::forwards()
     ib.setBlink(true, 500, 0xFFF58B2E);
     QVERIFY(ib.indicator()->isBlinking());
     QCOMPARE(ib.indicator()->secondColor(), Indicator::Color(0xFFF58B2E));
+}
+
+void tst_IndicatorButton::stateSetWhilePressed_data()
+{
+    QTest::addColumn<bool>("toggling");
+    QTest::addColumn<bool>("before"); // the state shown when the user presses
+    QTest::addColumn<bool>("read");   // the state set while the button is held
+    for (bool toggling : {false, true}) {
+        for (bool before : {false, true}) {
+            for (bool read : {false, true}) {
+                QTest::addRow("%s, %s at the press, %s set while held", toggling ? "lamp follows clicks" : "lamp shows reports",
+                              before ? "on" : "off", read ? "on" : "off")
+                    << toggling << before << read;
+            }
+        }
+    }
+}
+
+// The click asks for the opposite of what the user saw at the press, once; a state set while the
+// button is held shows after the release.
+void tst_IndicatorButton::stateSetWhilePressed()
+{
+    QFETCH(bool, toggling);
+    QFETCH(bool, before);
+    QFETCH(bool, read);
+    IndicatorButton ib(QStringLiteral("Shutter"), IndicatorButton::Left);
+    ib.enableToggle(toggling);
+    ib.resize(120, 40);
+    ib.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ib));
+    ib.setActive(before);
+    QSignalSpy spy(&ib, &IndicatorButton::toggled);
+    const Indicator::Color beforeColor = ib.indicator()->color();
+
+    QTest::mousePress(ib.button(), Qt::LeftButton);
+    ib.setActive(read);
+    QCOMPARE(ib.indicator()->color(), beforeColor); // held back while pressed
+    QTest::mouseRelease(ib.button(), Qt::LeftButton);
+
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), !before);
+    QCOMPARE(ib.isActive(), read);
+    QCOMPARE(ib.indicator()->color(), read ? ib.onColor() : ib.offColor());
 }
 
 QTEST_MAIN(tst_IndicatorButton)
