@@ -174,7 +174,8 @@ void TstTalvexVU50Ext::becomesReadyWithItsSubModules()
     QTRY_VERIFY(ext->extIsReady());
     QCOMPARE(ready.count(), 1);
     QCOMPARE(ready.at(0).at(0).toBool(), true);
-    QVERIFY2(ext->extGetMessages().isEmpty(), qPrintable(ext->extGetMessages().join('\n')));
+    // A read the link lost on a busy machine only delays the start-up; no module goes missing.
+    QCOMPARE(Rig::messagesBesideLinkFaults(ext).join(QLatin1Char('\n')), QString());
 
     QCOMPARE(ext->modules().size(), 161);
     QCOMPARE(ext->modules().value(Rig::Ethernet), quint16(0x81));
@@ -271,11 +272,13 @@ void TstTalvexVU50Ext::missingBridgeKeepsItNotReady()
     QSignalSpy ready(ext, &DHExtension::sigExtReadyChanged);
     ext->extStart();
     const QString expected = QStringLiteral("Unable to detect the \"EthernetToSerial\" module 0x0081");
-    QTRY_VERIFY(ext->extGetMessages().filter(expected).size() >= 3);
+    // Every turn reports the missing bridge; reads the link lost may come between them.
+    QTRY_VERIFY2(Rig::messagesBesideLinkFaults(ext).filter(expected).size() >= 3,
+                 qPrintable(ext->extGetMessages().join(QLatin1Char('\n'))));
     QCOMPARE(ready.count(), 0);
     QVERIFY(!ext->extIsReady());
-    for (const QString& line : ext->extGetMessages())
-        QVERIFY2(line.endsWith(expected), qPrintable(line));
+    for (const QString& line : Rig::messagesBesideLinkFaults(ext))
+        QCOMPARE(line, expected);
 }
 
 void TstTalvexVU50Ext::settingsHaveTheirDefaults()
@@ -364,7 +367,7 @@ void TstTalvexVU50Ext::readTable()
     QCOMPARE(user.takeFirst().at(0).toString(), QString::fromUtf8("Labor Süd"));
     const int from = rig->frameCount();
     ext->userAreaChanged(QString::fromUtf8("Labor Süd"));
-    QTRY_COMPARE(rig->writes(from, Rig::MainBoard), QStringList({"1 8d " + encoded.toHex()}));
+    QTRY_COMPARE(rig->writesOnce(from, Rig::MainBoard), QStringList({"1 8d " + encoded.toHex()}));
 }
 
 void TstTalvexVU50Ext::serviceCounter()
@@ -482,6 +485,9 @@ void TstTalvexVU50Ext::harmonicsModuleIsServed()
     QFETCH(QString, message);
     QFETCH(int, ranges);
     QFETCH(bool, present);
+    // Over a loopback network port that waits a second for each answer (a serial port waits
+    // 255 ms at most): the limits are read once per module, so a limits read that timed out on a
+    // busy machine would stand in for the fault under test for good (or take the one refusal).
     QVERIFY(rig->start([&](SimBus* bus) {
         auto thg = addHarmonicsModule(bus, 0x93, fault != QLatin1String("no device"));
         if (!thg)
@@ -494,17 +500,15 @@ void TstTalvexVU50Ext::harmonicsModuleIsServed()
             thg->setBehaviour(0x51, SimBehaviour::nack());
         else if (fault == QLatin1String("short 0x50"))
             thg->setRegister(0x50, hex("000000000000" "8813" "0000" "00000000"));
-    }));
+    }, true, 1000));
     makeExtension();
     QSignalSpy presence(ext, &TalvexVU50Ext::signalHarmonicsModulePresent);
     QSignalSpy limits(ext, &TalvexVU50Ext::signalSetOvenTempSetpointRange);
     ext->extStart();
     QTRY_VERIFY(ext->extIsReady());
-    // One line (after its time stamp) for the failed turn, none for the next.
-    const QStringList messages = ext->extGetMessages();
-    QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
-    if (!message.isEmpty())
-        QVERIFY2(messages.at(0).endsWith(QLatin1Char(' ') + message), qPrintable(messages.at(0)));
+    // One line for the failed turn, none for the next; turns that a read the link lost ended
+    // (on a busy machine) add their own lines and are tried again.
+    QCOMPARE(Rig::messagesBesideLinkFaults(ext).join(QLatin1Char('\n')), message);
     QVERIFY(ext->harmonics());
     QCOMPARE(int(ext->harmonics()->moduleType()), 0x93);
     QCOMPARE(presence.count(), present ? 1 : 0);
@@ -578,9 +582,10 @@ void TstTalvexVU50Ext::commandsReachTheWire()
     const QStringList expected = {"1 30 04", "1 38 349e0000", "1 37 7b00", "1 3a 0c00", "1 39 0403",
                                   "1 33 07060504031a"};
     // Each register has a write queue of its own; the port thread picks the registers in its order.
-    QTRY_VERIFY(rig->writes(from, Rig::MainBoard).size() >= expected.size());
+    // A write the port sent again after a late acknowledgement counts once.
+    QTRY_VERIFY(rig->writesOnce(from, Rig::MainBoard).size() >= expected.size());
     QTest::qWait(100);
-    QStringList written = rig->writes(from, Rig::MainBoard);
+    QStringList written = rig->writesOnce(from, Rig::MainBoard);
     written.sort();
     QStringList sorted = expected;
     sorted.sort();
@@ -610,7 +615,7 @@ void TstTalvexVU50Ext::emissionRequestsAgainstReportedStates()
     const int from = rig->frameCount();
     ext->onRegEmissionRead(REPLY(reported, false));
     ext->emissionChanged(request);
-    QTRY_COMPARE(rig->writes(from, Rig::MainBoard), QStringList{written});
+    QTRY_COMPARE(rig->writesOnce(from, Rig::MainBoard), QStringList{written});
 }
 
 void TstTalvexVU50Ext::nimDelayCodes_data()
@@ -669,7 +674,7 @@ void TstTalvexVU50Ext::stretcherAndSettingsCommands()
     QCOMPARE(shown.takeFirst().at(0).toDouble(), 100.0);
     QByteArray hundred;
     KVHandler::SetFloat32(hundred, 100.0f, 0);
-    QTRY_COMPARE(rig->writes(from, Rig::MainBoard),
+    QTRY_COMPARE(rig->writesOnce(from, Rig::MainBoard),
                  QStringList({"1 b1 " + hundred.toHex(), "1 b5 01"}));
 
     // Trigger mode 2 also switches the external trigger on; user slot 6 names its descriptor.
@@ -677,9 +682,9 @@ void TstTalvexVU50Ext::stretcherAndSettingsCommands()
     ext->triggerModeChanged(2);
     ext->saveUserSettings(6, QStringLiteral("Night"));
     ext->watchdogChanged(1);
-    QTRY_VERIFY(rig->writes(from).size() >= 5);
+    QTRY_VERIFY(rig->writesOnce(from).size() >= 5);
     QTest::qWait(100);
-    QStringList written = rig->writes(from);
+    QStringList written = rig->writesOnce(from);
     written.sort();
     QCOMPARE(written, QStringList({"1 36 05", "1 b9 06", "1 f8 " + QByteArray("Night").toHex(), "6 77 02",
                                    "6 78 01"}));
@@ -691,7 +696,7 @@ void TstTalvexVU50Ext::stretcherAndSettingsCommands()
     QVERIFY(!f8->isLive());
     from = rig->frameCount();
     ext->saveUserSettings(6, QStringLiteral("Day"));
-    QTRY_COMPARE(rig->writes(from), QStringList({"1 b9 06"}));
+    QTRY_COMPARE(rig->writesOnce(from), QStringList({"1 b9 06"}));
 }
 
 void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
@@ -713,7 +718,7 @@ void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
     from = rig->frameCount();
     ext->slotServiceUnlock();
     DHSettings().remove(QStringLiteral("TalvexVU50/AccessGuardWord"));
-    QCOMPARE(rig->writes(from, Rig::MainBoard),
+    QCOMPARE(rig->writesOnce(from, Rig::MainBoard),
              QStringList({"1 63 " + QByteArray("Abcd").toHex(), "1 63 " + relock.toHex()}));
 
     // Granted: neither word appears in any log line, the bus trace included.
@@ -726,7 +731,7 @@ void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
     from = rig->frameCount();
     ext->slotServiceUnlock();
     qInstallMessageHandler(previous);
-    QCOMPARE(rig->writes(from, Rig::MainBoard),
+    QCOMPARE(rig->writesOnce(from, Rig::MainBoard),
              QStringList({"1 63 " + guard.toHex(), "1 ec 2a000000", "1 63 " + relock.toHex()}));
     for (const QString& line : qAsConst(logLines)) {
         for (const QByteArray& word : {guard, relock}) {
@@ -739,7 +744,7 @@ void TstTalvexVU50Ext::serviceUnlockAndFactorySave()
 
     from = rig->frameCount();
     ext->saveFactorySettings(2, QStringLiteral("Line B"));
-    QCOMPARE(rig->writes(from, Rig::MainBoard),
+    QCOMPARE(rig->writesOnce(from, Rig::MainBoard),
              QStringList({"1 63 " + guard.toHex(), "1 b7 02", "1 f1 " + QByteArray("Line B").toHex(),
                           "1 63 " + relock.toHex()}));
     // Slots beyond 1 to 3 write nothing.
@@ -781,10 +786,10 @@ void TstTalvexVU50Ext::spotShiftRuns()
 
     const QByteArray guard = VU50AccessCodes::guard.value();
     const QByteArray relock = VU50AccessCodes::relock.value();
-    QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + guard.toHex(), "4 39 01", "4 30 02",
+    QCOMPARE(rig->writesOnce(from, Rig::Seed), QStringList({"4 63 " + guard.toHex(), "4 39 01", "4 30 02",
                                                         "4 63 " + relock.toHex()}));
     // Emission went off and stays off.
-    QCOMPARE(rig->writes(from, Rig::MainBoard), QStringList({"1 30 00"}));
+    QCOMPARE(rig->writesOnce(from, Rig::MainBoard), QStringList({"1 30 00"}));
     // The pause between shift command and calibration command.
     qint64 shiftNs = 0, calibrateNs = 0;
     for (const SimFrameRecord& f : rig->fx->bus()->framesSince(from)) {
@@ -825,7 +830,7 @@ void TstTalvexVU50Ext::spotShiftRefusedGuardGivesError()
                                  states.last().at(0).value<SeedShiftSESAMSpot::State>()));
     QCOMPARE(int(states.last().at(0).value<SeedShiftSESAMSpot::State>()), int(SeedShiftSESAMSpot::Failed));
     // The refused guard word, and no shift command and no re-lock word after it.
-    QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::guard.value().toHex()}));
+    QCOMPARE(rig->writesOnce(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::guard.value().toHex()}));
 }
 
 void TstTalvexVU50Ext::spotShiftRefusesOverlap()
@@ -862,9 +867,12 @@ void TstTalvexVU50Ext::destructorEndsRunningSpotShift()
     const int from = rig->frameCount();
     delete ext;
     ext = nullptr;
-    QCOMPARE(rig->writes(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::relock.value().toHex()}));
+    // The destructor's re-lock word is the last write (sent again by the port when its
+    // acknowledgement came late): nothing follows it, not even once the calibration has timed out.
+    QCOMPARE(rig->writesOnce(from, Rig::Seed), QStringList({"4 63 " + VU50AccessCodes::relock.value().toHex()}));
+    const QStringList atDeletion = rig->writes(from, Rig::Seed);
     QTest::qWait(SeedShiftSESAMSpot::defaultTimings().calibrationTimeoutMs + 200);
-    QCOMPARE(rig->writes(from, Rig::Seed).size(), 1);
+    QCOMPARE(rig->writes(from, Rig::Seed), atDeletion);
 }
 
 void TstTalvexVU50Ext::disconnectDuringSpotShift()

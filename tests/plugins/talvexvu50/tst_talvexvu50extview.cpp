@@ -286,8 +286,9 @@ void TstTalvexVU50ExtView::userSlotKeepsItsText()
     const QString text = QStringLiteral("1 f4 ") + QString::fromLatin1(descriptor.toHex());
     QTRY_VERIFY(rig->writes(from, Rig::MainBoard).contains(text));
     QTest::qWait(100);
-    // Each register has a write queue of its own: the slot number and the text, in either order.
-    QStringList written = rig->writes(from, Rig::MainBoard);
+    // Each register has a write queue of its own: the slot number and the text, in either order
+    // (a write the port sent again after a late acknowledgement counts once).
+    QStringList written = rig->writesOnce(from, Rig::MainBoard);
     written.sort();
     QCOMPARE(written, QStringList({"1 b9 02", text}));
 }

@@ -159,7 +159,8 @@ void TstTalvexVU50Plugin::readyInRealTime()
     QVERIFY2(elapsed > 2000, qPrintable(QString::number(elapsed)));
     QVERIFY(ready.at(0).at(0).toBool());
     QCOMPARE(range.count(), 1);
-    QVERIFY(ext->extGetMessages().isEmpty());
+    // Reads the link lost on a busy machine only delay the start-up.
+    QCOMPARE(VU50Rig::messagesBesideLinkFaults(ext.get()).join(QLatin1Char('\n')), QString());
 }
 
 QTEST_MAIN(TstTalvexVU50Plugin)

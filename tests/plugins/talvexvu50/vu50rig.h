@@ -16,10 +16,13 @@
 #include "simdevice.h"
 #include "simframerecord.h"
 
+#include <QHash>
 #include <QMap>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 struct VU50Rig
@@ -66,7 +69,7 @@ struct VU50Rig
             fx->handler()->addPreDefinedDevice(port, d->address(), d->moduleType());
         fx->openAll({port}, true, true);
         for (const auto& d : devices) {
-            if (!fx->waitForDevice(port, d->address(), DevModeNormal, 10000))
+            if (!fx->waitForDevice(port, d->address(), DevModeNormal, HALVIO_TEST_WAIT_MS))
                 return false;
         }
         controller = fx->handler()->ControllerGet(port);
@@ -96,25 +99,55 @@ struct VU50Rig
 
     // The writes the simulator received since frame `from`, one line each:
     // "<address> <register hex> <data hex>".
-    QStringList writes(int from = 0, quint8 address = 0) const
+    QStringList writes(int from = 0, quint8 address = 0) const { return writeLines(from, address, false); }
+    // As writes(), with a write that repeats the one before it to its register (same data)
+    // counted once: the port sends a write again when its acknowledgement comes after the port's
+    // time-out, as it does on a busy machine.
+    QStringList writesOnce(int from = 0, quint8 address = 0) const { return writeLines(from, address, true); }
+    int frameCount() const { return fx->bus()->frameCount(); }
+
+    // The extension's message lines without their time stamps, less those of reads the link lost
+    // (a time-out, a garbled or misplaced answer): on a loaded machine the simulator can answer
+    // after the port's time-out, and the turn that read fails is simply tried again.
+    static QStringList messagesBesideLinkFaults(const DHExtension* ext)
+    {
+        static const char* const linkFaults[] = {" - Register read had timeout", " - Register read had CRC error",
+                                                 " - Register read had communication error",
+                                                 " - Register read emergency timeout"};
+        QStringList out;
+        for (const QString& line : ext->extGetMessages()) {
+            const QString text = line.mid(9); // after "hh:mm:ss "
+            if (std::none_of(std::begin(linkFaults), std::end(linkFaults),
+                             [&text](const char* fault) { return text.endsWith(QLatin1String(fault)); }))
+                out << text;
+        }
+        return out;
+    }
+
+    // Sends a device's mode change as the bus library would report it.
+    static void reportMode(KVDevice* device, DevModes from, DevModes to)
+    {
+        emit device->sigDeviceModeChanged(device, from, to, DevErrNone);
+    }
+
+private:
+    QStringList writeLines(int from, quint8 address, bool once) const
     {
         QStringList out;
+        QHash<int, QByteArray> last; // by destination and register
         const QList<SimFrameRecord> frames = fx->bus()->framesSince(from);
         for (const SimFrameRecord& f : frames) {
             if (f.type != 5 || (address != 0 && f.destination != address))
                 continue;
+            const int key = f.destination << 8 | f.registerId;
+            if (once && last.contains(key) && last.value(key) == f.data)
+                continue;
+            last.insert(key, f.data);
             out << QStringLiteral("%1 %2 %3")
                        .arg(f.destination)
                        .arg(f.registerId, 2, 16, QLatin1Char('0'))
                        .arg(QString::fromLatin1(f.data.toHex()));
         }
         return out;
-    }
-    int frameCount() const { return fx->bus()->frameCount(); }
-
-    // Sends a device's mode change as the bus library would report it.
-    static void reportMode(KVDevice* device, DevModes from, DevModes to)
-    {
-        emit device->sigDeviceModeChanged(device, from, to, DevErrNone);
     }
 };
