@@ -1298,4 +1298,20 @@ private:
     QLineEdit* m_next = nullptr;
 };
 
+// The slots every entry sequence program has: the runner made ready (initTestCase), and one row
+// of everyShortSequence_data run against the model.
+inline void initRunner(EntryRunner& runner)
+{
+    QString why;
+    QVERIFY2(runner.init(&why), qPrintable(why));
+}
+
+inline void runRow(EntryRunner& runner)
+{
+    QFETCH(QString, kind);
+    QFETCH(QList<int>, events);
+    const QString fault = runner.run(kind, events);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
 } // namespace EntryModel

@@ -21,8 +21,7 @@ private:
 
 void tst_EntryHandles::initTestCase()
 {
-    QString why;
-    QVERIFY2(m_runner.init(&why), qPrintable(why));
+    EntryModel::initRunner(m_runner);
 }
 
 void tst_EntryHandles::cleanupTestCase()
@@ -41,10 +40,7 @@ void tst_EntryHandles::everyShortSequence_data()
 
 void tst_EntryHandles::everyShortSequence()
 {
-    QFETCH(QString, kind);
-    QFETCH(QList<int>, events);
-    const QString fault = m_runner.run(kind, events);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    EntryModel::runRow(m_runner);
 }
 
 HALVIO_WIDGET_TEST_MAIN(tst_EntryHandles)

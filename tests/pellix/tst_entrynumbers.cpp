@@ -21,8 +21,7 @@ private:
 
 void tst_EntryNumbers::initTestCase()
 {
-    QString why;
-    QVERIFY2(m_runner.init(&why), qPrintable(why));
+    EntryModel::initRunner(m_runner);
 }
 
 void tst_EntryNumbers::cleanupTestCase()
@@ -38,10 +37,7 @@ void tst_EntryNumbers::everyShortSequence_data()
 
 void tst_EntryNumbers::everyShortSequence()
 {
-    QFETCH(QString, kind);
-    QFETCH(QList<int>, events);
-    const QString fault = m_runner.run(kind, events);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    EntryModel::runRow(m_runner);
 }
 
 HALVIO_WIDGET_TEST_MAIN(tst_EntryNumbers)

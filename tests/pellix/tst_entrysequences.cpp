@@ -21,8 +21,7 @@ private:
 
 void tst_EntrySequences::initTestCase()
 {
-    QString why;
-    QVERIFY2(m_runner.init(&why), qPrintable(why));
+    EntryModel::initRunner(m_runner);
 }
 
 void tst_EntrySequences::cleanupTestCase()
@@ -38,10 +37,7 @@ void tst_EntrySequences::everyShortSequence_data()
 
 void tst_EntrySequences::everyShortSequence()
 {
-    QFETCH(QString, kind);
-    QFETCH(QList<int>, events);
-    const QString fault = m_runner.run(kind, events);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    EntryModel::runRow(m_runner);
 }
 
 HALVIO_WIDGET_TEST_MAIN(tst_EntrySequences)

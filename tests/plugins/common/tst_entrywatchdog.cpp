@@ -36,8 +36,7 @@ void tst_EntryWatchdog::initTestCase()
         layout->addWidget(page);
         return view.input != nullptr;
     };
-    QString why;
-    QVERIFY2(m_runner.init(&why), qPrintable(why));
+    EntryModel::initRunner(m_runner);
 }
 
 void tst_EntryWatchdog::cleanupTestCase()
@@ -52,10 +51,7 @@ void tst_EntryWatchdog::everyShortSequence_data()
 
 void tst_EntryWatchdog::everyShortSequence()
 {
-    QFETCH(QString, kind);
-    QFETCH(QList<int>, events);
-    const QString fault = m_runner.run(kind, events);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    EntryModel::runRow(m_runner);
 }
 
 HALVIO_WIDGET_TEST_MAIN(tst_EntryWatchdog)
