@@ -70,6 +70,13 @@ public:
     // terminal's path) goes to *portName. Null on failure.
     SimBus* addSimulatedBusOnPty(const QString& configFile, QString* portName);
 
+    // Enters every device of every added bus as a predefined device of its port, as the
+    // program's simulator session does: each port then scans only its own range, from its lowest
+    // to its highest device, and the devices themselves are never probed. connectAll calls it
+    // with the buses as they are then; a call of its own is needed only for a port connected
+    // some other way.
+    void predefineDevices();
+
     // Calls prepare with the extension of the device as soon as it exists, before its first
     // main-loop turn: for a test that changes an extension's timing before it starts up (the
     // start-up sequence, and so connectAll, waits until the extension is ready). Looked for
@@ -138,7 +145,6 @@ private:
 
     // The folder holding copies of exactly these plug-ins, made once per process and set.
     static QString pluginFolder(const QStringList& pluginFiles);
-    void predefineDevices();
 
     std::unique_ptr<ConnectionWarningGuard> m_guard;
     std::unique_ptr<KVHandler> m_kv;

@@ -100,11 +100,18 @@ struct VU50Rig
     // The writes the simulator received since frame `from`, one line each:
     // "<address> <register hex> <data hex>".
     QStringList writes(int from = 0, quint8 address = 0) const { return writeLines(from, address, false); }
+    int frameCount() const { return fx->bus()->frameCount(); }
+
+    // Sends a device's mode change as the bus library would report it.
+    static void reportMode(KVDevice* device, DevModes from, DevModes to)
+    {
+        emit device->sigDeviceModeChanged(device, from, to, DevErrNone);
+    }
+
     // As writes(), with a write that repeats the one before it to its register (same data)
     // counted once: the port sends a write again when its acknowledgement comes after the port's
     // time-out, as it does on a busy machine.
     QStringList writesOnce(int from = 0, quint8 address = 0) const { return writeLines(from, address, true); }
-    int frameCount() const { return fx->bus()->frameCount(); }
 
     // The extension's message lines without their time stamps, less those of reads the link lost
     // (a time-out, a garbled or misplaced answer): on a loaded machine the simulator can answer
@@ -122,12 +129,6 @@ struct VU50Rig
                 out << text;
         }
         return out;
-    }
-
-    // Sends a device's mode change as the bus library would report it.
-    static void reportMode(KVDevice* device, DevModes from, DevModes to)
-    {
-        emit device->sigDeviceModeChanged(device, from, to, DevErrNone);
     }
 
 private:
