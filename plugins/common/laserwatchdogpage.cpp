@@ -61,14 +61,7 @@ LaserWatchdogPage::LaserWatchdogPage(Variant variant, QWidget* parent)
     // A number the register cannot hold (or no number at all) is refused: nothing is sent, the
     // field keeps what was typed, marked with the allowed range, while the user is in it, and
     // tells "Not taken" and shows the value in force once they leave it.
-    m_timeout->setEntryCheck([](const QString& text) {
-        bool isNumber = false;
-        const double value = text.toDouble(&isNumber);
-        int timeout = 0;
-        if (isNumber && timeoutFromNumber(value, &timeout))
-            return QString();
-        return FieldMark::rangeText(0, MaxTimeout, 0, tr("s"));
-    });
+    m_timeout->setEntryCheck(&LaserWatchdogPage::timeoutRefusal);
 
     auto* timeoutRow = new QHBoxLayout;
     timeoutRow->setContentsMargins(rowIndent, 0, 0, 0);
@@ -101,6 +94,16 @@ bool LaserWatchdogPage::timeoutFromNumber(double value, int* timeout)
         return false;
     *timeout = int(truncated);
     return true;
+}
+
+QString LaserWatchdogPage::timeoutRefusal(const QString& text)
+{
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    int timeout = 0;
+    if (isNumber && timeoutFromNumber(value, &timeout))
+        return QString();
+    return FieldMark::rangeText(0, MaxTimeout, 0, tr("s"));
 }
 
 void LaserWatchdogPage::setWatchdog(int index)

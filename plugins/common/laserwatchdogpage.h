@@ -35,6 +35,9 @@ public:
     // A confirmed time-out truncated toward zero; false (nothing to send) when it lies outside
     // 0..MaxTimeout or is not a number.
     static bool timeoutFromNumber(double value, int* timeout);
+    // The entry check of a time-out field: the reason a typed text is refused (no number, or one
+    // the register cannot hold; the allowed range), empty when it fits.
+    static QString timeoutRefusal(const QString& text);
 
 signals:
     // 0 "OFF", 1 "ON".

@@ -11,9 +11,9 @@
 #include "combosliderscale.h"
 #include "combosliderunit.h"
 #include "ethernetrelays.h"
-#include "fieldmark.h"
 #include "laserclockpage.h"
 #include "laserethernetpage.h"
+#include "laserwatchdogpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pagewidgets.h"
@@ -32,15 +32,6 @@
 namespace {
 
 using PageWidgets::typedLabel;
-
-// A refused entry is marked with the reason; a fitting one or a device value clears the mark.
-void markInvalid(QWidget* field, bool invalid, const QString& reason = QString())
-{
-    if (invalid)
-        FieldMark::mark(field, reason);
-    else
-        FieldMark::clear(field);
-}
 
 QString addressText(const uchar* values)
 {
@@ -214,6 +205,10 @@ void TalvexVU50View::createWatchdogPage()
     m_watchdogTimeoutEdit->setProperty("flat", true);
     m_watchdogTimeoutEdit->setDarkBackground();
     m_watchdogTimeoutEdit->enableTimeout(true);
+    // The device holds the time-out in one byte; 256 must not switch the watchdog off. A text
+    // that does not fit is refused by the field's entry check: marked while the user is in the
+    // field, told "Not taken" when they leave it, and never sent.
+    m_watchdogTimeoutEdit->setEntryCheck(&LaserWatchdogPage::timeoutRefusal);
     connect(m_watchdogTimeoutEdit, &LineEditNumber::numberSaved, this, &TalvexVU50View::newWatchdogTimeoutValue);
 
     auto* enableRow = new QHBoxLayout();
@@ -246,18 +241,15 @@ void TalvexVU50View::setWatchdog(int index)
 
 void TalvexVU50View::setWatchdogTimeout(int timeout)
 {
-    markInvalid(m_watchdogTimeoutEdit, false);
     m_watchdogTimeoutEdit->setNumber(timeout, 0);
 }
 
 void TalvexVU50View::newWatchdogTimeoutValue(double value)
 {
-    // The device holds the time-out in one byte; 256 must not switch the watchdog off.
-    const double seconds = std::trunc(value);
-    const bool fits = std::isfinite(seconds) && seconds >= 0.0 && seconds <= 255.0;
-    markInvalid(m_watchdogTimeoutEdit, !fits, FieldMark::rangeText(0, 255, 0, tr("s")));
-    if (fits)
-        emit watchdogTimeoutChanged(int(seconds));
+    // The field's check let only a time-out the device's byte holds through.
+    int timeout = 0;
+    if (LaserWatchdogPage::timeoutFromNumber(value, &timeout))
+        emit watchdogTimeoutChanged(timeout);
 }
 
 // --- Clock ----------------------------------------------------------------------------------
