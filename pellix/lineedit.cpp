@@ -50,13 +50,11 @@ QString LineEdit::savedText() const
 
 void LineEdit::setEntryCheck(EntryCheck check)
 {
-    m_entryCheck = std::move(check);
-    m_entry->setCheck(m_entryCheck);
+    m_entry->setCheck(std::move(check));
 }
 
 void LineEdit::setRefusedEntryKept(bool kept)
 {
-    m_refusedEntryKept = kept;
     m_entry->setOnRefusal(kept ? EntryState::OnRefusal::KeepEntry : EntryState::OnRefusal::ShowValueInForce);
 }
 
@@ -64,27 +62,21 @@ void LineEdit::apply(const EntryState::Outcome& outcome)
 {
     if (outcome.show)
         QLineEdit::setText(outcome.text);
-    if (m_entry->phase() != EntryState::Phase::Entry)
-        endEditing();
-}
-
-void LineEdit::endEditing()
-{
-    m_editTimer.stop();
-    m_editing = false;
+    // Any phase but an entry ends the edit period.
+    if (m_entry->phase() != EntryState::Phase::Entry) {
+        m_editTimer.stop();
+        m_editing = false;
+    }
 }
 
 void LineEdit::takeUserValue(const QString& text)
 {
     apply(m_entry->release(text));
-    m_savedText = text;
-    endEditing();
 }
 
 void LineEdit::grabByHandle()
 {
     apply(m_entry->grab());
-    endEditing();
 }
 
 void LineEdit::showHandleValue(const QString& text)
@@ -94,7 +86,6 @@ void LineEdit::showHandleValue(const QString& text)
 
 void LineEdit::setText(QString text)
 {
-    m_savedText = text;
     apply(m_entry->read(text));
 }
 
@@ -104,15 +95,12 @@ void LineEdit::saveText()
     apply(outcome);
     if (!outcome.send)
         return; // refused: the entry state marked the field
-    m_savedText = text();
-    m_editing = false;
-    emit textSaved(m_savedText);
+    emit textSaved(text());
 }
 
 void LineEdit::resetText()
 {
     apply(m_entry->timedOut());
-    endEditing();
     emit textReset();
     qDebug().noquote() << "Reset: " + savedText();
 }
@@ -141,7 +129,6 @@ void LineEdit::leave()
 {
     if (!isEnabled()) {
         apply(m_entry->lock()); // disabled by the program: nothing of the user's is taken
-        endEditing();
         return;
     }
     const bool commitsOnLeaving = m_timeoutEnabled || m_commitOnLeaving;
@@ -154,7 +141,6 @@ void LineEdit::leave()
         emit returnPressed();
     if (!commits || m_entry->phase() == EntryState::Phase::Refused)
         apply(m_entry->leave());
-    endEditing();
 }
 
 void LineEdit::showEvent(QShowEvent* event)
@@ -167,9 +153,7 @@ void LineEdit::showEvent(QShowEvent* event)
 
 void LineEdit::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
         apply(m_entry->lock());
-        endEditing();
-    }
     QLineEdit::changeEvent(event);
 }

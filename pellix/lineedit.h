@@ -94,13 +94,8 @@ private:
     void apply(const EntryState::Outcome& outcome);
     // The focus left the field for good.
     void leave();
-    // The edit period is over.
-    void endEditing();
 
-    QString m_savedText;
-    EntryCheck m_entryCheck;
     EntryState* m_entry = nullptr;
-    bool m_refusedEntryKept = true;
     bool m_commitOnLeaving = false;
     QTimer m_editTimer;
     bool m_timeoutEnabled = false;

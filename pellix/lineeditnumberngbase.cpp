@@ -62,10 +62,7 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
             &LineEditNumberNGBase::priPopupSliderValueChanged);
     connect(m_popupSlider.data(), &ScaleSliderNG::handleGrapped, this, &LineEditNumberNGBase::grabByHandle);
     // A handle let go where it was pressed reports nothing: the drag ends all the same.
-    EntryState::afterRelease(m_popupSlider.data(), [this] {
-        if (m_entry->phase() == EntryState::Phase::Dragged)
-            takeHandleValue(m_editValue, false);
-    });
+    EntryState::afterRelease(m_popupSlider.data(), [this] { endDrag(m_editValue); });
 
     if (MarvoMainWindow* mainWindow = MarvoMainWindow::applicationWindow()) {
         connect(mainWindow, &MarvoMainWindow::sigMainWindowMoved, this, &LineEditNumberNGBase::slotMainWindowMoved);
@@ -234,6 +231,27 @@ void LineEditNumberNGBase::takeHandleValue(double value, bool report)
     showValue(m_editText);
     if (report)
         emit valueChanged(publicValue(m_curValue));
+}
+
+void LineEditNumberNGBase::followSlider(double value, bool handleHeld)
+{
+    if (handleHeld)
+        showHandleValue(value);
+    else
+        setValue(value);
+}
+
+void LineEditNumberNGBase::endDrag(double value)
+{
+    if (m_entry->phase() == EntryState::Phase::Dragged)
+        takeHandleValue(value, false);
+}
+
+void LineEditNumberNGBase::giveWayToLock()
+{
+    m_editTimer->stop();
+    if (m_entry->lock().show)
+        showValueInForce();
 }
 
 void LineEditNumberNGBase::showRead()
@@ -565,12 +583,11 @@ void LineEditNumberNGBase::focusOutEvent(QFocusEvent* event)
 
 void LineEditNumberNGBase::leave()
 {
-    m_editTimer->stop();
     if (!isEnabled()) {
-        if (m_entry->lock().show)
-            showValueInForce(); // disabled by the program: nothing of the user's is taken
+        giveWayToLock(); // disabled by the program: nothing of the user's is taken
         return;
     }
+    m_editTimer->stop();
     // A change is taken as by Return, and whatever is not in force then gives way.
     const bool commits = m_entry->hasChange();
     if (commits)
@@ -602,12 +619,8 @@ void LineEditNumberNGBase::resizeEvent(QResizeEvent* event)
 void LineEditNumberNGBase::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        if (!isEnabled()) {
-            // A lock is not the user's act: the entry gives way to the value in force.
-            m_editTimer->stop();
-            if (m_entry->lock().show)
-                showValueInForce();
-        }
+        if (!isEnabled())
+            giveWayToLock(); // a lock is not the user's act
         if (!isEnabled() && !m_disabledContent.isEmpty())
             setText(m_disabledContent);
         else

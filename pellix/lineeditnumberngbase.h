@@ -66,6 +66,12 @@ public:
     void grabByHandle();
     void showHandleValue(double value);
     void takeHandleValue(double value, bool report);
+    // A slider's value for this field: the handle's while it is held, else the program's
+    // (setValue).
+    void followSlider(double value, bool handleHeld);
+    // The slider's handle was let go at the value: taken without a report while a drag of this
+    // field is on, nothing otherwise.
+    void endDrag(double value);
     EntryState* entryState() const { return m_entry; }
 
 signals:
@@ -139,6 +145,8 @@ private:
     // Shows the accepted value as the program's (a device's), unless the user is at work in the
     // field.
     void showRead();
+    // The program disabled the field: the entry gives way to the value in force, nothing taken.
+    void giveWayToLock();
     // The focus left the field for good.
     void leave();
 

@@ -41,33 +41,10 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
     });
     EntryState::afterRelease(m_slider, [this] {
         // A handle let go where it was pressed reports nothing: its drag ends all the same.
-        for (int handle = 0; handle < 2; ++handle) {
-            LineEditNumberNG* input = handle == 0 ? m_startInput : m_stopInput;
-            if (input->entryState()->phase() == EntryState::Phase::Dragged)
-                input->takeHandleValue(handle == 0 ? m_slider->value0() : m_slider->value1(), false);
-        }
+        m_startInput->endDrag(m_slider->value0());
+        m_stopInput->endDrag(m_slider->value1());
     });
 }
-
-namespace {
-
-// The slider's value of a handle reaches its row's input: shown while the handle is held,
-// taken at its release, a reading otherwise.
-void showSliderValue(ScaleSliderNG* slider, LineEditNumberNG* input, int handle, double value)
-{
-    if (slider->isHandleHeld(handle))
-        input->showHandleValue(value);
-    else
-        input->setValue(value);
-}
-
-void takeSliderValue(LineEditNumberNG* input, double value)
-{
-    if (input->entryState()->phase() == EntryState::Phase::Dragged)
-        input->takeHandleValue(value, false);
-}
-
-} // namespace
 
 RangedInputSliderNG::~RangedInputSliderNG() = default;
 
@@ -187,24 +164,24 @@ void RangedInputSliderNG::stopValueInputChanged(double value)
 
 void RangedInputSliderNG::startValueSliderChanging(double value)
 {
-    showSliderValue(m_slider, m_startInput, 0, value);
+    m_startInput->followSlider(value, m_slider->isHandleHeld(0));
     emit startValueChanging(value);
 }
 
 void RangedInputSliderNG::stopValueSliderChanging(double value)
 {
-    showSliderValue(m_slider, m_stopInput, 1, value);
+    m_stopInput->followSlider(value, m_slider->isHandleHeld(1));
     emit stopValueChanging(value);
 }
 
 void RangedInputSliderNG::startValueSliderChanged(double value)
 {
-    takeSliderValue(m_startInput, value);
+    m_startInput->endDrag(value);
     emit startValueChanged(value);
 }
 
 void RangedInputSliderNG::stopValueSliderChanged(double value)
 {
-    takeSliderValue(m_stopInput, value);
+    m_stopInput->endDrag(value);
     emit stopValueChanged(value);
 }

@@ -51,23 +51,13 @@ void SliderInputPanel::connectParts()
     input->entryState()->addDragPartner(slider);
     connect(slider, &ScaleSliderNG::handleGrapped, input, &LineEditNumberNG::grabByHandle);
     connect(slider, &ScaleSliderNG::valueChanging0, this, &SliderInputPanel::valueChanging);
-    connect(slider, &ScaleSliderNG::valueChanging0, input, [this](double value) {
-        if (slider->isHeld())
-            input->showHandleValue(value);
-        else
-            input->setValue(value);
-    });
-    connect(slider, &ScaleSliderNG::valueChanged0, this, [this](double value) {
-        if (input->entryState()->phase() == EntryState::Phase::Dragged)
-            input->takeHandleValue(value, false);
-    });
+    connect(slider, &ScaleSliderNG::valueChanging0, input,
+            [this](double value) { input->followSlider(value, slider->isHeld()); });
+    connect(slider, &ScaleSliderNG::valueChanged0, input, &LineEditNumberNG::endDrag);
     connect(slider, &ScaleSliderNG::valueChanged0, this, &SliderInputPanel::valueChanged);
     connect(input, &LineEditNumberNG::valueChanged, slider, &ScaleSliderNG::changeValue0);
     // A handle let go where it was pressed reports nothing: the drag ends all the same.
-    EntryState::afterRelease(slider, [this] {
-        if (input->entryState()->phase() == EntryState::Phase::Dragged)
-            input->takeHandleValue(slider->value0(), false);
-    });
+    EntryState::afterRelease(slider, [this] { input->endDrag(slider->value0()); });
 }
 
 void SliderInputPanel::layOutVertical(QWidget* title, bool swap)
