@@ -136,7 +136,6 @@ private slots:
     void errorMessages();
     void runtimeErrors_data();
     void runtimeErrors();
-    void inputDiscardedBeforeItsReadKeepsThePort();
     void staleErrorNumberOnLiveLineKeepsThePort_data();
     void staleErrorNumberOnLiveLineKeepsThePort();
     void farSideClosedIsReportedOnce();
@@ -583,51 +582,15 @@ void TestKVSerialPipe::runtimeErrors()
 }
 
 // The real case behind a read error on a working port: the port was seen readable, and in the
-// same turn of the event loop a timer's handler sends a request, which discards the input, so
-// the read finds nothing. A reply that arrives just as its time-out ends does this.
-void TestKVSerialPipe::inputDiscardedBeforeItsReadKeepsThePort()
-{
-    const QByteArray dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
-    if (dispatcher != "QEventDispatcherGlib")
-        QSKIP("only the GLib event dispatcher runs due timers before the readiness of the same turn");
-
-    KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
-    QVERIFY(pipe.open());
-    QSerialPort* device = serialDevice(pipe);
-    QVERIFY(device);
-    QSignalSpy errors(device, &QSerialPort::errorOccurred);
-    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
-
-    const auto readErrors = [&] {
-        int n = 0;
-        for (const QList<QVariant>& args : qAsConst(errors))
-            n += args.at(0).value<QSerialPort::SerialPortError>() == QSerialPort::ReadError;
-        return n;
-    };
-    for (int attempt = 0; attempt < 20 && readErrors() == 0; ++attempt) {
-        QVERIFY(writeMaster(*m_pty, kFrameBytes));
-        pollfd line {int(device->handle()), POLLIN, 0};
-        QCOMPARE(::poll(&line, 1, 3000), 1); // the bytes are there, not yet read
-        QTimer::singleShot(0, &pipe, [&pipe] { pipe.slotDiscardRxBytes(); });
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-    QVERIFY2(readErrors() > 0, "the read never found the input gone");
-
-    QCOMPARE(fatal.count(), 0);
-    QVERIFY(pipe.isOpen());
-    QVERIFY(device->isOpen());
-    QVERIFY(passesBytes(pipe, *m_pty));
-    QCOMPARE(fatal.count(), 0);
-}
-
-// A read that finds the input already discarded returns nothing without an error number of its
-// own, and the serial device then names whatever number an earlier call left in the thread:
-// EAGAIN after the port loop's timer was stopped with its expiry unread, which it calls a
-// resource error. The line is up, so the port stays open and keeps receiving.
+// same turn of the event loop a handler sends a request, which discards the input, so the read
+// finds nothing (a reply that arrives just as its time-out ends does this). Such a read has no
+// error number of its own, and the serial device names whatever number an earlier call left in
+// the thread: EAGAIN after the port loop's timer was stopped with its expiry unread, which it
+// calls a resource error. The line is up, so the port stays open and keeps receiving.
 void TestKVSerialPipe::staleErrorNumberOnLiveLineKeepsThePort_data()
 {
     QTest::addColumn<int>("leftBehind"); // 0: the loop timer's own read leaves it
+    QTest::newRow("a due timer's handler discards") << -1;
     QTest::newRow("loop timer stopped after its expiry") << 0;
     QTest::newRow("EAGAIN left by another call") << EAGAIN;
     QTest::newRow("EIO left by another call") << EIO;
@@ -638,7 +601,7 @@ void TestKVSerialPipe::staleErrorNumberOnLiveLineKeepsThePort()
     QFETCH(int, leftBehind);
     const QByteArray dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
     if (dispatcher != "QEventDispatcherGlib")
-        QSKIP("only the GLib event dispatcher runs posted events between its poll and the readiness it saw");
+        QSKIP("only the GLib event dispatcher runs posted events and due timers between its poll and the readiness it saw");
 
     // The timer's descriptor is watched before the port's, as in a port thread.
     KVPreciseTimer loopTimer;
@@ -658,16 +621,17 @@ void TestKVSerialPipe::staleErrorNumberOnLiveLineKeepsThePort()
             QThread::usleep(500); // its expiry is there too, not yet read
         }
         // Runs after the loop's next poll and before the readiness it saw is handled.
-        QMetaObject::invokeMethod(
-            &pipe,
-            [&] {
-                pipe.slotDiscardRxBytes();
-                if (leftBehind == 0)
-                    loopTimer.stop();
-                else
-                    errno = leftBehind;
-            },
-            Qt::QueuedConnection);
+        const auto discard = [&] {
+            pipe.slotDiscardRxBytes();
+            if (leftBehind == 0)
+                loopTimer.stop();
+            else if (leftBehind > 0)
+                errno = leftBehind;
+        };
+        if (leftBehind < 0)
+            QTimer::singleShot(0, &pipe, discard);
+        else
+            QMetaObject::invokeMethod(&pipe, discard, Qt::QueuedConnection);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
