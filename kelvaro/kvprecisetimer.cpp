@@ -10,6 +10,8 @@
 #ifdef Q_OS_LINUX
 #include <sys/timerfd.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -116,8 +118,15 @@ void KVPreciseTimer::expired()
 {
 #ifdef Q_OS_LINUX
     quint64 expirations = 0;
-    if (::read(m_fd, &expirations, sizeof expirations) != ssize_t(sizeof expirations))
-        return; // stopped or re-armed since the descriptor became readable
+    // The read fails (EAGAIN) when the timer was stopped or re-armed since the descriptor
+    // became readable. The thread's error number stays as it was: a read of a serial port
+    // handled next in the same turn names the last error number when it finds nothing, and
+    // would take this one for its own.
+    const int savedErrno = errno;
+    if (::read(m_fd, &expirations, sizeof expirations) != ssize_t(sizeof expirations)) {
+        errno = savedErrno;
+        return;
+    }
     m_fdArmed = false;
 #endif
     fire();

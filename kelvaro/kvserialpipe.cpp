@@ -1,10 +1,7 @@
 #include "kvserialpipe.h"
 
 #include "kvlogging.h"
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#endif
+#include "kvserialportwatch.h"
 
 namespace {
 
@@ -53,7 +50,7 @@ QString KVSerialPipe::getOpenErrMessage() const { return m_openErrMessage; }
 
 bool KVSerialPipe::isUsable() const
 {
-    return m_open && m_serialPort && m_serialPort->isOpen();
+    return m_open && !m_fatalReported && m_serialPort && m_serialPort->isOpen();
 }
 
 bool KVSerialPipe::open() { return open(0); }
@@ -97,12 +94,16 @@ bool KVSerialPipe::open(qint8 speedCap)
 
 void KVSerialPipe::close()
 {
-    if (isUsable()) {
+    const bool usable = isUsable();
+    // Whatever the closing itself makes the serial device report is no loss of the device.
+    m_open = false;
+    if (usable)
         m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
+    // A lost device whose stop is still to come is closed now.
+    if (m_serialPort && m_serialPort->isOpen()) {
         m_serialPort->close();
         qCDebug(lcKvLink) << "serial" << m_name << "closed";
     }
-    m_open = false;
 }
 
 QByteArray KVSerialPipe::getRxBytesAll()
@@ -136,13 +137,13 @@ void KVSerialPipe::slotSendTxBytes(char* txData, int count)
 
 void KVSerialPipe::slotDiscardTxBytes()
 {
-    if (m_open && m_serialPort)
+    if (m_open && !m_fatalReported && m_serialPort)
         m_serialPort->clear(QSerialPort::Output);
 }
 
 void KVSerialPipe::slotDiscardRxBytes()
 {
-    if (m_open && m_serialPort)
+    if (m_open && !m_fatalReported && m_serialPort)
         m_serialPort->clear(QSerialPort::Input);
 }
 
@@ -151,9 +152,12 @@ void KVSerialPipe::slotChangeSpeed(qint8 speedCap)
     if (speedCap == m_speed)
         return;
     qCDebug(lcKvLink) << "serial" << m_name << "speed index" << m_speed << "->" << speedCap;
+    const bool wasOpen = m_open;
     // Kept when the reopen fails; a successful open stores the index actually used.
     m_speed = speedCap;
-    open(speedCap);
+    // The port was closed on the way: when it does not open again, the working port is lost.
+    if (!open(speedCap) && wasOpen)
+        reportLoss(m_serialPort ? m_serialPort->error() : QSerialPort::NotOpenError);
 }
 
 QString KVSerialPipe::getErrorMessage(QSerialPort::SerialPortError error) const
@@ -193,24 +197,50 @@ QString KVSerialPipe::getErrorMessage(QSerialPort::SerialPortError error) const
 
 bool KVSerialPipe::deviceIsGone(QSerialPort::SerialPortError error) const
 {
-    if (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError)
+    if (error == QSerialPort::DeviceNotFoundError)
         return true;
-    if (!m_open || !m_serialPort || !m_serialPort->isOpen())
+    if (!m_serialPort || !m_serialPort->isOpen())
         return true;
-#ifdef Q_OS_UNIX
-    // A terminal whose far side went away (a USB adapter pulled, a pseudo-terminal's master
-    // closed) is hung up: each read then returns nothing, which the serial device reports as
-    // a read error, again and again. The descriptor says so at once.
-    pollfd line {int(m_serialPort->handle()), POLLIN, 0};
-    if (line.fd >= 0 && ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)))
-        return true;
-#endif
-    return false;
+    // Any other code may name an error number that an earlier call of the thread left behind
+    // (a read that finds nothing has none of its own): only the line tells.
+    return KVSerialPortWatch::lineIsDown(qintptr(m_serialPort->handle()));
+}
+
+void KVSerialPipe::reportLoss(QSerialPort::SerialPortError error)
+{
+    if (m_fatalReported)
+        return;
+    m_fatalReported = true;
+    // A hung-up line keeps the device reporting errors for as long as it watches the line. It
+    // stops on the next turn: closing it here, inside its own report, is not safe.
+    QMetaObject::invokeMethod(this, &KVSerialPipe::stopLostDevice, Qt::QueuedConnection);
+    emit sigFatalError(tr("An I/O error %1 occurred on pipe %2")
+                           .arg(QString::number(static_cast<int>(error)), pipeName()));
+}
+
+void KVSerialPipe::stopLostDevice()
+{
+    if (m_fatalReported && m_serialPort && m_serialPort->isOpen()) {
+        m_serialPort->close();
+        qCDebug(lcKvLink) << "serial" << m_name << "stopped: device lost";
+    }
+}
+
+void KVSerialPipe::resumeReading()
+{
+    // The serial device stops watching for input after a read it takes for a lost resource,
+    // and watches again once it is asked for more than it holds. A peek leaves what it holds
+    // to the reader.
+    m_serialPort->peek(m_serialPort->bytesAvailable() + 1);
 }
 
 void KVSerialPipe::slotError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || error == QSerialPort::UnsupportedOperationError)
+        return;
+    // An open that fails says so through its result and text; a pipe that is not open has no
+    // device to lose. A lost device is reported once.
+    if (!m_open || m_fatalReported)
         return;
     const QString text = m_serialPort ? m_serialPort->errorString() : QString();
     if (!deviceIsGone(error)) {
@@ -220,14 +250,11 @@ void KVSerialPipe::slotError(QSerialPort::SerialPortError error)
         // ends. The port goes on working; the error is only noted.
         qCInfo(lcKvLink) << "serial" << m_name << "error" << error << text << "- the port stays open";
         m_serialPort->clearError();
+        resumeReading();
         return;
     }
-    if (m_fatalReported)
-        return;
-    m_fatalReported = true;
     qCDebug(lcKvLink) << "serial" << m_name << "error" << error << text;
-    emit sigFatalError(tr("An I/O error %1 occurred on pipe %2")
-                           .arg(QString::number(static_cast<int>(error)), pipeName()));
+    reportLoss(error);
 }
 
 void KVSerialPipe::requestToSendChanged(bool set)

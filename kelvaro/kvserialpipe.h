@@ -39,12 +39,19 @@ protected slots:
 
 private:
     bool isUsable() const;
-    // Whether the error means the device is gone: it was removed or its far side closed (a
-    // hang-up), or the port is no longer open.
+    // Whether the device is gone, judged by the line and not by the error code: the device was
+    // not found, the port is no longer open, or its line is down (hung up).
     bool deviceIsGone(QSerialPort::SerialPortError error) const;
+    // Reports the loss of the device once and stops the serial device's work.
+    void reportLoss(QSerialPort::SerialPortError error);
+    // Closes the serial device of a lost port, which stops its notifications.
+    void stopLostDevice();
+    // Makes the serial device watch for input again after an error that paused it.
+    void resumeReading();
 
     QPointer<QSerialPort> m_serialPort;
-    // Set once the loss of the device has been reported; the serial device may go on reporting
-    // errors until the owner has closed the port. Cleared by the next open.
+    // Set once the loss of the device has been reported: the pipe no longer reads or writes,
+    // and the serial device is closed on the next turn of the event loop. The pipe counts as
+    // open until its owner closes it. Cleared by the next open.
     bool m_fatalReported = false;
 };

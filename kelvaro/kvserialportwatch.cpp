@@ -5,8 +5,14 @@
 #ifdef Q_OS_LINUX
 #include <sys/inotify.h>
 #include <unistd.h>
+#endif
+
+#if defined(Q_OS_UNIX)
+#include <poll.h>
 
 #include <cerrno>
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
 #endif
 
 #ifdef Q_OS_LINUX
@@ -72,6 +78,46 @@ bool KVSerialPortWatch::isWatching() const
 bool KVSerialPortWatch::takeChange()
 {
     return true;
+}
+
+#endif
+
+#if defined(Q_OS_UNIX)
+
+bool KVSerialPortWatch::lineIsDown(qintptr handle)
+{
+    if (handle < 0)
+        return true;
+    const int savedErrno = errno;
+    // A hung-up terminal polls as such at once; a working one, readable or not, does not.
+    pollfd line {int(handle), POLLIN, 0};
+    const bool down = ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL));
+    errno = savedErrno;
+    return down;
+}
+
+#elif defined(Q_OS_WIN)
+
+bool KVSerialPortWatch::lineIsDown(qintptr handle)
+{
+    // The modem status of a removed device can no longer be read.
+    const HANDLE line = reinterpret_cast<HANDLE>(handle);
+    if (line == INVALID_HANDLE_VALUE || line == nullptr)
+        return true;
+    const DWORD savedError = ::GetLastError();
+    DWORD status = 0;
+    const bool down = !::GetCommModemStatus(line, &status);
+    ::SetLastError(savedError);
+    return down;
+}
+
+#else
+
+bool KVSerialPortWatch::lineIsDown(qintptr handle)
+{
+    // No way to ask the line here: only a port that is no longer open counts as lost.
+    Q_UNUSED(handle)
+    return false;
 }
 
 #endif

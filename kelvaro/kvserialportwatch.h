@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Tells whether the system's serial devices may have changed, from the operating system's
 // device notifications: on Linux an inotify watch on the device folder (/dev, where a USB-serial
@@ -20,6 +21,11 @@ public:
     // True when an entry of the folder was created, removed or renamed since the last call
     // (or events were lost); consumes the pending notifications without waiting.
     bool takeChange();
+
+    // Whether the open serial line behind the handle (QSerialPort::handle()) has lost its
+    // device: hung up (a USB adapter pulled, a pseudo-terminal's far side closed) or no longer
+    // valid. Asks the line itself, without waiting; the thread's error number is left as it was.
+    static bool lineIsDown(qintptr handle);
 
 private:
     int m_fd = -1;

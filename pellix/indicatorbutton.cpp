@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 
 IndicatorButton::IndicatorButton(IndicatorButton::Position position, QWidget* parent)
     : QWidget(parent)
@@ -52,6 +55,8 @@ void IndicatorButton::setup(IndicatorButton::Position position)
     connect(m_button, qOverload<bool>(&QAbstractButton::clicked), this,
             &IndicatorButton::toggleState);
     connect(m_button, &QAbstractButton::pressed, this, [this] {
+        if (m_pressed)
+            return; // back onto the button during the same press
         m_pressed = true;
         m_activeAtPress = m_active;
     });
@@ -61,22 +66,38 @@ void IndicatorButton::setup(IndicatorButton::Position position)
 
 bool IndicatorButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_button)
+    if (watched != m_button || !m_pressed || !mayEndPress(event))
         return false;
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonRelease && type != QEvent::KeyRelease && type != QEvent::FocusOut
-        && type != QEvent::Hide && type != QEvent::EnabledChange)
-        return false;
-    // The button handles the event first (a release clicks it); what was held back follows.
-    if (!m_pressed && !m_held)
-        return false;
+    // The button handles the event first (a release on it clicks, which ends the press).
     static_cast<QObject*>(m_button)->event(event);
-    if (!m_button->isDown())
-        released();
+    if (event->type() == QEvent::Hide)
+        m_button->setDown(false); // a hidden button cannot be released
+    if (m_pressed && !m_button->isDown())
+        endPress();
     return true;
 }
 
-void IndicatorButton::released()
+bool IndicatorButton::mayEndPress(const QEvent* event) const
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        // Another button's release changes nothing of a press of the left one.
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return !key->isAutoRepeat() && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select);
+    }
+    case QEvent::EnabledChange:
+        return !m_button->isEnabled();
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void IndicatorButton::endPress()
 {
     m_pressed = false;
     if (m_held) {
@@ -111,8 +132,9 @@ void IndicatorButton::setOffColor(const Indicator::Color& color)
 
 void IndicatorButton::setActive(bool active)
 {
-    if (m_pressed && m_button->isDown()) {
-        // Held back: the click takes the state the user saw at the press.
+    ++m_statesSet;
+    if (m_pressed) {
+        // Held until the press ends: the click takes the state the user saw at the press.
         m_held = true;
         m_heldActive = active;
         return;
@@ -159,11 +181,20 @@ void IndicatorButton::setEnabled(bool enable)
 
 void IndicatorButton::toggleState()
 {
+    // One click a press: the press ends here, its held state shown after the click's receivers
+    // unless they set a newer one.
+    const bool held = m_held;
+    const bool heldActive = m_heldActive;
     m_active = !(m_pressed ? m_activeAtPress : m_active);
-    m_pressed = false; // one click a press
+    m_pressed = false;
+    m_held = false;
     if (m_toggleEnabled)
         showState();
+    const unsigned statesSet = m_statesSet;
+    const QPointer<IndicatorButton> alive(this);
     emit toggled(m_active);
+    if (alive && held && m_statesSet == statesSet)
+        setActive(heldActive);
 }
 
 void IndicatorButton::setEmissionButtonStatus(bool on)

@@ -8,9 +8,14 @@
 
 // A lamp beside a Button. The widget keeps an on/off state that each click flips; the lamp
 // follows the state only through setActive (or at once on a click when toggling is enabled),
-// so an owner can show the device's confirmed state while clicks send requests. A click takes
-// what the user saw when they pressed: it reports the opposite of the state shown at the press,
-// once; a state set while the button is held down is shown after the release.
+// so an owner can show the device's confirmed state while clicks send requests.
+//
+// A press lasts from the button going down until its release or its cancel (released off the
+// button, the button disabled, hidden or losing the focus); dragging off and back onto the
+// button is the same press. A click asks for the opposite of the state shown at the press, once.
+// A state set during the press is held, the newest replacing any older one, and shown when the
+// press ends; a state the owner sets from the click's own toggled signal is newer still, and the
+// held one is then dropped.
 class PELLIX_EXPORT IndicatorButton : public QWidget
 {
     Q_OBJECT
@@ -63,20 +68,24 @@ protected:
 private:
     void setup(IndicatorButton::Position position);
     void showState();
-    // The button was let go: a state set while it was held is shown now.
-    void released();
+    // Whether this event, once the button has handled it, may end a press.
+    bool mayEndPress(const QEvent* event) const;
+    // The press ended without a click: the state held during it is shown now.
+    void endPress();
 
     Button* m_button = nullptr;
     Indicator* m_indicator = nullptr;
     IndicatorButton::Position m_position = Left;
     bool m_active = false;
     bool m_toggleEnabled = false;
-    // The state shown when the button went down, while it is held.
+    // A press is under way, and the state shown when it began.
     bool m_pressed = false;
     bool m_activeAtPress = false;
-    // A state set while the button was held.
+    // The newest state set during the press.
     bool m_held = false;
     bool m_heldActive = false;
+    // Counts the states set, so a click can tell whether its receivers set one.
+    unsigned m_statesSet = 0;
     Indicator::Color m_activeColor = Indicator::Green;
     Indicator::Color m_inactiveColor = Indicator::Grey;
 };

@@ -87,12 +87,10 @@ LaserWatchdogPage::~LaserWatchdogPage() = default;
 
 bool LaserWatchdogPage::timeoutFromNumber(double value, int* timeout)
 {
-    if (!std::isfinite(value))
+    // The number typed must lie in the range, not only its whole part: -0.5 and 255.9 are refused.
+    if (!std::isfinite(value) || value < 0.0 || value > double(MaxTimeout))
         return false;
-    const double truncated = std::trunc(value);
-    if (truncated < 0.0 || truncated > double(MaxTimeout))
-        return false;
-    *timeout = int(truncated);
+    *timeout = int(std::trunc(value));
     return true;
 }
 
@@ -123,6 +121,10 @@ void LaserWatchdogPage::confirmTimeout(double value)
 {
     // The field's check let only numbers the register holds through.
     int timeout = 0;
-    if (timeoutFromNumber(value, &timeout))
-        emit watchdogTimeoutChanged(timeout);
+    if (!timeoutFromNumber(value, &timeout))
+        return;
+    // The field shows the whole seconds sent, not the decimals typed.
+    if (m_timeout->text() != QString::number(timeout))
+        setWatchdogTimeout(timeout);
+    emit watchdogTimeoutChanged(timeout);
 }

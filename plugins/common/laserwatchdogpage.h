@@ -32,8 +32,8 @@ public:
     ComboBox* watchdogChooser() const { return m_chooser; }
     LineEditNumber* timeoutEdit() const { return m_timeout; }
 
-    // A confirmed time-out truncated toward zero; false (nothing to send) when it lies outside
-    // 0..MaxTimeout or is not a number.
+    // A confirmed time-out truncated toward zero; false (nothing to send) when the number lies
+    // outside 0..MaxTimeout or is not a number.
     static bool timeoutFromNumber(double value, int* timeout);
     // The entry check of a time-out field: the reason a typed text is refused (no number, or one
     // the register cannot hold; the allowed range), empty when it fits.
@@ -48,8 +48,9 @@ public slots:
     // Show the device's values; neither emits.
     void setWatchdog(int index);
     void setWatchdogTimeout(int timeout);
-    // A number confirmed in the time-out field: sent when the register can hold it, otherwise
-    // refused (nothing sent, the field marked with the allowed range).
+    // A number confirmed in the time-out field: sent in whole seconds, which the field then
+    // shows, when the register can hold it; otherwise nothing is sent (the field's check has
+    // refused it).
     void confirmTimeout(double value);
 
 private:

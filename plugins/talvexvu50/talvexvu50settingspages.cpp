@@ -191,65 +191,31 @@ void TalvexVU50View::newSystemPortValue(double value)
 
 void TalvexVU50View::createWatchdogPage()
 {
-    m_watchdogCombo = new ComboBox();
-    m_watchdogCombo->setObjectName(QStringLiteral("watchdogCombo"));
-    m_watchdogCombo->setProperty("type", QStringLiteral("label"));
-    m_watchdogCombo->addItem(tr("OFF"));
-    m_watchdogCombo->addItem(tr("ON"));
-    connect(m_watchdogCombo, &ComboBox::currentIndexChanged, this, &TalvexVU50View::watchdogChanged);
-
-    m_watchdogTimeoutEdit = new LineEditNumber();
-    m_watchdogTimeoutEdit->setObjectName(QStringLiteral("watchdogTimeoutEdit"));
-    m_watchdogTimeoutEdit->setProperty("type", QStringLiteral("label"));
-    m_watchdogTimeoutEdit->setMaximumWidth(50);
-    m_watchdogTimeoutEdit->setProperty("flat", true);
-    m_watchdogTimeoutEdit->setDarkBackground();
-    m_watchdogTimeoutEdit->enableTimeout(true);
-    // The device holds the time-out in one byte; 256 must not switch the watchdog off. A text
-    // that does not fit is refused by the field's entry check: marked while the user is in the
-    // field, told "Not taken" when they leave it, and never sent.
-    m_watchdogTimeoutEdit->setEntryCheck(&LaserWatchdogPage::timeoutRefusal);
-    connect(m_watchdogTimeoutEdit, &LineEditNumber::numberSaved, this, &TalvexVU50View::newWatchdogTimeoutValue);
-
-    auto* enableRow = new QHBoxLayout();
-    enableRow->setContentsMargins(0, 0, 0, 0);
-    enableRow->addWidget(typedLabel(tr("Enable watchdog"), "label"));
-    enableRow->addStretch();
-    enableRow->addWidget(m_watchdogCombo, 0, Qt::AlignRight);
-    auto* timeoutRow = new QHBoxLayout();
-    timeoutRow->setContentsMargins(0, 0, 0, 0);
-    timeoutRow->setSpacing(5);
-    timeoutRow->addWidget(typedLabel(tr("Watchdog timeout"), "label"));
-    timeoutRow->addStretch();
-    timeoutRow->addWidget(m_watchdogTimeoutEdit, 0, Qt::AlignRight);
-    timeoutRow->addWidget(typedLabel(tr("s"), "label"), 0, Qt::AlignRight);
-
-    auto* page = new QWidget();
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(25, 0, 25, 25);
-    layout->setSpacing(10);
-    layout->addWidget(typedLabel(tr("Watchdog"), "heading"));
-    layout->addLayout(enableRow);
-    layout->addLayout(timeoutRow);
-    addControlPage(tr("Watchdog"), page);
+    // The plug-ins' common page in the main-laser look: a time-out the device's byte cannot hold
+    // is refused by the field's check, and the field shows the whole seconds sent.
+    m_watchdogPage = new LaserWatchdogPage(LaserWatchdogPage::Variant::MainLaser);
+    m_watchdogPage->watchdogChooser()->setObjectName(QStringLiteral("watchdogCombo"));
+    m_watchdogPage->timeoutEdit()->setObjectName(QStringLiteral("watchdogTimeoutEdit"));
+    connect(m_watchdogPage, &LaserWatchdogPage::watchdogChanged, this, &TalvexVU50View::watchdogChanged);
+    connect(m_watchdogPage, &LaserWatchdogPage::watchdogTimeoutChanged, this,
+            &TalvexVU50View::watchdogTimeoutChanged);
+    addControlPage(tr("Watchdog"), m_watchdogPage);
 }
 
 void TalvexVU50View::setWatchdog(int index)
 {
-    m_watchdogCombo->setCurrentIndex(index);
+    m_watchdogPage->setWatchdog(index);
 }
 
 void TalvexVU50View::setWatchdogTimeout(int timeout)
 {
-    m_watchdogTimeoutEdit->setNumber(timeout, 0);
+    m_watchdogPage->setWatchdogTimeout(timeout);
 }
 
 void TalvexVU50View::newWatchdogTimeoutValue(double value)
 {
-    // The field's check let only a time-out the device's byte holds through.
-    int timeout = 0;
-    if (LaserWatchdogPage::timeoutFromNumber(value, &timeout))
-        emit watchdogTimeoutChanged(timeout);
+    // The page's field reaches the page itself; this slot confirms as the field does.
+    m_watchdogPage->confirmTimeout(value);
 }
 
 // --- Clock ----------------------------------------------------------------------------------

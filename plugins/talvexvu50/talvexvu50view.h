@@ -31,6 +31,7 @@ class ContainerWidget;
 class ControlComponentCaptionAndComboBox;
 class ControlComponentCaptionAndSlider;
 class IndicatorButton;
+class LaserWatchdogPage;
 class LineEdit;
 class LineEditNumber;
 class PulseTimingDiagram;
@@ -629,8 +630,7 @@ private:
     QLabel* m_macAddressLabel = nullptr;
     // The network settings cannot be written over this connection (setEthernetSettingsReadOnly).
     bool m_ethernetReadOnly = false;
-    ComboBox* m_watchdogCombo = nullptr;
-    LineEditNumber* m_watchdogTimeoutEdit = nullptr;
+    LaserWatchdogPage* m_watchdogPage = nullptr;
     LineEdit* m_dateEdit = nullptr;
     LineEdit* m_timeEdit = nullptr;
 

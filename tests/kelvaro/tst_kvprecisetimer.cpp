@@ -3,10 +3,15 @@
 // works in a port thread it was moved to along with its parent.
 #include "kvprecisetimer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QtTest>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +38,7 @@ private slots:
     void restartAcrossWholeMilliseconds();
     void stopPreventsFiring();
     void stopAfterUnseenExpiry();
+    void stopAfterUnseenExpiryLeavesErrorNumber();
     void firesAgainAfterFiring();
     void worksInThreadMovedTo();
 };
@@ -176,6 +182,48 @@ void TestKVPreciseTimer::stopAfterUnseenExpiry()
     blockFor(10); // the deadline passes, the loop has not seen it yet
     timer.stop();
     QTest::qWait(40);
+    QCOMPARE(spy.count(), 0);
+}
+
+// The expiry the loop saw before the stop is read in vain; what the thread's error number said
+// before must still hold for the next handler of the same turn (a serial port's read that finds
+// nothing names it).
+void TestKVPreciseTimer::stopAfterUnseenExpiryLeavesErrorNumber()
+{
+    const QByteArray dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
+    if (dispatcher != "QEventDispatcherGlib")
+        QSKIP("only the GLib event dispatcher runs posted events between its poll and the readiness it saw");
+
+    KVPreciseTimer timer;
+    QSignalSpy spy(&timer, &KVPreciseTimer::timeout);
+    // A descriptor that is always readable, watched after the timer's.
+    int fds[2] = {-1, -1};
+    QCOMPARE(::pipe(fds), 0);
+    QCOMPARE(::write(fds[1], "x", 1), ssize_t(1));
+    constexpr int kLeftBefore = ENOTTY;
+    int seenNext = -1;
+    {
+        QSocketNotifier next(fds[0], QSocketNotifier::Read);
+        connect(&next, &QSocketNotifier::activated, this, [&] {
+            seenNext = errno;
+            next.setEnabled(false);
+        });
+
+        timer.start(1);
+        blockFor(2); // the deadline passes, the loop has not seen it yet
+        // Runs after the loop's poll saw both descriptors readable, before their handlers.
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                timer.stop();
+                errno = kLeftBefore;
+            },
+            Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    QCOMPARE(seenNext, kLeftBefore);
     QCOMPARE(spy.count(), 0);
 }
 

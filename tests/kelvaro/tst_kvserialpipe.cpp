@@ -1,3 +1,4 @@
+#include "kvprecisetimer.h"
 #include "kvserialpipe.h"
 
 #include "simpty.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -83,6 +85,28 @@ bool masterIsEmpty(const SimPty& pty)
 
 const QByteArray kFrameBytes = QByteArray::fromHex("00010a0d11137e7dff8055aa");
 
+// Bytes still pass both ways through the pipe, their arrival announced as its reader expects.
+bool passesBytes(KVSerialPipe& pipe, const SimPty& pty)
+{
+    QSignalSpy ready(&pipe, &KVPipe::sigRxBytesReady);
+    if (!writeMaster(pty, "in") || !ready.wait(3000) || drainPipe(pipe, 2) != QByteArray("in"))
+        return false;
+    QByteArray tx("out");
+    pipe.slotSendTxBytes(tx.data(), tx.size());
+    return readMaster(pty, 3) == QByteArray("out");
+}
+
+// How many of the serial device's reports recorded by the spy are read errors of either kind.
+int readErrorCount(const QSignalSpy& errors)
+{
+    int n = 0;
+    for (const QList<QVariant>& args : errors) {
+        const auto error = args.at(0).value<QSerialPort::SerialPortError>();
+        n += error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+    }
+    return n;
+}
+
 } // namespace
 
 class TestKVSerialPipe : public QObject
@@ -100,6 +124,9 @@ private slots:
     void changeSpeed();
     void changeSpeedFailedReopenKeepsRequest();
     void failedOpenSetsTextAndSuccessClearsIt();
+    void failedOpenIsNoLoss_data();
+    void failedOpenIsNoLoss();
+    void failedSpeedChangeReopenIsALoss();
     void closedPipeDoesNothing_data();
     void closedPipeDoesNothing();
     void bytesBothWays();
@@ -109,7 +136,8 @@ private slots:
     void errorMessages();
     void runtimeErrors_data();
     void runtimeErrors();
-    void inputDiscardedBeforeItsReadKeepsThePort();
+    void staleErrorNumberOnLiveLineKeepsThePort_data();
+    void staleErrorNumberOnLiveLineKeepsThePort();
     void farSideClosedIsReportedOnce();
 
 private:
@@ -262,6 +290,69 @@ void TestKVSerialPipe::failedOpenSetsTextAndSuccessClearsIt()
     QVERIFY(pipe.getOpenErrMessage().isEmpty());
     QCOMPARE(int(pipe.pipeSpeed()), 2);
     QCOMPARE(m_pty->baudRate(), 460800);
+}
+
+// A port that cannot be opened is an open that failed, reported once through the open's
+// result and text; the pipe never reports it as a lost device, neither the first time nor when
+// the open is tried again.
+void TestKVSerialPipe::failedOpenIsNoLoss_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing path") << false << int(QSerialPort::DeviceNotFoundError);
+    QTest::newRow("held by another pipe") << true << int(QSerialPort::PermissionError);
+}
+
+void TestKVSerialPipe::failedOpenIsNoLoss()
+{
+    QFETCH(bool, held);
+    QFETCH(int, code);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = held ? m_pty->slavePath() : dir.filePath("ttyMissing");
+
+    KVSerialPipe holder(m_pty->slavePath(), 50, nullptr);
+    QSignalSpy holderFatal(&holder, &KVPipe::sigFatalError);
+    if (held)
+        QVERIFY(holder.open());
+
+    KVSerialPipe pipe(path, 50, nullptr);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!pipe.open());
+        QVERIFY(!pipe.isOpen());
+        QCOMPARE(pipe.getOpenErrMessage(), pipe.getErrorMessage(QSerialPort::SerialPortError(code)));
+    }
+    QCoreApplication::processEvents(); // a report queued by the failure would be out now
+    QCOMPARE(fatal.count(), 0);
+
+    if (held) {
+        QVERIFY(passesBytes(holder, *m_pty));
+        QCOMPARE(holderFatal.count(), 0);
+    }
+}
+
+// A speed change closes the open port and opens it again; when the second open fails, the
+// working port is gone, which its owner must hear once.
+void TestKVSerialPipe::failedSpeedChangeReopenIsALoss()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("ttyLink");
+    QVERIFY(QFile::link(m_pty->slavePath(), link));
+
+    KVSerialPipe pipe(link, 50, nullptr);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    QVERIFY(pipe.open());
+    QVERIFY(QFile::remove(link));
+
+    pipe.slotChangeSpeed(2);
+    QCoreApplication::processEvents();
+    QVERIFY(!pipe.isOpen());
+    QCOMPARE(fatal.count(), 1);
+    QCOMPARE(fatal.at(0).at(0).toString(),
+             QStringLiteral("An I/O error %1 occurred on pipe %2").arg(int(QSerialPort::DeviceNotFoundError)).arg(link));
 }
 
 void TestKVSerialPipe::closedPipeDoesNothing_data()
@@ -418,19 +509,9 @@ void TestKVSerialPipe::errorMessages()
     QCOMPARE(pipe.getErrorMessage(static_cast<QSerialPort::SerialPortError>(code)), text);
 }
 
-// Bytes still pass both ways through the pipe.
-static bool passesBytes(KVSerialPipe& pipe, const SimPty& pty)
-{
-    if (!writeMaster(pty, "in") || drainPipe(pipe, 2) != QByteArray("in"))
-        return false;
-    QByteArray tx("out");
-    pipe.slotSendTxBytes(tx.data(), tx.size());
-    return readMaster(pty, 3) == QByteArray("out");
-}
-
 // An error report of the serial device closes the pipe (reported to its owner, who closes it)
-// only when the device is gone: removed (resource error, device not found), its far side
-// closed, or the port no longer open. With the port open and its line up the pipe stays usable.
+// only when the device is gone: not found, its far side closed, or the port no longer open.
+// With the port open and its line up the pipe stays usable, whatever the code says.
 void TestKVSerialPipe::runtimeErrors_data()
 {
     QTest::addColumn<int>("code");
@@ -439,7 +520,7 @@ void TestKVSerialPipe::runtimeErrors_data()
 
     for (int code = 0; code <= 13; ++code) {
         const bool ignored = code == QSerialPort::NoError || code == QSerialPort::UnsupportedOperationError;
-        const bool gone = code == QSerialPort::ResourceError || code == QSerialPort::DeviceNotFoundError;
+        const bool gone = code == QSerialPort::DeviceNotFoundError;
         QTest::addRow("code %d, line up", code) << code << "line up" << gone;
         QTest::addRow("code %d, port closed under the pipe", code) << code << "port closed" << !ignored;
         // Once the far side is gone the device itself goes on reporting errors: the codes that
@@ -495,19 +576,35 @@ void TestKVSerialPipe::runtimeErrors()
     if (state != QLatin1String("port closed"))
         return;
     QVERIFY(pipe.open());
+    device->close();
     emit device->errorOccurred(QSerialPort::ResourceError);
     QCOMPARE(spy.count(), 2);
 }
 
 // The real case behind a read error on a working port: the port was seen readable, and in the
-// same turn of the event loop a timer's handler sends a request, which discards the input, so
-// the read finds nothing. A reply that arrives just as its time-out ends does this.
-void TestKVSerialPipe::inputDiscardedBeforeItsReadKeepsThePort()
+// same turn of the event loop a handler sends a request, which discards the input, so the read
+// finds nothing (a reply that arrives just as its time-out ends does this). Such a read has no
+// error number of its own, and the serial device names whatever number an earlier call left in
+// the thread: EAGAIN after the port loop's timer was stopped with its expiry unread, which it
+// calls a resource error. The line is up, so the port stays open and keeps receiving.
+void TestKVSerialPipe::staleErrorNumberOnLiveLineKeepsThePort_data()
 {
+    QTest::addColumn<int>("leftBehind"); // 0: the loop timer's own read leaves it
+    QTest::newRow("a due timer's handler discards") << -1;
+    QTest::newRow("loop timer stopped after its expiry") << 0;
+    QTest::newRow("EAGAIN left by another call") << EAGAIN;
+    QTest::newRow("EIO left by another call") << EIO;
+}
+
+void TestKVSerialPipe::staleErrorNumberOnLiveLineKeepsThePort()
+{
+    QFETCH(int, leftBehind);
     const QByteArray dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
     if (dispatcher != "QEventDispatcherGlib")
-        QSKIP("only the GLib event dispatcher runs due timers before the readiness of the same turn");
+        QSKIP("only the GLib event dispatcher runs posted events and due timers between its poll and the readiness it saw");
 
+    // The timer's descriptor is watched before the port's, as in a port thread.
+    KVPreciseTimer loopTimer;
     KVSerialPipe pipe(m_pty->slavePath(), 50, nullptr);
     QVERIFY(pipe.open());
     QSerialPort* device = serialDevice(pipe);
@@ -515,38 +612,61 @@ void TestKVSerialPipe::inputDiscardedBeforeItsReadKeepsThePort()
     QSignalSpy errors(device, &QSerialPort::errorOccurred);
     QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
 
-    const auto readErrors = [&] {
-        int n = 0;
-        for (const QList<QVariant>& args : qAsConst(errors))
-            n += args.at(0).value<QSerialPort::SerialPortError>() == QSerialPort::ReadError;
-        return n;
-    };
-    for (int attempt = 0; attempt < 20 && readErrors() == 0; ++attempt) {
+    for (int attempt = 0; attempt < 20 && readErrorCount(errors) == 0; ++attempt) {
         QVERIFY(writeMaster(*m_pty, kFrameBytes));
         pollfd line {int(device->handle()), POLLIN, 0};
         QCOMPARE(::poll(&line, 1, 3000), 1); // the bytes are there, not yet read
-        QTimer::singleShot(0, &pipe, [&pipe] { pipe.slotDiscardRxBytes(); });
+        if (leftBehind == 0) {
+            loopTimer.start(1);
+            QThread::usleep(500); // its expiry is there too, not yet read
+        }
+        // Runs after the loop's next poll and before the readiness it saw is handled.
+        const auto discard = [&] {
+            pipe.slotDiscardRxBytes();
+            if (leftBehind == 0)
+                loopTimer.stop();
+            else if (leftBehind > 0)
+                errno = leftBehind;
+        };
+        if (leftBehind < 0)
+            QTimer::singleShot(0, &pipe, discard);
+        else
+            QMetaObject::invokeMethod(&pipe, discard, Qt::QueuedConnection);
         QCoreApplication::processEvents();
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
     }
-    QVERIFY2(readErrors() > 0, "the read never found the input gone");
+    QVERIFY2(readErrorCount(errors) > 0, "the read never found the input gone");
 
     QCOMPARE(fatal.count(), 0);
     QVERIFY(pipe.isOpen());
     QVERIFY(device->isOpen());
     QVERIFY(passesBytes(pipe, *m_pty));
+    QVERIFY(passesBytes(pipe, *m_pty));
     QCOMPARE(fatal.count(), 0);
 }
 
-// The far side of the terminal closes (the device is gone): the serial device keeps reporting
-// errors on the hung-up line; the pipe reports the loss once.
+// The far side of the terminal closes (the device is gone): the pipe reports the loss once and
+// stops the serial device's work with it, so that no stream of errors follows while its owner
+// has not closed it yet.
 void TestKVSerialPipe::farSideClosedIsReportedOnce()
 {
+    // Reports of the serial device from the one that was reported on, until it stopped: that
+    // one, and what the same turn of the event loop had already seen.
+    constexpr int kErrorsAfterReport = 2;
+
     const QString path = m_pty->slavePath();
     KVSerialPipe pipe(path, 50, nullptr);
     QVERIFY(pipe.open());
-    QSignalSpy errors(serialDevice(pipe), &QSerialPort::errorOccurred);
+    QSerialPort* device = serialDevice(pipe);
+    QVERIFY(device);
     QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    int errorsAtReport = -1;
+    int errors = 0;
+    connect(device, &QSerialPort::errorOccurred, this, [&](QSerialPort::SerialPortError error) {
+        if (error != QSerialPort::NoError)
+            ++errors;
+    });
+    connect(&pipe, &KVPipe::sigFatalError, this, [&] { errorsAtReport = errors; });
 
     delete m_pty;
     m_pty = nullptr;
@@ -554,7 +674,21 @@ void TestKVSerialPipe::farSideClosedIsReportedOnce()
     QTRY_COMPARE(fatal.count(), 1);
     QVERIFY2(fatal.at(0).at(0).toString().endsWith(QStringLiteral(" occurred on pipe ") + path),
              qPrintable(fatal.at(0).at(0).toString()));
-    QTRY_VERIFY(errors.count() > 2);
+    // The device stops, or the errors run past the bound.
+    QTRY_VERIFY(!device->isOpen() || errors - errorsAtReport > kErrorsAfterReport);
+    QVERIFY2(errors - errorsAtReport <= kErrorsAfterReport,
+             qPrintable(QString::number(errors - errorsAtReport) + " errors after the report"));
+    QCOMPARE(fatal.count(), 1);
+
+    // Until its owner closes it the pipe counts as open, hands out nothing and writes nothing.
+    QVERIFY(pipe.isOpen());
+    QCOMPARE(pipe.getRxBytesAll(), QByteArray());
+    QByteArray tx("abc");
+    pipe.slotSendTxBytes(tx.data(), tx.size());
+    pipe.slotDiscardRxBytes();
+    pipe.slotDiscardTxBytes();
+    QCoreApplication::processEvents();
+    QVERIFY(errors - errorsAtReport <= kErrorsAfterReport);
     QCOMPARE(fatal.count(), 1);
     pipe.close(); // as its owner does
     QVERIFY(!pipe.isOpen());

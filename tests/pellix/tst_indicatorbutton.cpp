@@ -1,5 +1,7 @@
 #include "indicatorbutton.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +15,8 @@ private slots:
     void clickWithToggling();
     void stateSetWhilePressed_data();
     void stateSetWhilePressed();
+    void staleHeldStates_data();
+    void staleHeldStates();
     void setActiveEmitsNothing();
     void colours();
     void enabling();
@@ -212,6 +216,101 @@ void tst_IndicatorButton::stateSetWhilePressed()
     QCOMPARE(spy.at(0).at(0).toBool(), !before);
     QCOMPARE(ib.isActive(), read);
     QCOMPARE(ib.indicator()->color(), read ? ib.onColor() : ib.offColor());
+}
+
+void tst_IndicatorButton::staleHeldStates_data()
+{
+    QTest::addColumn<bool>("toggling");
+    QTest::addColumn<QStringList>("steps"); // see staleHeldStates
+    QTest::addColumn<QString>("answer");    // the state the owner sets from the click's signal, if any
+    QTest::addColumn<QString>("sent");      // the click's request, empty when nothing was clicked
+    QTest::addColumn<QString>("shown");     // the lamp at the end
+
+    const auto steps = [](const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    for (const bool toggling : {false, true}) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s%s", toggling ? "lamp follows clicks: " : "", name) << toggling;
+        };
+        row("newer read while dragged off, released off") << steps("press on out off release") << "" << "" << "off";
+        row("two reads held, the newer shown") << steps("press on off release") << "" << "on" << "off";
+        row("the click's own answer is not overwritten") << steps("press on release") << "off" << "on" << "off";
+        row("answer after a read while dragged off") << steps("press out on in release") << "off" << "on" << "off";
+        row("read while dragged off, back on, released") << steps("press out on in release") << "" << "on" << "on";
+        row("back on without a read") << steps("press out in release") << "" << "on" << (toggling ? "on" : "off");
+        row("read held, cancelled by disabling") << steps("press on disable") << "" << "" << "on";
+        row("read held, cancelled by hiding") << steps("press on hide") << "" << "" << "on";
+        row("second button released during the press") << steps("press on out right off in release") << "" << "on"
+                                                       << "off";
+    }
+}
+
+// Steps: press, release (left button, where the pointer is), right (the right button pressed and
+// released), out and in (the pointer dragged off and back onto the button), on and off (the state
+// set by the owner), disable and hide (the program takes the button away). The lamp shows off at
+// first.
+void tst_IndicatorButton::staleHeldStates()
+{
+    QFETCH(bool, toggling);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, answer);
+    QFETCH(QString, sent);
+    QFETCH(QString, shown);
+
+    QWidget window;
+    auto* ib = new IndicatorButton(QStringLiteral("Shutter"), IndicatorButton::Left, &window);
+    ib->enableToggle(toggling);
+    window.resize(200, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList requests;
+    connect(ib, &IndicatorButton::toggled, &window, [&](bool on) {
+        requests << (on ? QStringLiteral("on") : QStringLiteral("off"));
+        if (!answer.isEmpty())
+            ib->setActive(answer == QLatin1String("on"));
+    });
+
+    Button* button = ib->button();
+    const QPoint inside = button->rect().center();
+    const QPoint outside(button->width() + 30, inside.y());
+    QPoint at = inside;
+    Qt::MouseButtons held = Qt::NoButton;
+    const auto move = [&](const QPoint& to) {
+        at = to;
+        QMouseEvent event(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    };
+    for (const QString& step : steps) {
+        if (step == QLatin1String("press")) {
+            held = Qt::LeftButton;
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, at);
+        } else if (step == QLatin1String("release")) {
+            held = Qt::NoButton;
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, at);
+        } else if (step == QLatin1String("right")) {
+            QTest::mousePress(button, Qt::RightButton, Qt::NoModifier, at);
+            QTest::mouseRelease(button, Qt::RightButton, Qt::NoModifier, at);
+        } else if (step == QLatin1String("out")) {
+            move(outside);
+        } else if (step == QLatin1String("in")) {
+            move(inside);
+        } else if (step == QLatin1String("on") || step == QLatin1String("off")) {
+            ib->setActive(step == QLatin1String("on"));
+        } else if (step == QLatin1String("disable")) {
+            ib->setEnabled(false);
+            ib->setEnabled(true);
+        } else if (step == QLatin1String("hide")) {
+            ib->hide();
+            ib->show();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+
+    QCOMPARE(requests.join(QLatin1Char(',')), sent);
+    QCOMPARE(ib->indicator()->color() == ib->onColor() ? QStringLiteral("on") : QStringLiteral("off"), shown);
+    // The press is over: a state set now shows at once.
+    ib->setActive(shown != QLatin1String("on"));
+    QCOMPARE(ib->indicator()->color(), shown == QLatin1String("on") ? ib->offColor() : ib->onColor());
 }
 
 QTEST_MAIN(tst_IndicatorButton)

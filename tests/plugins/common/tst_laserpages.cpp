@@ -359,9 +359,10 @@ void TestLaserPages::watchdogTimeoutEntry_data()
         const auto row = [&](const char* name) -> QTestData& {
             return QTest::newRow(qPrintable(where + QString::fromLatin1(name))) << view;
         };
-        row("fraction truncated") << "12.9" << 12 << "12.9";
-        row("small negative") << "-0.5" << 0 << "-0.5";
+        // Decimals are taken as whole seconds, and the field shows what was sent.
+        row("fraction truncated") << "12.9" << 12 << "12";
         // Beyond the register's byte: refused, marked with the range, nothing sent (-1).
+        row("small negative") << "-0.5" << -1 << "-0.5";
         row("300 refused") << "300" << -1 << "300";
         row("256 refused") << "256" << -1 << "256";
         row("-2 refused, the watchdog stays on") << "-2" << -1 << "-2";

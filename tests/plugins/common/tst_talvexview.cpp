@@ -311,11 +311,13 @@ void TestTalvexView::settingsPagesFormatTheirValues()
     view->setTime(23, 59, 5);
     QCOMPARE(view->timeField()->text(), QStringLiteral("23:59:05"));
     QSignalSpy timeout(view.get(), &TalvexView::watchdogTimeoutChanged);
+    view->newWatchdogTimeoutValue(12.9);
+    // Outside the register's byte, a fraction below zero included: refused, nothing sent.
     view->newWatchdogTimeoutValue(-0.5);
-    // Beyond the register's byte: refused, nothing sent.
     view->newWatchdogTimeoutValue(1e12);
     QCOMPARE(timeout.size(), 1);
-    QCOMPARE(timeout.at(0).at(0).toInt(), 0);
+    QCOMPARE(timeout.at(0).at(0).toInt(), 12);
+    QCOMPARE(view->watchdogTimeoutField()->text(), QStringLiteral("12"));
 }
 
 void TestTalvexView::statusColumnTexts()

@@ -8,8 +8,10 @@
 #include "combosliderunit.h"
 #include "controlcomponentcaptionandslider.h"
 #include "dropdown.h"
+#include "fieldmark.h"
 #include "indicator.h"
 #include "indicatorbutton.h"
+#include "laserwatchdogpage.h"
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pulsetimingdiagram.h"
@@ -89,6 +91,8 @@ private slots:
     void ethernetRefusesWhatDoesNotFit();
     void ethernetReadOnlyRules();
     void watchdogAndClock();
+    void watchdogTimeoutShowsWhatIsSent_data();
+    void watchdogTimeoutShowsWhatIsSent();
     void unconfirmedEditIsRestored();
     void synchronisationDelays();
     void queuedCallsWithPanelTypes();
@@ -851,6 +855,70 @@ void TestTalvexVU50View::watchdogAndClock()
     part<Button>(view, "clockSetButton")->click();
     part<Button>(view, "clockSetButton")->click();
     QCOMPARE(clock.count(), 2);
+}
+
+void TestTalvexVU50View::watchdogTimeoutShowsWhatIsSent_data()
+{
+    QTest::addColumn<bool>("vu50"); // the VU-50 view's page, else the plug-ins' common page
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("sent"); // -1: refused, nothing sent
+    QTest::addColumn<QString>("shown");
+    for (const bool vu50 : {false, true}) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", vu50 ? "VU-50" : "common page", name) << vu50;
+        };
+        row("whole seconds") << "12" << 12 << "12";
+        row("decimals taken as whole seconds") << "12.7" << 12 << "12";
+        row("above the byte by a fraction") << "255.9" << -1 << "255.9";
+        row("below zero by a fraction") << "-0.5" << -1 << "-0.5";
+        row("above the byte") << "256" << -1 << "256";
+        row("empty") << "" << -1 << "";
+    }
+}
+
+// The field shows exactly the time-out it sent; one the device's byte cannot hold is refused with
+// the allowed range, and the device's value comes back when the user leaves the field.
+void TestTalvexVU50View::watchdogTimeoutShowsWhatIsSent()
+{
+    QFETCH(bool, vu50);
+    QFETCH(QString, typed);
+    QFETCH(int, sent);
+    QFETCH(QString, shown);
+
+    TalvexVU50View view;
+    LaserWatchdogPage page;
+    QWidget* window = vu50 ? static_cast<QWidget*>(&view) : &page;
+    LineEditNumber* field = vu50 ? part<LineEditNumber>(view, "watchdogTimeoutEdit") : page.timeoutEdit();
+    const auto showDeviceValue = [&](int timeout) {
+        vu50 ? view.setWatchdogTimeout(timeout) : page.setWatchdogTimeout(timeout);
+    };
+    if (vu50)
+        view.setControlPage(2);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(field->isVisible());
+    showDeviceValue(10);
+    QSignalSpy sentSpy(window, SIGNAL(watchdogTimeoutChanged(int)));
+
+    typeAndConfirm(field, typed);
+    QCOMPARE(field->text(), shown);
+    if (sent >= 0) {
+        QCOMPARE(sentSpy.size(), 1);
+        QCOMPARE(sentSpy.at(0).at(0).toInt(), sent);
+        QCOMPARE(field->savedText(), shown);
+        QVERIFY(!FieldMark::isMarked(field));
+        field->clearFocus();
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(sentSpy.size(), 1);
+        return;
+    }
+    QCOMPARE(sentSpy.size(), 0);
+    QVERIFY(FieldMark::isMarked(field));
+    QCOMPARE(field->toolTip(), QStringLiteral("Allowed range: 0 to 255 s"));
+    field->clearFocus();
+    QCOMPARE(field->text(), QStringLiteral("10"));
+    QCOMPARE(sentSpy.size(), 0);
 }
 
 void TestTalvexVU50View::unconfirmedEditIsRestored()
