@@ -317,6 +317,7 @@ void KVController::closeCommunicationPipe()
     timeoutRetryRegs.clear();
     crcRetryRegs.clear();
     comRetryRegs.clear();
+    writesAwaitingRetry.clear();
     speedChangePending = false;
 
     if (pipe) {
@@ -531,12 +532,18 @@ void KVController::dropQueuedWrites(KVRegister* reg, const char* why)
     const bool inFlight = reg == currentRegister && pendingRequest.reg
         && (serviceWriteHandler == &KVController::registerWriteResult
             || serviceWriteHandler == &KVController::registerIndexWriteResultWr);
-    const int dropped = reg->closeWrites(inFlight ? 1 : 0);
-    if (dropped == 0)
+    QList<tWriteQueueEntry> dropped = reg->closeWrites(inFlight ? 1 : 0);
+    const QPointer<KVRegister> awaitingRetry = writesAwaitingRetry.take(reg);
+    if (!inFlight && awaitingRetry == reg && !dropped.isEmpty()) {
+        // It went out, but its outcome was to be asked again: it ends here.
+        const tWriteQueueEntry sent = dropped.takeFirst();
+        reg->storeWriteContent(RegSetPortClosed, sent.content, sent.index, sent.messageType);
+    }
+    if (dropped.isEmpty())
         return;
     qCInfo(lcKvTransactions).noquote()
         << QStringLiteral("%1 queued write(s) to register %2 of device %3 dropped unsent: %4")
-               .arg(QString::number(dropped),
+               .arg(QString::number(dropped.size()),
                     QString::number(reg->registerId(), 16).rightJustified(2, QLatin1Char('0')).toUpper(),
                     QString::number(reg->deviceId()), QLatin1String(why));
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
@@ -204,7 +205,8 @@ private:
     // again: what is queued on them is dropped, and why ends the log line that counts it.
     void removeDevices(const QList<quint8>& addresses, const char* why);
     // Closes the register's writes (KVRegister::closeWrites) and counts what it dropped in the
-    // log; a write of it on its way to the module is left to its outcome.
+    // log; a write of it on its way to the module is left to its outcome, and one that went out
+    // and waits for its retry ends with the result "port closed".
     void dropQueuedWrites(KVRegister* reg, const char* why);
     // Takes the registers whose writes are closed out of the retry lists and the urgent list.
     void forgetClosedRegisters();
@@ -298,6 +300,8 @@ private:
     tReadHandler serviceReadHandler = nullptr;
     tWriteHandler serviceWriteHandler = nullptr;
     tWriteQueueEntry writeInFlight;
+    // Registers whose oldest queued write has been sent and waits for its retry.
+    QHash<const KVRegister*, QPointer<KVRegister>> writesAwaitingRetry;
     qint16 scanAddress = 0;
     qint16 dedicatedDeviceId = -1;
     qint16 indexLockDeviceId = -1;

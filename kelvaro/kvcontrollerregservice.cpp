@@ -336,6 +336,7 @@ void KVController::registerIndexWriteResultWr(KVRegister* reg, RegSetStatusTypes
         return;
     }
     if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) write"), nullptr) == tSettle::Store) {
+        writesAwaitingRetry.remove(current);
         current->storeWriteContent(status, writeData, writeIndex, writeInFlight.messageType);
         current->removeFromWriteQueue();
     }
@@ -418,8 +419,11 @@ void KVController::registerWriteResult(KVRegister* reg, RegSetStatusTypes status
     const tSettle settle = settleStatus(status, QT_TR_NOOP("Register 0x%1 write"),
                                         QT_TR_NOOP("Register 0x%1 (nack as busy) write"));
     if (settle == tSettle::Store) {
+        writesAwaitingRetry.remove(current);
         current->storeWriteContent(status, writeData, writeIndex, writeInFlight.messageType);
         current->removeFromWriteQueue();
+    } else if (settle == tSettle::Retry) {
+        writesAwaitingRetry.insert(current, current);
     }
     // Read back after a success or a nack, also when a nack taken as busy keeps the write queued.
     const bool readBack = settle != tSettle::Ignore && (status == RegSetSuccessful || status == RegSetNacked);

@@ -721,18 +721,18 @@ void KVRegister::clearWriteQueue()
     emit sigRegisterWriteQueueStatus(this, 0);
 }
 
-int KVRegister::closeWrites(int keep)
+QList<tWriteQueueEntry> KVRegister::closeWrites(int keep)
 {
     QWriteLocker locker(&m_lock);
     m_writesClosed = true;
-    const int dropped = qMax(0, m_writeQueue.size() - qMax(0, keep));
-    if (dropped == 0)
-        return 0;
-    m_writeQueue.erase(m_writeQueue.end() - dropped, m_writeQueue.end());
-    const quint8 size = static_cast<quint8>(m_writeQueue.size());
+    const int kept = qBound(0, keep, m_writeQueue.size());
+    if (kept == m_writeQueue.size())
+        return {};
+    const QList<tWriteQueueEntry> dropped = m_writeQueue.mid(kept);
+    m_writeQueue.erase(m_writeQueue.begin() + kept, m_writeQueue.end());
     publishScheduling();
     locker.unlock();
-    emit sigRegisterWriteQueueStatus(this, size);
+    emit sigRegisterWriteQueueStatus(this, static_cast<quint8>(kept));
     return dropped;
 }
 

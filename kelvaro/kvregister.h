@@ -112,9 +112,9 @@ public:
     // The register's port closed or its device went away: the register is never served again.
     // Drops the queued writes but the oldest keep ones (a write on its way to the module, whose
     // outcome is still to be stored), refuses every later write, and returns how many were
-    // dropped; reports the queue left (sigRegisterWriteQueueStatus) when it dropped any. Port
-    // thread.
-    int closeWrites(int keep = 0);
+    // dropped, oldest first; reports the queue left (sigRegisterWriteQueueStatus) when it
+    // dropped any. Port thread.
+    QList<tWriteQueueEntry> closeWrites(int keep = 0);
     // Whether closeWrites() has been called.
     bool writesClosed() const;
 

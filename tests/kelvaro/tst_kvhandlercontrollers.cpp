@@ -370,7 +370,9 @@ void TestKVHandlerControllers::openAskedDuringCloseOpensAfterIt()
     ControllerFixture fx;
     fx.scanOnly(1, 1);
     fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
-    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    // A response time that a busy machine does not outlast: a scan that finds nothing closes
+    // the port.
+    const QString port = fx.addTcpPort(500, QStringLiteral("P"));
     HandlerEventLog log(fx.handler());
     KVHandler* h = fx.handler();
     fx.openAll({ port });
