@@ -11,8 +11,17 @@
 #include "kvserialpipe.h"
 
 #include <QMetaMethod>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+
+namespace {
+// Why the writes still queued on a register are dropped; ends the log line that counts them.
+const char* const kPortCloses = "its port closes";
+const char* const kDeviceGone = "its device went away";
+} // namespace
 
 KVController::KVController(KVHandler* handler, QString pipeName, bool autoMode, bool liveMode, QObject* parent)
     : QObject(parent), pipeName(pipeName), handler(handler)
@@ -115,17 +124,22 @@ void KVController::wakeLoop()
     QMetaObject::invokeMethod(this, &KVController::wakeFromIdle, Qt::QueuedConnection);
 }
 
-void KVController::wakeOwnerOf(const QObject* obj)
+KVController* KVController::ownerOf(const QObject* obj)
 {
     // Registers belong to a device or to the controller itself, devices to the controller;
     // the links never change after creation.
     for (int hop = 0; obj && hop < 3; ++hop) {
-        if (auto* controller = qobject_cast<KVController*>(const_cast<QObject*>(obj))) {
-            controller->wakeLoop();
-            return;
-        }
+        if (auto* controller = qobject_cast<KVController*>(const_cast<QObject*>(obj)))
+            return controller;
         obj = obj->parent();
     }
+    return nullptr;
+}
+
+void KVController::wakeOwnerOf(const QObject* obj)
+{
+    if (KVController* controller = ownerOf(obj))
+        controller->wakeLoop();
 }
 
 void KVController::wakeFromIdle()
@@ -142,9 +156,12 @@ void KVController::mainloop()
     idleRestArmed = false;
     idleRestPosted.store(false, std::memory_order_relaxed);
     if (!opened) {
-        if (openRequested) {
-            {
-                QWriteLocker locker(&lock);
+        bool openNow = false;
+        {
+            // Taken under the lock: a close asked meanwhile may have withdrawn the request.
+            QWriteLocker locker(&lock);
+            if (openRequested) {
+                openNow = true;
                 scanning = false;
                 opening = true;
                 openRequested = false;
@@ -152,16 +169,27 @@ void KVController::mainloop()
                 scanRequested = false;
                 scanStopRequested = false;
             }
+        }
+        if (openNow) {
             openCommunicationPipe();
+            QWriteLocker locker(&lock);
             opening = false;
+            // A close asked while an open failed finds nothing left to close.
+            if (!opened)
+                closeRequested = false;
         }
         rearm(10);
         return;
     }
 
     if (closeRequested) {
-        closeRequested = false;
         closeCommunicationPipe();
+        {
+            // Cleared only now that the port is closed: an open asked during the close has
+            // seen it pending and opens the port afterwards (open()).
+            QWriteLocker locker(&lock);
+            closeRequested = false;
+        }
         rearm(10);
         return;
     }
@@ -254,12 +282,14 @@ void KVController::closeCommunicationPipe()
     if (!opened)
         return;
 
+    // A request still out gets no answer any more: it ends before the close is reported.
+    endRequestInFlight();
     if (scanning) {
         scanning = false;
         emit sigBusScanEnded(pipeName, true);
     }
     emit sigClosing(pipeName);
-    deviceRemoveAll();
+    removeDevices({}, kPortCloses);
 
     // Whatever is still on its way belongs to the old pipe.
     if (msgService)
@@ -268,14 +298,26 @@ void KVController::closeCommunicationPipe()
     pendingRequest = tPendingRequest();
     currentDevice = nullptr;
     currentRegister = nullptr;
-    for (const QPointer<KVRegister>& reg : qAsConst(busyRetryRegs)) {
-        if (reg)
+    // Registers waiting here that belong to no device of the port (those of the facade's
+    // blocking calls) end with the port as well.
+    QList<QPointer<KVRegister>> waiting;
+    {
+        QWriteLocker locker(&lock);
+        waiting.swap(readWriteRegs);
+    }
+    waiting << busyRetryRegs.values() << timeoutRetryRegs.values() << crcRetryRegs.values()
+            << comRetryRegs.values();
+    for (const QPointer<KVRegister>& reg : qAsConst(waiting)) {
+        if (reg) {
             reg->busyRetryWaiting = false;
+            dropQueuedWrites(reg, kPortCloses);
+        }
     }
     busyRetryRegs.clear();
     timeoutRetryRegs.clear();
     crcRetryRegs.clear();
     comRetryRegs.clear();
+    writesAwaitingRetry.clear();
     speedChangePending = false;
 
     if (pipe) {
@@ -297,7 +339,12 @@ void KVController::closeCommunicationPipe()
 void KVController::open()
 {
     QWriteLocker locker(&lock);
-    if (!opened) {
+    if (opening) {
+        // The port is being opened; once a close asked meanwhile is through, it opens again.
+        if (closeRequested)
+            openRequested = true;
+    } else if (!opened || closeRequested) {
+        // A port with a close pending (or under way) is opened again once the close is through.
         openRequested = true;
     } else if (!scanning && autoMode) {
         scanRequested = true;
@@ -308,7 +355,10 @@ void KVController::open()
 void KVController::close()
 {
     QWriteLocker locker(&lock);
-    if (opened)
+    // The latest request wins: an open still waiting (for a close to end, or for its turn) is
+    // withdrawn.
+    openRequested = false;
+    if (opened || opening)
         closeRequested = true;
 }
 
@@ -333,6 +383,28 @@ void KVController::errorClose(QString errorStr)
     if (handler)
         handler->writeLogMessage(tr("Closing communication on %1 due to: %2").arg(pipeName, errorStr));
     close();
+    // The line is gone: the request in flight would only end at its time-out. It ends now, and
+    // the loop's next turn closes the port.
+    if (QThread::currentThread() == thread())
+        endRequestInFlight();
+    else
+        QMetaObject::invokeMethod(this, &KVController::endRequestInFlight, Qt::QueuedConnection);
+}
+
+void KVController::endRequestInFlight()
+{
+    const tPendingRequest request = pendingRequest;
+    const tReadHandler readHandler = serviceReadHandler;
+    const tWriteHandler writeHandler = serviceWriteHandler;
+    if (!request.reg || (!readHandler && !writeHandler))
+        return;
+    // A report that still comes for it is discarded.
+    pendingRequest = tPendingRequest();
+    // The handler stores the result and re-arms the loop.
+    if (readHandler)
+        (this->*readHandler)(request.reg, RegGetPortClosed, RegDataRaw, QByteArray(), request.index, false);
+    else
+        (this->*writeHandler)(request.reg, RegSetPortClosed, request.data, request.index, request.msgType);
 }
 
 void KVController::slotFatalError(QString errorString)
@@ -422,25 +494,22 @@ bool KVController::deviceExists(quint8 devId)
 
 void KVController::deviceRemove(quint8 devId)
 {
-    QPointer<KVDevice> device;
-    {
-        QWriteLocker locker(&lock);
-        device = devices.value(devId);
-        if (!device)
-            return;
-        device->exists = false;
-    }
-    emit sigDeviceRemoved(pipeName, devId, device->deviceType(), device->deviceSysType());
+    removeDevices({ devId }, kDeviceGone);
 }
 
 void KVController::deviceRemoveAll()
 {
-    QList<quint8> addresses;
-    {
+    removeDevices({}, kDeviceGone);
+}
+
+void KVController::removeDevices(const QList<quint8>& addresses, const char* why)
+{
+    QList<quint8> list = addresses;
+    if (list.isEmpty()) {
         QReadLocker locker(&lock);
-        addresses = devices.keys();
+        list = devices.keys();
     }
-    for (quint8 address : qAsConst(addresses)) {
+    for (quint8 address : qAsConst(list)) {
         QPointer<KVDevice> device;
         {
             QWriteLocker locker(&lock);
@@ -449,8 +518,68 @@ void KVController::deviceRemoveAll()
                 continue;
             device->exists = false;
         }
+        // Its registers, also those it has removed itself, are served no more.
+        for (KVRegister* reg : device->findChildren<KVRegister*>(QString(), Qt::FindDirectChildrenOnly))
+            dropQueuedWrites(reg, why);
         emit sigDeviceRemoved(pipeName, address, device->deviceType(), device->deviceSysType());
     }
+    forgetClosedRegisters();
+}
+
+void KVController::dropQueuedWrites(KVRegister* reg, const char* why)
+{
+    // A write on the wire keeps its place in the queue until its outcome is stored.
+    const bool inFlight = reg == currentRegister && pendingRequest.reg
+        && (serviceWriteHandler == &KVController::registerWriteResult
+            || serviceWriteHandler == &KVController::registerIndexWriteResultWr);
+    QList<tWriteQueueEntry> dropped = reg->closeWrites(inFlight ? 1 : 0);
+    const QPointer<KVRegister> awaitingRetry = writesAwaitingRetry.take(reg);
+    if (!inFlight && awaitingRetry == reg && !dropped.isEmpty()) {
+        // It went out, but its outcome was to be asked again: it ends here.
+        const tWriteQueueEntry sent = dropped.takeFirst();
+        reg->storeWriteContent(RegSetPortClosed, sent.content, sent.index, sent.messageType);
+    }
+    if (dropped.isEmpty())
+        return;
+    qCInfo(lcKvTransactions).noquote()
+        << QStringLiteral("%1 queued write(s) to register %2 of device %3 dropped unsent: %4")
+               .arg(QString::number(dropped.size()),
+                    QString::number(reg->registerId(), 16).rightJustified(2, QLatin1Char('0')).toUpper(),
+                    QString::number(reg->deviceId()), QLatin1String(why));
+}
+
+void KVController::forgetClosedRegisters()
+{
+    const auto closed = [](const QPointer<KVRegister>& reg) { return reg && reg->writesClosed(); };
+    for (tRetryMap* list : { &timeoutRetryRegs, &crcRetryRegs, &comRetryRegs }) {
+        for (auto it = list->begin(); it != list->end();)
+            it = closed(it.value()) ? list->erase(it) : std::next(it);
+    }
+    for (auto it = busyRetryRegs.begin(); it != busyRetryRegs.end();) {
+        if (closed(it.value())) {
+            it.value()->busyRetryWaiting = false;
+            it = busyRetryRegs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The registers are asked outside the controller's lock; entries appended meanwhile stay.
+    QList<QPointer<KVRegister>> urgent;
+    {
+        QReadLocker locker(&lock);
+        urgent = readWriteRegs;
+    }
+    QSet<const KVRegister*> gone;
+    for (const QPointer<KVRegister>& reg : qAsConst(urgent)) {
+        if (closed(reg))
+            gone.insert(reg.data());
+    }
+    if (gone.isEmpty())
+        return;
+    QWriteLocker locker(&lock);
+    readWriteRegs.erase(std::remove_if(readWriteRegs.begin(), readWriteRegs.end(),
+                                       [&gone](const QPointer<KVRegister>& reg) { return gone.contains(reg.data()); }),
+                        readWriteRegs.end());
 }
 
 void KVController::addPreDefinedDevice(quint8 devId, quint16 devType)
@@ -523,6 +652,7 @@ void KVController::sendMessage(int timeout, KVRegister* reg, quint8 devId, quint
     pendingRequest.reg = reg;
     pendingRequest.msgType = msgType;
     pendingRequest.data = data;
+    pendingRequest.index = index;
     if (!msgService) {
         // Nothing can answer; the loop goes on and closes or reopens the port.
         qCDebug(lcKvTransactions) << pipeName << "no message service for request to" << devId << regId;

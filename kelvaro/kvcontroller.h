@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
@@ -79,6 +80,8 @@ public:
     // wakeLoop() on the controller that owns obj (its parent, or its parent's parent: a
     // device's registers, a device), if any.
     static void wakeOwnerOf(const QObject* obj);
+    // The controller that owns obj, as above; null for none. Any thread.
+    static KVController* ownerOf(const QObject* obj);
 
     void setSlowServiceDelay(int ms);
     int getSlowServiceDelay() const;
@@ -184,6 +187,7 @@ private:
         QPointer<KVRegister> reg;
         quint8 msgType = 0;
         QByteArray data;
+        quint32 index = 0;
     };
 
     // Retry list of one kind, at most one register per device address.
@@ -193,6 +197,22 @@ private:
                      QByteArray data, quint32 index);
     void openCommunicationPipe();
     void closeCommunicationPipe();
+    // Ends the request in flight at once, as if its outcome had come with the status "port
+    // closed": the register it was for gets that result. For a line that is gone, whose answer
+    // would never come.
+    void endRequestInFlight();
+    // Removes the devices at the addresses (all when empty); their registers are never served
+    // again: what is queued on them is dropped, and why ends the log line that counts it.
+    void removeDevices(const QList<quint8>& addresses, const char* why);
+    // Closes the register's writes (KVRegister::closeWrites) and counts what it dropped in the
+    // log; a write of it on its way to the module is left to its outcome, and one that went out
+    // and waits for its retry ends with the result "port closed".
+    void dropQueuedWrites(KVRegister* reg, const char* why);
+    // Takes the registers whose writes are closed out of the retry lists and the urgent list.
+    void forgetClosedRegisters();
+    // Whether the port is closing or the register will not be served again: a request's
+    // outcome is then final, with no retry and no read-back.
+    bool serviceEnds(const KVRegister* current) const;
     KVRegister* readWriteRegsTakeFirst();
 
     // Main loop pacing: one single-shot timer, so that the loop is never armed twice.
@@ -280,6 +300,8 @@ private:
     tReadHandler serviceReadHandler = nullptr;
     tWriteHandler serviceWriteHandler = nullptr;
     tWriteQueueEntry writeInFlight;
+    // Registers whose oldest queued write has been sent and waits for its retry.
+    QHash<const KVRegister*, QPointer<KVRegister>> writesAwaitingRetry;
     qint16 scanAddress = 0;
     qint16 dedicatedDeviceId = -1;
     qint16 indexLockDeviceId = -1;

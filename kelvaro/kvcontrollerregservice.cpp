@@ -262,17 +262,25 @@ void KVController::slotPassRxMessage(quint8 deviceId, quint8 registerId, quint8 
 // ---------------------------------------------------------------------------------------------
 // Result handlers
 
+bool KVController::serviceEnds(const KVRegister* current) const
+{
+    return closeRequested || current->writesClosed();
+}
+
 KVController::tSettle KVController::settleStatus(int status, const char* text, const char* nackAsBusyText)
 {
     KVRegister* current = currentRegister;
     KVDevice* device = counterDevice();
+    // No retry on a port that closes or for a register that is not served again: the outcome
+    // at hand is the result.
+    const bool noRetry = serviceEnds(current);
     switch (status) {
     case RegGetSuccessful:
         return tSettle::Store;
     case RegGetBusy:
         if (device)
             device->incBusyCount(counterText(text));
-        if (!current->updateBusyRetryCount())
+        if (noRetry || !current->updateBusyRetryCount())
             return tSettle::Store;
         recordBusyRetry(current);
         return tSettle::Retry;
@@ -280,7 +288,7 @@ KVController::tSettle KVController::settleStatus(int status, const char* text, c
         if (nackAsBusyText && current->hasTreatNackAsBusy()) {
             if (device)
                 device->incBusyCount(counterText(nackAsBusyText));
-            if (!current->updateBusyRetryCount())
+            if (noRetry || !current->updateBusyRetryCount())
                 return tSettle::Store;
             recordBusyRetry(current);
             return tSettle::Retry;
@@ -293,21 +301,24 @@ KVController::tSettle KVController::settleStatus(int status, const char* text, c
             device->incCRCCount(counterText(text));
         // A register whose device already waits in the list with another register keeps its
         // final status rather than losing it.
-        return current->updateCRCRetryCount() && recordRetry(crcRetryRegs, current) ? tSettle::Retry
-                                                                                    : tSettle::Store;
+        return !noRetry && current->updateCRCRetryCount() && recordRetry(crcRetryRegs, current) ? tSettle::Retry
+                                                                                              : tSettle::Store;
     case RegGetTimeout: {
         const bool ignore = current->hasIgnoreTimeout();
         if (!ignore && device)
             device->incTimeoutCount(counterText(text));
-        return (ignore || current->updateTimeoutRetryCount()) && recordRetry(timeoutRetryRegs, current)
+        return !noRetry && (ignore || current->updateTimeoutRetryCount()) && recordRetry(timeoutRetryRegs, current)
             ? tSettle::Retry
             : tSettle::Store;
     }
     case RegGetComError:
         if (device)
             device->incComCount(counterText(text));
-        return current->updateCOMRetryCount() && recordRetry(comRetryRegs, current) ? tSettle::Retry
-                                                                                    : tSettle::Store;
+        return !noRetry && current->updateCOMRetryCount() && recordRetry(comRetryRegs, current) ? tSettle::Retry
+                                                                                              : tSettle::Store;
+    case RegGetPortClosed:
+        // A request ended by the close of its port (endRequestInFlight).
+        return tSettle::Store;
     default:
         return tSettle::Ignore;
     }
@@ -325,6 +336,7 @@ void KVController::registerIndexWriteResultWr(KVRegister* reg, RegSetStatusTypes
         return;
     }
     if (settleStatus(status, QT_TR_NOOP("Register 0x%1.(Wr 0x8F) write"), nullptr) == tSettle::Store) {
+        writesAwaitingRetry.remove(current);
         current->storeWriteContent(status, writeData, writeIndex, writeInFlight.messageType);
         current->removeFromWriteQueue();
     }
@@ -373,7 +385,7 @@ void KVController::registerReadAfterWriteIndexWriteResult(KVRegister* reg, RegSe
 bool KVController::readBackAfterWrite()
 {
     KVRegister* current = currentRegister;
-    if (!current)
+    if (!current || serviceEnds(current))
         return false;
     if (current->hasIgnoreReadAfterWrite() && !current->hasReadRequest())
         return false;
@@ -407,8 +419,11 @@ void KVController::registerWriteResult(KVRegister* reg, RegSetStatusTypes status
     const tSettle settle = settleStatus(status, QT_TR_NOOP("Register 0x%1 write"),
                                         QT_TR_NOOP("Register 0x%1 (nack as busy) write"));
     if (settle == tSettle::Store) {
+        writesAwaitingRetry.remove(current);
         current->storeWriteContent(status, writeData, writeIndex, writeInFlight.messageType);
         current->removeFromWriteQueue();
+    } else if (settle == tSettle::Retry) {
+        writesAwaitingRetry.insert(current, current);
     }
     // Read back after a success or a nack, also when a nack taken as busy keeps the write queued.
     const bool readBack = settle != tSettle::Ignore && (status == RegSetSuccessful || status == RegSetNacked);

@@ -115,8 +115,8 @@ void KVController::busScanSend(int scanTry)
 
 void KVController::busScanReSend()
 {
-    // The port may have closed in the millisecond before the repeat.
-    if (!opened || !scanning) {
+    // The port may have closed, or been asked to close, in the millisecond before the repeat.
+    if (!opened || !scanning || closeRequested) {
         rearm(1);
         return;
     }

@@ -176,9 +176,11 @@ void KVHandler::ControllerOpenAll(QStringList pipeNames, bool autoMode, bool liv
 
 void KVHandler::ControllerShutdownAll(QStringList pipeNames)
 {
+    // Also a port still opening, or waiting to open again after a close, is closed: its open
+    // request is withdrawn, or the port is closed as soon as it is open.
     for (const QString& name : closeList(pipeNames)) {
         KVHCtrlData* record = m_controllers.value(name).data();
-        if (record && record->controller && record->controller->opened)
+        if (record && record->controller)
             record->controller->close();
     }
 }

@@ -1,6 +1,7 @@
 #include "kvregister.h"
 
 #include "kvcontroller.h"
+#include "kvlogging.h"
 
 #include <QDebug>
 #include <QMetaMethod>
@@ -77,6 +78,7 @@ void KVRegister::constructorInit(quint8 deviceId, quint8 registerId, PriorityTyp
     m_writeType = RegWritePlain;
     m_writeOverflowCount = 0;
     m_writeQueue.clear();
+    m_writesClosed = false;
     publishScheduling();
 }
 
@@ -640,7 +642,20 @@ RegWriteTypes KVRegister::writeTypeFromMessageType(quint8 messageType)
 
 bool KVRegister::queueWrite(const QByteArray& content, RegWriteTypes writeType, quint32 index, bool dedicated)
 {
+    // A port that is closing serves no more writes: what it has not sent by now it drops.
+    KVController* port = KVController::ownerOf(this);
+    const bool portCloses = port && port->closeRequested;
     QWriteLocker locker(&m_lock);
+    if (portCloses || m_writesClosed) {
+        const quint8 id = m_registerId;
+        const quint8 address = m_deviceId;
+        locker.unlock();
+        qCDebug(lcKvTransactions).noquote()
+            << QStringLiteral("Write to register %1 of device %2 refused: its port closes or its device went away")
+                   .arg(QString::number(id, 16).rightJustified(2, QLatin1Char('0')).toUpper(),
+                        QString::number(address));
+        return false;
+    }
     if (m_writeQueue.size() < WriteQueueLimit) {
         tWriteQueueEntry entry;
         entry.index = index;
@@ -650,7 +665,8 @@ bool KVRegister::queueWrite(const QByteArray& content, RegWriteTypes writeType, 
         m_writeQueue.append(entry);
         publishScheduling();
         locker.unlock();
-        KVController::wakeOwnerOf(this);
+        if (port)
+            port->wakeLoop();
         return true;
     }
     ++m_writeOverflowCount;
@@ -703,6 +719,27 @@ void KVRegister::clearWriteQueue()
     publishScheduling();
     locker.unlock();
     emit sigRegisterWriteQueueStatus(this, 0);
+}
+
+QList<tWriteQueueEntry> KVRegister::closeWrites(int keep)
+{
+    QWriteLocker locker(&m_lock);
+    m_writesClosed = true;
+    const int kept = qBound(0, keep, m_writeQueue.size());
+    if (kept == m_writeQueue.size())
+        return {};
+    const QList<tWriteQueueEntry> dropped = m_writeQueue.mid(kept);
+    m_writeQueue.erase(m_writeQueue.begin() + kept, m_writeQueue.end());
+    publishScheduling();
+    locker.unlock();
+    emit sigRegisterWriteQueueStatus(this, static_cast<quint8>(kept));
+    return dropped;
+}
+
+bool KVRegister::writesClosed() const
+{
+    QReadLocker locker(&m_lock);
+    return m_writesClosed;
 }
 
 // ---------------------------------------------------------------------------------------------

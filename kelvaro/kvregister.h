@@ -109,6 +109,14 @@ public:
     tWriteQueueEntry getFromWriteQueue();
     void removeFromWriteQueue();
     void clearWriteQueue();
+    // The register's port closed or its device went away: the register is never served again.
+    // Drops the queued writes but the oldest keep ones (a write on its way to the module, whose
+    // outcome is still to be stored), refuses every later write, and returns how many were
+    // dropped, oldest first; reports the queue left (sigRegisterWriteQueueStatus) when it
+    // dropped any. Port thread.
+    QList<tWriteQueueEntry> closeWrites(int keep = 0);
+    // Whether closeWrites() has been called.
+    bool writesClosed() const;
 
     // Results, stored by the port thread.
     void storeReadContent(RegGetStatusTypes status, QByteArray data, quint32 index, bool requested);
@@ -241,4 +249,5 @@ private:
     RegWriteTypes m_writeType = RegWritePlain;
     qint32 m_writeOverflowCount = 0;
     QList<tWriteQueueEntry> m_writeQueue;
+    bool m_writesClosed = false;
 };

@@ -48,7 +48,7 @@ bool OrderedWrites::write(KVRegister* reg, const QByteArray& bytes)
         waiting = Waiting{reg, {}, {}, reg->deviceId(), reg->registerId(), false};
         watch(reg, &waiting.links);
     }
-    if (waiting.gone) {
+    if (waiting.gone || reg->writesClosed()) {
         qCWarning(lcKvTransactions).noquote()
             << QStringLiteral("Ordered write to register %1 of device %2 refused: the device went away or its port "
                               "closed")
@@ -114,5 +114,9 @@ void OrderedWrites::sendNext(const KVRegister* reg)
     const auto it = m_waiting.find(reg);
     if (it == m_waiting.end() || !it->reg || it->gone || it->writes.isEmpty() || unsent(it->reg))
         return;
-    it->reg->setWriteContent(it->writes.takeFirst(), RegWritePlain, 0);
+    // A register whose port closes, or whose device went away, takes no more writes: the write
+    // goes on waiting here, and is dropped and counted with the others when the port's report
+    // of it arrives.
+    if (it->reg->setWriteContent(it->writes.first(), RegWritePlain, 0))
+        it->writes.removeFirst();
 }

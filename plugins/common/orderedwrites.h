@@ -19,7 +19,11 @@
 // What waits belongs to the register's device as its port has it now: when the port starts to
 // close, or the device is taken off the port, the writes still waiting are dropped, and later
 // writes to that register are refused (a reopened port makes new devices and registers, and
-// the old register is never served again). At most MaxWaiting writes wait on one register, as
+// the old register is never served again). A register whose port has begun to close takes no
+// more writes; one refused so goes on waiting here and is dropped with the others, so that
+// the count in the log is of every write that never reached the module (a write that was
+// queued on the register already the port drops and counts itself). At most MaxWaiting writes
+// wait on one register, as
 // many as its own write queue holds; a write beyond that is refused, like one beyond a full
 // register queue. Drops and refusals are noted in the bus library's transactions category.
 class OrderedWrites : public QObject

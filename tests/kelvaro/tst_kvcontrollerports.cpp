@@ -102,7 +102,11 @@ void TestKVControllerPorts::atMostThreeSpeedWrites()
     auto sim = fx.bus()->addDevice(1, 0x0071);
     sim->addStandardRegisters();
     sim->setRegister(0x68, QByteArray::fromHex("01"));
-    KVController* c = fx.start(fx.addPtyPort(30));
+    // The longest response time a serial port takes: on a busy machine the simulator may not
+    // answer within a shorter one, and then a speed write that times out is a try spent without
+    // a switch, and standard reads that time out send the device to mode Timeout (and the port
+    // to the base speed) on its own, besides the changes this test makes.
+    KVController* c = fx.start(fx.addPtyPort(250));
     QTRY_COMPARE(fx.ptyBaudRate(), 230400);
     KVDevice* device = c->deviceGet(1);
 
@@ -218,8 +222,11 @@ void TestKVControllerPorts::udpFramePerDatagramAndStrangersIgnored()
 
     ControllerFixture fx;
     scanOnly(fx, 4, 6);
+    // This thread plays the system and answers each query only when it gets round to it: on a
+    // busy machine that may take longer than a short response time, and an address whose every
+    // answer comes too late counts as empty.
     QCOMPARE(fx.handler()->NetworkPipeAdd("Udp", "127.0.0.1", 0, "127.0.0.1", system.localPort(),
-                                          QAbstractSocket::UdpSocket, 30, false),
+                                          QAbstractSocket::UdpSocket, 250, false),
              PipeOk);
     fx.start(QStringLiteral("Udp"), false);
     QTRY_VERIFY(fx.log().contains("opened"));
@@ -228,7 +235,7 @@ void TestKVControllerPorts::udpFramePerDatagramAndStrangersIgnored()
     int datagrams = 0;
     QElapsedTimer clock;
     clock.start();
-    while (!fx.log().contains("scanEnded 0") && clock.elapsed() < 5000) {
+    while (!fx.log().contains("scanEnded 0") && clock.elapsed() < HALVIO_TEST_WAIT_MS) {
         if (!system.hasPendingDatagrams()) {
             QTest::qWait(2);
             continue;

@@ -1,14 +1,19 @@
 // The facade's port threads against the simulator: opening and closing ports with their
-// aggregate signals, the controller look-ups, predefined devices, and the device and register
-// calls that cross into a port thread, also while the port closes and after it is gone.
+// aggregate signals, an open asked while a close is pending or under way, the controller
+// look-ups, predefined devices, the device and register calls that cross into a port thread,
+// also while the port closes and after it is gone, and what becomes of the writes queued on a
+// register when its port closes or its device goes.
 #include "controllerfixture.h"
 #include "creationhold.h"
+#include "droppedwrites.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "kvregister.h"
 #include "simbus.h"
 #include "simdevice.h"
+#include "simframe.h"
+#include "simframerecord.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -47,6 +52,10 @@ private slots:
     void deletedControllerDoesNothing();
     void registerCallDuringCloseDoesNotDeadlock();
     void closeAllWhileOpeningClosesThePort();
+    void openAskedDuringCloseOpensAfterIt_data();
+    void openAskedDuringCloseOpensAfterIt();
+    void queuedWritesEndWithTheirPort_data();
+    void queuedWritesEndWithTheirPort();
 };
 
 void TestKVHandlerControllers::aggregateSignalsAcrossTwoPortsOneFailing()
@@ -344,6 +353,138 @@ void TestKVHandlerControllers::closeAllWhileOpeningClosesThePort()
         QCOMPARE(log.aggregate().last(), QStringLiteral("portsClosed"));
     }
     QVERIFY(opening > 0);
+}
+
+void TestKVHandlerControllers::openAskedDuringCloseOpensAfterIt_data()
+{
+    QTest::addColumn<bool>("underWay");
+    // Asked right after the close (the port thread has not taken it yet), or while the port
+    // thread reports the close it is carrying out.
+    QTest::newRow("close pending") << false;
+    QTest::newRow("close under way") << true;
+}
+
+void TestKVHandlerControllers::openAskedDuringCloseOpensAfterIt()
+{
+    QFETCH(bool, underWay);
+    ControllerFixture fx;
+    fx.scanOnly(1, 1);
+    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
+    // A response time that a busy machine does not outlast: a scan that finds nothing closes
+    // the port.
+    const QString port = fx.addTcpPort(500, QStringLiteral("P"));
+    HandlerEventLog log(fx.handler());
+    KVHandler* h = fx.handler();
+    fx.openAll({ port });
+    QTRY_VERIFY(log.contains("created P 1 0062"));
+    KVController* c = h->ControllerGet(port);
+    QVERIFY(c);
+    log.clear();
+
+    bool askedOpen = false;
+    QMetaObject::Connection reopen;
+    if (underWay) {
+        reopen = connect(h, &KVHandler::sigControllerClosing, h, [&] {
+            QVERIFY(!h->isControllerOpen(port));
+            fx.openAll({ port });
+            askedOpen = true;
+        });
+    }
+    h->ControllerShutdownAll({ port });
+    // The facade reports the port closed at once, and the port agrees: it no longer counts as open.
+    QVERIFY(!h->isControllerOpen(port));
+    QVERIFY(!h->ControllerGetAll(true).contains(c));
+    if (!underWay) {
+        fx.openAll({ port });
+        askedOpen = true;
+    }
+    QTRY_VERIFY(log.contains("opened P"));
+    disconnect(reopen);
+    QVERIFY(askedOpen);
+    QTRY_VERIFY(log.contains("created P 1 0062"));
+    QCOMPARE(log.ofPort("P").mid(0, 4), QStringList({ "closing", "removed 1", "closed", "opening" }));
+    QCOMPARE(h->ControllerGet(port), c);
+    QVERIFY(h->isControllerOpen(port) && c->opened);
+}
+
+void TestKVHandlerControllers::queuedWritesEndWithTheirPort_data()
+{
+    QTest::addColumn<QString>("how");
+    // The port is closed, its network peer goes away, or the register's device is taken off the
+    // port, while the module keeps the first write's answer back (or gives none when the line
+    // goes) and the other writes are queued on the register.
+    QTest::newRow("port closes") << QStringLiteral("close");
+    QTest::newRow("line lost") << QStringLiteral("lost");
+    QTest::newRow("device removed") << QStringLiteral("remove");
+}
+
+void TestKVHandlerControllers::queuedWritesEndWithTheirPort()
+{
+    QFETCH(QString, how);
+    const bool lost = how == QLatin1String("lost");
+    ControllerFixture fx;
+    fx.scanOnly(1, 1);
+    auto module = fx.bus()->addDevice(1, 0x0062);
+    module->addStandardRegisters();
+    module->setRegister(0x40, QByteArray::fromHex("00"));
+    fx.bus()->setFrameRecordCapacity(0);
+    const QString port = fx.addTcpPort(2000, QStringLiteral("P"));
+    HandlerEventLog log(fx.handler());
+    KVHandler* h = fx.handler();
+    fx.openAll({ port });
+    KVDevice* device = fx.waitForDevice(port, 1, DevModeNormal);
+    QVERIFY(device);
+    KVController* c = h->ControllerGet(port);
+    KVRegister* reg = KVHandler::registerCreate(device, 0x40, PriorityLow, RegDataRaw);
+    QVERIFY(reg);
+    reg->setWriteQueueEnabled(true);
+    QList<QPair<QByteArray, int>> results;
+    QObject resultsHere;
+    connect(reg, &KVRegister::sigRegisterWrite, &resultsHere,
+            [&](KVRegister*, RegSetStatusTypes status, QByteArray data, quint32, quint8) {
+                results.append({ data, int(status) });
+            });
+    module->setBehaviour(0x40, (lost ? SimBehaviour::silence() : SimBehaviour::delayed(300)).onWrites());
+    const auto onWire = [&] {
+        QList<QByteArray> data;
+        for (const SimFrameRecord& f : fx.bus()->frames()) {
+            if (f.destination == 1 && f.registerId == 0x40 && f.type == SimMsg::Write
+                && (data.isEmpty() || data.last() != f.data))
+                data.append(f.data);
+        }
+        return data;
+    };
+
+    DroppedWrites dropped;
+    QList<QByteArray> accepted;
+    for (int i = 0; i < 6; ++i) {
+        accepted.append(QByteArray(1, char(0x10 + i)));
+        QVERIFY(reg->setWriteContent(accepted.last()));
+    }
+    QTRY_VERIFY(onWire().contains(accepted.first()));
+    if (how == QLatin1String("close"))
+        h->ControllerShutdownAll({ port });
+    else if (lost)
+        fx.bus()->closeTransports();
+    else
+        h->deviceRemove(c, 1);
+    QTRY_VERIFY(log.contains(lost || how == QLatin1String("close") ? "closed P" : "removed P 1"));
+
+    // Every write either reached the module, with one result, or is counted as dropped; the
+    // one the lost line left unanswered ends with it, not at its time-out.
+    const QList<QByteArray> sent = onWire();
+    QCOMPARE(sent, accepted.mid(0, sent.size()));
+    QVERIFY2(sent.size() + dropped.count() == accepted.size(),
+             qPrintable(QStringLiteral("on the wire %1; %2").arg(sent.size()).arg(dropped.lines().join(", "))));
+    QTRY_COMPARE(results.size(), sent.size());
+    for (int i = 0; i < results.size(); ++i)
+        QCOMPARE(results.at(i).first, sent.at(i));
+    if (lost)
+        QCOMPARE(results.last().second, int(RegSetPortClosed));
+    // Nothing stays queued, and the register takes no more writes: it is not served again.
+    QVERIFY(!reg->hasWriteContent());
+    QVERIFY(!reg->setWriteContent(QByteArray::fromHex("7F")));
+    QVERIFY(!reg->hasWriteContent());
 }
 
 QTEST_GUILESS_MAIN(TestKVHandlerControllers)

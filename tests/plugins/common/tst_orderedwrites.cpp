@@ -1,10 +1,14 @@
 // Writes held in order on this side of a register (the shutter writes of the Lisarn filter, the
 // sweep points of the Tressan filter): what waits is dropped when the module's device goes away
 // or its port closes, so that a port closed and opened again never gets an old write, and no
-// more waits than a register's own write queue holds. A simulated filter module reached through
-// the real bus library on a loopback TCP port; the port's thread is held so that writes wait.
+// more waits than a register's own write queue holds. Every accepted write either reaches the
+// module or is counted as dropped in the log, and nothing stays queued on a register of a port
+// that closed. A simulated filter module reached through the real bus library on loopback TCP
+// ports and a pseudo-terminal; the port's thread is held, or the module's answers to writes held
+// back, so that writes wait.
 
 #include "controllerfixture.h"
+#include "droppedwrites.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -50,6 +54,9 @@ private slots:
     void waitingWritesNeverReachTheReopenedPort_data();
     void waitingWritesNeverReachTheReopenedPort();
     void waitingIsBoundedLikeTheRegisterQueue();
+    void portEndsWithAWriteOnTheWire_data();
+    void portEndsWithAWriteOnTheWire();
+    void quickCloseAndReopenCycles();
 
 private:
     // Opens the port (again) and waits until the module is in mode Normal; null on time-out.
@@ -62,6 +69,9 @@ private:
     QList<QByteArray> sent(quint8 regId) const;
     // Read frames of the module's register since the frame numbered first.
     int readsSince(int first, quint8 regId) const;
+    // Waits until the port has reported opened count times in all; then for its module in
+    // mode Normal (null on time-out).
+    KVDevice* waitOpened(const QString& port, const QString& alias, int count);
 
     std::unique_ptr<ControllerFixture> m_fx;
     std::unique_ptr<HandlerEventLog> m_log;
@@ -121,6 +131,14 @@ QList<QByteArray> TstOrderedWrites::sent(quint8 regId) const
     return data;
 }
 
+KVDevice* TstOrderedWrites::waitOpened(const QString& port, const QString& alias, int count)
+{
+    const QString opened = QStringLiteral("opened ") + alias;
+    if (!QTest::qWaitFor([&] { return m_log->events().count(opened) >= count; }, HALVIO_TEST_WAIT_MS))
+        return nullptr;
+    return m_fx->waitForDevice(port, kModule, DevModeNormal);
+}
+
 int TstOrderedWrites::readsSince(int first, quint8 regId) const
 {
     int reads = 0;
@@ -155,9 +173,7 @@ void TstOrderedWrites::waitingWritesNeverReachTheReopenedPort()
     const QByteArray waitingB = QByteArray::fromHex("12");
     m_mark = m_fx->bus()->frameCount();
 
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^2 ordered write\\(s\\) to register 30 of "
-                                                                      "device 1 dropped unsent: ")
-                                                       + why + QLatin1Char('$')));
+    DroppedWrites dropped;
     {
         // A port that lags behind: the first write is queued on the register, the others wait.
         PortThreadHold hold(port());
@@ -178,6 +194,14 @@ void TstOrderedWrites::waitingWritesNeverReachTheReopenedPort()
     else
         QTRY_VERIFY(m_log->contains(QStringLiteral("closed ") + kPortAlias));
     QCOMPARE(writes.waiting(shutter), 0);
+    // The write queued on the register may have gone out before the port took the close or
+    // the removal; every other write is counted as dropped, for that reason, and nothing
+    // stays queued on the register.
+    QVERIFY(!OrderedWrites::unsent(shutter));
+    const int firstSent = sent(kShutter).contains(first) ? 1 : 0;
+    QVERIFY2(dropped.count() + firstSent == 3, qPrintable(dropped.lines().join(QLatin1Char('\n'))));
+    for (const QString& line : dropped.lines())
+        QVERIFY2(line.endsWith(QStringLiteral("dropped unsent: ") + why), qPrintable(line));
 
     // The old register belongs to a module that is gone: nothing more waits for it.
     QTest::ignoreMessage(QtWarningMsg,
@@ -242,6 +266,135 @@ void TstOrderedWrites::waitingIsBoundedLikeTheRegisterQueue()
     // Every accepted write reaches the module, in order; the refused one never.
     QTRY_COMPARE(sent(kPower), accepted);
     QCOMPARE(writes.waiting(power), 0);
+}
+
+void TstOrderedWrites::portEndsWithAWriteOnTheWire_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("terminal");
+    // The port is closed while the module takes its time to acknowledge the write on the wire;
+    // or the line is lost (the network peer closes, the terminal's far side goes) while the
+    // module does not answer the write at all.
+    QTest::newRow("port closes") << QStringLiteral("close") << false;
+    QTest::newRow("network line lost") << QStringLiteral("lost") << false;
+    QTest::newRow("terminal line lost") << QStringLiteral("lost") << true;
+}
+
+void TstOrderedWrites::portEndsWithAWriteOnTheWire()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, terminal);
+    const bool lost = how == QLatin1String("lost");
+
+    QString port;
+    if (terminal) {
+        port = m_fx->bus()->openPty();
+        QVERIFY(!port.isEmpty());
+        m_fx->handler()->SetSerialportTimeout(250);
+        QVERIFY(m_fx->handler()->SerialPipeAdd(port));
+    } else {
+        port = m_fx->addTcpPort(2000, QStringLiteral("InFlightPort"));
+        QVERIFY(!port.isEmpty());
+    }
+    m_fx->handler()->addPreDefinedDevice(port, kModule, kFilterModuleType);
+    m_log->setAlias(port, QStringLiteral("Q"));
+    m_fx->openAll({port});
+    KVDevice* device = m_fx->waitForDevice(port, kModule, DevModeNormal);
+    QVERIFY(device);
+    KVRegister* shutter = KVHandler::registerCreate(device, kShutter, PriorityHigh, RegDataRaw);
+    QVERIFY(shutter);
+    QList<QPair<QByteArray, int>> results;
+    QObject resultsHere;
+    connect(shutter, &KVRegister::sigRegisterWrite, &resultsHere,
+            [&](KVRegister*, RegSetStatusTypes status, QByteArray data, quint32, quint8) {
+                results.append({data, int(status)});
+            });
+    SimBehaviour answer = lost ? SimBehaviour::silence() : SimBehaviour::delayed(300);
+    m_fx->bus()->device(kModule)->setBehaviour(kShutter, answer.onWrites());
+
+    OrderedWrites writes;
+    DroppedWrites dropped;
+    QList<QByteArray> accepted;
+    m_mark = m_fx->bus()->frameCount();
+    for (int i = 0; i < 6; ++i) {
+        accepted.append(QByteArray(1, char(0x40 + i)));
+        QVERIFY(writes.write(shutter, accepted.last()));
+    }
+    QTRY_VERIFY(sent(kShutter).contains(accepted.first()));
+    if (lost)
+        m_fx->bus()->closeTransports();
+    else
+        m_fx->handler()->ControllerShutdownAll({port});
+    QTRY_VERIFY(m_log->contains(QStringLiteral("closed Q")));
+
+    // Each write either reached the module, with one result, or is counted as dropped.
+    const QList<QByteArray> onWire = sent(kShutter);
+    QCOMPARE(onWire, accepted.mid(0, onWire.size()));
+    QVERIFY2(onWire.size() + dropped.count() == accepted.size(),
+             qPrintable(QStringLiteral("on the wire %1; %2").arg(onWire.size()).arg(dropped.lines().join(", "))));
+    QTRY_COMPARE(results.size(), onWire.size());
+    for (int i = 0; i < results.size(); ++i)
+        QCOMPARE(results.at(i).first, onWire.at(i));
+    // The write the lost line left unanswered ends with it, not at its time-out.
+    if (lost)
+        QCOMPARE(results.last().second, int(RegSetPortClosed));
+    // Nothing stays queued, here or on the register.
+    QVERIFY(!OrderedWrites::unsent(shutter));
+    QCOMPARE(writes.waiting(shutter), 0);
+}
+
+void TstOrderedWrites::quickCloseAndReopenCycles()
+{
+    constexpr int Cycles = 30;
+    constexpr int PerCycle = 20;
+    const QString opened = QStringLiteral("opened ") + kPortAlias;
+    // Each write's acknowledgement takes a moment, so that writes wait when the port closes.
+    m_fx->bus()->device(kModule)->setBehaviour(kShutter, SimBehaviour::delayed(20).onWrites());
+    m_fx->bus()->setFrameRecordCapacity(0); // every frame of the thirty cycles is looked at
+    m_mark = m_fx->bus()->frameCount();
+    OrderedWrites writes;
+    DroppedWrites dropped;
+    QList<QPointer<KVRegister>> registers;
+    QList<QByteArray> accepted;
+
+    m_fx->openAll({m_port});
+    KVDevice* device = waitOpened(m_port, kPortAlias, 1);
+    for (int cycle = 0; cycle < Cycles; ++cycle) {
+        QVERIFY2(device, qPrintable(QStringLiteral("cycle %1 did not open").arg(cycle)));
+        KVRegister* shutter = KVHandler::registerCreate(device, kShutter, PriorityHigh, RegDataRaw);
+        QVERIFY(shutter);
+        registers.append(shutter);
+        for (int i = 0; i < PerCycle; ++i) {
+            accepted.append(QByteArray(1, char(cycle)) + char(i));
+            QVERIFY(writes.write(shutter, accepted.last()));
+        }
+        QTRY_VERIFY(sent(kShutter).contains(accepted.at(cycle * PerCycle)));
+
+        // Closed and opened again as soon as the facade reports the port closed.
+        m_fx->handler()->ControllerShutdownAll({m_port});
+        QVERIFY(!m_fx->handler()->isControllerOpen(m_port));
+        m_fx->openAll({m_port});
+        KVDevice* again = waitOpened(m_port, kPortAlias, cycle + 2);
+        QVERIFY(again != device);
+        device = again;
+    }
+    QVERIFY(device);
+    QVERIFY(m_fx->handler()->isControllerOpen(m_port));
+    QCOMPARE(m_log->events().count(opened), Cycles + 1);
+
+    // The writes that reached the module did so in the order asked, none of a cycle after a
+    // later cycle's; the others are counted as dropped; nothing waits or stays queued.
+    const QList<QByteArray> onWire = sent(kShutter);
+    for (int i = 1; i < onWire.size(); ++i)
+        QVERIFY2(onWire.at(i - 1) < onWire.at(i), qPrintable(QString::fromLatin1(onWire.at(i).toHex())));
+    for (const QByteArray& write : onWire)
+        QVERIFY(accepted.contains(write));
+    QCOMPARE(onWire.size() + dropped.count(), accepted.size());
+    for (const QPointer<KVRegister>& reg : qAsConst(registers)) {
+        QVERIFY(reg);
+        QVERIFY(!OrderedWrites::unsent(reg));
+        QCOMPARE(writes.waiting(reg), 0);
+    }
 }
 
 QTEST_MAIN(TstOrderedWrites)
