@@ -76,6 +76,8 @@ private slots:
     void inputPanelRefusesEntriesOutsideTheRange();
     void inputPanelFixedStart();
     void inputPanelRelaysDrag();
+    void inputPanelKeepsStartBelowStop_data();
+    void inputPanelKeepsStartBelowStop();
 };
 
 void tst_RangedScaleSlider::construction()
@@ -432,6 +434,50 @@ void tst_RangedScaleSlider::inputPanelRelaysDrag()
     QCOMPARE(started.count(), 0);
     sendMouse(slider, QEvent::MouseButtonRelease, QPoint(centre + 30, 17), Qt::NoButton);
     QCOMPARE(firstArgs(started), QList<double>{200.0});
+}
+
+void tst_RangedScaleSlider::inputPanelKeepsStartBelowStop_data()
+{
+    QTest::addColumn<bool>("readWhileHeld");
+    QTest::addColumn<QList<double>>("sent");
+    QTest::addColumn<double>("start");
+    // The released start is the panel's own: a later stop below it pulls it down.
+    QTest::newRow("stop read after the release") << false << QList<double>{200.0} << 150.0;
+    // A stop read below the held start: the release is not taken, the start in force stays.
+    QTest::newRow("stop read while the start is held") << true << QList<double>{} << 100.0;
+}
+
+void tst_RangedScaleSlider::inputPanelKeepsStartBelowStop()
+{
+    QFETCH(bool, readWhileHeld);
+    QFETCH(QList<double>, sent);
+    QFETCH(double, start);
+    RangedInputSlider panel(0);
+    panel.resize(335, 140);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.setStartRange(0.0, 1000.0);
+    panel.setStopRange(0.0, 1000.0);
+    panel.setStopValue(900.0);
+    panel.setStartValue(100.0);
+    const auto inputs = panel.findChildren<LineEditNumber*>();
+    auto* slider = panel.findChild<RangedScaleSlider*>();
+    QSignalSpy started(&panel, &RangedInputSlider::startValueChanged);
+
+    const int centre = slider->startHandlePosition() + 17;
+    sendMouse(slider, QEvent::MouseButtonPress, QPoint(centre, 17), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(centre + 30, 17), Qt::LeftButton);
+    if (readWhileHeld)
+        panel.setStopValue(150.0);
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(centre + 30, 17), Qt::NoButton);
+    if (!readWhileHeld)
+        panel.setStopValue(150.0);
+
+    QCOMPARE(firstArgs(started), sent);
+    QCOMPARE(slider->currentValueMin(), start);
+    QCOMPARE(inputs[0]->text(), QString::number(start));
+    QCOMPARE(slider->currentValueMax(), 150.0);
+    QVERIFY(slider->currentValueMin() <= slider->currentValueMax());
 }
 
 QTEST_MAIN(tst_RangedScaleSlider)
