@@ -35,6 +35,20 @@ const QList<double> kWideRanges{0.0, 1000.0, 0.0, 1000.0};
 
 // Shows the slider 335 px wide (travel 300) with the ranges and values; the stop is set first so
 // that the start is not held below it.
+// The panel shown 335 px wide, both rows 0 to 1000, the start at 100 and the stop at 900.
+bool showRangeForDrag(RangedInputSlider& panel)
+{
+    panel.resize(335, 140);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel))
+        return false;
+    panel.setStartRange(0.0, 1000.0);
+    panel.setStopRange(0.0, 1000.0);
+    panel.setStopValue(900.0);
+    panel.setStartValue(100.0);
+    return true;
+}
+
 void setUp(RangedScaleSlider& slider, const QList<double>& ranges, double start, double stop)
 {
     place(slider, 335);
@@ -415,13 +429,7 @@ void tst_RangedScaleSlider::inputPanelFixedStart()
 void tst_RangedScaleSlider::inputPanelRelaysDrag()
 {
     RangedInputSlider panel(0);
-    panel.resize(335, 140);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    panel.setStartRange(0.0, 1000.0);
-    panel.setStopRange(0.0, 1000.0);
-    panel.setStopValue(900.0);
-    panel.setStartValue(100.0);
+    QVERIFY(showRangeForDrag(panel));
     const auto inputs = panel.findChildren<LineEditNumber*>();
     auto* slider = panel.findChild<RangedScaleSlider*>();
     QCOMPARE(slider->width(), 335);
@@ -453,13 +461,7 @@ void tst_RangedScaleSlider::inputPanelKeepsStartBelowStop()
     QFETCH(QList<double>, sent);
     QFETCH(double, start);
     RangedInputSlider panel(0);
-    panel.resize(335, 140);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    panel.setStartRange(0.0, 1000.0);
-    panel.setStopRange(0.0, 1000.0);
-    panel.setStopValue(900.0);
-    panel.setStartValue(100.0);
+    QVERIFY(showRangeForDrag(panel));
     const auto inputs = panel.findChildren<LineEditNumber*>();
     auto* slider = panel.findChild<RangedScaleSlider*>();
     QSignalSpy started(&panel, &RangedInputSlider::startValueChanged);
