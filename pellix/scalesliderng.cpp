@@ -248,23 +248,32 @@ void ScaleSliderNG::validateRanges(bool ignoreValueChanges)
 // ---------------------------------------------------------------------------------------------
 // Setters and slots
 
+void ScaleSliderNG::setFreeValue(double value, int index)
+{
+    if (isHandleHeld(index))
+        return;
+    priSetValue(value, index);
+    // Set from outside during the other handle's hold: not the drag's change, not reported again
+    // at the release.
+    if (anyDragging())
+        m_pressValue[index] = m_value[index];
+}
+
 void ScaleSliderNG::setValue0(double value)
 {
-    if (!isHandleHeld(0))
-        priSetValue(value, 0);
+    setFreeValue(value, 0);
 }
 
 void ScaleSliderNG::setValue1(double value)
 {
-    if (!isHandleHeld(1))
-        priSetValue(value, 1);
+    setFreeValue(value, 1);
 }
 
 void ScaleSliderNG::changeValueOf(int index, double value)
 {
     if (isHandleHeld(index))
         return;
-    priSetValue(value, index);
+    setFreeValue(value, index);
     if (index == 0) {
         emit valueChanging0(m_value[0]);
         emit valueChanged0(m_value[0]);
@@ -290,6 +299,8 @@ void ScaleSliderNG::setHandlePositionOf(int index, int position)
         return;
     m_handlePos[index] = clampPosition(position);
     updateValue(index, true, false);
+    if (anyDragging())
+        m_pressValue[index] = m_value[index]; // as setFreeValue
     update();
 }
 

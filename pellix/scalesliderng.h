@@ -150,6 +150,8 @@ private:
     bool isKnownType() const { return m_scaleType >= Linear && m_scaleType <= SquareSteps; }
     bool anyDragging() const;
     void setHandlePositionOf(int index, int position);
+    // Sets a value from outside, unless its handle is held.
+    void setFreeValue(double value, int index);
     void changeValueOf(int index, double value);
     void stepWithKey(int index, int steps);
     // Emits valueChanging, then valueChanged, for each value that differs from before.

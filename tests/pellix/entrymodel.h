@@ -119,6 +119,8 @@ inline bool userAct(Event e)
 }
 
 const QString kNotTaken = QStringLiteral("Not taken: ");
+// A read of the newer range panel's stop, above any start the sequences drag to.
+const QString kOtherRead = QStringLiteral("95.0");
 
 // The check of a name field: a device may hold a longer name than the field takes.
 inline QString nameRefusal(const QString& text)
@@ -206,8 +208,7 @@ inline const QList<Kind>& allKinds()
         const QList<Event> firstNine = eventsOf({Read, Change, BadChange, Undo, Return, Up, Tab, Reshow, NoticeEnd});
         const QList<Event> window = eventsOf({Away, AwayRead, Minimise, Lock, Unlock});
         const QList<Event> drags = eventsOf({Drag, DragRead});
-        const QList<Event> holdEnds =
-            eventsOf({DragLock, DragEscape, DragKey, DragAway, DragButton, DragReadBack, DragReport});
+        const QList<Event> holdEnds = eventsOf({DragLock, DragKey, DragAway, DragButton, DragReadBack, DragReport});
 
         Kind k;
         k.name = "address field";
@@ -242,7 +243,7 @@ inline const QList<Kind>& allKinds()
             k.returnResends = false;
             k.handle = Handle::Popup;
             k.events = firstNine + window + drags;
-            k.holdEnds = holdEnds;
+            k.holdEnds = holdEnds + eventsOf({DragEscape}); // Escape closes the pop-up
             k.firstVersion = true;
             list << k;
         }
@@ -263,7 +264,6 @@ inline const QList<Kind>& allKinds()
         k.name = "range start";
         k.reason = QStringLiteral("Allowed range: 2 to 50 nm");
         k.handle = Handle::RangeStart;
-        k.holdEnds = holdEnds + eventsOf({DragReadOther});
         list << k;
 
         // The stop input has no edit time-out; it commits a change on leaving all the same.
@@ -309,7 +309,7 @@ inline const QList<Kind>& allKinds()
             list << k;
         }
 
-        // The start row of the newer range panel, its stop at 80.
+        // The start row of the newer range panel, its stop at 100.
         k.name = "NG range start";
         k.handle = Handle::NgRangeStart;
         k.holdEnds = holdEnds + eventsOf({DragReadOther});
@@ -720,6 +720,8 @@ struct FieldView {
             }
         };
         const auto tenths = [](double value) { return QString::number(value, 'f', 1); };
+        // What a range panel reports for its other row: never sent in these sequences.
+        const auto sendOther = [this](double value) { sent << QStringLiteral("other %1").arg(value, 0, 'f', 1); };
         if (kind.isToggle()) {
             toggle = new IndicatorButton(QStringLiteral("Emission"), IndicatorButton::Left);
             toggle->enableToggle(kind.toggleShows);
@@ -761,28 +763,22 @@ struct FieldView {
         } else if (kind.handle == Handle::RangeStart || kind.handle == Handle::RangeStop) {
             RangedInputSlider* panel = SliderTest::rangeTwoToFifty();
             const bool start = kind.handle == Handle::RangeStart;
-            const auto setStart = [panel](const QString& text) { panel->setStartValue(text.toDouble()); };
-            const auto setStop = [panel](const QString& text) { panel->setStopValue(text.toDouble()); };
             if (start) {
                 QObject::connect(panel, &RangedInputSlider::startValueChanged, context, sendNumber);
-                read = setStart;
-                readOther = setStop;
+                QObject::connect(panel, &RangedInputSlider::stopValueChanged, context, sendOther);
+                read = [panel](const QString& text) { panel->setStartValue(text.toDouble()); };
                 read(QStringLiteral("20"));
             } else {
                 panel->setStartValue(10);
                 QObject::connect(panel, &RangedInputSlider::stopValueChanged, context, sendNumber);
-                read = setStop;
-                readOther = setStart;
+                QObject::connect(panel, &RangedInputSlider::startValueChanged, context, sendOther);
+                read = [panel](const QString& text) { panel->setStopValue(text.toDouble()); };
                 read(QStringLiteral("30"));
             }
-            QLineEdit* other = nullptr;
             for (LineEditNumber* field : panel->findChildren<LineEditNumber*>()) {
                 if (field->text() == QLatin1String(start ? "20.0" : "30.0"))
                     input = field;
-                else
-                    other = field;
             }
-            otherShown = [other] { return other->text(); };
             // The arrow keys nudge by the input's step, wired as the owners of a nudged number
             // field wire them.
             if (auto* field = qobject_cast<LineEditNumber*>(input))
@@ -835,8 +831,9 @@ struct FieldView {
             panel->setPrecision(1);
             panel->setRange(0, 100, true);
             panel->setDoubleRange(0, 100, true);
-            panel->setStopValue(80);
+            panel->setStopValue(100);
             QObject::connect(panel, &RangedInputSliderNG::startValueChanged, context, sendNumber);
+            QObject::connect(panel, &RangedInputSliderNG::stopValueChanged, context, sendOther);
             read = [panel](const QString& text) { panel->setStartValue(text.toDouble()); };
             readOther = [panel](const QString& text) { panel->setStopValue(text.toDouble()); };
             const QList<LineEditNumberNG*> inputs =
@@ -998,6 +995,40 @@ inline QList<QList<Event>> sequencesOf(const Kind& kind)
         for (int i = 0; i < longer; ++i)
             sequence << kind.events.at(int(random.bounded(kind.events.size())));
         if (doable(sequence)) {
+            all << sequence;
+            ++n;
+        }
+    }
+    if (kind.holdEnds.isEmpty())
+        return all;
+    // The ends of a hold: every doable pair with one in it; each after an entry, a step or a read
+    // and followed by a read or leaving; and 50 seeded sequences of 4 to 6 of all the kind's events.
+    const QList<Event> withEnds = kind.events + kind.holdEnds;
+    for (Event a : withEnds) {
+        for (Event b : withEnds) {
+            const QList<Event> pair{a, b};
+            if ((kind.holdEnds.contains(a) || kind.holdEnds.contains(b)) && doable(pair))
+                all << pair;
+        }
+    }
+    for (Event before : {Change, Up, Read}) {
+        for (Event end : kind.holdEnds) {
+            for (Event after : {Read, Tab}) {
+                const QList<Event> three{before, end, after};
+                if (kind.events.contains(before) && doable(three))
+                    all << three;
+            }
+        }
+    }
+    QRandomGenerator ends(20280521);
+    for (int n = 0, tries = 0; n < 50 && tries < 10000; ++tries) {
+        QList<Event> sequence;
+        const int longer = 4 + int(ends.bounded(3));
+        for (int i = 0; i < longer; ++i)
+            sequence << withEnds.at(int(ends.bounded(withEnds.size())));
+        const bool hasEnd = std::any_of(sequence.begin(), sequence.end(),
+                                        [&kind](Event e) { return kind.holdEnds.contains(e); });
+        if (hasEnd && doable(sequence)) {
             all << sequence;
             ++n;
         }
@@ -1309,14 +1340,21 @@ private:
                 return false;
             }
             break;
-        case DragButton:
+        case DragButton: {
+            const QStringList sentBefore = w.sent;
             QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow(end));
             end += at.by / 5;
             QTest::mouseMove(window, inWindow(end));
             QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow(end));
+            if (w.sent != sentBefore)
+                w.held << QStringLiteral("the second button sent \"%1\"").arg(w.sent.mid(sentBefore.size()).join(", "));
+            const QString before = at.value();
             end += at.by / 5;
             QTest::mouseMove(window, inWindow(end));
+            if (at.value() == before)
+                w.held << QStringLiteral("the handle no longer followed the pointer after the second button");
             break;
+        }
         case DragReadBack:
             readDuring(before.kind.readText(before.reads + 1));
             for (int i = 4; i >= 0; --i)
@@ -1324,8 +1362,7 @@ private:
             end = at.grab;
             break;
         case DragReadOther: {
-            const QString other = before.kind.handle == Handle::RangeStop ? QStringLiteral("5.0")
-                                                                           : QStringLiteral("60.0");
+            const QString other = kOtherRead;
             w.readOther(other);
             if (w.otherShown() != other)
                 w.held << QStringLiteral("the other row showed \"%1\", not its read %2, during the drag")
@@ -1342,8 +1379,7 @@ private:
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
         w.answer = nullptr;
         if (event == DragReadOther) {
-            const QString other = before.kind.handle == Handle::RangeStop ? QStringLiteral("5.0")
-                                                                           : QStringLiteral("60.0");
+            const QString other = kOtherRead;
             if (w.otherShown() != other)
                 w.held << QStringLiteral("the other row showed \"%1\", not its read %2, after the drag")
                               .arg(w.otherShown(), other);
