@@ -47,6 +47,17 @@ struct Fixture {
         panel.setStartValue(10.0);
         log.clear();
     }
+
+    // Shown 543 px wide (a travel of 492 px), standard.
+    bool showStandard()
+    {
+        panel.resize(543, 150);
+        panel.show();
+        if (!QTest::qWaitForWindowExposed(&panel))
+            return false;
+        standard();
+        return QTest::qWaitFor([this] { return slider->width() == 543; });
+    }
 };
 
 } // namespace
@@ -181,11 +192,7 @@ void tst_RangedInputSliderNG::inputsShowSliderValuesAfterEntry()
 void tst_RangedInputSliderNG::draggingRelays()
 {
     Fixture f;
-    f.panel.resize(543, 150);
-    f.panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
-    f.standard();
-    QTRY_COMPARE(f.slider->width(), 543);
+    QVERIFY(f.showStandard());
 
     // Travel 543 - 2 x 8 - 35 = 492 px; the stop handle sits at 20 %.
     const int x = 8 + qRound(492 * 0.2) + 17;
@@ -203,11 +210,7 @@ void tst_RangedInputSliderNG::stopTypedThenStartPressed()
     // The stop typed and left for the start handle, the mouse taking the focus: the stop is
     // committed as the focus leaves it, and the start's hold never undoes it.
     Fixture f;
-    f.panel.resize(543, 150);
-    f.panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
-    f.standard();
-    QTRY_COMPARE(f.slider->width(), 543);
+    QVERIFY(f.showStandard());
     QApplication::setActiveWindow(&f.panel);
     QVERIFY(QTest::qWaitForWindowActive(&f.panel));
     f.stop->setFocus(Qt::MouseFocusReason);
