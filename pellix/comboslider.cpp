@@ -8,6 +8,7 @@
 #include "combosliderunit.h"
 #include "lineeditnumber.h"
 #include "scaleslider.h"
+#include "sliderhold.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -58,20 +59,19 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     connect(m_scaleCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::updateUnitCombo);
     connect(m_scaleCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::scaleIndexChanged);
     connect(m_slider, &ScaleSlider::handleMoved, this, &ComboSlider::setInputValue);
-    // Pressing the handle ends an entry not yet committed in the input, without sending it.
-    connect(m_slider, &ScaleSlider::handleGrapped, m_input, &LineEdit::grabByHandle);
-    m_input->entryState()->addDragPartner(m_slider);
     connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::updateSlider);
     connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::emitSelectionIndexes);
     connect(m_unitCombo, &ComboBox::currentIndexChanged, this, &ComboSlider::unitIndexChanged);
     connect(m_slider, &ScaleSlider::handleFinishedMoving, this, &ComboSlider::takeHandleValue);
-    connect(m_slider, &ScaleSlider::wheelMoved, this, &ComboSlider::nudge);
     connect(&m_feedbackTimer, &QTimer::timeout, this, &ComboSlider::updateFeedbackValue);
-    connect(m_input, &LineEdit::textEditing, this, &ComboSlider::enterEditMode);
-    connect(m_slider, &ScaleSlider::handleGrapped, this, &ComboSlider::enterEditMode);
-    connect(m_input, &LineEditNumber::numberSaved, this, &ComboSlider::exitEditMode);
-    connect(m_slider, &ScaleSlider::handleFinishedMoving, this, &ComboSlider::exitEditMode);
     connect(m_input, &LineEdit::textReset, this, &ComboSlider::cancelEditMode);
+    // Pressing the handle ends an entry not yet committed in the input, without sending it; the
+    // input shows the handle's value while it is held, and the value in force when the hold ends
+    // without a change.
+    m_input->entryState()->follow(
+        m_slider->hold(), 0, m_input->handleField([this](double value) { return valueText(value, currentUnit()); }),
+        [this] { return m_slider->currentValue(); },
+        [this] { m_slider->setCurrentValue(m_input->savedText().toDouble()); });
 
     auto* row = new QHBoxLayout;
     row->addWidget(m_scaleCombo);
@@ -117,6 +117,8 @@ void ComboSlider::showValue(double value, const ComboSliderUnit* unit)
 
 QString ComboSlider::valueText(double value, const ComboSliderUnit* unit) const
 {
+    if (!unit)
+        return QString::number(value);
     return unit->significantDigits() ? numberWithSignificantDigits(value, unit->precision())
                                      : QString::number(value, 'f', unit->precision());
 }
@@ -126,10 +128,9 @@ void ComboSlider::takeHandleValue(double value)
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
-    // The user's own value as the input shows it, whatever was read while the handle was held.
-    const QString text = valueText(value, unit);
-    const double v = m_slider->nearestStepValue(text.toDouble());
-    m_input->takeUserValue(text);
+    // The user's own value as the input shows it (taken when the hold ended), whatever was read
+    // while the handle was held.
+    const double v = m_slider->nearestStepValue(valueText(value, unit).toDouble());
     m_slider->setCurrentValue(v);
     emit valueEntered(v);
     emit valueChanged(v);
@@ -348,9 +349,7 @@ void ComboSlider::setInputValue(double value)
     const ComboSliderUnit* unit = currentUnit();
     if (!unit)
         return;
-    if (m_slider->isDragging())
-        m_input->showHandleValue(valueText(value, unit)); // the handle's value, not yet taken
-    else
+    if (!m_slider->isDragging()) // a held handle's value reaches the input through the drag
         showValue(value, unit);
 }
 

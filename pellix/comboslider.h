@@ -20,7 +20,9 @@ class ScaleSlider;
 // input is shown when the entry gives way, and readings are held back for 250 ms after a nudge.
 // Pressing the handle ends an entry not yet committed in the input (nothing is sent for it); while
 // the handle is held, readings wait (the handle never jumps under the pointer) and the input shows
-// the handle's value, and the release takes that value once. A typed value outside the unit's range (or no number at all) is refused: only
+// the handle's value; the release at another value takes that value once, a hold that ends
+// without a change (released where pressed, the widget locked or hidden) takes nothing and shows
+// the value in force, a reading held meanwhile included. A typed value outside the unit's range (or no number at all) is refused: only
 // valueEntered reports it, the input is marked with the allowed range and shows the value in
 // force again (told as not taken for a few seconds once the user leaves the input); what the user
 // did not type is never committed in its place. A nudge is taken at once and ends a refusal.
@@ -84,7 +86,8 @@ private:
     QString typedValue(const QString& text, double* value) const;
     // The input's value was taken: reported as entered and, snapped to a step, as changed.
     void takeInputValue();
-    // The handle was let go at this value: the user's value, taken once.
+    // The handle was let go at this value, other than the value at the press: the user's value,
+    // reported once (the input took it when the hold ended).
     void takeHandleValue(double value);
     QString valueText(double value, const ComboSliderUnit* unit) const;
 

@@ -1,42 +1,11 @@
 #include "entrystate.h"
 
 #include "fieldmark.h"
+#include "sliderhold.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolTip>
-
-namespace {
-
-// Runs a call after its widget has handled a mouse release.
-class ReleaseWatch : public QObject
-{
-public:
-    ReleaseWatch(QWidget* widget, std::function<void()> done)
-        : QObject(widget)
-        , m_done(std::move(done))
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != parent() || event->type() != QEvent::MouseButtonRelease || m_inside)
-            return false;
-        m_inside = true;
-        static_cast<QObject*>(watched)->event(event);
-        m_inside = false;
-        m_done();
-        return true;
-    }
-
-private:
-    std::function<void()> m_done;
-    bool m_inside = false;
-};
-
-} // namespace
 
 EntryState::EntryState(QLineEdit* field, OnRefusal onRefusal, Check check)
     : QObject(field)
@@ -207,9 +176,9 @@ EntryState::Outcome EntryState::leave()
         return giveWay(m_reason);
     case Phase::Stepped:
     case Phase::Notice:
+    case Phase::Dragged: // the handle's value is not taken
         return giveWay(QString()); // a notice of an earlier leaving goes with this one
     case Phase::Shown:
-    case Phase::Dragged: // the release takes the handle's value
         break;
     }
     return {};
@@ -219,7 +188,7 @@ EntryState::Outcome EntryState::timedOut()
 {
     if (m_phase == Phase::Entry)
         return giveWay(hasChange() ? refusal(shownText()) : QString());
-    if (m_phase == Phase::Stepped)
+    if (m_phase == Phase::Stepped || m_phase == Phase::Dragged)
         return giveWay(QString());
     if (refusedEntryKept())
         return giveWay(m_reason);
@@ -267,8 +236,19 @@ EntryState::Outcome EntryState::dragged(const QString& text)
 
 EntryState::Outcome EntryState::release(const QString& text)
 {
-    // Reads held during the drag are older than the user's act: the handle's value is taken.
-    return step(text);
+    // Reads held during the drag are older than the user's act: the handle's value is taken. Reads
+    // wait afterwards, as after a step, only while the user is in the field itself.
+    Outcome out = step(text);
+    if (m_phase == Phase::Stepped && !isWindowFocus())
+        m_phase = Phase::Shown;
+    return out;
+}
+
+EntryState::Outcome EntryState::cancel()
+{
+    if (m_phase != Phase::Dragged)
+        return {};
+    return giveWay(QString()); // a read held during the hold is shown now
 }
 
 void EntryState::addDragPartner(QWidget* partner)
@@ -277,9 +257,33 @@ void EntryState::addDragPartner(QWidget* partner)
         m_dragPartners.append(partner);
 }
 
-void EntryState::afterRelease(QWidget* handleWidget, std::function<void()> done)
+void EntryState::follow(SliderHold* hold, int index, HandleField field, std::function<double()> value,
+                        std::function<void()> putBack)
 {
-    new ReleaseWatch(handleWidget, std::move(done));
+    addDragPartner(hold->slider());
+    connect(hold, &SliderHold::begun, this, [hold, index, grab = field.grab] {
+        if (hold->holds(index))
+            grab();
+    });
+    connect(hold, &SliderHold::stepped, this, [hold, index, follow = field.follow, value] {
+        if (hold->holds(index))
+            follow(value());
+    });
+    connect(hold, &SliderHold::dropped, this, [index, giveWay = field.giveWay](int handles) {
+        if ((handles >> index) & 1)
+            giveWay();
+    });
+    connect(hold, &SliderHold::ended, this, [index, field, value, putBack](int handles, bool taken) {
+        if (!((handles >> index) & 1))
+            return;
+        if (taken) {
+            field.take(value());
+            return;
+        }
+        field.giveWay();
+        if (putBack)
+            putBack();
+    });
 }
 
 void EntryState::focusLost(Qt::FocusReason reason, std::function<void()> leave)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLineEdit;
+class SliderHold;
 
 // The state of the user's entry in one editable field, the same for every kind of field: every
 // line edit (with or without an entry check: without one, every text fits), the numeric fields,
@@ -46,6 +47,12 @@ class QLineEdit;
 // back at what the field showed when the entry began), the text the field took last. A read that
 // comes while the user is at work in the field is held back and shown when the entry gives way.
 // Any value the field takes, a read of another text included, ends a refusal and its notice.
+//
+// A drag of a handle that sets the field's value ends once, as the handle's hold does (SliderHold):
+// let go at another value, the field takes it; let go where it was pressed, or the hold cancelled
+// (the slider locked or hidden, its pop-up closed, its window given up), nothing is taken and the
+// field shows the value in force, a read held during the hold included. Leaving the field, the
+// edit time-out and a lock end a drag the same way.
 class PELLIX_EXPORT EntryState : public QObject
 {
     Q_OBJECT
@@ -103,7 +110,8 @@ public:
     // call when so). timedOut: the edit time-out. shownAgain: the field's view is shown again by
     // the program. lock: the program disabled the field. grab: the user pressed a handle of the
     // field; dragged: the handle's value while it is held (shown, not taken); release: the handle
-    // let go at this text (taken, as a step).
+    // let go at this text (taken; reads wait afterwards as after a step, only while the field has
+    // the focus); cancel: the hold ended without a change (the value in force shown).
     Outcome read(const QString& text);
     void changed();
     Outcome commit();
@@ -115,6 +123,7 @@ public:
     Outcome grab();
     Outcome dragged(const QString& text);
     Outcome release(const QString& text);
+    Outcome cancel();
 
     // The widgets a press on which may begin a drag of this field's value: a slider of the same
     // control. When the focus leaves the field for one of them (or for a widget that holds one),
@@ -127,9 +136,19 @@ public:
     // for a pop-up menu or another window), after the press that took the focus has been handled
     // where that press may grab a handle of the field's control.
     void focusLost(Qt::FocusReason reason, std::function<void()> leave);
-    // Calls done after the handle widget has handled each mouse release: a slider that reports
-    // nothing for a handle let go where it was pressed still ends the drag.
-    static void afterRelease(QWidget* handleWidget, std::function<void()> done);
+
+    // What the field does in each part of a drag; each kind of field gives its own.
+    struct HandleField {
+        std::function<void()> grab;         // the press: an entry not committed ends, unsent
+        std::function<void(double)> follow; // the handle moved to this value: shown, not taken
+        std::function<void(double)> take;   // the handle let go at this changed value: taken
+        std::function<void()> giveWay;      // the hold ended without a change: the value in force
+    };
+    // The one path from a slider's hold to the field: the handle (index) of the hold sets the
+    // field's value, read by value. putBack puts the handle at the field's value in force after a
+    // hold that ended without a change. The slider becomes a drag partner of the field.
+    void follow(SliderHold* hold, int index, HandleField field, std::function<double()> value,
+                std::function<void()> putBack);
 
 signals:
     // A commit of this text was refused.

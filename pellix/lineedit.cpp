@@ -71,17 +71,17 @@ void LineEdit::apply(const EntryState::Outcome& outcome)
 
 void LineEdit::takeUserValue(const QString& text)
 {
-    apply(m_entry->release(text));
+    apply(m_entry->step(text));
 }
 
-void LineEdit::grabByHandle()
+EntryState::HandleField LineEdit::handleField(std::function<QString(double)> text)
 {
-    apply(m_entry->grab());
-}
-
-void LineEdit::showHandleValue(const QString& text)
-{
-    apply(m_entry->dragged(text));
+    EntryState::HandleField field;
+    field.grab = [this] { apply(m_entry->grab()); };
+    field.follow = [this, text](double value) { apply(m_entry->dragged(text(value))); };
+    field.take = [this, text](double value) { apply(m_entry->release(text(value))); };
+    field.giveWay = [this] { apply(m_entry->cancel()); };
+    return field;
 }
 
 void LineEdit::setText(QString text)

@@ -57,11 +57,9 @@ public:
     void takeUserValue(const QString& text);
     // Whether leaving the field commits a change also without the edit time-out.
     void setCommitOnLeaving(bool commits) { m_commitOnLeaving = commits; }
-    // A handle of the same control that sets this field's value was pressed (the entry ends,
-    // nothing is committed, texts of the program wait), moved to the text (shown, not taken), and
-    // released: takeUserValue takes the text it was let go at.
-    void grabByHandle();
-    void showHandleValue(const QString& text);
+    // The field's part in the drag of a handle of the same control that sets its value
+    // (EntryState::follow): text gives the field's text for a handle value.
+    EntryState::HandleField handleField(std::function<QString(double)> text);
     // The field's entry state.
     EntryState* entryState() const { return m_entry; }
     void setDarkBackground();

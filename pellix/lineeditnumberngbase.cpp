@@ -60,9 +60,13 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
             &LineEditNumberNGBase::priPopupSliderValueChanging);
     connect(m_popupSlider.data(), &ScaleSliderNG::valueChanged0, this,
             &LineEditNumberNGBase::priPopupSliderValueChanged);
-    connect(m_popupSlider.data(), &ScaleSliderNG::handleGrapped, this, &LineEditNumberNGBase::grabByHandle);
-    // A handle let go where it was pressed reports nothing: the drag ends all the same.
-    EntryState::afterRelease(m_popupSlider.data(), [this] { endDrag(m_editValue); });
+    m_entry->follow(
+        m_popupSlider->hold(), 0, handleField(),
+        [this] { return m_popupSlider ? m_popupSlider->value0() : m_curValue; },
+        [this] {
+            if (m_popupSlider)
+                m_popupSlider->setValue0(m_curValue);
+        });
 
     if (MarvoMainWindow* mainWindow = MarvoMainWindow::applicationWindow()) {
         connect(mainWindow, &MarvoMainWindow::sigMainWindowMoved, this, &LineEditNumberNGBase::slotMainWindowMoved);
@@ -200,28 +204,15 @@ bool LineEditNumberNGBase::isAcceptableEntry(const QString& text) const
 
 void LineEditNumberNGBase::showValueInForce()
 {
+    // The value in force is the one the entry state took last: a read held back while the user
+    // was at work, or the user's own value.
+    setCurValue(textToValue(m_entry->taken()));
     m_editValue = m_curValue;
     m_editText = m_valueText;
     showValue(m_valueText);
 }
 
-void LineEditNumberNGBase::grabByHandle()
-{
-    m_editTimer->stop();
-    if (m_entry->grab().show)
-        showValueInForce();
-}
-
-void LineEditNumberNGBase::showHandleValue(double value)
-{
-    if (m_entry->phase() != EntryState::Phase::Dragged)
-        grabByHandle();
-    setEditValue(value);
-    setCurValue(m_editValue); // silently, as setValue would
-    showValue(m_editText);
-}
-
-void LineEditNumberNGBase::takeHandleValue(double value, bool report)
+void LineEditNumberNGBase::takeHandleValue(double value)
 {
     m_editTimer->stop();
     setEditValue(value);
@@ -229,22 +220,30 @@ void LineEditNumberNGBase::takeHandleValue(double value, bool report)
     // The user's own value: taken at once, whatever was read while the handle was held.
     m_entry->release(m_valueText);
     showValue(m_editText);
-    if (report)
-        emit valueChanged(publicValue(m_curValue));
 }
 
-void LineEditNumberNGBase::followSlider(double value, bool handleHeld)
+EntryState::HandleField LineEditNumberNGBase::handleField()
 {
-    if (handleHeld)
-        showHandleValue(value);
-    else
-        setValue(value);
-}
-
-void LineEditNumberNGBase::endDrag(double value)
-{
-    if (m_entry->phase() == EntryState::Phase::Dragged)
-        takeHandleValue(value, false);
+    EntryState::HandleField field;
+    field.grab = [this] {
+        m_editTimer->stop();
+        if (m_entry->grab().show)
+            showValueInForce();
+    };
+    field.follow = [this](double value) {
+        setEditValue(value);
+        m_entry->dragged(m_editText);
+        showValue(m_editText);
+    };
+    field.take = [this](double value) { takeHandleValue(value); };
+    field.giveWay = [this] {
+        m_editTimer->stop();
+        const bool dragged = m_entry->phase() == EntryState::Phase::Dragged;
+        m_entry->cancel();
+        if (dragged)
+            showValueInForce();
+    };
+    return field;
 }
 
 void LineEditNumberNGBase::giveWayToLock()
@@ -441,15 +440,25 @@ void LineEditNumberNGBase::priPopupSliderVisibilityChange(bool /*checked*/)
 void LineEditNumberNGBase::priPopupSliderValueChanging(double value)
 {
     qDebug() << "priPopupSliderValueChanging" << value;
-    showHandleValue(value);
-    emit valueChanging(publicValue(m_editValue));
+    // A held handle's value reaches the field through the drag (handleField); one the program
+    // moved is shown here.
+    if (!m_popupSlider->isHeld()) {
+        setEditValue(value);
+        showValue(m_editText);
+    }
+    validateValue(&value);
+    emit valueChanging(publicValue(value));
 }
 
 void LineEditNumberNGBase::priPopupSliderValueChanged(double value)
 {
     qDebug() << "priPopupSliderValueChanged" << value;
-    // The user's act on the pop-up slider, taken once.
-    takeHandleValue(value, true);
+    // The user's act on the pop-up slider was taken when its hold ended (handleField); a value the
+    // program settled it at is taken here.
+    validateValue(&value);
+    if (valueToText(value) != m_valueText)
+        takeHandleValue(value);
+    emit valueChanged(publicValue(m_curValue));
     selectAll();
 }
 

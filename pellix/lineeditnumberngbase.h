@@ -2,6 +2,7 @@
 
 #include "pellix_global.h"
 
+#include "entrystate.h"
 #include "scalesliderng.h"
 
 #include <QtCore/QPoint>
@@ -11,7 +12,6 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLineEdit>
 
-class EntryState;
 class QAction;
 class QTimer;
 
@@ -26,7 +26,10 @@ class QTimer;
 // change (not for a pop-up menu or another window) take the value shown (for a change undone, the
 // current value); an arrow step is taken at once and ends any refusal. Pressing the pop-up
 // slider's handle ends an entry not yet committed (nothing is taken for it); while it is held the
-// field shows its value and setValue waits, and its release takes that value once, as a step.
+// field shows its value and setValue waits, and its release at another value takes that value
+// once, as a step. A hold that ends without a change (released where it was pressed, the pop-up
+// closed by a key, by leaving the field or by another window) takes nothing: the field and the
+// handle show the value in force, a value set meanwhile included.
 // Disabling the field takes nothing: the entry gives way to the current value.
 // An entry that is no number of the range is refused (marked with the allowed range, the
 // accepted value shown again, no valueChanged; told "Not taken" for a few seconds once the user
@@ -58,20 +61,12 @@ public:
 
     static constexpr int kDefaultEditTimeout = 3000;
 
-    // A handle of the same control that sets this field's value was pressed (an entry not yet
-    // committed ends, nothing is reported, setValue waits), moved to the value (shown and made
-    // the current value without a report, as setValue would), and
-    // released at the value: taken as the current value as an arrow step is, reported by
-    // valueChanged when report is set.
-    void grabByHandle();
-    void showHandleValue(double value);
-    void takeHandleValue(double value, bool report);
-    // A slider's value for this field: the handle's while it is held, else the program's
-    // (setValue).
-    void followSlider(double value, bool handleHeld);
-    // The slider's handle was let go at the value: taken without a report while a drag of this
-    // field is on, nothing otherwise.
-    void endDrag(double value);
+    // The field's part in the drag of a handle that sets its value (EntryState::follow): the
+    // press ends an entry not yet committed (nothing reported, setValue waits), a move shows the
+    // handle's value as the edit value, a release at another value takes it as the current value
+    // (as an arrow step is; the owner reports it), and a hold ended without a change shows the
+    // value in force. None of them reports.
+    EntryState::HandleField handleField();
     EntryState* entryState() const { return m_entry; }
 
 signals:
@@ -149,6 +144,8 @@ private:
     void giveWayToLock();
     // The focus left the field for good.
     void leave();
+    // A value the pop-up slider settled at: the current value, taken as an arrow step is.
+    void takeHandleValue(double value);
 
     QTimer* m_editTimer = nullptr;
     EntryState* m_entry = nullptr;

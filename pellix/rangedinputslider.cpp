@@ -3,6 +3,7 @@
 #include "fieldmark.h"
 #include "lineeditnumber.h"
 #include "rangedscaleslider.h"
+#include "sliderhold.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -35,25 +36,26 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
     connect(m_stopInput, &LineEditNumber::numberSaved, this, &RangedInputSlider::checkStopInput);
     // A handle is the user's while they hold it: pressing it ends an entry not yet committed in
     // its row's input (nothing is sent for it), the input shows the handle's value and keeps
-    // readings back, and the release is taken once.
-    const auto follow = [this](LineEditNumber* input, void (RangedScaleSlider::*grabbed)(),
-                               void (RangedScaleSlider::*moved)(double),
-                               void (RangedScaleSlider::*released)(double),
-                               void (RangedInputSlider::*changed)(double)) {
-        input->entryState()->addDragPartner(m_slider);
-        connect(m_slider, grabbed, input, &LineEdit::grabByHandle);
-        connect(m_slider, moved, input, [this, input](double value) {
-            input->showHandleValue(QString::number(value, 'f', m_precision));
-        });
-        connect(m_slider, released, this, [this, input, changed](double value) {
-            input->takeUserValue(QString::number(value, 'f', m_precision));
-            emit(this->*changed)(value);
-        });
-    };
-    follow(m_startInput, &RangedScaleSlider::startHandleGrapped, &RangedScaleSlider::startHandleMoved,
-           &RangedScaleSlider::startHandleFinishedMoving, &RangedInputSlider::startValueChanged);
-    follow(m_stopInput, &RangedScaleSlider::stopHandleGrapped, &RangedScaleSlider::stopHandleMoved,
-           &RangedScaleSlider::stopHandleFinishedMoving, &RangedInputSlider::stopValueChanged);
+    // readings back; the release at another value is taken once and stored, a hold that ends
+    // without a change shows the value in force.
+    const auto text = [this](double value) { return QString::number(value, 'f', m_precision); };
+    m_startInput->entryState()->follow(
+        m_slider->hold(), 0, m_startInput->handleField(text), [this] { return m_slider->currentValueMin(); },
+        [this] { m_slider->setCurrentStartValue(m_startValue, false); });
+    m_stopInput->entryState()->follow(
+        m_slider->hold(), 1, m_stopInput->handleField(text), [this] { return m_slider->currentValueMax(); },
+        [this] { m_slider->setCurrentStopValue(m_stopValue, false); });
+    // A handle's value settled (released, the wheel, or pushed by the other) is the panel's own.
+    connect(m_slider, &RangedScaleSlider::startHandleFinishedMoving, this, [this](double value) {
+        m_startValue = value;
+        setStartInput(value);
+        emit startValueChanged(value);
+    });
+    connect(m_slider, &RangedScaleSlider::stopHandleFinishedMoving, this, [this](double value) {
+        m_stopValue = value;
+        setStopInput(value);
+        emit stopValueChanged(value);
+    });
 }
 
 RangedInputSlider::~RangedInputSlider()

@@ -3,6 +3,7 @@
 #include "entrystate.h"
 #include "lineeditnumberng.h"
 #include "scalesliderng.h"
+#include "sliderhold.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -29,21 +30,20 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
 
     // A handle is the user's while they hold it: pressing it ends an entry not yet committed in
     // its row's input (nothing is taken for it), the input shows the handle's value and keeps
-    // readings back, and the release leaves it showing the value taken.
-    const auto inputs = {m_startInput, m_stopInput};
-    for (LineEditNumberNG* input : inputs)
-        input->entryState()->addDragPartner(m_slider);
-    connect(m_slider, &ScaleSliderNG::handleGrapped, this, [this] {
-        if (m_slider->isHandleHeld(0))
-            m_startInput->grabByHandle();
-        if (m_slider->isHandleHeld(1))
-            m_stopInput->grabByHandle();
-    });
-    EntryState::afterRelease(m_slider, [this] {
-        // A handle let go where it was pressed reports nothing: its drag ends all the same.
-        m_startInput->endDrag(m_slider->value0());
-        m_stopInput->endDrag(m_slider->value1());
-    });
+    // readings back, and the release leaves it showing the value taken. The other row takes its
+    // readings meanwhile.
+    m_startInput->entryState()->follow(
+        m_slider->hold(), 0, m_startInput->handleField(), [this] { return m_slider->value0(); },
+        [this] {
+            m_slider->setValue0(m_startInput->value());
+            showSliderValues();
+        });
+    m_stopInput->entryState()->follow(
+        m_slider->hold(), 1, m_stopInput->handleField(), [this] { return m_slider->value1(); },
+        [this] {
+            m_slider->setValue1(m_stopInput->value());
+            showSliderValues();
+        });
 }
 
 RangedInputSliderNG::~RangedInputSliderNG() = default;
@@ -98,8 +98,11 @@ int RangedInputSliderNG::labelRoundingDigits() const
 
 void RangedInputSliderNG::showSliderValues()
 {
-    m_startInput->setValue(m_slider->value0());
-    m_stopInput->setValue(m_slider->value1());
+    // A held handle's value reaches its input through the drag.
+    if (!m_slider->isHandleHeld(0))
+        m_startInput->setValue(m_slider->value0());
+    if (!m_slider->isHandleHeld(1))
+        m_stopInput->setValue(m_slider->value1());
 }
 
 void RangedInputSliderNG::setRange(double min, double max, bool ignoreValueChanges)
@@ -118,12 +121,17 @@ void RangedInputSliderNG::setDoubleRange(double min, double max, bool ignoreValu
 
 void RangedInputSliderNG::setStartValue(double value)
 {
+    // A held handle stays; its input keeps the value back until the hold ends.
+    if (m_slider->isHandleHeld(0))
+        m_startInput->setValue(value);
     m_slider->setValue0(value);
     showSliderValues();
 }
 
 void RangedInputSliderNG::setStopValue(double value)
 {
+    if (m_slider->isHandleHeld(1))
+        m_stopInput->setValue(value);
     m_slider->setValue1(value);
     showSliderValues();
 }
@@ -164,24 +172,24 @@ void RangedInputSliderNG::stopValueInputChanged(double value)
 
 void RangedInputSliderNG::startValueSliderChanging(double value)
 {
-    m_startInput->followSlider(value, m_slider->isHandleHeld(0));
+    if (!m_slider->isHandleHeld(0))
+        m_startInput->setValue(value);
     emit startValueChanging(value);
 }
 
 void RangedInputSliderNG::stopValueSliderChanging(double value)
 {
-    m_stopInput->followSlider(value, m_slider->isHandleHeld(1));
+    if (!m_slider->isHandleHeld(1))
+        m_stopInput->setValue(value);
     emit stopValueChanging(value);
 }
 
 void RangedInputSliderNG::startValueSliderChanged(double value)
 {
-    m_startInput->endDrag(value);
     emit startValueChanged(value);
 }
 
 void RangedInputSliderNG::stopValueSliderChanged(double value)
 {
-    m_stopInput->endDrag(value);
     emit stopValueChanged(value);
 }

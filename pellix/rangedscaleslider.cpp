@@ -1,5 +1,7 @@
 #include "rangedscaleslider.h"
 
+#include "sliderhold.h"
+
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -32,9 +34,18 @@ RangedScaleSlider::RangedScaleSlider(QWidget* parent)
     setMinimumHeight(60);
     setMaximumHeight(60);
     setAttribute(Qt::WA_MouseTracking);
+    m_hold = new SliderHold(this, [this](int handles) {
+        (handles == Start ? m_startValue : m_stopValue) = m_pressValue;
+        updateHandles();
+    });
 }
 
 RangedScaleSlider::~RangedScaleSlider() = default;
+
+int RangedScaleSlider::dragging() const
+{
+    return m_hold->handles();
+}
 
 void RangedScaleSlider::setSideMargins(int margins)
 {
@@ -162,10 +173,10 @@ void RangedScaleSlider::setStopRange(double minValue, double maxValue)
 void RangedScaleSlider::setCurrentStartValue(double value, bool adjustStop)
 {
     // A fixed handle stays, and a held one is the user's: it does not jump under the pointer.
-    if (m_fixedStart || m_dragging == Start)
+    if (m_fixedStart || dragging() == Start)
         return;
     m_startValue = std::max(m_startMin, std::min(m_startMax, value));
-    if (m_startValue > m_stopValue && adjustStop) {
+    if (m_startValue > m_stopValue && adjustStop && dragging() != Stop) {
         m_stopValue = m_startValue;
         updateHandles();
         emit stopHandleFinishedMoving(m_stopValue);
@@ -175,10 +186,10 @@ void RangedScaleSlider::setCurrentStartValue(double value, bool adjustStop)
 
 void RangedScaleSlider::setCurrentStopValue(double value, bool adjustStart)
 {
-    if (m_fixedStop || m_dragging == Stop)
+    if (m_fixedStop || dragging() == Stop)
         return;
     m_stopValue = std::max(m_stopMin, std::min(m_stopMax, value));
-    if (m_startValue > m_stopValue && adjustStart) {
+    if (m_startValue > m_stopValue && adjustStart && dragging() != Start) {
         m_startValue = m_stopValue;
         updateHandles();
         emit startHandleFinishedMoving(m_startValue);
@@ -208,14 +219,19 @@ void RangedScaleSlider::setFixedStop(bool enable, double value)
 void RangedScaleSlider::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
-    if (insideHandle(m_startHandle, p) && !m_fixedStart && isEnabled()) {
-        m_dragging = Start;
+    int handle = None;
+    if (insideHandle(m_startHandle, p) && !m_fixedStart && isEnabled())
+        handle = Start;
+    else if (insideHandle(m_stopHandle, p) && !m_fixedStop && isEnabled())
+        handle = Stop;
+    if (m_hold->begin(event, handle)) {
         m_dragAnchor = p.x();
-        emit startHandleGrapped();
-    } else if (insideHandle(m_stopHandle, p) && !m_fixedStop && isEnabled()) {
-        m_dragging = Stop;
-        m_dragAnchor = p.x();
-        emit stopHandleGrapped();
+        m_pressX = (handle == Start ? m_startHandle : m_stopHandle).x();
+        m_pressValue = handle == Start ? m_startValue : m_stopValue;
+        if (handle == Start)
+            emit startHandleGrapped();
+        else
+            emit stopHandleGrapped();
     }
     update();
 }
@@ -224,42 +240,32 @@ void RangedScaleSlider::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
 
-    if (m_dragging == Start) {
-        const double newX = m_startHandle.x() + (p.x() - m_dragAnchor);
+    if (m_hold->drags(event)) {
+        const bool start = dragging() == Start;
+        QRectF& handle = start ? m_startHandle : m_stopHandle;
+        double& value = start ? m_startValue : m_stopValue;
+        const double lower = start ? m_startMin : std::max(m_stopMin, m_startValue);
+        const double upper = start ? std::min(m_startMax, m_stopValue) : m_stopMax;
+        const double newX = handle.x() + (p.x() - m_dragAnchor);
         const double v = xToValue(truncatePixel(newX));
-        const double upper = std::min(m_startMax, m_stopValue);
-        if (v >= m_startMin && v <= upper) {
-            m_startHandle.moveLeft(newX);
-            m_startValue = std::max(m_startMin, std::min(m_startMax, xToValue(newX)));
-            m_dragAnchor = p.x();
-            emit startHandleMoved(m_startValue);
+        const double old = value;
+        if (v >= lower && v <= upper) {
+            handle.moveLeft(newX);
+            value = newX == m_pressX ? m_pressValue // back where it was pressed: the value it had
+                                     : std::max(start ? m_startMin : m_stopMin,
+                                                std::min(start ? m_startMax : m_stopMax, xToValue(newX)));
         } else {
-            const double old = m_startValue;
-            m_startValue = v < m_startMin ? m_startMin : upper;
-            m_dragAnchor = p.x();
-            if (m_startValue != old)
-                emit startHandleMoved(m_startValue);
+            value = v < lower ? lower : upper;
         }
-        update();
-        return;
-    }
-    if (m_dragging == Stop) {
-        const double newX = m_stopHandle.x() + (p.x() - m_dragAnchor);
-        const double v = xToValue(truncatePixel(newX));
-        const double lower = std::max(m_stopMin, m_startValue);
-        if (v >= lower && v <= m_stopMax) {
-            m_stopHandle.moveLeft(newX);
-            m_stopValue = std::max(m_stopMin, std::min(m_stopMax, xToValue(newX)));
-            m_dragAnchor = p.x();
-            emit stopHandleMoved(m_stopValue);
-        } else {
-            const double old = m_stopValue;
-            m_stopValue = v > m_stopMax ? m_stopMax : lower;
-            m_dragAnchor = p.x();
-            if (m_stopValue != old)
+        m_dragAnchor = p.x();
+        if (value != old || (v >= lower && v <= upper)) {
+            if (start)
+                emit startHandleMoved(m_startValue);
+            else
                 emit stopHandleMoved(m_stopValue);
         }
         update();
+        m_hold->step();
         return;
     }
 
@@ -276,16 +282,23 @@ void RangedScaleSlider::mouseMoveEvent(QMouseEvent* event)
 
 void RangedScaleSlider::mouseReleaseEvent(QMouseEvent* event)
 {
-    const int dragged = m_dragging;
-    m_dragging = None;
+    if (!m_hold->isRelease(event))
+        return;
+    const int dragged = dragging();
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
     if (!insideHandle(m_startHandle, p) && !insideHandle(m_stopHandle, p)) {
         m_hover = None;
         update();
     }
+    const double value = dragged == Start ? m_startValue : m_stopValue;
+    // The start never ends above the stop: a handle moved past the other meanwhile is not taken.
+    const bool taken = value != m_pressValue && m_startValue <= m_stopValue;
+    m_hold->release(taken);
+    if (!taken)
+        return;
     if (dragged == Start)
         emit startHandleFinishedMoving(m_startValue);
-    else if (dragged == Stop)
+    else
         emit stopHandleFinishedMoving(m_stopValue);
 }
 
@@ -325,7 +338,7 @@ void RangedScaleSlider::wheelEvent(QWheelEvent* event)
 
 void RangedScaleSlider::leaveEvent(QEvent* event)
 {
-    if (m_dragging == None && m_hover != None) {
+    if (dragging() == None && m_hover != None) {
         m_hover = None;
         update();
     }
@@ -366,7 +379,7 @@ void RangedScaleSlider::paintEvent(QPaintEvent* /*event*/)
         QColor color = kHandleColor;
         if (fixed || !isEnabled())
             color = kHandleDisabled;
-        else if (m_hover == which || m_dragging == which)
+        else if (m_hover == which || dragging() == which)
             color = kHandleHover;
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(color);

@@ -5,11 +5,15 @@
 #include <QtCore/QRectF>
 #include <QtWidgets/QLabel>
 
+class SliderHold;
+
 // The older painted range slider: a start and a stop handle on one track, each with its own
 // allowed range; the start never passes the stop while dragging. Either handle can be fixed.
 // The scale is widened to whole label steps. It reports while a handle moves and when it is
-// released; the wheel moves both values together by the nudge. A handle the user holds is not
-// moved by the setters.
+// released at another value; the wheel moves both values together by the nudge. The user's hold of
+// a handle (hold(): index 0 the start, 1 the stop) ends once, released or cancelled; a release
+// that leaves the start above the stop (moved there meanwhile) is not taken. A handle the user
+// holds is not moved by the setters.
 class PELLIX_EXPORT RangedScaleSlider : public QLabel
 {
     Q_OBJECT
@@ -36,6 +40,8 @@ public:
     int stopHandlePosition() const { return int(m_stopHandle.x()); }
     // The texts of the scale, left to right.
     QStringList scaleLabels() const;
+    // The user's hold of a handle.
+    SliderHold* hold() const { return m_hold; }
 
     static constexpr int kHandleSize = 35;
 
@@ -90,8 +96,12 @@ private:
     double m_scaleStart = 0.0;
     double m_scaleEnd = 0.0;
     unsigned int m_labelIntervals = 0;
-    int m_dragging = None;
+    int dragging() const;
+
+    SliderHold* m_hold = nullptr;
     int m_dragAnchor = 0;
+    double m_pressX = 0.0;
+    double m_pressValue = 0.0;
     bool m_fixedStart = false;
     bool m_fixedStop = false;
     double m_nudge = 0.0;

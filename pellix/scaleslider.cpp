@@ -1,6 +1,7 @@
 #include "scaleslider.h"
 
 #include "lineeditnumber.h"
+#include "sliderhold.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
@@ -47,9 +48,18 @@ ScaleSlider::ScaleSlider(QWidget* parent)
     setAttribute(Qt::WA_MouseTracking, true);
     m_stepList = {0.0, 100.0};
     setRange(0.0, 100.0);
+    m_hold = new SliderHold(this, [this](int) {
+        m_currentValue = m_pressValue;
+        updateHandle();
+    });
 }
 
 ScaleSlider::~ScaleSlider() = default;
+
+bool ScaleSlider::isDragging() const
+{
+    return m_hold->isHeld();
+}
 
 double ScaleSlider::travel() const
 {
@@ -399,22 +409,25 @@ bool ScaleSlider::insideHandle(const QPoint& p) const
 void ScaleSlider::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->localPos().toPoint();
-    if (!insideHandle(p))
+    if (!insideHandle(p) || !m_hold->begin(event, 1))
         return;
-    m_dragging = true;
     m_dragAnchor = p.x();
+    m_pressX = m_handle.x();
+    m_pressValue = m_currentValue;
     emit handleGrapped();
 }
 
 void ScaleSlider::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->localPos().toPoint();
-    if (m_dragging) {
+    if (m_hold->drags(event)) {
         const double newX = m_handle.x() + (p.x() - m_dragAnchor);
         const double v = accordingValue(static_cast<int>(std::lround(newX)));
         if (v >= m_lowerLimit && v <= m_upperLimit) {
             m_handle.moveLeft(newX);
             updateValue();
+            if (newX == m_pressX)
+                m_currentValue = m_pressValue; // back where it was pressed: the value it had
             m_dragAnchor = p.x();
         } else if (v < m_lowerLimit && m_currentValue != m_lowerLimit) {
             m_currentValue = m_lowerLimit;
@@ -425,6 +438,7 @@ void ScaleSlider::mouseMoveEvent(QMouseEvent* event)
         }
         update();
         emit handleMoved(currentValue());
+        m_hold->step();
     }
     const bool hover = insideHandle(p);
     if (hover != m_hover) {
@@ -435,14 +449,16 @@ void ScaleSlider::mouseMoveEvent(QMouseEvent* event)
 
 void ScaleSlider::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_dragging)
+    if (!m_hold->isRelease(event))
         return;
-    m_dragging = false;
     if (!insideHandle(event->localPos().toPoint())) {
         m_hover = false;
         update();
     }
-    emit handleFinishedMoving(currentValue());
+    const bool changed = m_currentValue != m_pressValue;
+    m_hold->release(changed);
+    if (changed)
+        emit handleFinishedMoving(currentValue());
 }
 
 void ScaleSlider::wheelEvent(QWheelEvent* event)
@@ -453,7 +469,7 @@ void ScaleSlider::wheelEvent(QWheelEvent* event)
 
 void ScaleSlider::leaveEvent(QEvent* event)
 {
-    if (!m_dragging && m_hover) {
+    if (!isDragging() && m_hover) {
         m_hover = false;
         update();
     }
@@ -477,7 +493,7 @@ void ScaleSlider::paintEvent(QPaintEvent*)
     QColor handleColor(0x87, 0x21, 0x2E);
     if (!isEnabled())
         handleColor = QColor(0xA6, 0xA6, 0xA6);
-    else if (m_hover || m_dragging)
+    else if (m_hover || isDragging())
         handleColor = QColor(0xED, 0x6E, 0x00);
     const QColor textColor(0x44, 0x44, 0x44);
 

@@ -7,10 +7,14 @@
 #include <QtCore/QRectF>
 #include <QtWidgets/QWidget>
 
+class SliderHold;
+
 // Painted horizontal slider: a rounded track with one square handle and a row of ticks and
 // labels below it. The scale is linear, logarithmic (values are held as base-10 logarithms)
 // or stepped (a list of allowed values). It reports while the handle is dragged and when it is
-// released; it takes no keyboard input and ignores the wheel.
+// released (only when the value differs from the value at the press); it takes no keyboard input
+// and ignores the wheel. The user's hold of the handle (hold()) ends once: released, or cancelled
+// with the handle back at the press.
 class PELLIX_EXPORT ScaleSlider : public QWidget
 {
     Q_OBJECT
@@ -49,7 +53,9 @@ public:
     double nudge() const { return m_nudge; }
     // Left edge of the handle in widget coordinates.
     int handlePosition() const { return static_cast<int>(m_handle.x()); }
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const;
+    // The user's hold of the handle (handle index 0).
+    SliderHold* hold() const { return m_hold; }
     // The ticks that are drawn under the track, left to right.
     QList<Label> scaleLabels() const;
 
@@ -107,8 +113,10 @@ private:
     double m_labelWidth = 35.0;
     int m_maxStepTicks = -10;
     unsigned int m_maxLabelIntervals = 4294967295u;
-    bool m_dragging = false;
+    SliderHold* m_hold = nullptr;
     int m_dragAnchor = 0;
+    double m_pressX = 0.0;
+    double m_pressValue = 0.0;
     double m_nudge = 0.0;
     ScaleType m_scaleType = Linear;
     QList<double> m_stepList;

@@ -1,6 +1,7 @@
 #include "scalesliderng.h"
 
 #include "lineeditnumber.h"
+#include "sliderhold.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetrics>
@@ -53,6 +54,17 @@ ScaleSliderNG::ScaleSliderNG(Qt::Orientation orientation, ScaleSliderNG::ScaleTy
     , m_orientation(orientation)
     , m_scaleType(type)
 {
+    m_hold = new SliderHold(this, [this](int handles) {
+        for (int i = 0; i < 2; ++i) {
+            if ((handles >> i) & 1) {
+                m_value[i] = m_pressValue[i];
+                validateValues(i);
+            }
+        }
+        m_handlePos[0] = value2Handle(m_value[0]);
+        m_handlePos[1] = value2Handle(m_value[1]);
+        update();
+    });
     setFocusPolicy(Qt::StrongFocus);
     initSliderSize(false);
     m_steps = {0.0, 12.0, 25.0, 81.0, 100.0};
@@ -62,6 +74,16 @@ ScaleSliderNG::ScaleSliderNG(Qt::Orientation orientation, ScaleSliderNG::ScaleTy
 }
 
 ScaleSliderNG::~ScaleSliderNG() = default;
+
+bool ScaleSliderNG::isHandleHeld(int index) const
+{
+    return (index == 0 || index == 1) && m_hold->holds(index);
+}
+
+bool ScaleSliderNG::anyDragging() const
+{
+    return m_hold->isHeld();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Value model
@@ -137,7 +159,8 @@ void ScaleSliderNG::priSetValue(double value, int index)
         value = nearestStepValue(value);
     if (isKnownType())
         m_value[index] = value;
-    validateValues(index);
+    // A handle the user holds stays where it is: the other one is kept in order against it.
+    validateValues(isHandleHeld(1 - index) ? 1 - index : index);
     for (int i = 0; i < 2; ++i) {
         if (m_value[i] != old[i])
             m_handlePos[i] = value2Handle(m_value[i]);
@@ -218,40 +241,39 @@ void ScaleSliderNG::validateRanges(bool ignoreValueChanges)
     buildLabelList();
     update();
 
-    if (ignoreValueChanges)
-        return;
-    const bool changed0 = m_value[0] != old[0];
-    const bool changed1 = m_value[1] != old[1];
-    if (changed0)
-        emit valueChanging0(m_value[0]);
-    if (changed1)
-        emit valueChanging1(m_value[1]);
-    if (changed0)
-        emit valueChanged0(m_value[0]);
-    if (changed1)
-        emit valueChanged1(m_value[1]);
+    if (!ignoreValueChanges)
+        reportChanges(old);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Setters and slots
 
+void ScaleSliderNG::setFreeValue(double value, int index)
+{
+    if (isHandleHeld(index))
+        return;
+    priSetValue(value, index);
+    // Set from outside during the other handle's hold: not the drag's change, not reported again
+    // at the release.
+    if (anyDragging())
+        m_pressValue[index] = m_value[index];
+}
+
 void ScaleSliderNG::setValue0(double value)
 {
-    if (!anyDragging())
-        priSetValue(value, 0);
+    setFreeValue(value, 0);
 }
 
 void ScaleSliderNG::setValue1(double value)
 {
-    if (!anyDragging())
-        priSetValue(value, 1);
+    setFreeValue(value, 1);
 }
 
 void ScaleSliderNG::changeValueOf(int index, double value)
 {
-    if (anyDragging())
+    if (isHandleHeld(index))
         return;
-    priSetValue(value, index);
+    setFreeValue(value, index);
     if (index == 0) {
         emit valueChanging0(m_value[0]);
         emit valueChanged0(m_value[0]);
@@ -273,10 +295,12 @@ void ScaleSliderNG::changeValue1(double value)
 
 void ScaleSliderNG::setHandlePositionOf(int index, int position)
 {
-    if (anyDragging())
+    if (isHandleHeld(index))
         return;
     m_handlePos[index] = clampPosition(position);
     updateValue(index, true, false);
+    if (anyDragging())
+        m_pressValue[index] = m_value[index]; // as setFreeValue
     update();
 }
 
@@ -511,34 +535,33 @@ bool ScaleSliderNG::event(QEvent* event)
 
 void ScaleSliderNG::mousePressEvent(QMouseEvent* event)
 {
-    m_dragging[0] = false;
-    m_dragging[1] = false;
+    if (anyDragging())
+        return; // another button while one holds a handle
     setFocus(Qt::OtherFocusReason);
 
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
+    int handles = 0;
     for (int i = 0; i < 2; ++i) {
         if (i == 1 && !m_doubleSlider)
             break;
-        if (isEnabled() && isAboveHandle(p, i)) {
-            m_dragging[i] = true;
-            m_pressPos = p;
-            m_pressHandlePos[i] = m_handlePos[i];
-            m_pressValue[0] = m_value[0];
-            m_pressValue[1] = m_value[1];
-            setFocus(Qt::OtherFocusReason);
-            update();
-        }
+        if (isEnabled() && isAboveHandle(p, i))
+            handles |= 1 << i;
     }
-
-    if (!anyDragging())
+    if (!m_hold->begin(event, handles))
         return;
-    if (m_dragging[0] && m_dragging[1]) {
+    m_pressPos = p;
+    for (int i = 0; i < 2; ++i) {
+        m_pressHandlePos[i] = m_handlePos[i];
+        m_pressValue[i] = m_value[i];
+    }
+    update();
+    if (handles == 3) {
         // Overlapping handles: the first movement decides which one is meant.
         m_selected[0] = false;
         m_selected[1] = false;
     } else {
-        m_selected[0] = m_dragging[0];
-        m_selected[1] = m_dragging[1];
+        m_selected[0] = isHandleHeld(0);
+        m_selected[1] = isHandleHeld(1);
     }
     emit handleGrapped();
 }
@@ -548,23 +571,20 @@ void ScaleSliderNG::mouseMoveEvent(QMouseEvent* event)
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
     bool stepped = false;
 
-    if (anyDragging()) {
+    if (m_hold->drags(event)) {
         const int delta = m_orientation == Qt::Horizontal ? p.x() - m_pressPos.x() : m_pressPos.y() - p.y();
-        if (m_dragging[0] && m_dragging[1]) {
-            if (delta < 1) {
-                m_dragging[1] = false;
-                m_selected[1] = false;
-            } else {
-                m_dragging[0] = false;
-                m_selected[0] = false;
-            }
+        if (isHandleHeld(0) && isHandleHeld(1)) {
+            const int kept = delta < 1 ? 0 : 1;
+            m_selected[1 - kept] = false;
+            m_hold->narrow(1 << kept);
         }
-        const int i = m_dragging[0] ? 0 : 1;
+        const int i = isHandleHeld(0) ? 0 : 1;
         if (m_travel > 0) {
             const int offset = qRound(double(delta) / m_travel * kMaxPosition);
             m_handlePos[i] = clampPosition(offset + m_pressHandlePos[i]);
             updateValue(i, false, false);
             stepped = true;
+            m_hold->step();
         }
     }
 
@@ -582,21 +602,16 @@ void ScaleSliderNG::mouseMoveEvent(QMouseEvent* event)
 
 void ScaleSliderNG::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!anyDragging())
+    if (!m_hold->isRelease(event))
         return;
 
-    if (m_value[0] != m_pressValue[0]) {
-        priSetValue(m_value[0], 0);
-        if (m_value[0] != m_pressValue[0])
-            emit valueChanged0(m_value[0]);
+    // A stepped slider snaps here; a value is reported only when it differs from the press.
+    for (int i = 0; i < 2; ++i) {
+        if (m_value[i] != m_pressValue[i])
+            priSetValue(m_value[i], i);
     }
-    if (m_value[1] != m_pressValue[1]) {
-        priSetValue(m_value[1], 1);
-        if (m_value[1] != m_pressValue[1])
-            emit valueChanged1(m_value[1]);
-    }
-    m_dragging[0] = false;
-    m_dragging[1] = false;
+    const bool changed0 = m_value[0] != m_pressValue[0];
+    const bool changed1 = m_value[1] != m_pressValue[1];
 
     const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
     const bool over0 = isAboveHandle(p, 0);
@@ -611,13 +626,20 @@ void ScaleSliderNG::mouseReleaseEvent(QMouseEvent* event)
             m_hover[1] = false;
     }
     update();
+
+    // The hold is over before the release is reported: a value set from the report is shown.
+    m_hold->release(changed0 || changed1);
+    if (changed0)
+        emit valueChanged0(m_value[0]);
+    if (changed1)
+        emit valueChanged1(m_value[1]);
 }
 
 void ScaleSliderNG::leaveEvent(QEvent* event)
 {
     bool cleared = false;
     for (int i = 0; i < 2; ++i) {
-        if (m_hover[i] && !m_dragging[i]) {
+        if (m_hover[i] && !isHandleHeld(i)) {
             m_hover[i] = false;
             cleared = true;
         }
@@ -627,31 +649,37 @@ void ScaleSliderNG::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-void ScaleSliderNG::stepWithKey(int index, int step, bool raise)
+void ScaleSliderNG::stepWithKey(int index, int steps)
 {
-    if (!hasFocus() || !m_selected[index])
+    if (!hasFocus() || !m_selected[index] || anyDragging())
         return;
-    if (m_scaleType == Linear || m_scaleType == Square) {
-        const int position = m_handlePos[index] + (raise ? step : -step);
-        if (index == 0)
-            changeHandlePosition0(position);
-        else
-            changeHandlePosition1(position);
-        return;
-    }
-    if (!isStepped())
-        return;
-    const double v = raise ? nextStepValue(index) : prevStepValue(index);
-    if (anyDragging())
-        return;
-    priSetValue(v, index);
-    if (index == 0) {
-        emit valueChanging0(m_value[0]);
-        emit valueChanged0(m_value[0]);
+    double value = m_value[index];
+    if (isStepped()) {
+        value = steps > 0 ? nextStepValue(index) : prevStepValue(index);
+    } else if (m_scaleType == Linear || m_scaleType == Square) {
+        // One shown step of the value, whatever the scale does with positions.
+        const double scale = std::pow(10.0, m_valuePrecision);
+        value = roundHalfUp(value * scale + steps) / scale;
     } else {
-        emit valueChanging1(m_value[1]);
-        emit valueChanged1(m_value[1]);
+        return;
     }
+    const double before[2] = {m_value[0], m_value[1]};
+    priSetValue(value, index);
+    reportChanges(before);
+}
+
+void ScaleSliderNG::reportChanges(const double before[2])
+{
+    const bool changed0 = m_value[0] != before[0];
+    const bool changed1 = m_value[1] != before[1];
+    if (changed0)
+        emit valueChanging0(m_value[0]);
+    if (changed1)
+        emit valueChanging1(m_value[1]);
+    if (changed0)
+        emit valueChanged0(m_value[0]);
+    if (changed1)
+        emit valueChanged1(m_value[1]);
 }
 
 void ScaleSliderNG::keyPressEvent(QKeyEvent* event)
@@ -670,9 +698,9 @@ void ScaleSliderNG::keyPressEvent(QKeyEvent* event)
             direction = -1;
     }
     if (direction != 0) {
-        stepWithKey(0, step, direction > 0);
+        stepWithKey(0, direction * step);
         if (m_selected[1])
-            stepWithKey(1, step, direction > 0);
+            stepWithKey(1, direction * step);
     }
     QWidget::keyPressEvent(event);
 }
@@ -868,7 +896,7 @@ void ScaleSliderNG::paintHandle(QPainter& painter, int index) const
     const QRect r = getHandleRect(index);
     if (r.isNull())
         return;
-    const bool active = m_dragging[index] || (hasFocus() && m_selected[index]);
+    const bool active = isHandleHeld(index) || (hasFocus() && m_selected[index]);
     QColor fill;
     QColor outline;
     if (!isEnabled()) {
@@ -920,7 +948,7 @@ void ScaleSliderNG::paintEvent(QPaintEvent* /*event*/)
         if (!m_doubleSlider) {
             paintHandle(painter, 0);
         } else {
-            const bool active1 = m_dragging[1] || (hasFocus() && m_selected[1]);
+            const bool active1 = isHandleHeld(1) || (hasFocus() && m_selected[1]);
             if (active1) {
                 paintHandle(painter, 0);
                 paintHandle(painter, 1);

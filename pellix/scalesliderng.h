@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 class QPainter;
+class SliderHold;
 
 // The painted slider of the newer widget generation: horizontal or vertical, one handle or two
 // (a range), a scale of ticks and numeric labels beside the groove, and a linear or square scale,
@@ -18,8 +19,11 @@ class QPainter;
 // Every handle has an integer position from 0 to 100000 along the groove; values are derived
 // from positions and positions from values. The set operations never emit; the change
 // operations, dragging and the arrow keys report through the valueChanging and valueChanged
-// signals. While a handle is dragged, outside value updates are ignored so they never fight the
-// mouse.
+// signals; an arrow key moves a selected handle by one shown step (10 with Shift) and reports only
+// a change. The user's hold of a handle (hold()) ends once: released (valueChanged only for a value
+// other than the press's, after the hold is cleared) or cancelled, the handle back at the press.
+// Outside value updates of a held handle are ignored, so they never fight the mouse; the other
+// handle of a double slider takes them, kept in order against the held one.
 class PELLIX_EXPORT ScaleSliderNG : public QWidget
 {
     Q_OBJECT
@@ -59,8 +63,10 @@ public:
     double maximum() const { return m_maximum; }
     bool hideHandleOnDisable() const { return m_hideHandleOnDisable; }
     // Whether the user holds a handle (the first or second), or either.
-    bool isHandleHeld(int index) const { return (index == 0 || index == 1) && m_dragging[index]; }
+    bool isHandleHeld(int index) const;
     bool isHeld() const { return anyDragging(); }
+    // The user's hold of the handles (index 0 the first handle, 1 the second).
+    SliderHold* hold() const { return m_hold; }
 
     void setDoubleSlider(bool on);
     void setScaleType(ScaleSliderNG::ScaleType type);
@@ -136,16 +142,20 @@ protected:
     QRect labelArea() const { return m_labelArea; }
     const QMap<int, tLabelItem>& labelMap() const { return m_labelMap; }
     bool isHandleSelected(int index) const { return (index == 0 || index == 1) && m_selected[index]; }
-    bool isHandleDragged(int index) const { return (index == 0 || index == 1) && m_dragging[index]; }
+    bool isHandleDragged(int index) const { return isHandleHeld(index); }
     bool isHandleHovered(int index) const { return (index == 0 || index == 1) && m_hover[index]; }
 
 private:
     bool isStepped() const { return m_scaleType == LinearSteps || m_scaleType == SquareSteps; }
     bool isKnownType() const { return m_scaleType >= Linear && m_scaleType <= SquareSteps; }
-    bool anyDragging() const { return m_dragging[0] || m_dragging[1]; }
+    bool anyDragging() const;
     void setHandlePositionOf(int index, int position);
+    // Sets a value from outside, unless its handle is held.
+    void setFreeValue(double value, int index);
     void changeValueOf(int index, double value);
-    void stepWithKey(int index, int step, bool raise);
+    void stepWithKey(int index, int steps);
+    // Emits valueChanging, then valueChanged, for each value that differs from before.
+    void reportChanges(const double before[2]);
     QString labelText(double value, int decimals) const;
     tLabelItem makeLabel(double value, int decimals, int position) const;
     void paintHandle(QPainter& painter, int index) const;
@@ -186,7 +196,7 @@ private:
     int m_handlePos[2] = {0, 0};
     int m_travel = 0;
     bool m_hover[2] = {false, false};
-    bool m_dragging[2] = {false, false};
+    SliderHold* m_hold = nullptr;
     bool m_selected[2] = {false, false};
     QMap<int, tLabelItem> m_labelMap;
 };

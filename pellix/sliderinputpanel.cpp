@@ -2,6 +2,7 @@
 
 #include "containerwidget.h"
 #include "entrystate.h"
+#include "sliderhold.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -45,19 +46,16 @@ SliderInputPanel::~SliderInputPanel() = default;
 
 void SliderInputPanel::connectParts()
 {
-    // The handle is the user's while they hold it: pressing it ends an entry not yet committed in
-    // the input (nothing is taken for it), the input shows the handle's value and keeps readings
-    // back, and the release leaves the input showing the value taken.
-    input->entryState()->addDragPartner(slider);
-    connect(slider, &ScaleSliderNG::handleGrapped, input, &LineEditNumberNG::grabByHandle);
     connect(slider, &ScaleSliderNG::valueChanging0, this, &SliderInputPanel::valueChanging);
-    connect(slider, &ScaleSliderNG::valueChanging0, input,
-            [this](double value) { input->followSlider(value, slider->isHeld()); });
-    connect(slider, &ScaleSliderNG::valueChanged0, input, &LineEditNumberNG::endDrag);
+    connect(slider, &ScaleSliderNG::valueChanging0, input, [this](double value) {
+        if (!slider->isHeld())
+            input->setValue(value); // a held handle's value reaches the input through the drag
+    });
     connect(slider, &ScaleSliderNG::valueChanged0, this, &SliderInputPanel::valueChanged);
     connect(input, &LineEditNumberNG::valueChanged, slider, &ScaleSliderNG::changeValue0);
-    // A handle let go where it was pressed reports nothing: the drag ends all the same.
-    EntryState::afterRelease(slider, [this] { input->endDrag(slider->value0()); });
+    input->entryState()->follow(
+        slider->hold(), 0, input->handleField(), [this] { return slider->value0(); },
+        [this] { slider->setValue0(input->value()); });
 }
 
 void SliderInputPanel::layOutVertical(QWidget* title, bool swap)

@@ -19,6 +19,7 @@
 #include "lineeditnumberng.h"
 #include "lineeditpowerng.h"
 #include "rangedinputslider.h"
+#include "rangedinputsliderng.h"
 #include "rangedscaleslider.h"
 #include "scaleslider.h"
 #include "scalesliderng.h"
@@ -40,6 +41,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -49,7 +52,11 @@ namespace EntryModel {
 // names. The others: another window activated and this one again (with a read meanwhile); the
 // window minimised and restored; the view locked and unlocked by the program; the kind's handle
 // dragged (with a read during the drag); the toggle clicked, and pressed with a read before the
-// release.
+// release. The last ones end a handle's hold otherwise than by a plain release: the view locked
+// during the drag; Escape or an arrow key (the NG field's pop-up slider closes on any key in the
+// field; other sliders change nothing); another window activated; a second mouse button pressed
+// and let go; the handle moved back where it was pressed after a read; a read of the range's other
+// row; the device's answer set from the release's own report.
 enum Event {
     Read,
     Change,
@@ -69,6 +76,14 @@ enum Event {
     DragRead,
     Click,
     PressReadRelease,
+    DragLock,
+    DragEscape,
+    DragKey,
+    DragAway,
+    DragButton,
+    DragReadBack,
+    DragReadOther,
+    DragReport,
     EventCount
 };
 constexpr int kFirstEvents = Away; // the events of the first version
@@ -77,7 +92,9 @@ inline const char* eventName(Event e)
 {
     static const char* const names[EventCount] = {
         "read",  "change",    "bad",      "undo", "Return", "Up",   "Tab",       "reshow", "notice-end",
-        "away",  "away-read", "minimise", "lock", "unlock", "drag", "drag-read", "click",  "press-read-release"};
+        "away",  "away-read", "minimise", "lock", "unlock", "drag", "drag-read", "click",  "press-read-release",
+        "drag-lock", "drag-Escape", "drag-key", "drag-away", "drag-button", "drag-read-back", "drag-read-other",
+        "drag-report"};
     return names[e];
 }
 
@@ -97,11 +114,13 @@ inline bool userAct(Event e)
     case PressReadRelease:
         return true;
     default:
-        return false;
+        return e >= DragLock && e < EventCount;
     }
 }
 
 const QString kNotTaken = QStringLiteral("Not taken: ");
+// A read of the newer range panel's stop, above any start the sequences drag to.
+const QString kOtherRead = QStringLiteral("95.0");
 
 // The check of a name field: a device may hold a longer name than the field takes.
 inline QString nameRefusal(const QString& text)
@@ -112,7 +131,7 @@ inline QString nameRefusal(const QString& text)
 // How a kind writes its values.
 enum class Texts { Address, Name, Tenths, Whole, OnOff };
 // The handle a drag of the kind takes.
-enum class Handle { None, Slider, RangeStart, RangeStop, Panel, Popup };
+enum class Handle { None, Slider, RangeStart, RangeStop, Panel, Popup, NgRangeStart };
 
 // What sets one kind of field apart from the others.
 struct Kind {
@@ -133,6 +152,7 @@ struct Kind {
     Handle handle = Handle::None;
     bool pressTakesFocus = false; // the handle's slider takes the keyboard on a press
     QList<Event> events;         // the events of its sequences
+    QList<Event> holdEnds;       // the ends of a handle's hold, in sequences of their own
     bool firstVersion = false;   // the kind's rows of the first version stay as they were
 
     bool isToggle() const { return toggle; }
@@ -188,6 +208,7 @@ inline const QList<Kind>& allKinds()
         const QList<Event> firstNine = eventsOf({Read, Change, BadChange, Undo, Return, Up, Tab, Reshow, NoticeEnd});
         const QList<Event> window = eventsOf({Away, AwayRead, Minimise, Lock, Unlock});
         const QList<Event> drags = eventsOf({Drag, DragRead});
+        const QList<Event> holdEnds = eventsOf({DragLock, DragKey, DragAway, DragButton, DragReadBack, DragReport});
 
         Kind k;
         k.name = "address field";
@@ -222,6 +243,7 @@ inline const QList<Kind>& allKinds()
             k.returnResends = false;
             k.handle = Handle::Popup;
             k.events = firstNine + window + drags;
+            k.holdEnds = holdEnds + eventsOf({DragEscape}); // Escape closes the pop-up
             k.firstVersion = true;
             list << k;
         }
@@ -235,6 +257,7 @@ inline const QList<Kind>& allKinds()
         k.shortReadHold = true;
         k.handle = Handle::Slider;
         k.events = firstNine + window + drags;
+        k.holdEnds = holdEnds;
         k.firstVersion = true;
         list << k;
 
@@ -282,8 +305,15 @@ inline const QList<Kind>& allKinds()
             k.handle = Handle::Panel;
             k.pressTakesFocus = true;
             k.events = eventsOf({Read, Change, BadChange, Return, Up, Tab, Drag, DragRead, Lock, Unlock});
+            k.holdEnds = holdEnds;
             list << k;
         }
+
+        // The start row of the newer range panel, its stop at 100.
+        k.name = "NG range start";
+        k.handle = Handle::NgRangeStart;
+        k.holdEnds = holdEnds + eventsOf({DragReadOther});
+        list << k;
 
         for (bool shows : {true, false}) {
             k = Kind();
@@ -468,21 +498,73 @@ struct Model {
             return;
         case Drag:
         case DragRead:
-            tip = NoTip; // the mouse press takes any tool tip away
-            if (kind.pressTakesFocus)
-                focus = false; // a slider that steps with the keys takes the focus: not a leaving
-            giveWay();   // the press ends an entry not committed
+        case DragButton:
+        case DragReadOther:
+            grab();
             if (event == DragRead)
                 taken = kind.readText(++reads); // superseded by the release
-            take(dragged);
-            stepped = focus; // as after a step: held reads only while the user is in the field
-            hadStep = true;
+            release(dragged);
+            return;
+        case DragLock:
+            grab();
+            apply(Lock); // the hold ends with nothing taken
+            return;
+        case DragEscape:
+        case DragKey:
+        case DragAway:
+            if (kind.handle == Handle::Popup) {
+                // The key, or leaving for another window, closes the pop-up: its hold ends with
+                // nothing taken; the key then does what it does in the field.
+                press();
+                grab();
+                if (event == DragKey)
+                    apply(Up);
+                return;
+            }
+            grab();
+            if (event == DragAway)
+                return; // the window gave up the mouse: nothing taken
+            release(dragged); // the key changed nothing
+            return;
+        case DragReadBack:
+            grab();
+            taken = kind.readText(++reads);
+            giveWay(); // let go where it was pressed: the read is shown
+            return;
+        case DragReport:
+            grab();
+            release(dragged);
+            readText(answerTo(dragged));
             return;
         case Click:
         case PressReadRelease:
         case EventCount:
             return;
         }
+    }
+
+    // The device's answer to a value sent: the value rounded down to a whole number.
+    static QString answerTo(const QString& sent)
+    {
+        return QString::number(std::floor(sent.toDouble()), 'f', 1);
+    }
+    // The press on a handle: any tool tip goes, a slider that steps with the keys takes the focus
+    // (not a leaving), and an entry not committed ends.
+    void grab()
+    {
+        tip = NoTip;
+        if (kind.pressTakesFocus)
+            focus = false;
+        giveWay();
+        mark = NoMark;
+    }
+    // The handle let go at another value: taken as a step is, held reads only while the user is in
+    // the field.
+    void release(const QString& dragged)
+    {
+        take(dragged);
+        stepped = focus;
+        hadStep = true;
     }
 
     // A toggle keeps its own state, which each click flips and each read sets (taken); the lamp
@@ -516,9 +598,10 @@ struct Model {
         }
     }
 
-    void read()
+    void read() { readText(kind.readText(++reads)); }
+    void readText(const QString& text)
     {
-        taken = kind.readText(++reads);
+        taken = text;
         if (atWork())
             return; // held back until the entry gives way
         shown = taken;
@@ -612,6 +695,14 @@ struct FieldView {
     ScaleSliderNG* panelSlider = nullptr;
     QString dragged;  // the value of the last drag
     QStringList held; // what went wrong while a read came during the drag
+    // The value the handle shows, and the value in force it has to show after a drag.
+    std::function<QString()> handleShown;
+    std::function<QString()> inForce;
+    // The range's other row: a read of it, and what its input shows.
+    std::function<void(const QString&)> readOther;
+    std::function<QString()> otherShown;
+    // Called once with the next value sent, as the device's answer would be.
+    std::function<void(const QString&)> answer;
 
     FieldView(const Kind& kind, QVBoxLayout* column, const ExtraBuilder& extra)
         : view(new QWidget)
@@ -620,7 +711,17 @@ struct FieldView {
         auto* layout = new QVBoxLayout(view.get());
         layout->setContentsMargins(0, 0, 0, 0);
         QWidget* context = view.get();
-        const auto sendNumber = [this](double value) { sent << QString::number(value, 'f', 1); };
+        const auto sendNumber = [this](double value) {
+            sent << QString::number(value, 'f', 1);
+            if (answer) {
+                const auto answerNow = std::move(answer);
+                answer = nullptr;
+                answerNow(sent.last());
+            }
+        };
+        const auto tenths = [](double value) { return QString::number(value, 'f', 1); };
+        // What a range panel reports for its other row: never sent in these sequences.
+        const auto sendOther = [this](double value) { sent << QStringLiteral("other %1").arg(value, 0, 'f', 1); };
         if (kind.isToggle()) {
             toggle = new IndicatorButton(QStringLiteral("Emission"), IndicatorButton::Left);
             toggle->enableToggle(kind.toggleShows);
@@ -657,17 +758,20 @@ struct FieldView {
             read = [combo](const QString& text) { combo->setValue(text.toDouble()); };
             input = combo->getLineInput();
             slider = combo->findChild<ScaleSlider*>();
+            handleShown = [this, tenths] { return tenths(slider->currentValue()); };
             layout->addWidget(combo);
         } else if (kind.handle == Handle::RangeStart || kind.handle == Handle::RangeStop) {
             RangedInputSlider* panel = SliderTest::rangeTwoToFifty();
             const bool start = kind.handle == Handle::RangeStart;
             if (start) {
                 QObject::connect(panel, &RangedInputSlider::startValueChanged, context, sendNumber);
+                QObject::connect(panel, &RangedInputSlider::stopValueChanged, context, sendOther);
                 read = [panel](const QString& text) { panel->setStartValue(text.toDouble()); };
                 read(QStringLiteral("20"));
             } else {
                 panel->setStartValue(10);
                 QObject::connect(panel, &RangedInputSlider::stopValueChanged, context, sendNumber);
+                QObject::connect(panel, &RangedInputSlider::startValueChanged, context, sendOther);
                 read = [panel](const QString& text) { panel->setStopValue(text.toDouble()); };
                 read(QStringLiteral("30"));
             }
@@ -681,6 +785,9 @@ struct FieldView {
                 QObject::connect(field, &LineEditNumber::arrowPressed, field, &LineEditNumber::nudge,
                                  Qt::UniqueConnection);
             range = panel->findChild<RangedScaleSlider*>();
+            handleShown = [this, start, tenths] {
+                return tenths(start ? range->currentValueMin() : range->currentValueMax());
+            };
             layout->addWidget(panel);
         } else if (kind.handle == Handle::Panel) {
             SliderInputPanel* panel = nullptr;
@@ -699,6 +806,7 @@ struct FieldView {
             read = [panel](const QString& text) { panel->setValue(text.toDouble()); };
             input = panel->input;
             panelSlider = panel->slider;
+            handleShown = [this, tenths] { return tenths(panelSlider->value0()); };
             layout->addWidget(panel);
         } else if (kind.handle == Handle::Popup) {
             LineEditNumberNGBase* field = nullptr;
@@ -713,7 +821,31 @@ struct FieldView {
             QObject::connect(field, &LineEditNumberNGBase::valueChanged, context, sendNumber);
             read = [field](const QString& text) { field->setValue(text.toDouble()); };
             input = field;
+            // The pop-up's handle stands at the field's value in force (the field itself may
+            // show the user's value while reads wait).
+            handleShown = [field, tenths] { return tenths(field->findChild<ScaleSliderNG*>()->value0()); };
+            inForce = [field, tenths] { return tenths(field->value()); };
             layout->addWidget(field);
+        } else if (kind.handle == Handle::NgRangeStart) {
+            auto* panel = new RangedInputSliderNG(0);
+            panel->setPrecision(1);
+            panel->setRange(0, 100, true);
+            panel->setDoubleRange(0, 100, true);
+            panel->setStopValue(100);
+            QObject::connect(panel, &RangedInputSliderNG::startValueChanged, context, sendNumber);
+            QObject::connect(panel, &RangedInputSliderNG::stopValueChanged, context, sendOther);
+            read = [panel](const QString& text) { panel->setStartValue(text.toDouble()); };
+            readOther = [panel](const QString& text) { panel->setStopValue(text.toDouble()); };
+            const QList<LineEditNumberNG*> inputs =
+                panel->findChildren<LineEditNumberNG*>(QString(), Qt::FindDirectChildrenOnly);
+            for (LineEditNumberNG* field : inputs)
+                field->setEditTimeout(600000); // no time-out during a sequence
+            input = inputs.value(0);
+            LineEditNumberNG* stop = inputs.value(1);
+            otherShown = [stop] { return stop->text(); };
+            panelSlider = panel->findChild<ScaleSliderNG*>(QString(), Qt::FindDirectChildrenOnly);
+            handleShown = [this, tenths] { return tenths(panelSlider->value0()); };
+            layout->addWidget(panel);
         } else if (!extra || !extra(kind, layout, context, *this)) {
             return;
         }
@@ -811,8 +943,8 @@ inline bool doable(const QList<Event>& events)
     for (Event e : events) {
         if ((locked && (userAct(e) || e == Lock)) || (!locked && e == Unlock))
             return false;
-        if (e == Lock || e == Unlock)
-            locked = e == Lock;
+        if (e == Lock || e == Unlock || e == DragLock)
+            locked = e != Unlock;
     }
     return true;
 }
@@ -863,6 +995,40 @@ inline QList<QList<Event>> sequencesOf(const Kind& kind)
         for (int i = 0; i < longer; ++i)
             sequence << kind.events.at(int(random.bounded(kind.events.size())));
         if (doable(sequence)) {
+            all << sequence;
+            ++n;
+        }
+    }
+    if (kind.holdEnds.isEmpty())
+        return all;
+    // The ends of a hold: every doable pair with one in it; each after an entry, a step or a read
+    // and followed by a read or leaving; and 50 seeded sequences of 4 to 6 of all the kind's events.
+    const QList<Event> withEnds = kind.events + kind.holdEnds;
+    for (Event a : withEnds) {
+        for (Event b : withEnds) {
+            const QList<Event> pair{a, b};
+            if ((kind.holdEnds.contains(a) || kind.holdEnds.contains(b)) && doable(pair))
+                all << pair;
+        }
+    }
+    for (Event before : {Change, Up, Read}) {
+        for (Event end : kind.holdEnds) {
+            for (Event after : {Read, Tab}) {
+                const QList<Event> three{before, end, after};
+                if (kind.events.contains(before) && doable(three))
+                    all << three;
+            }
+        }
+    }
+    QRandomGenerator ends(20280521);
+    for (int n = 0, tries = 0; n < 50 && tries < 10000; ++tries) {
+        QList<Event> sequence;
+        const int longer = 4 + int(ends.bounded(3));
+        for (int i = 0; i < longer; ++i)
+            sequence << withEnds.at(int(ends.bounded(withEnds.size())));
+        const bool hasEnd = std::any_of(sequence.begin(), sequence.end(),
+                                        [&kind](Event e) { return kind.holdEnds.contains(e); });
+        if (hasEnd && doable(sequence)) {
             all << sequence;
             ++n;
         }
@@ -927,7 +1093,7 @@ public:
         const Kind* k = kindNamed(kindName);
         if (!k)
             return QStringLiteral("no kind named %1").arg(kindName);
-        if (!m_window->isActiveWindow() && !activate(m_window.get()))
+        if (!activate(m_window.get()))
             return QStringLiteral("the window is not active");
         m_next->setFocus(Qt::OtherFocusReason);
         if (!m_next->hasFocus())
@@ -978,6 +1144,10 @@ private:
     {
         QApplication::setActiveWindow(window);
         window->activateWindow();
+        // The window system tells of activations later, stale ones of windows shown or activated
+        // before among them: all are let in now, and this window made the active one after them.
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window);
         return QTest::qWaitForWindowActive(window);
     }
 
@@ -994,133 +1164,230 @@ private:
         return QPoint(s->width() - handleSize / 2 - 1, qRound(travel * (1.0 - f)) + handleSize / 2);
     }
 
-    // Presses the kind's handle, moves it in steps (a read during the move when withRead) and
-    // releases it, as the mouse does; w.dragged is the value it was dragged to.
-    bool drag(FieldView& w, const Model& before, bool withRead, QString* why)
-    {
-        w.dragged.clear();
-        w.held.clear();
+    // Where the kind's handle is, which way a drag moves it, and what it stands at.
+    struct HandleAt {
         QWidget* target = nullptr;
         QPoint grab;
         QPoint by;
-        std::function<QString()> value;    // the value the handle stands at
-        std::function<int()> position;     // where the handle is drawn
+        std::function<QString()> value; // the value the handle stands at
+        std::function<int()> position;  // where the handle is drawn (none: not followed)
         std::unique_ptr<QSignalSpy> grabbed;
-        QToolButton* opener = nullptr;
-        switch (before.kind.handle) {
+    };
+    static bool locate(FieldView& w, const Kind& kind, ScaleSliderNG* popup, HandleAt* at)
+    {
+        switch (kind.handle) {
         case Handle::Slider:
-            target = w.slider;
-            grab = QPoint(w.slider->handlePosition() + 17, 17);
-            by = QPoint((w.slider->currentValue() < 50 ? 1 : -1) * w.slider->width() * 26 / 100, 0);
-            value = [s = w.slider] { return QString::number(s->currentValue(), 'f', 1); };
-            position = [s = w.slider] { return s->handlePosition(); };
-            grabbed = std::make_unique<QSignalSpy>(w.slider, &ScaleSlider::handleGrapped);
-            break;
+            at->target = w.slider;
+            at->grab = QPoint(w.slider->handlePosition() + 17, 17);
+            at->by = QPoint((w.slider->currentValue() < 50 ? 1 : -1) * w.slider->width() * 26 / 100, 0);
+            at->value = [s = w.slider] { return QString::number(s->currentValue(), 'f', 1); };
+            at->position = [s = w.slider] { return s->handlePosition(); };
+            at->grabbed = std::make_unique<QSignalSpy>(w.slider, &ScaleSlider::handleGrapped);
+            return true;
         case Handle::RangeStart:
         case Handle::RangeStop: {
-            const bool start = before.kind.handle == Handle::RangeStart;
-            target = w.range;
-            grab = QPoint((start ? w.range->startHandlePosition() : w.range->stopHandlePosition())
-                              + RangedScaleSlider::kHandleSize / 2,
-                          RangedScaleSlider::kHandleSize / 2);
+            const bool start = kind.handle == Handle::RangeStart;
+            at->target = w.range;
+            at->grab = QPoint((start ? w.range->startHandlePosition() : w.range->stopHandlePosition())
+                                  + RangedScaleSlider::kHandleSize / 2,
+                              RangedScaleSlider::kHandleSize / 2);
             // Towards the middle: the start from 2 to about 35, the stop from 50 to about 30 and back.
             const bool right = start ? w.range->currentValueMin() < 26 : w.range->currentValueMax() < 30;
-            by = QPoint((right ? 1 : -1) * w.range->width() * 26 / 100, 0);
-            value = [r = w.range, start] {
+            at->by = QPoint((right ? 1 : -1) * w.range->width() * 26 / 100, 0);
+            at->value = [r = w.range, start] {
                 return QString::number(start ? r->currentValueMin() : r->currentValueMax(), 'f', 1);
             };
-            position = [r = w.range, start] { return start ? r->startHandlePosition() : r->stopHandlePosition(); };
-            grabbed = start ? std::make_unique<QSignalSpy>(w.range, &RangedScaleSlider::startHandleGrapped)
-                            : std::make_unique<QSignalSpy>(w.range, &RangedScaleSlider::stopHandleGrapped);
-            break;
+            at->position = [r = w.range, start] {
+                return start ? r->startHandlePosition() : r->stopHandlePosition();
+            };
+            at->grabbed = start ? std::make_unique<QSignalSpy>(w.range, &RangedScaleSlider::startHandleGrapped)
+                                : std::make_unique<QSignalSpy>(w.range, &RangedScaleSlider::stopHandleGrapped);
+            return true;
         }
         case Handle::Panel:
+        case Handle::NgRangeStart:
         case Handle::Popup: {
-            ScaleSliderNG* s = w.panelSlider;
-            int handleSize = 35;
-            if (before.kind.handle == Handle::Popup) {
-                // The field's trailing action opens its slider.
-                const QList<QAction*> actions = w.input->actions();
-                QAction* action = actions.isEmpty() ? nullptr : actions.last();
-                for (QToolButton* button : w.input->findChildren<QToolButton*>()) {
-                    if (action && button->defaultAction() == action)
-                        opener = button;
-                }
-                if (!opener || !opener->isVisible()) {
-                    *why = QStringLiteral("the field shows no button for its slider");
-                    return false;
-                }
-                s = w.input->findChild<ScaleSliderNG*>();
-                // The pop-up asks never to take the focus (WindowDoesNotAcceptFocus), which a
-                // desktop's window system honours; the offscreen platform activates every window
-                // it shows but a tool tip, so the pop-up is shown as one here.
-                if (s && s->windowType() != Qt::ToolTip)
-                    s->setWindowFlags((s->windowFlags() & ~Qt::WindowType_Mask) | Qt::ToolTip);
-                opener->defaultAction()->trigger(); // as the click on the action's button
-                const bool shownAtOnce = s && s->isVisible();
-                if (!s || !QTest::qWaitFor([s] { return s->isVisible(); }, 2000)
-                    || !QTest::qWaitForWindowExposed(s, 2000)) {
-                    *why = QStringLiteral("the pop-up slider did not show (%1)")
-                               .arg(s ? (s->isVisible() ? QStringLiteral("shown, not exposed")
-                                                        : QStringLiteral("hidden"))
-                                      : QStringLiteral("none"))
-                               + (shownAtOnce ? QStringLiteral(", shown at first") : QString());
-                    return false;
-                }
-                handleSize = 18; // the pop-up's small handle
-            }
-            target = s;
-            grab = panelHandle(s, handleSize);
+            ScaleSliderNG* s = kind.handle == Handle::Popup ? popup : w.panelSlider;
+            const int handleSize = kind.handle == Handle::Popup ? 18 : 35; // the pop-up's handle is small
+            at->target = s;
+            at->grab = panelHandle(s, handleSize);
             const int towards = s->value0() < (s->minimum() + s->maximum()) / 2 ? 1 : -1;
-            by = s->orientation() == Qt::Horizontal
-                     ? QPoint(towards * (s->width() - 2 * s->sideMargins() - handleSize) * 26 / 100, 0)
-                     : QPoint(0, -towards * (s->height() - handleSize) * 26 / 100);
-            value = [s] { return QString::number(s->value0(), 'f', 1); };
-            grabbed = std::make_unique<QSignalSpy>(s, &ScaleSliderNG::handleGrapped);
-            break;
+            at->by = s->orientation() == Qt::Horizontal
+                         ? QPoint(towards * (s->width() - 2 * s->sideMargins() - handleSize) * 26 / 100, 0)
+                         : QPoint(0, -towards * (s->height() - handleSize) * 26 / 100);
+            at->value = [s] { return QString::number(s->value0(), 'f', 1); };
+            at->grabbed = std::make_unique<QSignalSpy>(s, &ScaleSliderNG::handleGrapped);
+            return true;
         }
         case Handle::None:
+            break;
+        }
+        return false;
+    }
+
+    // The pointer passes over the kind's handle with no button held: never a drag.
+    static void hoverOver(FieldView& w, const Kind& kind)
+    {
+        HandleAt at;
+        if (kind.handle == Handle::Popup || !locate(w, kind, nullptr, &at) || !at.target->isVisible())
+            return;
+        QWindow* window = at.target->window()->windowHandle();
+        for (int i = 0; i <= 5; ++i)
+            QTest::mouseMove(window, at.target->mapTo(at.target->window(), at.grab + at.by * i / 5));
+    }
+
+    // Presses the kind's handle, moves it in steps, does what the event does during the drag, and
+    // releases it, as the mouse does; w.dragged is the value it was let go at.
+    bool drag(FieldView& w, const Model& before, Event event, QString* why)
+    {
+        w.dragged.clear();
+        w.held.clear();
+        QToolButton* opener = nullptr;
+        ScaleSliderNG* popup = nullptr;
+        if (before.kind.handle == Handle::Popup) {
+            // The field's trailing action opens its slider.
+            const QList<QAction*> actions = w.input->actions();
+            QAction* action = actions.isEmpty() ? nullptr : actions.last();
+            for (QToolButton* button : w.input->findChildren<QToolButton*>()) {
+                if (action && button->defaultAction() == action)
+                    opener = button;
+            }
+            if (!opener || !opener->isVisible()) {
+                *why = QStringLiteral("the field shows no button for its slider");
+                return false;
+            }
+            popup = w.input->findChild<ScaleSliderNG*>();
+            // The pop-up asks never to take the focus (WindowDoesNotAcceptFocus), which a
+            // desktop's window system honours; the offscreen platform activates every window
+            // it shows but a tool tip, so the pop-up is shown as one here.
+            if (popup && popup->windowType() != Qt::ToolTip)
+                popup->setWindowFlags((popup->windowFlags() & ~Qt::WindowType_Mask) | Qt::ToolTip);
+            opener->defaultAction()->trigger(); // as the click on the action's button
+            const bool shownAtOnce = popup && popup->isVisible();
+            if (!popup || !QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000)
+                || !QTest::qWaitForWindowExposed(popup, 2000)) {
+                *why = QStringLiteral("the pop-up slider did not show (%1)")
+                           .arg(popup ? (popup->isVisible() ? QStringLiteral("shown, not exposed")
+                                                            : QStringLiteral("hidden"))
+                                      : QStringLiteral("none"))
+                       + (shownAtOnce ? QStringLiteral(", shown at first") : QString());
+                return false;
+            }
+        }
+        HandleAt at;
+        if (!locate(w, before.kind, popup, &at)) {
             *why = QStringLiteral("the kind has no handle");
             return false;
         }
+        QWidget* target = at.target;
         QWindow* window = target->window()->windowHandle();
         const auto inWindow = [target](QPoint p) { return target->mapTo(target->window(), p); };
-        const QString was = value();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(grab));
-        if (grabbed->isEmpty()) {
-            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(grab));
+        const QString was = at.value();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(at.grab));
+        if (at.grabbed->isEmpty()) {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(at.grab));
             // The handle stood there before the press: the press itself moved it.
             *why = QStringLiteral("the press at %1,%2 on the handle (at %3) took no handle; sent: \"%4\"")
-                       .arg(grab.x())
-                       .arg(grab.y())
+                       .arg(at.grab.x())
+                       .arg(at.grab.y())
                        .arg(was, w.sent.join(QLatin1String(", ")));
             return false;
         }
         for (int i = 1; i <= 5; ++i)
-            QTest::mouseMove(window, inWindow(grab + by * i / 5));
-        w.dragged = value();
-        if (withRead) {
-            const int at = position ? position() : 0;
-            const QString read = before.kind.readText(before.reads + 1);
+            QTest::mouseMove(window, inWindow(at.grab + at.by * i / 5));
+        if (at.value() == was) {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(at.grab + at.by));
+            *why = QStringLiteral("the drag did not move the handle from %1").arg(was);
+            return false;
+        }
+        QPoint end = at.grab + at.by;
+        const auto readDuring = [&](const QString& read) {
+            const QString dragged = at.value();
+            const int position = at.position ? at.position() : 0;
             w.read(read);
-            if (position && position() != at)
+            if (at.position && at.position() != position)
                 w.held << QStringLiteral("the handle jumped on a read during the drag");
-            if (value() != w.dragged)
+            if (at.value() != dragged)
                 w.held << QStringLiteral("the handle's value went from %1 to %2 on a read during the drag")
-                              .arg(w.dragged, value());
+                              .arg(dragged, at.value());
             if (w.input->text() == read)
                 w.held << QStringLiteral("the input showed the read during the drag");
-        }
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(grab + by));
-        if (opener) {
-            opener->defaultAction()->trigger(); // closes the pop-up slider again
-            if (!m_window->isActiveWindow() && !activate(m_window.get())) {
-                *why = QStringLiteral("the window did not become active again after the pop-up slider");
+        };
+        // A key to whatever has the keyboard (the field itself for the pop-up's): the step of the
+        // field's last digit, or of a slider.
+        const auto keys = [&](QList<Qt::Key> keys) {
+            for (Qt::Key key : keys) {
+                if (QWidget* focus = QApplication::focusWidget())
+                    QTest::keyClick(focus, key);
+            }
+        };
+        switch (event) {
+        case DragRead:
+            readDuring(before.kind.readText(before.reads + 1));
+            break;
+        case DragLock:
+            w.view->setEnabled(false);
+            break;
+        case DragEscape:
+            keys({Qt::Key_Escape});
+            break;
+        case DragKey:
+            keys({Qt::Key_End, Qt::Key_Up, Qt::Key_Right});
+            break;
+        case DragAway:
+            if (!activate(m_other.get())) {
+                *why = QStringLiteral("the other window did not become active");
                 return false;
             }
+            break;
+        case DragButton: {
+            const QStringList sentBefore = w.sent;
+            QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow(end));
+            end += at.by / 5;
+            QTest::mouseMove(window, inWindow(end));
+            QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow(end));
+            if (w.sent != sentBefore)
+                w.held << QStringLiteral("the second button sent \"%1\"").arg(w.sent.mid(sentBefore.size()).join(", "));
+            const QString before = at.value();
+            end += at.by / 5;
+            QTest::mouseMove(window, inWindow(end));
+            if (at.value() == before)
+                w.held << QStringLiteral("the handle no longer followed the pointer after the second button");
+            break;
         }
-        if (w.dragged == was) {
-            *why = QStringLiteral("the drag did not move the handle from %1").arg(was);
+        case DragReadBack:
+            readDuring(before.kind.readText(before.reads + 1));
+            for (int i = 4; i >= 0; --i)
+                QTest::mouseMove(window, inWindow(at.grab + at.by * i / 5));
+            end = at.grab;
+            break;
+        case DragReadOther: {
+            const QString other = kOtherRead;
+            w.readOther(other);
+            if (w.otherShown() != other)
+                w.held << QStringLiteral("the other row showed \"%1\", not its read %2, during the drag")
+                              .arg(w.otherShown(), other);
+            break;
+        }
+        case DragReport:
+            w.answer = [&w](const QString& sent) { w.read(Model::answerTo(sent)); };
+            break;
+        default:
+            break;
+        }
+        w.dragged = at.value();
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
+        w.answer = nullptr;
+        if (event == DragReadOther) {
+            const QString other = kOtherRead;
+            if (w.otherShown() != other)
+                w.held << QStringLiteral("the other row showed \"%1\", not its read %2, after the drag")
+                              .arg(w.otherShown(), other);
+        }
+        if (opener && popup->isVisible())
+            opener->defaultAction()->trigger(); // closes the pop-up slider again
+        if (!activate(m_window.get())) {
+            *why = QStringLiteral("the window did not become active again after the drag");
             return false;
         }
         return true;
@@ -1222,7 +1489,7 @@ private:
                 *why = QStringLiteral("the window was not restored");
                 return false;
             }
-            if (!m_window->isActiveWindow() && !activate(m_window.get())) {
+            if (!activate(m_window.get())) {
                 *why = QStringLiteral("the restored window did not become active");
                 return false;
             }
@@ -1230,10 +1497,23 @@ private:
         case Lock:
         case Unlock:
             w.view->setEnabled(event == Unlock);
+            if (event == Unlock)
+                hoverOver(w, before.kind);
             return true;
         case Drag:
         case DragRead:
-            return drag(w, before, event == DragRead, why);
+        case DragLock:
+        case DragEscape:
+        case DragKey:
+        case DragAway:
+        case DragButton:
+        case DragReadBack:
+        case DragReadOther:
+        case DragReport:
+            if (before.kind.handle == Handle::Popup && (event == DragEscape || event == DragKey || event == DragAway)
+                && !focusIn())
+                return false; // a key in the field itself, or the field left for another window
+            return drag(w, before, event, why);
         case Click:
             QTest::mouseClick(w.toggle->button(), Qt::LeftButton);
             return true;
@@ -1269,7 +1549,6 @@ private:
         // A tool tip pops up when the event loop gets to it; a read right after a step may be held
         // back for a moment.
         const bool held = m.kind.shortReadHold && m.hadStep;
-        Q_UNUSED(event)
         (void)QTest::qWaitFor(
             [&] { return (m.tip != Model::TipShown || notTakenTipShown()) && (!held || input->text() == m.shown); },
             held ? 1000 : 100);
@@ -1289,6 +1568,9 @@ private:
         if (m.tip != Model::Either)
             expect("\"Not taken\" tool tip on screen", notTakenTipShown() ? toolTipOnScreen() : QString(),
                    m.tip == Model::TipShown ? kNotTaken + reason : QString());
+        // After a drag, the handle stands at the value in force.
+        if (w.handleShown && (event == Drag || event == DragRead || event >= DragLock))
+            expect("handle", w.handleShown(), w.inForce ? w.inForce() : input->text());
         return wrong.join(QLatin1String("; "));
     }
 

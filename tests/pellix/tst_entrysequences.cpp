@@ -2,8 +2,9 @@
 #include "widgettestmain.h"
 
 // Every short sequence of the user's and the device's events on the line edits with an entry
-// check and the combo slider with its handle, checked step by step against the model of an entry
-// (entrymodel.h). The numeric fields and the range's start are in tst_entrynumbers.
+// check, the combo slider and the newer range panel with their handles, checked step by step
+// against the model of an entry (entrymodel.h). The numeric fields and the range's start are in
+// tst_entrynumbers.
 
 class tst_EntrySequences : public QObject
 {
@@ -32,7 +33,8 @@ void tst_EntrySequences::cleanupTestCase()
 void tst_EntrySequences::everyShortSequence_data()
 {
     EntryModel::EntryRunner::addRows(
-        {QStringLiteral("address field"), QStringLiteral("name field"), QStringLiteral("power slider")});
+        {QStringLiteral("address field"), QStringLiteral("name field"), QStringLiteral("power slider"),
+         QStringLiteral("NG range start")});
 }
 
 void tst_EntrySequences::everyShortSequence()

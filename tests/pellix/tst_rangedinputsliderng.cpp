@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace SliderTest;
 
@@ -46,6 +47,17 @@ struct Fixture {
         panel.setStartValue(10.0);
         log.clear();
     }
+
+    // Shown 543 px wide (a travel of 492 px), standard.
+    bool showStandard()
+    {
+        panel.resize(543, 150);
+        panel.show();
+        if (!QTest::qWaitForWindowExposed(&panel))
+            return false;
+        standard();
+        return QTest::qWaitFor([this] { return slider->width() == 543; });
+    }
 };
 
 } // namespace
@@ -61,6 +73,7 @@ private slots:
     void typedValues();
     void inputsShowSliderValuesAfterEntry();
     void draggingRelays();
+    void stopTypedThenStartPressed();
     void precision();
     void degenerateRangesRender();
 };
@@ -179,11 +192,7 @@ void tst_RangedInputSliderNG::inputsShowSliderValuesAfterEntry()
 void tst_RangedInputSliderNG::draggingRelays()
 {
     Fixture f;
-    f.panel.resize(543, 150);
-    f.panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
-    f.standard();
-    QTRY_COMPARE(f.slider->width(), 543);
+    QVERIFY(f.showStandard());
 
     // Travel 543 - 2 x 8 - 35 = 492 px; the stop handle sits at 20 %.
     const int x = 8 + qRound(492 * 0.2) + 17;
@@ -194,6 +203,32 @@ void tst_RangedInputSliderNG::draggingRelays()
     sendMouse(f.slider, QEvent::MouseButtonRelease, QPoint(x + 123, 17), Qt::NoButton);
     QCOMPARE(f.log, (QStringList{"stopChanging 45", "stopChanged 45"}));
     QCOMPARE(f.panel.stopValue(), 45.0);
+}
+
+void tst_RangedInputSliderNG::stopTypedThenStartPressed()
+{
+    // The stop typed and left for the start handle, the mouse taking the focus: the stop is
+    // committed as the focus leaves it, and the start's hold never undoes it.
+    Fixture f;
+    QVERIFY(f.showStandard());
+    QApplication::setActiveWindow(&f.panel);
+    QVERIFY(QTest::qWaitForWindowActive(&f.panel));
+    f.stop->setFocus(Qt::MouseFocusReason);
+    f.stop->selectAll();
+    QTest::keyClicks(f.stop, QStringLiteral("25"));
+
+    QWindow* window = f.panel.windowHandle();
+    const QPoint handle = f.slider->mapTo(&f.panel, QPoint(8 + qRound(492 * 0.1) + 17, 17));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(window, handle + QPoint(49, 0));
+    QTRY_VERIFY(f.log.contains(QStringLiteral("stopChanged 25")));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, handle + QPoint(49, 0));
+
+    QCOMPARE(f.log.filter(QStringLiteral("stopChanged")), QStringList{"stopChanged 25"});
+    QCOMPARE(f.log.filter(QStringLiteral("startChanged")), QStringList{"startChanged 20"});
+    QCOMPARE(f.panel.stopValue(), 25.0);
+    QCOMPARE(f.stop->text(), QStringLiteral("25.00"));
+    QCOMPARE(f.panel.startValue(), 20.0);
 }
 
 void tst_RangedInputSliderNG::precision()

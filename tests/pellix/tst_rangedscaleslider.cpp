@@ -35,6 +35,20 @@ const QList<double> kWideRanges{0.0, 1000.0, 0.0, 1000.0};
 
 // Shows the slider 335 px wide (travel 300) with the ranges and values; the stop is set first so
 // that the start is not held below it.
+// The panel shown 335 px wide, both rows 0 to 1000, the start at 100 and the stop at 900.
+bool showRangeForDrag(RangedInputSlider& panel)
+{
+    panel.resize(335, 140);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel))
+        return false;
+    panel.setStartRange(0.0, 1000.0);
+    panel.setStopRange(0.0, 1000.0);
+    panel.setStopValue(900.0);
+    panel.setStartValue(100.0);
+    return true;
+}
+
 void setUp(RangedScaleSlider& slider, const QList<double>& ranges, double start, double stop)
 {
     place(slider, 335);
@@ -76,6 +90,8 @@ private slots:
     void inputPanelRefusesEntriesOutsideTheRange();
     void inputPanelFixedStart();
     void inputPanelRelaysDrag();
+    void inputPanelKeepsStartBelowStop_data();
+    void inputPanelKeepsStartBelowStop();
 };
 
 void tst_RangedScaleSlider::construction()
@@ -413,13 +429,7 @@ void tst_RangedScaleSlider::inputPanelFixedStart()
 void tst_RangedScaleSlider::inputPanelRelaysDrag()
 {
     RangedInputSlider panel(0);
-    panel.resize(335, 140);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    panel.setStartRange(0.0, 1000.0);
-    panel.setStopRange(0.0, 1000.0);
-    panel.setStopValue(900.0);
-    panel.setStartValue(100.0);
+    QVERIFY(showRangeForDrag(panel));
     const auto inputs = panel.findChildren<LineEditNumber*>();
     auto* slider = panel.findChild<RangedScaleSlider*>();
     QCOMPARE(slider->width(), 335);
@@ -432,6 +442,44 @@ void tst_RangedScaleSlider::inputPanelRelaysDrag()
     QCOMPARE(started.count(), 0);
     sendMouse(slider, QEvent::MouseButtonRelease, QPoint(centre + 30, 17), Qt::NoButton);
     QCOMPARE(firstArgs(started), QList<double>{200.0});
+}
+
+void tst_RangedScaleSlider::inputPanelKeepsStartBelowStop_data()
+{
+    QTest::addColumn<bool>("readWhileHeld");
+    QTest::addColumn<QList<double>>("sent");
+    QTest::addColumn<double>("start");
+    // The released start is the panel's own: a later stop below it pulls it down.
+    QTest::newRow("stop read after the release") << false << QList<double>{200.0} << 150.0;
+    // A stop read below the held start: the release is not taken, the start in force stays.
+    QTest::newRow("stop read while the start is held") << true << QList<double>{} << 100.0;
+}
+
+void tst_RangedScaleSlider::inputPanelKeepsStartBelowStop()
+{
+    QFETCH(bool, readWhileHeld);
+    QFETCH(QList<double>, sent);
+    QFETCH(double, start);
+    RangedInputSlider panel(0);
+    QVERIFY(showRangeForDrag(panel));
+    const auto inputs = panel.findChildren<LineEditNumber*>();
+    auto* slider = panel.findChild<RangedScaleSlider*>();
+    QSignalSpy started(&panel, &RangedInputSlider::startValueChanged);
+
+    const int centre = slider->startHandlePosition() + 17;
+    sendMouse(slider, QEvent::MouseButtonPress, QPoint(centre, 17), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(centre + 30, 17), Qt::LeftButton);
+    if (readWhileHeld)
+        panel.setStopValue(150.0);
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(centre + 30, 17), Qt::NoButton);
+    if (!readWhileHeld)
+        panel.setStopValue(150.0);
+
+    QCOMPARE(firstArgs(started), sent);
+    QCOMPARE(slider->currentValueMin(), start);
+    QCOMPARE(inputs[0]->text(), QString::number(start));
+    QCOMPARE(slider->currentValueMax(), 150.0);
+    QVERIFY(slider->currentValueMin() <= slider->currentValueMax());
 }
 
 QTEST_MAIN(tst_RangedScaleSlider)

@@ -83,7 +83,8 @@ private slots:
 
     void keys_data();
     void keys();
-    void keyStepsAccumulateUntilValueRounds();
+    void keyStepsByShownStep_data();
+    void keyStepsByShownStep();
     void tabMovesSelectionWithinDoubleSlider();
 
     void dragLinearHandle();
@@ -306,15 +307,17 @@ void tst_ScaleSliderNG::keys_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("changed"); // valueChanged0 emissions
 
-    QTest::newRow("linear right") << ScaleSliderNG::Linear << Qt::Horizontal << int(Qt::Key_Right) << false << 50.0 << 50.0 << 50001 << 1;
-    QTest::newRow("linear shift left") << ScaleSliderNG::Linear << Qt::Horizontal << int(Qt::Key_Left) << true << 50.0 << 50.0 << 49990 << 1;
+    // A free scale steps by one shown step of the value (0.1 at the default precision; ten with
+    // Shift); a key that changes nothing reports nothing.
+    QTest::newRow("linear right") << ScaleSliderNG::Linear << Qt::Horizontal << int(Qt::Key_Right) << false << 50.0 << 50.1 << 50100 << 1;
+    QTest::newRow("linear shift left") << ScaleSliderNG::Linear << Qt::Horizontal << int(Qt::Key_Left) << true << 50.0 << 49.0 << 49000 << 1;
     QTest::newRow("horizontal ignores up") << ScaleSliderNG::Linear << Qt::Horizontal << int(Qt::Key_Up) << false << 50.0 << 50.0 << 50000 << 0;
-    QTest::newRow("vertical up raises") << ScaleSliderNG::Linear << Qt::Vertical << int(Qt::Key_Up) << false << 50.0 << 50.0 << 50001 << 1;
+    QTest::newRow("vertical up raises") << ScaleSliderNG::Linear << Qt::Vertical << int(Qt::Key_Up) << false << 50.0 << 50.1 << 50100 << 1;
     QTest::newRow("vertical ignores right") << ScaleSliderNG::Linear << Qt::Vertical << int(Qt::Key_Right) << false << 50.0 << 50.0 << 50000 << 0;
-    QTest::newRow("linear at top stays") << ScaleSliderNG::Linear << Qt::Horizontal << int(Qt::Key_Right) << false << 100.0 << 100.0 << 100000 << 1;
+    QTest::newRow("linear at top stays") << ScaleSliderNG::Linear << Qt::Horizontal << int(Qt::Key_Right) << false << 100.0 << 100.0 << 100000 << 0;
     QTest::newRow("steps next") << ScaleSliderNG::LinearSteps << Qt::Horizontal << int(Qt::Key_Right) << false << 12.0 << 25.0 << 25000 << 1;
     QTest::newRow("steps previous") << ScaleSliderNG::LinearSteps << Qt::Horizontal << int(Qt::Key_Left) << false << 12.0 << 0.0 << 0 << 1;
-    QTest::newRow("steps below first stays") << ScaleSliderNG::LinearSteps << Qt::Horizontal << int(Qt::Key_Left) << false << 0.0 << 0.0 << 0 << 1;
+    QTest::newRow("steps below first stays") << ScaleSliderNG::LinearSteps << Qt::Horizontal << int(Qt::Key_Left) << false << 0.0 << 0.0 << 0 << 0;
     QTest::newRow("square steps vertical down") << ScaleSliderNG::SquareSteps << Qt::Vertical << int(Qt::Key_Down) << false << 81.0 << 25.0 << 50000 << 1;
 }
 
@@ -343,31 +346,42 @@ void tst_ScaleSliderNG::keys()
     QCOMPARE(changedSpy.count(), changed);
     if (changed)
         QCOMPARE(changedSpy.first().at(0).toDouble(), value);
-    // Stepped types always report the step as moving too; the free types only a moved value.
-    if (type == ScaleSliderNG::LinearSteps || type == ScaleSliderNG::SquareSteps)
-        QCOMPARE(changingSpy.count(), 1);
-    else
-        QCOMPARE(changingSpy.count(), 0);
+    // A moved value is reported as moving, then as changed.
+    QCOMPARE(changingSpy.count(), changed);
 }
 
-void tst_ScaleSliderNG::keyStepsAccumulateUntilValueRounds()
+void tst_ScaleSliderNG::keyStepsByShownStep_data()
 {
+    QTest::addColumn<int>("precision");
+    for (int precision = 0; precision <= 3; ++precision)
+        QTest::addRow("precision %d", precision) << precision;
+}
+
+void tst_ScaleSliderNG::keyStepsByShownStep()
+{
+    // Every arrow key moves the value by one step of the precision shown, and reports it once; at
+    // the end of the range a key changes nothing and reports nothing.
+    QFETCH(int, precision);
+    const double step = std::pow(10.0, -precision);
     Probe slider(Qt::Horizontal, ScaleSliderNG::Linear);
+    slider.setValuePrecision(precision);
+    slider.setValue0(10.0);
     QVERIFY(focusByTab(slider));
-    QSignalSpy changing(&slider, &ScaleSliderNG::valueChanging0);
     QSignalSpy changed(&slider, &ScaleSliderNG::valueChanged0);
 
-    for (int i = 0; i < 49; ++i)
-        QTest::keyClick(&slider, Qt::Key_Right);
-    QCOMPARE(slider.value0(), 0.0);
-    QCOMPARE(slider.handlePosition(0), 49);
-    QCOMPARE(changing.count(), 0);
-    QCOMPARE(changed.count(), 49);
-
     QTest::keyClick(&slider, Qt::Key_Right);
-    QCOMPARE(slider.value0(), 0.1);
-    QCOMPARE(slider.handlePosition(0), 100); // the position of the rounded value
-    QCOMPARE(firstArgs(changing), QList<double>{0.1});
+    QCOMPARE(slider.value0(), 10.0 + step);
+    QCOMPARE(firstArgs(changed), QList<double>{10.0 + step});
+    QTest::keyClick(&slider, Qt::Key_Left);
+    QTest::keyClick(&slider, Qt::Key_Left);
+    QCOMPARE(slider.value0(), 10.0 - step);
+    QCOMPARE(changed.count(), 3);
+
+    slider.setValue0(100.0);
+    changed.clear();
+    QTest::keyClick(&slider, Qt::Key_Right);
+    QCOMPARE(slider.value0(), 100.0);
+    QCOMPARE(changed.count(), 0);
 }
 
 void tst_ScaleSliderNG::tabMovesSelectionWithinDoubleSlider()

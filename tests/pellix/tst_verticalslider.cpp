@@ -205,7 +205,7 @@ void tst_SliderPanels::draggingReportsThroughPanel()
     QCOMPARE(changing.count(), 1);
     const double moving = changing.first().at(0).toDouble();
     QVERIFY(moving > 50.0);
-    QCOMPARE(p.widget->input->value(), moving);
+    QCOMPARE(p.widget->input->text(), QString::number(moving, 'f', p.widget->input->valuePrecision()));
     QCOMPARE(changed.count(), 0);
 
     // While dragging, outside values reach the input only.

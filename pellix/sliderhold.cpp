@@ -1,0 +1,126 @@
+#include "sliderhold.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
+
+SliderHold::SliderHold(QWidget* slider, std::function<void(int handles)> restore)
+    : QObject(slider)
+    , m_slider(slider)
+    , m_restore(std::move(restore))
+{
+}
+
+SliderHold::~SliderHold()
+{
+    if (isHeld())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool SliderHold::begin(const QMouseEvent* press, int handles)
+{
+    if (isHeld() || handles == 0 || !m_slider || !m_slider->isEnabled() || press->buttons() != press->button())
+        return false;
+    m_handles = handles;
+    m_button = int(press->button());
+    // Whatever else comes while the handle is held passes here first.
+    QCoreApplication::instance()->installEventFilter(this);
+    emit begun();
+    return true;
+}
+
+bool SliderHold::drags(const QMouseEvent* move)
+{
+    if (!isHeld())
+        return false;
+    if (!(int(move->buttons()) & m_button)) {
+        cancel(); // the button was let go where the slider never heard of it
+        return false;
+    }
+    return true;
+}
+
+void SliderHold::step()
+{
+    if (isHeld())
+        emit stepped();
+}
+
+void SliderHold::narrow(int handles)
+{
+    const int left = m_handles & ~handles;
+    m_handles &= handles;
+    if (left)
+        emit dropped(left);
+}
+
+bool SliderHold::isRelease(const QMouseEvent* release) const
+{
+    return isHeld() && int(release->button()) == m_button;
+}
+
+void SliderHold::release(bool changed)
+{
+    end(changed);
+}
+
+void SliderHold::cancel()
+{
+    end(false);
+}
+
+void SliderHold::end(bool taken)
+{
+    if (!isHeld())
+        return;
+    const int handles = m_handles;
+    m_handles = 0;
+    m_button = 0;
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (!taken && m_restore)
+        m_restore(handles);
+    emit ended(handles, taken);
+}
+
+bool SliderHold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!isHeld() || !m_slider || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+        if (widget == m_slider && !m_slider->isEnabled())
+            cancel();
+        return false;
+    case QEvent::Hide:
+        if (widget == m_slider)
+            cancel();
+        return false;
+    case QEvent::WindowDeactivate:
+        if (widget == m_slider->window())
+            cancel();
+        return false;
+    default:
+        break;
+    }
+    if (widget->window() != m_slider->window())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        // Another button, pressed or let go, while this one holds the handle.
+        if (int(static_cast<QMouseEvent*>(event)->button()) == m_button)
+            return false;
+        event->accept();
+        return true;
+    case QEvent::ShortcutOverride: // taken, so that no shortcut acts on the key either
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}

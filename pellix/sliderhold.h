@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pellix_global.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <functional>
+
+class QMouseEvent;
+class QWidget;
+
+// The user's hold of a slider's handle, the same for every painted slider. A hold begins on the
+// press of one mouse button (no other button down) on a handle of an enabled slider, and it ends
+// exactly once:
+//   taken      by the release of that button; the slider says whether the value differs from the
+//              value at the press;
+//   cancelled  when the slider is disabled or hidden (its pop-up window closed included), its
+//              window is deactivated, or a move comes without that button held (its release went
+//              elsewhere): the slider puts its handles back at the press.
+// While it lasts, other mouse buttons, keys and the wheel in the slider's window change nothing.
+// The hold is cleared before its end is reported, so that a value set from that report is shown.
+//
+// Handles are given as a mask, one bit per handle (bit 0 the first handle); two overlapping
+// handles may be held together until the first move chooses one of them.
+class PELLIX_EXPORT SliderHold : public QObject
+{
+    Q_OBJECT
+
+public:
+    // restore: puts the given handles back at the press, after a hold that ended without a change.
+    SliderHold(QWidget* slider, std::function<void(int handles)> restore);
+    ~SliderHold() override;
+
+    QWidget* slider() const { return m_slider; }
+    bool isHeld() const { return m_handles != 0; }
+    bool holds(int index) const { return (m_handles >> index) & 1; }
+    int handles() const { return m_handles; }
+
+    // The press on these handles (0: none) begins a hold; whether it did.
+    bool begin(const QMouseEvent* press, int handles);
+    // Whether a move drags the held handles: the hold's button is down. A move without it cancels
+    // the hold.
+    bool drags(const QMouseEvent* move);
+    // The slider moved the held handles in a drag step.
+    void step();
+    // The first move chose these of the overlapping handles held.
+    void narrow(int handles);
+    // Whether the release ends the hold (it is of the hold's button).
+    bool isRelease(const QMouseEvent* release) const;
+    // The hold's button was let go; changed: the value differs from the value at the press.
+    void release(bool changed);
+    // Ends the hold without a change, nothing taken.
+    void cancel();
+
+signals:
+    void begun();
+    void stepped();
+    // These handles are no longer held (a hold of overlapping handles narrowed).
+    void dropped(int handles);
+    // The hold of these handles ended; taken: released at a value other than the press's.
+    void ended(int handles, bool taken);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void end(bool taken);
+
+    QPointer<QWidget> m_slider;
+    std::function<void(int)> m_restore;
+    int m_handles = 0;
+    int m_button = 0;
+};
