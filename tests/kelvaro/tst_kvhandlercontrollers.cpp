@@ -37,6 +37,15 @@ QString addClosedTcpPort(ControllerFixture& fx, const QString& name)
     return name;
 }
 
+// A TCP port "P" on whose bus one module (address 1, type 0x0062) answers; the scan looks at
+// address 1 only.
+QString addOneModulePort(ControllerFixture& fx, int responseMs)
+{
+    fx.scanOnly(1, 1);
+    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
+    return fx.addTcpPort(responseMs, QStringLiteral("P"));
+}
+
 } // namespace
 
 class TestKVHandlerControllers : public QObject
@@ -294,9 +303,7 @@ void TestKVHandlerControllers::deletedControllerDoesNothing()
 void TestKVHandlerControllers::registerCallDuringCloseDoesNotDeadlock()
 {
     ControllerFixture fx;
-    fx.scanOnly(1, 1);
-    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
-    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    const QString port = addOneModulePort(fx, 30);
     HandlerEventLog log(fx.handler());
     KVHandler* h = fx.handler();
     fx.openAll({ port });
@@ -331,9 +338,7 @@ void TestKVHandlerControllers::registerCallDuringCloseDoesNotDeadlock()
 void TestKVHandlerControllers::closeAllWhileOpeningClosesThePort()
 {
     ControllerFixture fx;
-    fx.scanOnly(1, 1);
-    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
-    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    const QString port = addOneModulePort(fx, 30);
     HandlerEventLog log(fx.handler());
     KVHandler* h = fx.handler();
 
@@ -368,11 +373,9 @@ void TestKVHandlerControllers::openAskedDuringCloseOpensAfterIt()
 {
     QFETCH(bool, underWay);
     ControllerFixture fx;
-    fx.scanOnly(1, 1);
-    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
     // A response time that a busy machine does not outlast: a scan that finds nothing closes
     // the port.
-    const QString port = fx.addTcpPort(500, QStringLiteral("P"));
+    const QString port = addOneModulePort(fx, 500);
     HandlerEventLog log(fx.handler());
     KVHandler* h = fx.handler();
     fx.openAll({ port });
@@ -423,12 +426,9 @@ void TestKVHandlerControllers::queuedWritesEndWithTheirPort()
     QFETCH(QString, how);
     const bool lost = how == QLatin1String("lost");
     ControllerFixture fx;
-    fx.scanOnly(1, 1);
-    auto module = fx.bus()->addDevice(1, 0x0062);
-    module->addStandardRegisters();
-    module->setRegister(0x40, QByteArray::fromHex("00"));
+    const QString port = addOneModulePort(fx, 2000);
+    fx.bus()->device(1)->setRegister(0x40, QByteArray::fromHex("00"));
     fx.bus()->setFrameRecordCapacity(0);
-    const QString port = fx.addTcpPort(2000, QStringLiteral("P"));
     HandlerEventLog log(fx.handler());
     KVHandler* h = fx.handler();
     fx.openAll({ port });
@@ -444,7 +444,8 @@ void TestKVHandlerControllers::queuedWritesEndWithTheirPort()
             [&](KVRegister*, RegSetStatusTypes status, QByteArray data, quint32, quint8) {
                 results.append({ data, int(status) });
             });
-    module->setBehaviour(0x40, (lost ? SimBehaviour::silence() : SimBehaviour::delayed(300)).onWrites());
+    fx.bus()->device(1)->setBehaviour(
+        0x40, (lost ? SimBehaviour::silence() : SimBehaviour::delayed(300)).onWrites());
     const auto onWire = [&] {
         QList<QByteArray> data;
         for (const SimFrameRecord& f : fx.bus()->frames()) {
