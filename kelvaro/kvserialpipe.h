@@ -64,7 +64,9 @@ private:
     void noteReadFailures();
     // Forgets a run of failures (the port opens or closes).
     void clearReadFailures();
-    // The serial device's watch on its input, where it has one.
+    // The serial device's watch on its input: on Unix a read notifier it keeps as a child, on
+    // the port's handle. Null where it has none (another system's serial device), and then only
+    // the failures after which the device stops watching by itself are paused.
     QSocketNotifier* inputWatch() const;
 
     QPointer<QSerialPort> m_serialPort;
