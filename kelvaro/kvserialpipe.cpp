@@ -3,7 +3,20 @@
 #include "kvlogging.h"
 #include "kvserialportwatch.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+
 namespace {
+
+// Pauses of the input watch after a failed read on a line that stays up: the first keeps the
+// failures at 200 a second at most, each further one doubles, up to the longest, after which a
+// line whose reads work again still carries data within a second.
+constexpr int kFirstReadPauseMs = 5;
+constexpr int kLongestReadPauseMs = 250;
+// Notes about failed reads are this far apart at least.
+constexpr qint64 kReadNoteIntervalMs = 1000;
 
 struct SerialRate {
     qint8 index;
@@ -34,6 +47,7 @@ KVSerialPipe::KVSerialPipe(const QString& name, int timeout, QObject* parent)
     : KVPipe(name, timeout, parent)
     , m_serialPort(new QSerialPort(name, this))
 {
+    connect(m_serialPort, &QSerialPort::readyRead, this, &KVSerialPipe::readWorked);
     connect(m_serialPort, &QSerialPort::readyRead, this, &KVPipe::sigRxBytesReady);
     connect(m_serialPort, &QSerialPort::bytesWritten, this, &KVPipe::sigTxBytesSend);
     connect(m_serialPort, &QSerialPort::requestToSendChanged, this,
@@ -41,6 +55,15 @@ KVSerialPipe::KVSerialPipe(const QString& name, int timeout, QObject* parent)
     connect(m_serialPort, &QSerialPort::dataTerminalReadyChanged, this,
             &KVSerialPipe::dataTerminalReadyChanged);
     connect(m_serialPort, &QSerialPort::errorOccurred, this, &KVSerialPipe::slotError);
+
+    // Children, so that they move to the port's thread with the pipe.
+    m_resumeTimer = new QTimer(this);
+    m_resumeTimer->setSingleShot(true);
+    m_resumeTimer->setTimerType(Qt::PreciseTimer); // never early: the pause is a bound
+    connect(m_resumeTimer, &QTimer::timeout, this, &KVSerialPipe::resumeReading);
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    connect(m_noteTimer, &QTimer::timeout, this, &KVSerialPipe::noteReadFailures);
 }
 
 // The serial device is a child and closes the port when it is deleted with the pipe.
@@ -60,6 +83,7 @@ bool KVSerialPipe::open(qint8 speedCap)
     if (m_open)
         close();
     m_fatalReported = false;
+    clearReadFailures();
 
     if (!m_serialPort)
         return m_open;
@@ -97,6 +121,7 @@ void KVSerialPipe::close()
     const bool usable = isUsable();
     // Whatever the closing itself makes the serial device report is no loss of the device.
     m_open = false;
+    clearReadFailures();
     if (usable)
         m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
     // A lost device whose stop is still to come is closed now.
@@ -115,6 +140,10 @@ QByteArray KVSerialPipe::getRxBytesAll()
     const qint64 available = m_serialPort->bytesAvailable();
     if (available > 0)
         return m_serialPort->read(available);
+    // Asked for more than it holds, the serial device watches its input again: not while a
+    // failed read pauses the watch.
+    if (m_resumeTimer->isActive())
+        return QByteArray();
     return m_serialPort->readAll();
 }
 
@@ -228,6 +257,8 @@ void KVSerialPipe::stopLostDevice()
 
 void KVSerialPipe::resumeReading()
 {
+    if (!isUsable())
+        return;
     // The serial device stops watching for input after a read it takes for a lost resource,
     // and watches again once it is asked for more than it holds. A peek leaves what it holds
     // to the reader.
@@ -247,14 +278,117 @@ void KVSerialPipe::slotError(QSerialPort::SerialPortError error)
         // The port is still open and its line up. Typically a read found nothing: the
         // readiness of the port was seen, but the input was discarded (a new request clears
         // it) before the read came round, as happens when a reply arrives just as its time-out
-        // ends. The port goes on working; the error is only noted.
-        qCInfo(lcKvLink) << "serial" << m_name << "error" << error << text << "- the port stays open";
+        // ends. The port goes on working. A line that keeps failing reads (a driver's fault,
+        // another process taking the input) is read again after a pause.
         m_serialPort->clearError();
-        resumeReading();
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+            readFailed(error, text);
+        } else {
+            qCInfo(lcKvLink) << "serial" << m_name << "error" << error << text << "- the port stays open";
+            if (!m_resumeTimer->isActive())
+                resumeReading();
+        }
         return;
     }
     qCDebug(lcKvLink) << "serial" << m_name << "error" << error << text;
     reportLoss(error);
+}
+
+QSocketNotifier* KVSerialPipe::inputWatch() const
+{
+    if (!m_serialPort)
+        return nullptr;
+    const qintptr handle = qintptr(m_serialPort->handle());
+    const auto watches = m_serialPort->findChildren<QSocketNotifier*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier* watch : watches) {
+        if (watch->type() == QSocketNotifier::Read && watch->socket() == handle)
+            return watch;
+    }
+    return nullptr;
+}
+
+void KVSerialPipe::readFailed(QSerialPort::SerialPortError error, const QString& text)
+{
+    ++m_failedReads;
+    ++m_failedUnnoted;
+    m_readsWorkUnnoted = false;
+    m_lastFailure.clear();
+    QDebug(&m_lastFailure).noquote().nospace() << error << " (" << text << ")";
+
+    // The serial device stops watching its input after some failures itself (a lost resource)
+    // and goes on after others, which on a line that stays readable fails again at once. Either
+    // way the watch rests until the pause ends.
+    if (QSocketNotifier* watch = inputWatch())
+        watch->setEnabled(false);
+    m_pauseMs = m_pauseMs == 0 ? kFirstReadPauseMs : std::min(2 * m_pauseMs, kLongestReadPauseMs);
+    m_resumeTimer->start(m_pauseMs);
+
+    noteReadFailures();
+}
+
+void KVSerialPipe::readWorked()
+{
+    if (m_pauseMs == 0)
+        return;
+    m_pauseMs = 0;
+    if (m_failuresNoted || m_failedUnnoted > 0) {
+        m_readsWorkUnnoted = true;
+        noteReadFailures();
+    }
+}
+
+void KVSerialPipe::noteReadFailures()
+{
+    if (m_failedUnnoted == 0 && !m_readsWorkUnnoted)
+        return;
+    if (m_sinceNote.isValid() && m_sinceNote.elapsed() < kReadNoteIntervalMs) {
+        if (!m_noteTimer->isActive())
+            m_noteTimer->start(int(kReadNoteIntervalMs - m_sinceNote.elapsed()));
+        return;
+    }
+
+    QString note;
+    if (!m_failuresNoted) {
+        note = m_failedUnnoted == 1
+            ? QStringLiteral("a read failed: %1").arg(m_lastFailure)
+            : QStringLiteral("%1 reads failed, the last: %2").arg(m_failedUnnoted).arg(m_lastFailure);
+        if (!m_readsWorkUnnoted)
+            note += QStringLiteral(" - the port stays open and is read again after a pause");
+    } else if (m_failedUnnoted > 0) {
+        note = QStringLiteral("%1 more reads failed in %2 s, the last: %3")
+                   .arg(m_failedUnnoted)
+                   .arg(double(m_sinceNote.elapsed()) / 1000.0, 0, 'f', 1)
+                   .arg(m_lastFailure);
+    }
+    if (m_readsWorkUnnoted) {
+        const QString worked = QStringLiteral("reads work again after %1 failed reads").arg(m_failedReads);
+        note = note.isEmpty() ? worked : note + QStringLiteral("; ") + worked;
+    }
+    if (m_readsWorkUnnoted)
+        qCInfo(lcKvLink).noquote() << "serial" << m_name << note;
+    else
+        qCWarning(lcKvLink).noquote() << "serial" << m_name << note;
+
+    m_sinceNote.restart();
+    m_failedUnnoted = 0;
+    if (m_readsWorkUnnoted) {
+        m_failedReads = 0;
+        m_failuresNoted = false;
+        m_readsWorkUnnoted = false;
+    } else {
+        m_failuresNoted = true;
+    }
+}
+
+void KVSerialPipe::clearReadFailures()
+{
+    m_resumeTimer->stop();
+    m_noteTimer->stop();
+    m_pauseMs = 0;
+    m_failedReads = 0;
+    m_failedUnnoted = 0;
+    m_failuresNoted = false;
+    m_readsWorkUnnoted = false;
 }
 
 void KVSerialPipe::requestToSendChanged(bool set)

@@ -3,8 +3,12 @@
 #include "kelvaro_global.h"
 #include "kvpipe.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSerialPort>
+
+class QSocketNotifier;
+class QTimer;
 
 // Pipe over a serial or USB-serial port. Line settings are fixed at 8N1 without flow control;
 // only the rate changes, chosen by a speed index 0..3 (115200, 230400, 460800, 921600 baud).
@@ -49,9 +53,36 @@ private:
     // Makes the serial device watch for input again after an error that paused it.
     void resumeReading();
 
+    // Reads that fail on a line that stays up. The port stays open; its input is watched again
+    // after a pause that grows while the failures go on, and the log notes them at most once a
+    // second, with a count, and once more when reads work again.
+    void readFailed(QSerialPort::SerialPortError error, const QString& text);
+    // A read took bytes: ends a run of failures.
+    void readWorked();
+    // Writes what is due about failed reads, or leaves it to the note timer while the last note
+    // is less than a second old.
+    void noteReadFailures();
+    // Forgets a run of failures (the port opens or closes).
+    void clearReadFailures();
+    // The serial device's watch on its input: on Unix a read notifier it keeps as a child, on
+    // the port's handle. Null where it has none (another system's serial device), and then only
+    // the failures after which the device stops watching by itself are paused.
+    QSocketNotifier* inputWatch() const;
+
     QPointer<QSerialPort> m_serialPort;
     // Set once the loss of the device has been reported: the pipe no longer reads or writes,
     // and the serial device is closed on the next turn of the event loop. The pipe counts as
     // open until its owner closes it. Cleared by the next open.
     bool m_fatalReported = false;
+
+    // Failed reads on a line that stays up; see readFailed().
+    QTimer* m_resumeTimer = nullptr;   // ends the pause of the input watch
+    QTimer* m_noteTimer = nullptr;     // writes a deferred note
+    QElapsedTimer m_sinceNote;         // since the last note about failed reads
+    int m_pauseMs = 0;                 // the pause after the last failure; 0 while reads work
+    qint64 m_failedReads = 0;          // since the first of the run; 0 once its end is noted
+    qint64 m_failedUnnoted = 0;        // since the last note
+    bool m_failuresNoted = false;      // the run's first failure is in the log
+    bool m_readsWorkUnnoted = false;   // a read worked after a noted run; not yet in the log
+    QString m_lastFailure;             // the last failure's error and text
 };

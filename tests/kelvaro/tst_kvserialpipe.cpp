@@ -5,18 +5,214 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+// Reads of one descriptor fail the way a test sets; every other read is the system's. The
+// serial device reads its line with the system's read(), which this program's own definition
+// below takes over.
+constexpr int kNoFault = 0;
+constexpr int kEmptyRead = -1; // the read takes nothing and says nothing, the line still readable
+std::atomic<int> g_faultFd {-1};
+std::atomic<int> g_fault {kNoFault}; // kNoFault, kEmptyRead or an error number
+std::atomic<int> g_failedReads {0};  // reads of that descriptor that took nothing
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count)
+{
+    using ReadFunction = ssize_t (*)(int, void*, size_t);
+    static const auto systemRead = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
+    if (fd < 0 || fd != g_faultFd.load())
+        return systemRead(fd, buffer, count);
+    const int fault = g_fault.load();
+    if (fault != kNoFault) {
+        ++g_failedReads;
+        if (fault == kEmptyRead)
+            return 0;
+        errno = fault;
+        return -1;
+    }
+    const ssize_t n = systemRead(fd, buffer, count);
+    if (n <= 0)
+        ++g_failedReads;
+    return n;
+}
+
+namespace {
+
+// Watches the reads of one descriptor for as long as it lives.
+class ReadFaults
+{
+public:
+    explicit ReadFaults(int fd)
+    {
+        g_fault = kNoFault;
+        g_failedReads = 0;
+        g_faultFd = fd;
+    }
+    ~ReadFaults()
+    {
+        g_faultFd = -1;
+        g_fault = kNoFault;
+    }
+    ReadFaults(const ReadFaults&) = delete;
+    ReadFaults& operator=(const ReadFaults&) = delete;
+
+    void set(int fault) { g_fault = fault; }
+    int failedReads() const { return g_failedReads.load(); }
+};
+
+// Another process's reader of the same line, as a modem manager probing a new port: a thread
+// that opens the line a second time and, over and over, puts a byte on it from the far side and
+// takes it at once, mostly before the pipe's read comes round.
+class SecondReader
+{
+public:
+    explicit SecondReader(const SimPty& pty)
+        : m_master(pty.masterFd())
+        , m_fd(::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { run(); });
+    }
+    ~SecondReader()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SecondReader(const SecondReader&) = delete;
+    SecondReader& operator=(const SecondReader&) = delete;
+
+    bool isRunning() const { return m_fd >= 0; }
+    int taken() const { return m_taken.load(); }
+
+private:
+    void run()
+    {
+        // Bounded in count as well as by the test's stop.
+        for (int round = 0; round < 100000 && !m_stop; ++round) {
+            if (::write(m_master, "d", 1) != 1)
+                break;
+            char buf[64];
+            ssize_t n;
+            while ((n = ::read(m_fd, buf, sizeof buf)) > 0)
+                m_taken += int(n);
+            ::usleep(500);
+        }
+    }
+
+    const int m_master;
+    const int m_fd;
+    std::atomic<bool> m_stop {false};
+    std::atomic<int> m_taken {0};
+    std::thread m_thread;
+};
+
+// The log lines (not debug output) of the link category that name a port, taken from Qt's
+// message handler while the object lives.
+class LinkNotes
+{
+public:
+    explicit LinkNotes(const QString& port)
+    {
+        QMutexLocker locker(&s_lock);
+        s_port = port;
+        s_count = 0;
+        s_matching = 0;
+        s_first.clear();
+        s_previous = qInstallMessageHandler(collect);
+    }
+    ~LinkNotes()
+    {
+        QMutexLocker locker(&s_lock);
+        qInstallMessageHandler(s_previous);
+        s_previous = nullptr;
+    }
+    LinkNotes(const LinkNotes&) = delete;
+    LinkNotes& operator=(const LinkNotes&) = delete;
+
+    // Lines that contain `text` are also counted apart.
+    void countLinesWith(const QString& text)
+    {
+        QMutexLocker locker(&s_lock);
+        s_text = text;
+        s_matching = 0;
+    }
+    int count() const
+    {
+        QMutexLocker locker(&s_lock);
+        return s_count;
+    }
+    int matching() const
+    {
+        QMutexLocker locker(&s_lock);
+        return s_matching;
+    }
+    // The first lines, for a failure's message.
+    QString first() const
+    {
+        QMutexLocker locker(&s_lock);
+        return s_first.join(QLatin1Char('\n'));
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QtMessageHandler previous;
+        {
+            QMutexLocker locker(&s_lock);
+            if (type != QtDebugMsg && qstrcmp(context.category, "halvio.kelvaro.link") == 0
+                && message.contains(s_port)) {
+                ++s_count;
+                if (!s_text.isEmpty() && message.contains(s_text))
+                    ++s_matching;
+                if (s_first.size() < 8)
+                    s_first.append(message);
+                return;
+            }
+            previous = s_previous;
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+
+    static QMutex s_lock;
+    static QtMessageHandler s_previous;
+    static QString s_port;
+    static QString s_text;
+    static int s_count;
+    static int s_matching;
+    static QStringList s_first;
+};
+
+QMutex LinkNotes::s_lock;
+QtMessageHandler LinkNotes::s_previous = nullptr;
+QString LinkNotes::s_port;
+QString LinkNotes::s_text;
+int LinkNotes::s_count = 0;
+int LinkNotes::s_matching = 0;
+QStringList LinkNotes::s_first;
 
 // The pipe's serial device, whose error reports the tests deliver as it would.
 QSerialPort* serialDevice(KVSerialPipe& pipe)
@@ -69,6 +265,18 @@ QByteArray drainPipe(KVPipe& pipe, int expected, int timeoutMs = 3000)
     QByteArray got = pipe.getRxBytesAll();
     QDeadlineTimer deadline(timeoutMs);
     while (got.size() < expected && !deadline.hasExpired()) {
+        QTest::qWait(5);
+        got += pipe.getRxBytesAll();
+    }
+    return got;
+}
+
+// Collects what the pipe hands out until it ends with `tail` (bounded).
+QByteArray drainPipeUntil(KVPipe& pipe, const QByteArray& tail, int timeoutMs)
+{
+    QByteArray got = pipe.getRxBytesAll();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!got.endsWith(tail) && !deadline.hasExpired()) {
         QTest::qWait(5);
         got += pipe.getRxBytesAll();
     }
@@ -139,6 +347,8 @@ private slots:
     void staleErrorNumberOnLiveLineKeepsThePort_data();
     void staleErrorNumberOnLiveLineKeepsThePort();
     void farSideClosedIsReportedOnce();
+    void failingReadsOnALiveLineAreBounded_data();
+    void failingReadsOnALiveLineAreBounded();
 
 private:
     SimPty* m_pty = nullptr;
@@ -692,6 +902,84 @@ void TestKVSerialPipe::farSideClosedIsReportedOnce()
     QCOMPARE(fatal.count(), 1);
     pipe.close(); // as its owner does
     QVERIFY(!pipe.isOpen());
+}
+
+// A line that stays up while its reads fail: the port stays open, the reads are tried again at
+// a bounded pace (at most 200 failures a second), the log notes the failures at most once a
+// second, and says once that reads work again when they do, after which data flows again.
+void TestKVSerialPipe::failingReadsOnALiveLineAreBounded_data()
+{
+    QTest::addColumn<int>("fault"); // an error number, kEmptyRead, or kNoFault with a second reader
+    QTest::addColumn<bool>("secondReader");
+
+    QTest::newRow("EIO") << EIO << false;
+    QTest::newRow("EPROTO") << EPROTO << false;
+    QTest::newRow("empty read while readable") << kEmptyRead << false;
+    QTest::newRow("another reader of the line") << kNoFault << true;
+}
+
+void TestKVSerialPipe::failingReadsOnALiveLineAreBounded()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, secondReader);
+    // How long the failures go on; the bounds are checked against the time that really passed.
+    constexpr int kHeldMs = 3000;
+    constexpr int kFailuresPerSecond = 200;
+    constexpr int kFailureSlack = 20;
+    const QString path = m_pty->slavePath();
+
+    LinkNotes notes(path);
+    notes.countLinesWith(QStringLiteral("work again"));
+    KVSerialPipe pipe(path, 50, nullptr);
+    QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    QVERIFY(pipe.open());
+    QSerialPort* device = serialDevice(pipe);
+    QVERIFY(device);
+    ReadFaults faults(int(device->handle()));
+
+    QElapsedTimer held;
+    held.start();
+    int failed = 0;
+    qint64 failedWithin = 0;
+    QByteArray expected;
+    if (secondReader) {
+        SecondReader reader(*m_pty);
+        QVERIFY(reader.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(faults.failedReads() > 0, 10000);
+        QTest::qWait(kHeldMs);
+        failed = faults.failedReads();
+        failedWithin = held.elapsed();
+        QVERIFY(reader.taken() > 0);
+        expected = "again";
+    } else {
+        // A byte waits, so the line polls readable all along; the failing reads take nothing.
+        QVERIFY(writeMaster(*m_pty, "x"));
+        faults.set(fault);
+        QTRY_VERIFY_WITH_TIMEOUT(faults.failedReads() > 0, 10000);
+        QTest::qWait(kHeldMs);
+        failed = faults.failedReads();
+        failedWithin = held.elapsed();
+        faults.set(kNoFault);
+        expected = "xagain";
+    }
+    QVERIFY2(failed <= kFailuresPerSecond * failedWithin / 1000 + kFailureSlack,
+             qPrintable(QStringLiteral("%1 failed reads in %2 ms").arg(failed).arg(failedWithin)));
+
+    // Data flows again, and the log says once that reads work again.
+    QVERIFY(writeMaster(*m_pty, "again"));
+    const QByteArray got = drainPipeUntil(pipe, "again", 10000);
+    QVERIFY2(got.endsWith(expected), got.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(notes.matching() >= 1, 10000);
+
+    const qint64 elapsed = held.elapsed();
+    QVERIFY2(notes.count() >= 1, "the first failure is not in the log");
+    QVERIFY2(notes.count() <= elapsed / 1000 + 2,
+             qPrintable(QStringLiteral("%1 log lines in %2 ms, the first:\n%3").arg(notes.count()).arg(elapsed).arg(notes.first())));
+    if (!secondReader)
+        QCOMPARE(notes.matching(), 1);
+    QVERIFY(pipe.isOpen());
+    QVERIFY(device->isOpen());
+    QCOMPARE(fatal.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKVSerialPipe)
