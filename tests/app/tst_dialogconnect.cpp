@@ -32,7 +32,8 @@ QProgressBar* row(const QDialog* dialog, const QString& port)
     return nullptr;
 }
 
-// Where the dialog goes when it appears: its centre on the main window's centre.
+// Where the dialog goes when it appears: its centre, at the size it shows with, on the main
+// window's centre.
 QPoint centred(const QWidget* main, const QSize& dialog)
 {
     return QPoint(main->x() + main->width() / 2 - dialog.width() / 2,
@@ -190,26 +191,24 @@ void tst_DialogConnect::placedWhenItAppears()
 {
     KVHandler handler;
     Window w(&handler);
-    QSize size = w.dialog->size();
     emit handler.sigControllerOpening(QStringLiteral("A"));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, size));
+    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
     const QPoint first = w.dialog->pos();
 
     // A second row while shown: the dialog stays where it is, also when the main window moves.
     emit handler.sigControllerOpening(QStringLiteral("B"));
-    w.main.move(300, 200);
-    QTRY_COMPARE(w.main.pos(), QPoint(300, 200));
+    w.main.move(40, 30);
+    QTRY_COMPARE(w.main.pos(), QPoint(40, 30));
     emit handler.sigControllerOpened(QStringLiteral("A"));
     QCOMPARE(w.dialog->pos(), first);
 
     // Hidden and shown again: centred on the main window's new place.
     emit handler.sigControllerOpened(QStringLiteral("B"));
     QVERIFY(w.dialog->isHidden());
-    size = w.dialog->size();
     emit handler.sigControllerOpening(QStringLiteral("C"));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, size));
+    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
     QVERIFY(w.dialog->pos() != first);
 }
 

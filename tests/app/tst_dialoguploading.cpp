@@ -173,11 +173,10 @@ void tst_DialogUploading::uploadsShownPerDevice()
     const QString p12 = QStringLiteral("P / 12 / ") + KVHandler::GetModuleTypeStr(kAvrType, 0);
     const QString q5 = QStringLiteral("Q / 5 / ") + KVHandler::GetModuleTypeStr(0x0021, 0);
 
-    const QSize size = w.dialog->size();
     emit handler.sigDeviceUploadStarted(QStringLiteral("P"), 12, kAvrType, 0);
     QCOMPARE(rows(w.dialog), QStringList({ "shown|" + p12 + " 0%", "hidden|" + q5 + " 1%" }));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, size));
+    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
 
     emit handler.sigDeviceUploadStarted(QStringLiteral("Q"), 5, 0x0021, 0);
     emit handler.sigDeviceUploadProgress(QStringLiteral("P"), 12, kAvrType, 0, 45);
