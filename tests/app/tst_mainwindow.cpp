@@ -203,11 +203,11 @@ void TestMainWindow::firstStartOpensAtASensibleSize()
         // with its frame, title bar included, on the screen.
         MainWindow first;
         const QRect screen = first.screen()->availableGeometry();
-        QVERIFY(first.windowState() & Qt::WindowMaximized);
         QVERIFY(!first.hasLogColumn());
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
         QTRY_COMPARE(first.frameGeometry(), screen);
+        QVERIFY(first.isMaximized());
         QVERIFY(first.geometry().height() < screen.height());
         // Restored, it keeps its frame on the screen too.
         first.setWindowState(Qt::WindowNoState);
