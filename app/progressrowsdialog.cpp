@@ -52,7 +52,6 @@ void fitRows(QWidget* dialog)
     if (!area || !area->widget() || !area->widget()->layout() || !dialog->layout())
         return;
     QWidget* rows = area->widget();
-    rows->layout()->invalidate();
     const int rowsHeight = rows->sizeHint().height();
 
     const QScreen* screen = ScreenPlacement::screenOf(dialog);
