@@ -15,10 +15,11 @@ DialogConnect::DialogConnect(KVHandler* handler, QWidget* parent)
 {
     ui->setupUi(this);
 
-    // The rows lie between the message and the button row.
+    // The rows lie between the message and the button row, in an area that scrolls where they
+    // are more than the screen holds.
     m_handler = handler;
     m_rowsLayout = new QVBoxLayout();
-    ui->verticalLayout->insertLayout(1, m_rowsLayout, 0);
+    progressRowsInstall(this, ui->verticalLayout, 1, m_rowsLayout);
 
     if (m_handler) {
         connect(m_handler, SIGNAL(sigControllerOpening(QString)), this, SLOT(onControllerOpening(QString)));

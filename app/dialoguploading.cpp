@@ -17,10 +17,11 @@ DialogUploading::DialogUploading(KVHandler* handler, QWidget* parent)
 {
     ui->setupUi(this);
 
-    // The rows lie between the message and the button row.
+    // The rows lie between the message and the button row, in an area that scrolls where they
+    // are more than the screen holds.
     m_handler = handler;
     m_rowsLayout = new QVBoxLayout();
-    ui->verticalLayout->insertLayout(1, m_rowsLayout, 0);
+    progressRowsInstall(this, ui->verticalLayout, 1, m_rowsLayout);
 
     if (m_handler) {
         // Rows follow the devices one event-loop turn behind the upload reports.

@@ -15,6 +15,7 @@
 #include "optionsdialog.h"
 #include "pellixstyle.h"
 #include "quickconnect.h"
+#include "screenplacement.h"
 #include "settingsmigration.h"
 #include "ttmenu.h"
 
@@ -185,6 +186,22 @@ QSize MainWindow::availableScreenSize() const
     return screen ? screen->availableGeometry().size() : QSize();
 }
 
+QRect MainWindow::firstStartFrame(const QRect& available, const QMargins& frameMargins, bool* maximised)
+{
+    QRect frame(QPoint(), defaultWindowSize(available.size()).grownBy(frameMargins));
+    // A laptop's screen gives the window its whole free area: maximised, the desktop puts the
+    // frame within it. So does a screen whose free area does not hold the frame around the
+    // default size.
+    const bool whole = available.width() < kSmallScreenWidth || frame.width() > available.width()
+        || frame.height() > available.height();
+    if (maximised)
+        *maximised = whole;
+    if (whole)
+        return available;
+    frame.moveCenter(available.center());
+    return frame;
+}
+
 void MainWindow::applyDefaultGeometry()
 {
     const QScreen* screen = this->screen();
@@ -192,10 +209,15 @@ void MainWindow::applyDefaultGeometry()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(), defaultWindowSize(available.size()).expandedTo(minimumSizeHint()));
-    frame.moveCenter(available.center());
-    setGeometry(frame);
+    // The frame's margins are known once the window has been shown; until then a reserve that
+    // holds a title bar stands in.
+    const QMargins margins = ScreenPlacement::frameMargins(this);
+    bool maximised = false;
+    const QRect frame = firstStartFrame(screen->availableGeometry(), margins, &maximised);
+    // The client area within that frame; a maximised window returns to it when it is restored.
+    setGeometry(frame.marginsRemoved(margins));
+    if (maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::restoreStateOnly()

@@ -4,6 +4,8 @@
 #include "kvtypes.h"
 #include "marvomainwindow.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,12 @@ public:
     // The window's size when no stored geometry applies: on a screen narrower than 1920 px its
     // whole free area, on larger ones most of it, but not more than a comfortable working size.
     static QSize defaultWindowSize(const QSize& availableScreen);
+    // The window's frame rectangle, title bar included, when no stored geometry applies, on a
+    // screen with this free area and for a frame that adds these margins to the client area:
+    // the whole free area, the window maximised (`maximised` set), on a screen narrower than
+    // 1920 px and where the frame around the default size does not fit; else the default size
+    // with its frame, centred. It always lies within the free area.
+    static QRect firstStartFrame(const QRect& available, const QMargins& frameMargins, bool* maximised = nullptr);
     // Whether the default dock layout of a window this wide gives the Application Log a column
     // of its own (else it is a tab beside the Device Monitor, below the product view).
     static bool logInColumnOfItsOwn(const QSize& window);
@@ -96,7 +104,8 @@ private:
     // Stops the extensions and deletes the device handler while the window's widgets still
     // exist; safe to call more than once.
     void releaseDeviceHandler();
-    // Size and place for a first start, centred on the screen the window opens on.
+    // Size and place for a first start on the screen the window opens on: its frame within the
+    // screen's free area, maximised where that is the default.
     void applyDefaultGeometry();
     QSize availableScreenSize() const;
     QDockWidget* genericDock(const QString& title) const;

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -32,7 +35,8 @@ QProgressBar* row(const QDialog* dialog, const QString& port)
     return nullptr;
 }
 
-// Where the dialog goes when it appears: its centre on the main window's centre.
+// Where the dialog goes when it appears: its centre, at the size it shows with, on the main
+// window's centre.
 QPoint centred(const QWidget* main, const QSize& dialog)
 {
     return QPoint(main->x() + main->width() / 2 - dialog.width() / 2,
@@ -66,6 +70,7 @@ private slots:
     void closingAndClosedRows();
     void scanEndedAndCompletedHideRows();
     void placedWhenItAppears();
+    void moreRowsThanTheScreenHolds();
     void scanRowsOfAnOpenPort_data();
     void scanRowsOfAnOpenPort();
     void scanReportsOfPortWithoutControllerIgnored();
@@ -190,27 +195,74 @@ void tst_DialogConnect::placedWhenItAppears()
 {
     KVHandler handler;
     Window w(&handler);
-    QSize size = w.dialog->size();
     emit handler.sigControllerOpening(QStringLiteral("A"));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, size));
+    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
     const QPoint first = w.dialog->pos();
 
     // A second row while shown: the dialog stays where it is, also when the main window moves.
     emit handler.sigControllerOpening(QStringLiteral("B"));
-    w.main.move(300, 200);
-    QTRY_COMPARE(w.main.pos(), QPoint(300, 200));
+    w.main.move(40, 30);
+    QTRY_COMPARE(w.main.pos(), QPoint(40, 30));
     emit handler.sigControllerOpened(QStringLiteral("A"));
     QCOMPARE(w.dialog->pos(), first);
 
     // Hidden and shown again: centred on the main window's new place.
     emit handler.sigControllerOpened(QStringLiteral("B"));
     QVERIFY(w.dialog->isHidden());
-    size = w.dialog->size();
     emit handler.sigControllerOpening(QStringLiteral("C"));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, size));
+    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
     QVERIFY(w.dialog->pos() != first);
+}
+
+// A collection of 31 ports on a screen that holds fewer rows: the dialog's frame lies within the
+// screen's free area with its button, the rows scroll; as scans end it shrinks and stays there.
+void tst_DialogConnect::moreRowsThanTheScreenHolds()
+{
+    KVHandler handler;
+    Window w(&handler);
+    QStringList ports;
+    for (int i = 1; i <= 31; ++i)
+        ports << QStringLiteral("SIM-%1").arg(i, 2, 10, QLatin1Char('0'));
+
+    const auto onScreen = [&]() -> QString {
+        const QRect available = w.dialog->screen()->availableGeometry();
+        const QRect frame = w.dialog->frameGeometry();
+        const QRect button(w.abortButton()->mapToGlobal(QPoint()), w.abortButton()->size());
+        if (!available.contains(frame) || !frame.contains(button) || !w.abortButton()->isVisible())
+            return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                .arg(available.width()).arg(available.height());
+        return QString();
+    };
+    for (const QString& port : qAsConst(ports)) {
+        emit handler.sigControllerOpening(port);
+        QVERIFY2(onScreen().isEmpty(), qPrintable(port + QLatin1Char(' ') + onScreen()));
+    }
+    QCOMPARE(rows(w.dialog).filter(QStringLiteral("shown|")).size(), 31);
+    QTRY_VERIFY2(onScreen().isEmpty(), qPrintable(onScreen()));
+    // Not every row fits: the scroll bar says there are more, and the last one is reached by it.
+    auto* area = w.dialog->findChild<QScrollArea*>();
+    QVERIFY(area);
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+    QProgressBar* last = row(w.dialog, ports.last());
+    QVERIFY(!area->viewport()->rect().contains(last->geometry().translated(0, -area->verticalScrollBar()->value())));
+    area->ensureWidgetVisible(last);
+    QTRY_VERIFY(area->viewport()->rect().contains(
+        QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+    const int full = w.dialog->height();
+
+    // The scans end one port after the other, down to three rows: the dialog shrinks to them,
+    // with its frame and button still on the screen, the scroll bar gone.
+    for (int i = 0; i < 28; ++i)
+        emit handler.sigControllerBusScanEnded(ports.at(i), false);
+    QTRY_VERIFY(w.dialog->height() < full / 2);
+    QTRY_VERIFY2(onScreen().isEmpty(), qPrintable(onScreen()));
+    QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+    for (int i = 28; i < 31; ++i)
+        QVERIFY(area->viewport()->rect().contains(QRect(row(w.dialog, ports.at(i))->mapTo(area->viewport(), QPoint()),
+                                                        row(w.dialog, ports.at(i))->size())));
 }
 
 // Scan reports emitted for a port that is open without a scan of its own (no automatic mode).

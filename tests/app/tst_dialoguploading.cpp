@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -95,6 +98,7 @@ private slots:
     void uploadsShownPerDevice_data();
     void uploadsShownPerDevice();
     void uploadBeforeCreatedReportNotShown();
+    void moreRowsThanTheScreenHolds();
     void uploadEndToEnd();
     void abortAbandonsRunningUpload();
 };
@@ -173,11 +177,10 @@ void tst_DialogUploading::uploadsShownPerDevice()
     const QString p12 = QStringLiteral("P / 12 / ") + KVHandler::GetModuleTypeStr(kAvrType, 0);
     const QString q5 = QStringLiteral("Q / 5 / ") + KVHandler::GetModuleTypeStr(0x0021, 0);
 
-    const QSize size = w.dialog->size();
     emit handler.sigDeviceUploadStarted(QStringLiteral("P"), 12, kAvrType, 0);
     QCOMPARE(rows(w.dialog), QStringList({ "shown|" + p12 + " 0%", "hidden|" + q5 + " 1%" }));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, size));
+    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
 
     emit handler.sigDeviceUploadStarted(QStringLiteral("Q"), 5, 0x0021, 0);
     emit handler.sigDeviceUploadProgress(QStringLiteral("P"), 12, kAvrType, 0, 45);
@@ -196,6 +199,44 @@ void tst_DialogUploading::uploadsShownPerDevice()
     emit handler.sigDeviceUploadEnded(QStringLiteral("Q"), 5, 0x0021, 0, DevUplErrorTypes(secondResult));
     QCOMPARE(rows(w.dialog), QStringList({ "hidden|" + p12 + " 45%", "hidden|" + q5 + " 10%" }));
     QVERIFY(w.dialog->isHidden());
+}
+
+// Uploads to 31 devices at once on a screen that holds fewer rows: the dialog's frame lies within
+// the screen's free area with its button, the rows scroll; as uploads end it shrinks and stays
+// there.
+void tst_DialogUploading::moreRowsThanTheScreenHolds()
+{
+    KVHandler handler;
+    Window w(&handler);
+    for (quint8 id = 1; id <= 31; ++id)
+        emit handler.sigDeviceCreated(QStringLiteral("P"), id, kAvrType, 0);
+    QTRY_COMPARE(rows(w.dialog).size(), 31);
+
+    const auto onScreen = [&]() -> QString {
+        const QRect available = w.dialog->screen()->availableGeometry();
+        const QRect frame = w.dialog->frameGeometry();
+        const QRect button(w.abortButton()->mapToGlobal(QPoint()), w.abortButton()->size());
+        if (!available.contains(frame) || !frame.contains(button) || !w.abortButton()->isVisible())
+            return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                .arg(available.width()).arg(available.height());
+        return QString();
+    };
+    for (quint8 id = 1; id <= 31; ++id) {
+        emit handler.sigDeviceUploadStarted(QStringLiteral("P"), id, kAvrType, 0);
+        QVERIFY2(onScreen().isEmpty(), qPrintable(QString::number(id) + QLatin1Char(' ') + onScreen()));
+    }
+    QTRY_VERIFY2(onScreen().isEmpty(), qPrintable(onScreen()));
+    auto* area = w.dialog->findChild<QScrollArea*>();
+    QVERIFY(area);
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+    const int full = w.dialog->height();
+
+    for (quint8 id = 1; id <= 28; ++id)
+        emit handler.sigDeviceUploadEnded(QStringLiteral("P"), id, kAvrType, 0, UplErrNone);
+    QTRY_VERIFY(w.dialog->height() < full / 2);
+    QTRY_VERIFY2(onScreen().isEmpty(), qPrintable(onScreen()));
+    QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
 }
 
 void tst_DialogUploading::uploadBeforeCreatedReportNotShown()

@@ -113,6 +113,8 @@ QDockWidget* selectorDock(MainWindow& window)
 // not shown or has none.
 QDockWidget* showOnLaptop(MainWindow& window)
 {
+    // Not maximised on the small offscreen screen, so that it takes this size.
+    window.setWindowState(Qt::WindowNoState);
     window.resize(1366, 708);
     window.show();
     return QTest::qWaitForWindowExposed(&window) ? selectorDock(window) : nullptr;

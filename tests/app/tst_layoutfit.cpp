@@ -194,6 +194,8 @@ void TestLayoutFit::initTestCase()
     QVERIFY2(m_session->start(&error), qPrintable(error));
     QVERIFY2(m_session->startProducts(SimulatorSession::defaultProductFolder(), &error), qPrintable(error));
     m_window = std::make_unique<MainWindow>();
+    // Not maximised on the small offscreen screen, so that each case can give it its size.
+    m_window->setWindowState(Qt::WindowNoState);
     m_window->show();
     m_session->showIn(m_window.get());
     QTRY_COMPARE_WITH_TIMEOUT(m_window->connectStateShown(), DeviceHandler::Connected, 60000);

@@ -30,6 +30,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(QMargins)
+
 namespace {
 
 QAction* findAction(QMenu* menu, const QString& text)
@@ -40,6 +42,11 @@ QAction* findAction(QMenu* menu, const QString& text)
             return action;
     }
     return nullptr;
+}
+
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 QStringList entryTexts(QMenu* menu)
@@ -77,6 +84,8 @@ private slots:
     void connectMenuEntriesAndEscaping();
     void portToolTipShowsNameAsWritten();
     void firstStartOpensAtASensibleSize();
+    void firstStartFrameLiesOnTheScreen_data();
+    void firstStartFrameLiesOnTheScreen();
     void connectMenuHandlerDecodes_data();
     void connectMenuHandlerDecodes();
     void toolsMenuEndsWithTheOverview();
@@ -189,15 +198,26 @@ void TestMainWindow::firstStartOpensAtASensibleSize()
     QVERIFY(!MainWindow::logInColumnOfItsOwn(MainWindow::defaultWindowSize(QSize(1920, 1050))));
     QVERIFY(MainWindow::logInColumnOfItsOwn(MainWindow::defaultWindowSize(QSize(2560, 1410))));
 
-    MainWindow window;
-    const QRect screen = window.screen()->availableGeometry();
-    QVERIFY2(window.width() >= MainWindow::defaultWindowSize(screen.size()).width(),
-             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
-    QVERIFY(window.height() >= MainWindow::defaultWindowSize(screen.size()).height());
-    QVERIFY(qAbs(window.geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(!window.hasLogColumn()); // the offscreen screen is small
+    {
+        // The offscreen screen is a small one: the window takes its whole free area, maximised,
+        // with its frame, title bar included, on the screen.
+        MainWindow first;
+        const QRect screen = first.screen()->availableGeometry();
+        QVERIFY(!first.hasLogColumn());
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QTRY_COMPARE(first.frameGeometry(), screen);
+        QVERIFY(first.isMaximized());
+        QVERIFY(first.geometry().height() < screen.height());
+        // Restored, it keeps its frame on the screen too.
+        first.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(!first.isMaximized());
+        QTRY_VERIFY2(screen.contains(first.frameGeometry()), qPrintable(rectText(first.frameGeometry())));
+    }
 
     // The docks' first sizes, as on a 1600 x 1000 screen.
+    MainWindow window;
+    window.setWindowState(Qt::WindowNoState);
     window.resize(MainWindow::defaultWindowSize(QSize(1600, 1000)));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -237,6 +257,46 @@ void TestMainWindow::firstStartOpensAtASensibleSize()
     monitor->show();
     QCOMPARE(window.dockWidgetArea(log), Qt::BottomDockWidgetArea);
     QTRY_VERIFY(window.tabifiedDockWidgets(monitor).contains(log));
+}
+
+// Screens as laptops and desktops have them, with a panel's share taken from the free area, and
+// frames as a desktop draws them: at the first start the frame, title bar included, lies within
+// the free area; below 1920 px the window is maximised, above it has its default size.
+void TestMainWindow::firstStartFrameLiesOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<bool>("maximised");
+
+    const QMargins usual(4, 30, 4, 4);
+    QTest::newRow("1366x768, panel below") << QRect(0, 0, 1366, 738) << usual << true;
+    QTest::newRow("1366x768, no frame known") << QRect(0, 0, 1366, 768) << QMargins() << true;
+    QTest::newRow("1280x720, panel above") << QRect(0, 27, 1280, 693) << usual << true;
+    QTest::newRow("1600x1000") << QRect(0, 0, 1600, 960) << usual << true;
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1050) << usual << false;
+    QTest::newRow("1920x1080, second screen") << QRect(1366, 0, 1920, 1050) << QMargins(1, 24, 1, 1) << false;
+    QTest::newRow("1920x1080, frame too tall for the rest") << QRect(0, 0, 1920, 1050) << QMargins(4, 200, 4, 4)
+                                                            << true;
+    QTest::newRow("3840x2160") << QRect(0, 0, 3840, 2120) << QMargins(8, 40, 8, 8) << false;
+}
+
+void TestMainWindow::firstStartFrameLiesOnTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QMargins, margins);
+    QFETCH(bool, maximised);
+
+    bool isMaximised = !maximised;
+    const QRect frame = MainWindow::firstStartFrame(available, margins, &isMaximised);
+    QCOMPARE(isMaximised, maximised);
+    QVERIFY2(available.contains(frame), qPrintable(rectText(frame)));
+    if (maximised) {
+        QCOMPARE(frame, available);
+    } else {
+        QCOMPARE(frame.marginsRemoved(margins).size(), MainWindow::defaultWindowSize(available.size()));
+        QVERIFY(qAbs(frame.center().x() - available.center().x()) <= 1);
+        QVERIFY(qAbs(frame.center().y() - available.center().y()) <= 1);
+    }
 }
 
 void TestMainWindow::connectMenuEntriesAndEscaping()
