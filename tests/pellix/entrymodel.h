@@ -1497,7 +1497,8 @@ private:
                 w.held << QStringLiteral("after the hold was given up elsewhere: ") + blocked;
         }
         if (!released) {
-            w.dragged = at.value();
+            if (w.dragged.isEmpty())
+                w.dragged = at.value();
             QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
         }
         w.answer = nullptr;
