@@ -261,6 +261,7 @@ void EntryState::follow(SliderHold* hold, int index, HandleField field, std::fun
                         std::function<void()> putBack)
 {
     addDragPartner(hold->slider());
+    hold->countWindowOf(m_field); // the field's window given up ends the hold, a pop-up's too
     connect(hold, &SliderHold::begun, this, [hold, index, grab = field.grab] {
         if (hold->holds(index))
             grab();

@@ -49,10 +49,11 @@ class SliderHold;
 // Any value the field takes, a read of another text included, ends a refusal and its notice.
 //
 // A drag of a handle that sets the field's value ends once, as the handle's hold does (SliderHold):
-// let go at another value, the field takes it; let go where it was pressed, or the hold cancelled
-// (the slider locked or hidden, its pop-up closed, its window given up), nothing is taken and the
-// field shows the value in force, a read held during the hold included. Leaving the field, the
-// edit time-out and a lock end a drag the same way.
+// let go on the slider at another value, the field takes it; let go where it was pressed, or the
+// hold cancelled (the slider locked or hidden, its pop-up closed, the field's window or the
+// slider's given up, the button let go or a move without it anywhere but on the slider), nothing
+// is taken and the field shows the value in force, a read held during the hold included. Leaving
+// the field, the edit time-out and a lock end a drag the same way.
 class PELLIX_EXPORT EntryState : public QObject
 {
     Q_OBJECT
@@ -146,7 +147,8 @@ public:
     };
     // The one path from a slider's hold to the field: the handle (index) of the hold sets the
     // field's value, read by value. putBack puts the handle at the field's value in force after a
-    // hold that ended without a change. The slider becomes a drag partner of the field.
+    // hold that ended without a change. The slider becomes a drag partner of the field, and the
+    // field's window one whose deactivation cancels the hold.
     void follow(SliderHold* hold, int index, HandleField field, std::function<double()> value,
                 std::function<void()> putBack);
 

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 SliderHold::SliderHold(QWidget* slider, std::function<void(int handles)> restore)
@@ -69,6 +70,33 @@ void SliderHold::cancel()
     end(false);
 }
 
+void SliderHold::countWindowOf(QWidget* widget)
+{
+    if (widget && !m_windowsOf.contains(widget))
+        m_windowsOf.append(widget);
+}
+
+bool SliderHold::inSlider(const QWidget* widget) const
+{
+    return m_slider && (widget == m_slider || m_slider->isAncestorOf(widget));
+}
+
+bool SliderHold::counts(const QWidget* window) const
+{
+    if (!m_slider)
+        return false;
+    // A slider in a pop-up of its own that the window system made active after all is still held.
+    if (window != m_slider->window() && QApplication::activeWindow() == m_slider->window())
+        return false;
+    if (window == m_slider->window())
+        return true;
+    for (const QPointer<QWidget>& widget : m_windowsOf) {
+        if (widget && widget->window() == window)
+            return true;
+    }
+    return false;
+}
+
 void SliderHold::end(bool taken)
 {
     if (!isHeld())
@@ -97,9 +125,28 @@ bool SliderHold::eventFilter(QObject* watched, QEvent* event)
             cancel();
         return false;
     case QEvent::WindowDeactivate:
-        if (widget == m_slider->window())
+        if (widget->isWindow() && counts(widget))
             cancel();
         return false;
+    case QEvent::MouseMove:
+        // The slider itself cancels on a move without the button (drags); anywhere else the
+        // button was let go where the slider never heard of it.
+        if (!inSlider(widget) && !(int(static_cast<QMouseEvent*>(event)->buttons()) & m_button))
+            cancel();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        // The hold's button let go, or pressed anew, where the slider does not hear of it: a menu
+        // popped up during the hold, a widget that grabbed the mouse, another window. Seen first
+        // where it is delivered (an event passed on to the parents comes here again, the hold
+        // ended by then); one that reaches the slider is the slider's to take.
+        if (int(static_cast<QMouseEvent*>(event)->button()) == m_button) {
+            if (!inSlider(widget))
+                cancel();
+            return false;
+        }
+        break;
     default:
         break;
     }
@@ -110,8 +157,6 @@ bool SliderHold::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
         // Another button, pressed or let go, while this one holds the handle.
-        if (int(static_cast<QMouseEvent*>(event)->button()) == m_button)
-            return false;
         event->accept();
         return true;
     case QEvent::ShortcutOverride: // taken, so that no shortcut acts on the key either

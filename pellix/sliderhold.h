@@ -2,6 +2,7 @@
 
 #include "pellix_global.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -13,11 +14,14 @@ class QWidget;
 // The user's hold of a slider's handle, the same for every painted slider. A hold begins on the
 // press of one mouse button (no other button down) on a handle of an enabled slider, and it ends
 // exactly once:
-//   taken      by the release of that button; the slider says whether the value differs from the
-//              value at the press;
+//   taken      by the release of that button that reaches the slider, wherever the pointer is; the
+//              slider says whether the value differs from the value at the press;
 //   cancelled  when the slider is disabled or hidden (its pop-up window closed included), its
-//              window is deactivated, or a move comes without that button held (its release went
-//              elsewhere): the slider puts its handles back at the press.
+//              window or the window of a field it sets (countWindowOf) is deactivated (another
+//              window activated, a modal box opened), the button is let go, or pressed again,
+//              where the slider does not hear of it (a menu popped up during the hold, a widget
+//              that grabbed the mouse, another window), or a move comes anywhere in the program
+//              without that button held: the slider puts its handles back at the press.
 // While it lasts, other mouse buttons, keys and the wheel in the slider's window change nothing.
 // The hold is cleared before its end is reported, so that a value set from that report is shown.
 //
@@ -52,6 +56,10 @@ public:
     void release(bool changed);
     // Ends the hold without a change, nothing taken.
     void cancel();
+    // The hold is also cancelled when this widget's window is deactivated: the window of a field
+    // the slider sets, which counts even where the slider is a pop-up window of its own (never
+    // active itself).
+    void countWindowOf(QWidget* widget);
 
 signals:
     void begun();
@@ -66,9 +74,14 @@ protected:
 
 private:
     void end(bool taken);
+    // Whether this widget is the slider or lies in it: an event there is the slider's to handle.
+    bool inSlider(const QWidget* widget) const;
+    // Whether the deactivation of this window ends the hold.
+    bool counts(const QWidget* window) const;
 
     QPointer<QWidget> m_slider;
     std::function<void(int)> m_restore;
+    QList<QPointer<QWidget>> m_windowsOf;
     int m_handles = 0;
     int m_button = 0;
 };

@@ -32,6 +32,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,6 +86,17 @@ enum Event {
     DragReadBack,
     DragReadOther,
     DragReport,
+    // A hold that ends where the slider does not hear of it, each cancelled (nothing taken, the
+    // value in force shown, the window's keys and wheel delivered again): a menu popped up under
+    // the pointer takes the release; another widget that grabbed the mouse takes it; a move
+    // without the button reaches another widget (the release lost); the field's window
+    // deactivated during a pop-up drag while the field itself has no focus (the pop-up is a
+    // window of its own, never active); a modal message box opened during the drag.
+    DragMenu,
+    DragGrab,
+    DragMoveAway,
+    DragFieldAway,
+    DragModal,
     EventCount
 };
 constexpr int kFirstEvents = Away; // the events of the first version
@@ -94,7 +107,7 @@ inline const char* eventName(Event e)
         "read",  "change",    "bad",      "undo", "Return", "Up",   "Tab",       "reshow", "notice-end",
         "away",  "away-read", "minimise", "lock", "unlock", "drag", "drag-read", "click",  "press-read-release",
         "drag-lock", "drag-Escape", "drag-key", "drag-away", "drag-button", "drag-read-back", "drag-read-other",
-        "drag-report"};
+        "drag-report", "drag-menu", "drag-grab", "drag-move-away", "drag-field-away", "drag-modal"};
     return names[e];
 }
 
@@ -208,7 +221,8 @@ inline const QList<Kind>& allKinds()
         const QList<Event> firstNine = eventsOf({Read, Change, BadChange, Undo, Return, Up, Tab, Reshow, NoticeEnd});
         const QList<Event> window = eventsOf({Away, AwayRead, Minimise, Lock, Unlock});
         const QList<Event> drags = eventsOf({Drag, DragRead});
-        const QList<Event> holdEnds = eventsOf({DragLock, DragKey, DragAway, DragButton, DragReadBack, DragReport});
+        const QList<Event> holdEnds = eventsOf(
+            {DragLock, DragKey, DragAway, DragButton, DragReadBack, DragReport, DragMenu, DragGrab, DragMoveAway});
 
         Kind k;
         k.name = "address field";
@@ -243,7 +257,8 @@ inline const QList<Kind>& allKinds()
             k.returnResends = false;
             k.handle = Handle::Popup;
             k.events = firstNine + window + drags;
-            k.holdEnds = holdEnds + eventsOf({DragEscape}); // Escape closes the pop-up
+            // Escape closes the pop-up; the pop-up is a window of its own, its field's window counts.
+            k.holdEnds = holdEnds + eventsOf({DragEscape, DragFieldAway, DragModal});
             k.firstVersion = true;
             list << k;
         }
@@ -535,6 +550,13 @@ struct Model {
             grab();
             release(dragged);
             readText(answerTo(dragged));
+            return;
+        case DragMenu:
+        case DragGrab:
+        case DragMoveAway:
+        case DragFieldAway:
+        case DragModal:
+            grab(); // the hold cancelled: nothing taken, the value in force shown
             return;
         case Click:
         case PressReadRelease:
@@ -1236,6 +1258,35 @@ private:
             QTest::mouseMove(window, at.target->mapTo(at.target->window(), at.grab + at.by * i / 5));
     }
 
+    // What of a key and a wheel turn sent to the window's plain field does not reach it (a hold
+    // left open takes both); empty when both do.
+    QString keysAndWheelBlocked()
+    {
+        struct Counter : QObject {
+            int keys = 0;
+            int wheels = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                keys += event->type() == QEvent::KeyPress;
+                wheels += event->type() == QEvent::Wheel;
+                return false;
+            }
+        } counter;
+        m_next->installEventFilter(&counter);
+        QTest::keyClick(m_next, Qt::Key_Shift);
+        const QPoint at = m_next->rect().center();
+        QWheelEvent wheel(QPointF(at), QPointF(m_next->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_next, &wheel);
+        m_next->removeEventFilter(&counter);
+        QStringList lost;
+        if (counter.keys == 0)
+            lost << QStringLiteral("a key did not reach the window's other field");
+        if (counter.wheels == 0)
+            lost << QStringLiteral("a wheel turn did not reach the window's other field");
+        return lost.join(QLatin1String(", "));
+    }
+
     // Presses the kind's handle, moves it in steps, does what the event does during the drag, and
     // releases it, as the mouse does; w.dragged is the value it was let go at.
     bool drag(FieldView& w, const Model& before, Event event, QString* why)
@@ -1301,6 +1352,7 @@ private:
             return false;
         }
         QPoint end = at.grab + at.by;
+        bool released = false; // the release was let go during the event
         const auto readDuring = [&](const QString& read) {
             const QString dragged = at.value();
             const int position = at.position ? at.position() : 0;
@@ -1372,11 +1424,83 @@ private:
         case DragReport:
             w.answer = [&w](const QString& sent) { w.read(Model::answerTo(sent)); };
             break;
+        case DragMenu: {
+            // A menu the program pops up under the pointer: Qt hands the release to it.
+            QMenu menu;
+            menu.addAction(QStringLiteral("Copy"));
+            menu.popup(target->mapToGlobal(end));
+            if (!QTest::qWaitForWindowExposed(&menu, 2000)) {
+                *why = QStringLiteral("the menu did not show");
+                return false;
+            }
+            w.dragged = at.value();
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
+            released = true;
+            menu.close();
+            break;
+        }
+        case DragGrab:
+            // Another widget of the window takes the mouse during the hold: the release goes to it.
+            w.dragged = at.value();
+            m_next->grabMouse();
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
+            m_next->releaseMouse();
+            released = true;
+            break;
+        case DragMoveAway: {
+            w.dragged = at.value();
+            // The button let go where the program never heard of it; a move without the button
+            // reaches another widget of the window, delivered as Qt delivers it to the widget under
+            // the pointer. The release that still comes to the slider afterwards takes nothing.
+            const QPoint over = m_next->rect().center();
+            QMouseEvent move(QEvent::MouseMove, over, m_next->mapTo(m_next->window(), over),
+                             m_next->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(m_next, &move);
+            break;
+        }
+        case DragFieldAway:
+            w.dragged = at.value();
+            if (!activate(m_other.get())) {
+                *why = QStringLiteral("the other window did not become active");
+                return false;
+            }
+            break;
+        case DragModal: {
+            // A device's warning in a modal box: the window is blocked, and the release, let go
+            // while the box is open, reaches no widget.
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Module"), QStringLiteral("The module reports a fault."),
+                            QMessageBox::Ok, m_window.get());
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            if (!QTest::qWaitFor([&box] { return QApplication::activeWindow() == &box; }, 5000)) {
+                *why = QStringLiteral("the message box did not become active");
+                return false;
+            }
+            w.dragged = at.value();
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
+            released = true;
+            box.hide();
+            break;
+        }
         default:
             break;
         }
-        w.dragged = at.value();
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
+        if (event >= DragMenu && event <= DragModal) {
+            // Cancelled at once, before a pop-up slider is closed: the handle back at the press,
+            // the field no longer on the dragged value, the window's keys and wheel let through.
+            if (at.value() != was)
+                w.held << QStringLiteral("the handle stayed at %1, not back at %2").arg(at.value(), was);
+            if (w.input->text() == w.dragged && w.dragged != was)
+                w.held << QStringLiteral("the field still showed the dragged %1").arg(w.dragged);
+            const QString blocked = keysAndWheelBlocked();
+            if (!blocked.isEmpty())
+                w.held << QStringLiteral("after the hold was given up elsewhere: ") + blocked;
+        }
+        if (!released) {
+            if (w.dragged.isEmpty())
+                w.dragged = at.value();
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
+        }
         w.answer = nullptr;
         if (event == DragReadOther) {
             const QString other = kOtherRead;
@@ -1510,6 +1634,11 @@ private:
         case DragReadBack:
         case DragReadOther:
         case DragReport:
+        case DragMenu:
+        case DragGrab:
+        case DragMoveAway:
+        case DragFieldAway:
+        case DragModal:
             if (before.kind.handle == Handle::Popup && (event == DragEscape || event == DragKey || event == DragAway)
                 && !focusIn())
                 return false; // a key in the field itself, or the field left for another window
