@@ -145,6 +145,9 @@ int runDownloadChild(int argc, char** argv)
     const QString port = fx.addPtyPort(50);
     if (port.isEmpty())
         return 3;
+    // Not left to the bus scan, which counts the address as empty when a loaded machine holds
+    // the simulator's answers up beyond the response time.
+    fx.handler()->addPreDefinedDevice(port, kKillAddress, 0x0065);
     fx.openAll({port});
     KVDevice* device = fx.waitForDevice(port, kKillAddress, DevModeNormal, 30000);
     if (!device)
