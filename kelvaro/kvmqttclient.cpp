@@ -40,6 +40,8 @@ void initLibrary()
 constexpr std::chrono::milliseconds kGracefulDisconnect { 1000 };
 // Longest wait of the network thread for socket activity, so that a stop request is seen soon.
 constexpr int kLoopTimeoutMs = 50;
+// Pause between two writes of a graceful end while the socket takes no more.
+constexpr std::chrono::milliseconds kDisconnectWriteRetry { 1 };
 
 X509* certificateFromPem(const QByteArray& pem)
 {
@@ -308,28 +310,38 @@ struct KVMqttClient::Session
             postLoss(rc);
             return;
         }
-        bool stopping = false;
-        std::chrono::steady_clock::time_point deadline;
         for (;;) {
             if (quit.load()) {
-                if (!stopping) {
-                    stopping = true;
-                    if (!graceful.load())
-                        break;
-                    // The DISCONNECT packet (and whatever was queued before it) goes out in
-                    // the loop's next turn, which always runs: a thread that got no processor
-                    // for longer than the limit still sends it before it looks at the time.
-                    deadline = std::chrono::steady_clock::now() + kGracefulDisconnect;
-                    mosquitto_disconnect(mosq);
-                } else if (mosquitto_socket(mosq) < 0 || std::chrono::steady_clock::now() >= deadline) {
-                    break;
-                }
+                if (graceful.load())
+                    sendDisconnect();
+                break;
             }
             const int loopRc = mosquitto_loop(mosq, kLoopTimeoutMs, 1);
             if (loopRc != MOSQ_ERR_SUCCESS) {
                 postLoss(loopRc);
                 break;
             }
+        }
+    }
+
+    // Sends the DISCONNECT packet, after whatever was queued before it, by writes alone: once
+    // mosquitto_disconnect has run, libmosquitto takes any packet it reads (an acknowledgement
+    // or a message the broker sent meanwhile) as a protocol error and closes the socket without
+    // sending anything. The first write is always tried, so a thread that got no processor for
+    // longer than the limit still sends the packet; further writes, while the socket takes no
+    // more, only until the limit.
+    void sendDisconnect()
+    {
+        if (mosquitto_disconnect(mosq) != MOSQ_ERR_SUCCESS)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + kGracefulDisconnect;
+        for (;;) {
+            // Writing the DISCONNECT packet closes the socket.
+            const int rc = mosquitto_loop_write(mosq, 1);
+            if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(mosq) < 0
+                || std::chrono::steady_clock::now() >= deadline)
+                return;
+            std::this_thread::sleep_for(kDisconnectWriteRetry);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
+#include "kvregister.h"
 #include "kvregisterhelper.h"
 #include "vu50accesscodes.h"
 
@@ -130,6 +131,7 @@ void SeedShiftSESAMSpot::step()
         if (m_seedEmission->writeRegister(CalibrateCommand, true)) {
             setState(CalibratingEmission);
             restartTimer(m_timings.calibrationTimeoutMs);
+            askSeedEmission();
         } else {
             setState(Failed);
         }
@@ -143,6 +145,17 @@ void SeedShiftSESAMSpot::step()
     default:
         break;
     }
+}
+
+void SeedShiftSESAMSpot::askSeedEmission()
+{
+    // The register reports a read only when its value changes. A calibration may end while its
+    // command still waits for the acknowledgement (the reads that show it then come before this
+    // state), or between two polls (the register never shows it running, and 0 stays 0): one read
+    // asked for now is reported whatever it holds. Asked after the acknowledgement, it cannot be
+    // a value from before the command.
+    if (KVRegister* reg = m_seedEmission->getRegister())
+        reg->setReadRequest();
 }
 
 void SeedShiftSESAMSpot::setState(State state)

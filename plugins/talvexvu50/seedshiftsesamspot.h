@@ -70,6 +70,8 @@ private:
     void setState(State state);
     void applyState(State state);
     void restartTimer(int ms);
+    // Has the seed's emission register read once more and the read reported.
+    void askSeedEmission();
     bool unlockAccess();
     bool lockAccess();
     quint8 seedAddress() const;

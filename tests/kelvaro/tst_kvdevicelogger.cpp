@@ -145,6 +145,9 @@ int runDownloadChild(int argc, char** argv)
     const QString port = fx.addPtyPort(50);
     if (port.isEmpty())
         return 3;
+    // Not left to the bus scan, which counts the address as empty when a loaded machine holds
+    // the simulator's answers up beyond the response time.
+    fx.handler()->addPreDefinedDevice(port, kKillAddress, 0x0065);
     fx.openAll({port});
     KVDevice* device = fx.waitForDevice(port, kKillAddress, DevModeNormal, 30000);
     if (!device)
@@ -669,9 +672,18 @@ QString TestKVDeviceLogger::openPort(ControllerFixture& fx, QString* path, int s
         return QString();
     fx.scanOnly(1, 2);
     fx.handler()->setLogStatusRepeatMs(statusRepeatMs);
-    const QString port = fx.addPtyPort(30);
-    if (!port.isEmpty())
-        fx.openAll({port});
+    // A response time that a busy machine seldom outlasts, so that the downloads mostly run on
+    // a clean link there too.
+    const QString port = fx.addPtyPort(250);
+    if (port.isEmpty())
+        return port;
+    // The devices are entered as the port's predefined devices rather than left to the bus
+    // scan, which counts an address as empty when its queries go unanswered for the response
+    // time, as they can when a loaded machine holds the simulator up for longer.
+    const QList<QSharedPointer<SimDevice>> devices = fx.bus()->devices();
+    for (const auto& d : devices)
+        fx.handler()->addPreDefinedDevice(port, d->address(), d->moduleType());
+    fx.openAll({port});
     return port;
 }
 
@@ -813,15 +825,34 @@ void TestKVDeviceLogger::resumesAfterReopenWithoutDuplicates()
     dev->appendRecords(true, 10);
     dev->clearRecordReads();
     fx.openAll({port});
-    QVERIFY(fx.waitForDevice(port, 1, DevModeNormal));
+    KVDevice* reopened = fx.waitForDevice(port, 1, DevModeNormal);
+    QVERIFY(reopened);
     QTRY_COMPARE_WITH_TIMEOUT(raw.count(id, 2), 40, 30000);
     QCOMPARE(raw.records(id, 2).values(), dev->records(true));
     const QList<quint32> reads = dev->recordReads(true);
-    // The stored newest record is read once to verify it, then only the new ones.
-    QList<quint32> expected{29};
-    for (quint32 i = 30; i < 40; ++i)
-        expected << i;
-    QCOMPARE(reads.mid(0, expected.size()), expected);
+    const quint64 linkFaults = reopened->timeoutCount() + reopened->crcCount() + reopened->comCount();
+    if (linkFaults == 0) {
+        // The stored newest record is read once to verify it, then only the new ones.
+        QList<quint32> expected{29};
+        for (quint32 i = 30; i < 40; ++i)
+            expected << i;
+        QCOMPARE(reads.mid(0, expected.size()), expected);
+    } else {
+        // A request the link lost (an answer after the port's response time) is sent again, or
+        // the download goes on from the stored copy at the next status report: records are read
+        // again, but the reads still start with the verification of the stored newest record,
+        // never reach back before it and never run ahead of the download.
+        QStringList shown;
+        for (const quint32 index : reads)
+            shown << QString::number(index);
+        const QString what = QStringLiteral("reads %1, link faults %2").arg(shown.join(' ')).arg(linkFaults);
+        QVERIFY2(!reads.isEmpty() && reads.first() == 29, qPrintable(what));
+        quint32 highest = 29;
+        for (const quint32 index : reads) {
+            QVERIFY2(index >= 29 && index <= highest + 1, qPrintable(what));
+            highest = qMax(highest, index);
+        }
+    }
     fx.handler()->ControllerCloseAll();
     fx.handler()->stopDeviceLogger();
 }

@@ -74,6 +74,7 @@ private slots:
     void lostConnectionReportsDisconnectedBeforeError();
     void connectsWithMqtt311AndAcknowledgesPublishes();
     void disconnectFromHostIsImmediateAndSendsDisconnect();
+    void disconnectGoesOutWhileTheBrokerSends();
     void subscriptionReceivesMessagesThroughMosquitto();
     void tlsVerifiesBroker_data();
     void tlsVerifiesBroker();
@@ -195,6 +196,25 @@ void TstKVMqttClient::disconnectFromHostIsImmediateAndSendsDisconnect()
     QCOMPARE(client.error(), KVMqttClient::NoError);
     client.disconnectFromHost();
     QCOMPARE(log.events.size(), 2);
+}
+
+void TstKVMqttClient::disconnectGoesOutWhileTheBrokerSends()
+{
+    // The broker is still sending when the client ends the connection (here a burst of
+    // messages; an acknowledgement of an unsubscribe sent just before arrives the same way):
+    // what comes in then must not cost the DISCONNECT packet.
+    ScriptedMqttPeer peer;
+    QVERIFY(peer.listen());
+    KVMqttClient client;
+    aim(client, peer.port());
+    for (int round = 1; round <= 3; ++round) {
+        client.connectToHost();
+        QTRY_COMPARE(client.state(), KVMqttClient::Connected);
+        peer.sendPublishBurst(QStringLiteral("cfg/x"), "v", 20000);
+        client.disconnectFromHost();
+        QTRY_COMPARE(peer.disconnects, round);
+        QTRY_VERIFY(!peer.hasClient());
+    }
 }
 
 void TstKVMqttClient::subscriptionReceivesMessagesThroughMosquitto()

@@ -145,10 +145,9 @@ void ScriptedMqttPeer::handle(quint8 header, const QByteArray& body)
     emit packetReceived(type);
 }
 
-void ScriptedMqttPeer::send(quint8 header, const QByteArray& body)
+namespace {
+QByteArray packetOf(quint8 header, const QByteArray& body)
 {
-    if (!m_client)
-        return;
     QByteArray packet(1, char(header));
     int length = body.size();
     do {
@@ -159,7 +158,21 @@ void ScriptedMqttPeer::send(quint8 header, const QByteArray& body)
         packet.append(char(byte));
     } while (length);
     packet.append(body);
-    m_client->write(packet);
+    return packet;
+}
+
+QByteArray publishBody(const QString& topic, const QByteArray& payload)
+{
+    const QByteArray name = topic.toUtf8();
+    return u16(quint16(name.size())) + name + payload;
+}
+} // namespace
+
+void ScriptedMqttPeer::send(quint8 header, const QByteArray& body)
+{
+    if (!m_client)
+        return;
+    m_client->write(packetOf(header, body));
     m_client->flush();
 }
 
@@ -176,8 +189,20 @@ void ScriptedMqttPeer::sendPubAck(quint16 id)
 
 void ScriptedMqttPeer::sendPublish(const QString& topic, const QByteArray& payload)
 {
-    const QByteArray name = topic.toUtf8();
-    send(0x30, u16(quint16(name.size())) + name + payload);
+    send(0x30, publishBody(topic, payload));
+}
+
+void ScriptedMqttPeer::sendPublishBurst(const QString& topic, const QByteArray& payload, int count)
+{
+    if (!m_client)
+        return;
+    const QByteArray packet = packetOf(0x30, publishBody(topic, payload));
+    QByteArray burst;
+    burst.reserve(packet.size() * count);
+    for (int i = 0; i < count; ++i)
+        burst += packet;
+    m_client->write(burst);
+    m_client->flush();
 }
 
 void ScriptedMqttPeer::dropClient()

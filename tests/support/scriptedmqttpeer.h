@@ -41,6 +41,9 @@ public:
     void sendPubAck(quint16 id);
     // Sends a QoS 0 PUBLISH to the client.
     void sendPublish(const QString& topic, const QByteArray& payload);
+    // Sends count QoS 0 PUBLISH packets to the client in one write, so that they reach it
+    // together: its network thread is still taking them in for a while.
+    void sendPublishBurst(const QString& topic, const QByteArray& payload, int count);
     // Closes the client's connection without a word.
     void dropClient();
 

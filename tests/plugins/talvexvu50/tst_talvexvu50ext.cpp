@@ -97,6 +97,7 @@ private slots:
     void stretcherAndSettingsCommands();
     void serviceUnlockAndFactorySave();
     void ethernetNotWrittenOverNetwork();
+    void spotShiftRuns_data();
     void spotShiftRuns();
     void spotShiftTimesOutWithoutAccessWrites();
     void spotShiftRefusedGuardGivesError();
@@ -763,15 +764,31 @@ void TstTalvexVU50Ext::ethernetNotWrittenOverNetwork()
     QCOMPARE(rig->writes(from, Rig::Ethernet), QStringList());
 }
 
+void TstTalvexVU50Ext::spotShiftRuns_data()
+{
+    QTest::addColumn<bool>("calibrationEndsAtOnce");
+    // The seed of the device set calibrates for 300 ms.
+    QTest::newRow("calibration seen running") << false;
+    // The seed's emission register is 0 again before any read after the command: the end of the
+    // calibration is no change of the value the procedure saw. A busy machine gets there too
+    // when the command's acknowledgement, or the next poll, comes after the calibration's end.
+    QTest::newRow("calibration ended before the next read") << true;
+}
+
 void TstTalvexVU50Ext::spotShiftRuns()
 {
+    QFETCH(bool, calibrationEndsAtOnce);
     // The whole procedure to its end: time-outs that a loaded machine does not outlast while the
     // simulated modules report emission off and the calibration's end.
     SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
     timings.emissionOffTimeoutMs = HALVIO_TEST_WAIT_MS;
     timings.calibrationTimeoutMs = HALVIO_TEST_WAIT_MS;
     SeedShiftSESAMSpot::setDefaultTimings(timings);
-    QVERIFY(startReady());
+    QVERIFY(startReady([calibrationEndsAtOnce](SimBus* bus) {
+        if (calibrationEndsAtOnce)
+            installReaction(bus->device(Rig::Seed).data(), bus,
+                            R"({ "onWrite": "0x30", "when": "02", "value": "00" })");
+    }));
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     const int from = rig->frameCount();
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
