@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     : QWidget(parent)
@@ -70,7 +71,7 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     // without a change.
     m_input->entryState()->follow(
         m_slider->hold(), 0, m_input->handleField([this](double value) { return valueText(value, currentUnit()); }),
-        [this] { return m_slider->currentValue(); },
+        [this] { return handleValue(m_slider->currentValue()); },
         [this] { m_slider->setCurrentValue(m_input->savedText().toDouble()); });
 
     auto* row = new QHBoxLayout;
@@ -125,15 +126,46 @@ QString ComboSlider::valueText(double value, const ComboSliderUnit* unit) const
 
 void ComboSlider::takeHandleValue(double value)
 {
-    const ComboSliderUnit* unit = currentUnit();
-    if (!unit)
+    if (!currentUnit())
         return;
-    // The user's own value as the input shows it (taken when the hold ended), whatever was read
-    // while the handle was held.
-    const double v = m_slider->nearestStepValue(valueText(value, unit).toDouble());
+    // The user's own value as the input took it when the hold ended, whatever was read while the
+    // handle was held; the handle stands at it.
+    const double v = handleValue(value);
     m_slider->setCurrentValue(v);
     emit valueEntered(v);
     emit valueChanged(v);
+}
+
+double ComboSlider::handleValue(double value) const
+{
+    const ComboSliderUnit* unit = currentUnit();
+    if (!unit)
+        return value;
+    const double lo = std::min(unit->minValue(), unit->maxValue());
+    const double hi = std::max(unit->minValue(), unit->maxValue());
+    const bool stepped = unit->scaleType() == ScaleSlider::Stepped || unit->scaleType() == ScaleSlider::SteppedSignificant;
+    if (stepped) {
+        // The steps are the unit's values, as for a typed one: the nearest within the range (of
+        // two as near, the upper).
+        const double v = std::isnan(value) ? lo : value;
+        double nearest = std::numeric_limits<double>::quiet_NaN();
+        for (double step : unit->stepList()) {
+            if (lo <= step && step <= hi && (std::isnan(nearest) || std::fabs(step - v) <= std::fabs(nearest - v)))
+                nearest = step;
+        }
+        if (!std::isnan(nearest))
+            return nearest;
+    }
+    int decimals = unit->precision();
+    if (unit->significantDigits()) {
+        // The decimals the input shows for a number of this size.
+        const double v = std::isnan(value) ? lo : std::max(lo, std::min(hi, value));
+        if (v != 0.0 && std::isfinite(v))
+            decimals -= 1 + static_cast<int>(std::floor(std::log10(std::fabs(v))));
+        else
+            decimals -= 1;
+    }
+    return shownNumberInRange(value, lo, hi, decimals);
 }
 
 QString ComboSlider::typedValue(const QString& text, double* value) const

@@ -89,6 +89,10 @@ private:
     // The handle was let go at this value, other than the value at the press: the user's value,
     // reported once (the input took it when the hold ended).
     void takeHandleValue(double value);
+    // The value a release of the handle at this value takes: the unit's step nearest to it within
+    // the unit's range on a scale of steps, else the number the input shows for it within the range
+    // in force (shownNumberInRange), whatever changed while the handle was held.
+    double handleValue(double value) const;
     QString valueText(double value, const ComboSliderUnit* unit) const;
 
     ComboBox* m_scaleCombo = nullptr;

@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 #include <QtGui/QKeyEvent>
 
+#include <algorithm>
 #include <cmath>
 
 QString numberWithSignificantDigits(double value, int digits)
@@ -68,6 +69,29 @@ double significantNudgeStep(const QString& text, int digits)
         }
     }
     return std::fabs(changed.toDouble());
+}
+
+double shownNumberInRange(double value, double minimum, double maximum, int decimals)
+{
+    const double lo = std::min(minimum, maximum);
+    const double hi = std::max(minimum, maximum);
+    if (std::isnan(value))
+        value = lo;
+    value = std::max(lo, std::min(hi, value));
+    if (!std::isfinite(value))
+        return value;
+    // The number shown for x, read back; n units of the last shown digit away from it.
+    const double unit = std::pow(10.0, -decimals);
+    const auto shown = [decimals, unit](double x, int n) {
+        if (decimals >= 0)
+            return QString::number(QString::number(x, 'f', decimals).toDouble() + n * unit, 'f', decimals).toDouble();
+        return (std::floor(x / unit + 0.5) + n) * unit;
+    };
+    const double rounded = shown(value, 0);
+    if (lo <= rounded && rounded <= hi)
+        return rounded;
+    const double inside = shown(value, rounded > hi ? -1 : 1);
+    return lo <= inside && inside <= hi ? inside : value;
 }
 
 LineEditNumber::LineEditNumber(QWidget* parent)

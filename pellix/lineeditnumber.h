@@ -14,6 +14,13 @@ PELLIX_EXPORT QString numberWithSignificantDigits(double value, int digits);
 PELLIX_EXPORT QString numberWithoutTrailingZeros(double value, int decimals);
 // One unit of the digits-th significant digit of a shown number: "12.3" with 3 gives 0.1.
 PELLIX_EXPORT double significantNudgeStep(const QString& text, int digits);
+// The number a field that shows this many decimals takes for a value (a handle's): brought into
+// the range (its ends in either order), rounded to the decimals as the field shows it and read
+// back from that text, so that what the field shows, where its handle stands and what it sends are
+// one number. Where the rounding would leave the range (an end that is no number of the
+// decimals), the nearest number of the decimals inside it; the end itself when there is none.
+// Negative decimals round to whole tens, hundreds and so on. Not a number gives the lower end.
+PELLIX_EXPORT double shownNumberInRange(double value, double minimum, double maximum, int decimals);
 
 // LineEdit for numbers: keeps number characters only, reports the number on every change and
 // on commit, nudges with a step, and holds back texts set by the program for 250 ms after a

@@ -2,6 +2,7 @@
 
 #include "entrystate.h"
 #include "fieldmark.h"
+#include "lineeditnumber.h"
 
 #include "marvomainwindow.h"
 #include "scalesliderng.h"
@@ -215,6 +216,11 @@ void LineEditNumberNGBase::showValueInForce()
 void LineEditNumberNGBase::takeHandleValue(double value)
 {
     m_editTimer->stop();
+    // The number the field shows for the handle's value, within the range and at the precision in
+    // force now (either may have changed while the handle was held): the field, the handle and the
+    // report give that one number. Beyond the range is plus infinity where infinity is allowed.
+    if (!(m_infinityEnabled && value > std::max(m_minimum, m_maximum)))
+        value = shownNumberInRange(value, m_minimum, m_maximum, m_valuePrecision);
     setEditValue(value);
     setCurValue(m_editValue);
     // The user's own value: taken at once, whatever was read while the handle was held.

@@ -27,7 +27,8 @@ class QTimer;
 // current value); an arrow step is taken at once and ends any refusal. Pressing the pop-up
 // slider's handle ends an entry not yet committed (nothing is taken for it); while it is held the
 // field shows its value and setValue waits, and its release at another value takes that value
-// once, as a step. A hold that ends without a change (released where it was pressed, the pop-up
+// once, as a step, as the field shows it within the range and precision in force at the release
+// (the handle then stands at it, and exactly that number is reported). A hold that ends without a change (released where it was pressed, the pop-up
 // closed by a key, by leaving the field or by another window) takes nothing: the field and the
 // handle show the value in force, a value set meanwhile included.
 // Disabling the field takes nothing: the entry gives way to the current value.
@@ -65,7 +66,9 @@ public:
     // press ends an entry not yet committed (nothing reported, setValue waits), a move shows the
     // handle's value as the edit value, a release at another value takes it as the current value
     // (as an arrow step is; the owner reports it), and a hold ended without a change shows the
-    // value in force. None of them reports.
+    // value in force. None of them reports. The value taken is the number the field shows for the
+    // handle's, within the range and at the precision in force at the release; the owner sets
+    // its handle to value() and reports that.
     EntryState::HandleField handleField();
     EntryState* entryState() const { return m_entry; }
 

@@ -40,21 +40,26 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
     // without a change shows the value in force.
     const auto text = [this](double value) { return QString::number(value, 'f', m_precision); };
     m_startInput->entryState()->follow(
-        m_slider->hold(), 0, m_startInput->handleField(text), [this] { return m_slider->currentValueMin(); },
+        m_slider->hold(), 0, m_startInput->handleField(text),
+        [this] { return rowValue(m_slider->currentValueMin(), true); },
         [this] { m_slider->setCurrentStartValue(m_startValue, false); });
     m_stopInput->entryState()->follow(
-        m_slider->hold(), 1, m_stopInput->handleField(text), [this] { return m_slider->currentValueMax(); },
+        m_slider->hold(), 1, m_stopInput->handleField(text),
+        [this] { return rowValue(m_slider->currentValueMax(), false); },
         [this] { m_slider->setCurrentStopValue(m_stopValue, false); });
-    // A handle's value settled (released, the wheel, or pushed by the other) is the panel's own.
+    // A handle's value settled (released, the wheel, or pushed by the other) is the panel's own, as
+    // its input shows it; the handle stands at it.
     connect(m_slider, &RangedScaleSlider::startHandleFinishedMoving, this, [this](double value) {
-        m_startValue = value;
-        setStartInput(value);
-        emit startValueChanged(value);
+        m_startValue = rowValue(value, true);
+        m_slider->setCurrentStartValue(m_startValue, false);
+        setStartInput(m_startValue);
+        emit startValueChanged(m_startValue);
     });
     connect(m_slider, &RangedScaleSlider::stopHandleFinishedMoving, this, [this](double value) {
-        m_stopValue = value;
-        setStopInput(value);
-        emit stopValueChanged(value);
+        m_stopValue = rowValue(value, false);
+        m_slider->setCurrentStopValue(m_stopValue, false);
+        setStopInput(m_stopValue);
+        emit stopValueChanged(m_stopValue);
     });
 }
 
@@ -120,6 +125,12 @@ QString RangedInputSlider::refusal(const QString& text, double min, double max) 
 {
     double value = 0.0;
     return FieldMark::numberRefusal(text, &value, min, max, m_precision, unitText());
+}
+
+double RangedInputSlider::rowValue(double value, bool start) const
+{
+    return start ? shownNumberInRange(value, m_startMin, m_startMax, m_precision)
+                 : shownNumberInRange(value, m_stopMin, m_stopMax, m_precision);
 }
 
 void RangedInputSlider::checkStartInput(double value)

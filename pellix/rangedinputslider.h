@@ -17,7 +17,10 @@ class RangedScaleSlider;
 // is marked with the range, shows the value in force again (told as not taken for a few seconds
 // once the user leaves it) and nothing is reported. Pressing a handle ends an entry not yet
 // committed in its row's input (nothing is reported for it); while the handle is held, the input
-// shows its value and the setters move neither, and the release is reported once.
+// shows its value and the setters move neither, and the release is reported once. A handle's value
+// is taken as its input shows it, at the precision and within the row's range in force when it
+// settles (a range or precision changed while the handle was held included): the input, the handle
+// and the report give that one number.
 class PELLIX_EXPORT RangedInputSlider : public RangedInputPanel
 {
     Q_OBJECT
@@ -47,6 +50,9 @@ public slots:
 private:
     // The reason a typed text is no number in [min, max], empty when it is one.
     QString refusal(const QString& text, double min, double max) const;
+    // The value a handle settled at (released, the wheel, pushed by the other) gives its row: the
+    // number its input shows for it, within the row's range in force (shownNumberInRange).
+    double rowValue(double value, bool start) const;
 
     LineEditNumber* m_startInput = nullptr;
     LineEditNumber* m_stopInput = nullptr;

@@ -33,13 +33,13 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
     // readings back, and the release leaves it showing the value taken. The other row takes its
     // readings meanwhile.
     m_startInput->entryState()->follow(
-        m_slider->hold(), 0, m_startInput->handleField(), [this] { return m_slider->value0(); },
+        m_slider->hold(), 0, handleField(0), [this] { return m_slider->value0(); },
         [this] {
             m_slider->setValue0(m_startInput->value());
             showSliderValues();
         });
     m_stopInput->entryState()->follow(
-        m_slider->hold(), 1, m_stopInput->handleField(), [this] { return m_slider->value1(); },
+        m_slider->hold(), 1, handleField(1), [this] { return m_slider->value1(); },
         [this] {
             m_slider->setValue1(m_stopInput->value());
             showSliderValues();
@@ -47,6 +47,32 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
 }
 
 RangedInputSliderNG::~RangedInputSliderNG() = default;
+
+EntryState::HandleField RangedInputSliderNG::handleField(int handle)
+{
+    LineEditNumberNG* input = handle == 0 ? m_startInput : m_stopInput;
+    EntryState::HandleField field = input->handleField();
+    // The release is taken as the row's input shows it, within the range and precision in force;
+    // the handle stands at that value before the slider reports it. Should the slider's order and
+    // distance rules move the other value with it, that change is shown and reported too.
+    field.take = [this, handle, input, take = field.take](double value) {
+        take(value);
+        const double other = handle == 0 ? m_slider->value1() : m_slider->value0();
+        if (handle == 0)
+            m_slider->setValue0(input->value());
+        else
+            m_slider->setValue1(input->value());
+        showSliderValues();
+        if (handle == 0 && m_slider->value1() != other) {
+            emit stopValueChanging(m_slider->value1());
+            emit stopValueChanged(m_slider->value1());
+        } else if (handle == 1 && m_slider->value0() != other) {
+            emit startValueChanging(m_slider->value0());
+            emit startValueChanged(m_slider->value0());
+        }
+    };
+    return field;
+}
 
 double RangedInputSliderNG::startValue() const
 {

@@ -2,6 +2,7 @@
 
 #include "pellix_global.h"
 
+#include "entrystate.h"
 #include "rangedinputpanel.h"
 
 class LineEditNumberNG;
@@ -12,7 +13,8 @@ class ScaleSliderNG;
 // the allowed handle distance. The widget's values are the slider's. Pressing a handle ends an
 // entry not yet committed in its row's input (nothing is taken for it); while the handle is held
 // the input shows its value and keeps readings back, and after the release it shows the value
-// taken.
+// taken: the number it shows for the handle's, within the range and precision in force at the
+// release, which is where the handle then stands and what is reported.
 class PELLIX_EXPORT RangedInputSliderNG : public RangedInputPanel
 {
     Q_OBJECT
@@ -52,6 +54,8 @@ private slots:
     void stopValueSliderChanged(double value);
 
 private:
+    // The part of a row's input (handle 0 the start, 1 the stop) in its handle's drag.
+    EntryState::HandleField handleField(int handle);
     void showSliderValues();
     void relayInputChange(int handle, double value);
 

@@ -165,6 +165,10 @@ void ScaleSlider::setRange(double minValue, double maxValue)
         break; // the step list gives the range
     }
     calculateLabelValues();
+    // The handle stands at its value on the new scale; a held one stays under the pointer until
+    // its hold ends.
+    if (!m_hold || !m_hold->isHeld())
+        updateHandle();
 }
 
 void ScaleSlider::setCurrentValue(double currentValue)

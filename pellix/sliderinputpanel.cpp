@@ -53,8 +53,15 @@ void SliderInputPanel::connectParts()
     });
     connect(slider, &ScaleSliderNG::valueChanged0, this, &SliderInputPanel::valueChanged);
     connect(input, &LineEditNumberNG::valueChanged, slider, &ScaleSliderNG::changeValue0);
+    // The release is taken as the input shows it, within the range and precision in force; the
+    // handle stands at that value before the slider reports it.
+    EntryState::HandleField field = input->handleField();
+    field.take = [this, take = field.take](double value) {
+        take(value);
+        slider->setValue0(input->value());
+    };
     input->entryState()->follow(
-        slider->hold(), 0, input->handleField(), [this] { return slider->value0(); },
+        slider->hold(), 0, field, [this] { return slider->value0(); },
         [this] { slider->setValue0(input->value()); });
 }
 

@@ -14,7 +14,9 @@
 // entry in the input drives the slider, which reports both. setValue moves both parts silently,
 // except while the user holds the handle: then neither moves, the input showing the handle's value
 // (pressing the handle ends an entry not yet committed in the input, nothing taken for it), and
-// the release leaves the input showing the value it took.
+// the release leaves the input showing the value it took: the number it shows for the handle's,
+// within the range and precision in force at the release, which is where the handle then stands
+// and what valueChanged reports.
 // The concrete panels add their title and choose the layout.
 class PELLIX_EXPORT SliderInputPanel : public QWidget
 {

@@ -59,6 +59,10 @@ namespace EntryModel {
 // field; other sliders change nothing); another window activated; a second mouse button pressed
 // and let go; the handle moved back where it was pressed after a read; a read of the range's other
 // row; the device's answer set from the release's own report.
+// The values a release takes: the handle let go after a read narrowed the range to below the
+// dragged value (a whole number between the press and the handle; the range back afterwards), or
+// cut the precision to whole numbers (back at tenths afterwards, with the device's read of the value
+// sent).
 enum Event {
     Read,
     Change,
@@ -97,6 +101,9 @@ enum Event {
     DragMoveAway,
     DragFieldAway,
     DragModal,
+    // A release under a range or precision that a read changed during the hold.
+    DragShrink,
+    DragPrecision,
     EventCount
 };
 constexpr int kFirstEvents = Away; // the events of the first version
@@ -107,7 +114,8 @@ inline const char* eventName(Event e)
         "read",  "change",    "bad",      "undo", "Return", "Up",   "Tab",       "reshow", "notice-end",
         "away",  "away-read", "minimise", "lock", "unlock", "drag", "drag-read", "click",  "press-read-release",
         "drag-lock", "drag-Escape", "drag-key", "drag-away", "drag-button", "drag-read-back", "drag-read-other",
-        "drag-report", "drag-menu", "drag-grab", "drag-move-away", "drag-field-away", "drag-modal"};
+        "drag-report", "drag-menu", "drag-grab", "drag-move-away", "drag-field-away", "drag-modal",
+        "drag-shrink", "drag-precision"};
     return names[e];
 }
 
@@ -166,6 +174,7 @@ struct Kind {
     bool pressTakesFocus = false; // the handle's slider takes the keyboard on a press
     QList<Event> events;         // the events of its sequences
     QList<Event> holdEnds;       // the ends of a handle's hold, in sequences of their own
+    QList<Event> valueEnds;      // releases under a range or precision changed during the hold
     bool firstVersion = false;   // the kind's rows of the first version stay as they were
 
     bool isToggle() const { return toggle; }
@@ -223,6 +232,7 @@ inline const QList<Kind>& allKinds()
         const QList<Event> drags = eventsOf({Drag, DragRead});
         const QList<Event> holdEnds = eventsOf(
             {DragLock, DragKey, DragAway, DragButton, DragReadBack, DragReport, DragMenu, DragGrab, DragMoveAway});
+        const QList<Event> valueEnds = eventsOf({DragShrink, DragPrecision});
 
         Kind k;
         k.name = "address field";
@@ -259,6 +269,7 @@ inline const QList<Kind>& allKinds()
             k.events = firstNine + window + drags;
             // Escape closes the pop-up; the pop-up is a window of its own, its field's window counts.
             k.holdEnds = holdEnds + eventsOf({DragEscape, DragFieldAway, DragModal});
+            k.valueEnds = valueEnds;
             k.firstVersion = true;
             list << k;
         }
@@ -273,6 +284,7 @@ inline const QList<Kind>& allKinds()
         k.handle = Handle::Slider;
         k.events = firstNine + window + drags;
         k.holdEnds = holdEnds;
+        k.valueEnds = valueEnds;
         k.firstVersion = true;
         list << k;
 
@@ -321,6 +333,7 @@ inline const QList<Kind>& allKinds()
             k.pressTakesFocus = true;
             k.events = eventsOf({Read, Change, BadChange, Return, Up, Tab, Drag, DragRead, Lock, Unlock});
             k.holdEnds = holdEnds;
+            k.valueEnds = valueEnds;
             list << k;
         }
 
@@ -558,6 +571,16 @@ struct Model {
         case DragModal:
             grab(); // the hold cancelled: nothing taken, the value in force shown
             return;
+        case DragShrink:
+            grab();
+            release(dragged); // the range's end the handle shows
+            return;
+        case DragPrecision:
+            grab();
+            release(dragged);
+            shown = QString::number(dragged.toDouble(), 'f', 0); // the whole number taken
+            readText(dragged); // the device's read of it at tenths again
+            return;
         case Click:
         case PressReadRelease:
         case EventCount:
@@ -725,6 +748,14 @@ struct FieldView {
     std::function<QString()> otherShown;
     // Called once with the next value sent, as the device's answer would be.
     std::function<void(const QString&)> answer;
+    // The numbers sent, as sent; the kind's range (low to high) and a read of another range or
+    // precision; the value in force as the field holds it, where that is not the handle's.
+    QList<double> sentValues;
+    double low = 0.0;
+    double high = 100.0;
+    std::function<void(double, double)> readRange;
+    std::function<void(int)> readPrecision;
+    std::function<double()> valueInForce;
 
     FieldView(const Kind& kind, QVBoxLayout* column, const ExtraBuilder& extra)
         : view(new QWidget)
@@ -734,6 +765,7 @@ struct FieldView {
         layout->setContentsMargins(0, 0, 0, 0);
         QWidget* context = view.get();
         const auto sendNumber = [this](double value) {
+            sentValues << value;
             sent << QString::number(value, 'f', 1);
             if (answer) {
                 const auto answerNow = std::move(answer);
@@ -774,8 +806,14 @@ struct FieldView {
         } else if (kind.handle == Handle::Slider) {
             auto* combo = new ComboSlider(0);
             auto* scale = new ComboSliderScale(QStringLiteral("Power"));
-            scale->addUnit(new ComboSliderUnit(QStringLiteral("%"), 0, 100, 1));
+            auto* unit = new ComboSliderUnit(QStringLiteral("%"), 0, 100, 1);
+            scale->addUnit(unit);
             combo->addScale(scale);
+            readRange = [combo](double lo, double hi) { combo->setUnitRange(0, 0, lo, hi); };
+            readPrecision = [combo, unit](int decimals) {
+                unit->setPrecision(decimals);
+                combo->updateSlider();
+            };
             QObject::connect(combo, &ComboSlider::valueChanged, context, sendNumber);
             read = [combo](const QString& text) { combo->setValue(text.toDouble()); };
             input = combo->getLineInput();
@@ -785,6 +823,15 @@ struct FieldView {
         } else if (kind.handle == Handle::RangeStart || kind.handle == Handle::RangeStop) {
             RangedInputSlider* panel = SliderTest::rangeTwoToFifty();
             const bool start = kind.handle == Handle::RangeStart;
+            low = 2.0;
+            high = 50.0;
+            readRange = [panel, start](double lo, double hi) {
+                if (start)
+                    panel->setStartRange(lo, hi);
+                else
+                    panel->setStopRange(lo, hi);
+            };
+            readPrecision = [panel](int decimals) { panel->setPrecision(decimals); };
             if (start) {
                 QObject::connect(panel, &RangedInputSlider::startValueChanged, context, sendNumber);
                 QObject::connect(panel, &RangedInputSlider::stopValueChanged, context, sendOther);
@@ -826,6 +873,8 @@ struct FieldView {
                 panel->setFixedHeight(260);
             QObject::connect(panel, &SliderInputPanel::valueChanged, context, sendNumber);
             read = [panel](const QString& text) { panel->setValue(text.toDouble()); };
+            readRange = [panel](double lo, double hi) { panel->setRange(lo, hi, true); };
+            readPrecision = [panel](int decimals) { panel->setValuePrecision(decimals); };
             input = panel->input;
             panelSlider = panel->slider;
             handleShown = [this, tenths] { return tenths(panelSlider->value0()); };
@@ -842,6 +891,9 @@ struct FieldView {
             field->popUpSliderEnable(true, false);
             QObject::connect(field, &LineEditNumberNGBase::valueChanged, context, sendNumber);
             read = [field](const QString& text) { field->setValue(text.toDouble()); };
+            readRange = [field](double lo, double hi) { field->setRange(lo, hi, true); };
+            readPrecision = [field](int decimals) { field->setValuePrecision(decimals); };
+            valueInForce = [field] { return field->value(); };
             input = field;
             // The pop-up's handle stands at the field's value in force (the field itself may
             // show the user's value while reads wait).
@@ -858,6 +910,13 @@ struct FieldView {
             QObject::connect(panel, &RangedInputSliderNG::stopValueChanged, context, sendOther);
             read = [panel](const QString& text) { panel->setStartValue(text.toDouble()); };
             readOther = [panel](const QString& text) { panel->setStopValue(text.toDouble()); };
+            // The whole range back brings the stop's read of 100 back too.
+            readRange = [this, panel](double lo, double hi) {
+                panel->setRange(lo, hi, true);
+                if (lo == low && hi == high)
+                    panel->setStopValue(100);
+            };
+            readPrecision = [panel](int decimals) { panel->setPrecision(decimals); };
             const QList<LineEditNumberNG*> inputs =
                 panel->findChildren<LineEditNumberNG*>(QString(), Qt::FindDirectChildrenOnly);
             for (LineEditNumberNG* field : inputs)
@@ -1055,6 +1114,24 @@ inline QList<QList<Event>> sequencesOf(const Kind& kind)
             ++n;
         }
     }
+    // The releases under a changed range or precision: each after and before every event of the
+    // kind, and each after an entry, a step or a read and followed by a read or leaving.
+    const QList<Event> withValueEnds = withEnds + kind.valueEnds;
+    for (Event end : kind.valueEnds) {
+        for (Event e : withValueEnds) {
+            for (const QList<Event>& pair : {QList<Event>{e, end}, QList<Event>{end, e}}) {
+                if (doable(pair) && !all.contains(pair))
+                    all << pair;
+            }
+        }
+        for (Event before : {Change, Up, Read}) {
+            for (Event after : {Read, Tab}) {
+                const QList<Event> three{before, end, after};
+                if (kind.events.contains(before) && doable(three))
+                    all << three;
+            }
+        }
+    }
     return all;
 }
 
@@ -1192,6 +1269,7 @@ private:
         QPoint grab;
         QPoint by;
         std::function<QString()> value; // the value the handle stands at
+        std::function<double()> raw;    // the same, as the slider holds it
         std::function<int()> position;  // where the handle is drawn (none: not followed)
         std::unique_ptr<QSignalSpy> grabbed;
     };
@@ -1203,6 +1281,7 @@ private:
             at->grab = QPoint(w.slider->handlePosition() + 17, 17);
             at->by = QPoint((w.slider->currentValue() < 50 ? 1 : -1) * w.slider->width() * 26 / 100, 0);
             at->value = [s = w.slider] { return QString::number(s->currentValue(), 'f', 1); };
+            at->raw = [s = w.slider] { return s->currentValue(); };
             at->position = [s = w.slider] { return s->handlePosition(); };
             at->grabbed = std::make_unique<QSignalSpy>(w.slider, &ScaleSlider::handleGrapped);
             return true;
@@ -1219,6 +1298,7 @@ private:
             at->value = [r = w.range, start] {
                 return QString::number(start ? r->currentValueMin() : r->currentValueMax(), 'f', 1);
             };
+            at->raw = [r = w.range, start] { return start ? r->currentValueMin() : r->currentValueMax(); };
             at->position = [r = w.range, start] {
                 return start ? r->startHandlePosition() : r->stopHandlePosition();
             };
@@ -1238,6 +1318,7 @@ private:
                          ? QPoint(towards * (s->width() - 2 * s->sideMargins() - handleSize) * 26 / 100, 0)
                          : QPoint(0, -towards * (s->height() - handleSize) * 26 / 100);
             at->value = [s] { return QString::number(s->value0(), 'f', 1); };
+            at->raw = [s] { return s->value0(); };
             at->grabbed = std::make_unique<QSignalSpy>(s, &ScaleSliderNG::handleGrapped);
             return true;
         }
@@ -1496,12 +1577,38 @@ private:
             if (!blocked.isEmpty())
                 w.held << QStringLiteral("after the hold was given up elsewhere: ") + blocked;
         }
+        // A read narrows the range to a whole number between the press and the handle, on the side
+        // the handle went, or cuts the precision to whole numbers: the release takes the range's
+        // end, or the handle's value as a whole number.
+        double low = w.low;
+        double high = w.high;
+        double expected = 0.0;
+        const int sentBefore = w.sentValues.size();
+        if (event == DragShrink) {
+            const double pressed = was.toDouble();
+            expected = std::round((pressed + at.raw()) / 2);
+            (at.raw() > pressed ? high : low) = expected;
+            w.readRange(low, high);
+        } else if (event == DragPrecision) {
+            expected = QString::number(at.raw(), 'f', 0).toDouble();
+            w.readPrecision(0);
+        }
         if (!released) {
-            if (w.dragged.isEmpty())
+            if (w.dragged.isEmpty() || event == DragShrink || event == DragPrecision)
                 w.dragged = at.value();
             QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(end));
         }
         w.answer = nullptr;
+        if (event == DragShrink || event == DragPrecision) {
+            checkTaken(w, at, event, sentBefore, expected, low, high);
+            w.dragged = QString::number(expected, 'f', 1);
+            if (event == DragShrink) {
+                w.readRange(w.low, w.high);
+            } else {
+                w.readPrecision(1);
+                w.read(w.dragged); // the device's read of the value sent
+            }
+        }
         if (event == DragReadOther) {
             const QString other = kOtherRead;
             if (w.otherShown() != other)
@@ -1515,6 +1622,37 @@ private:
             return false;
         }
         return true;
+    }
+
+    // After a release under a range or precision a read changed during the hold: one number sent,
+    // the expected one, and it is what the input shows at the precision in force, what the field
+    // takes for that text typed, and where the handle stands.
+    static void checkTaken(FieldView& w, const HandleAt& at, Event event, int sentBefore, double expected, double low,
+                           double high)
+    {
+        const auto number = [](double v) { return QString::number(v, 'g', 17); };
+        const QString what = QLatin1String(event == DragShrink ? "range shrunk to " : "precision 0 in ")
+                             + QStringLiteral("%1 to %2 during the hold: ").arg(number(low), number(high));
+        if (w.sentValues.size() != sentBefore + 1) {
+            w.held << what + QStringLiteral("%1 numbers sent").arg(w.sentValues.size() - sentBefore);
+            return;
+        }
+        const double sent = w.sentValues.last();
+        const int decimals = event == DragPrecision ? 0 : 1;
+        const QString shown = w.input->text();
+        if (sent != expected)
+            w.held << what + QStringLiteral("sent %1, not %2").arg(number(sent), number(expected));
+        if (shown != QString::number(sent, 'f', decimals) || shown.toDouble() != sent)
+            w.held << what + QStringLiteral("sent %1 while the input shows \"%2\"").arg(number(sent), shown);
+        double typed = 0.0;
+        if (!FieldMark::numberRefusal(shown, &typed, low, high, decimals).isEmpty())
+            w.held << what + QStringLiteral("the input shows \"%1\", which the field refuses typed").arg(shown);
+        else if (typed != sent)
+            w.held << what + QStringLiteral("\"%1\" typed is %2, not the %3 sent").arg(shown, number(typed), number(sent));
+        if (at.raw() != sent)
+            w.held << what + QStringLiteral("the handle stands at %1, not at the %2 sent").arg(number(at.raw()), number(sent));
+        if (w.valueInForce && w.valueInForce() != sent)
+            w.held << what + QStringLiteral("the field holds %1, not the %2 sent").arg(number(w.valueInForce()), number(sent));
     }
 
     // Does to the field what the user or the device does in the event; false when the event
@@ -1639,6 +1777,8 @@ private:
         case DragMoveAway:
         case DragFieldAway:
         case DragModal:
+        case DragShrink:
+        case DragPrecision:
             if (before.kind.handle == Handle::Popup && (event == DragEscape || event == DragKey || event == DragAway)
                 && !focusIn())
                 return false; // a key in the field itself, or the field left for another window

@@ -115,6 +115,8 @@ private slots:
     void typedThenDragged();
     void editTimeoutRestoresValue();
     void unitRangeChanges();
+    void releaseUnderAChangedUnit_data();
+    void releaseUnderAChangedUnit();
     void enabledAndBackground();
 };
 
@@ -635,6 +637,70 @@ void tst_ComboSlider::unitRangeChanges()
     w.setUnitRange(-1, 0, 0, 10);
     QCOMPARE(scale->unit(0)->maxValue(), 50.0);
     QCOMPARE(scale->unit(-1), nullptr);
+}
+
+void tst_ComboSlider::releaseUnderAChangedUnit_data()
+{
+    QTest::addColumn<double>("maxHeld");      // the unit's maximum a read sets during the hold, 0: none
+    QTest::addColumn<int>("precisionHeld");   // the unit's precision a read sets during the hold, -1: none
+    QTest::addColumn<double>("sent");
+    QTest::addColumn<QString>("shown");
+    // The handle held at 31.33 (20 and 34 px of 300).
+    QTest::newRow("unchanged") << 0.0 << -1 << 31.3 << QStringLiteral("31.3");
+    QTest::newRow("range shrunk to 15") << 15.0 << -1 << 15.0 << QStringLiteral("15.0");
+    // An end that is no number of the precision: the nearest number inside the range.
+    QTest::newRow("range shrunk to 15.06") << 15.06 << -1 << 15.0 << QStringLiteral("15.0");
+    QTest::newRow("precision 0") << 0.0 << 0 << 31.0 << QStringLiteral("31");
+    QTest::newRow("range shrunk to 15, precision 2") << 15.0 << 2 << 15.0 << QStringLiteral("15.00");
+}
+
+// A read that narrows the unit's range or changes its precision while the handle is held: the
+// release takes the number the input shows for the handle, within the range in force, and the
+// handle stands at it; the same text typed is taken as that number too.
+void tst_ComboSlider::releaseUnderAChangedUnit()
+{
+    QFETCH(double, maxHeld);
+    QFETCH(int, precisionHeld);
+    QFETCH(double, sent);
+    QFETCH(QString, shown);
+    ComboSlider w(0);
+    const Fixture f = inspect(&w);
+    auto* scale = powerScale();
+    w.addScale(scale);
+    w.resize(335, 120);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(f.slider->width(), 335);
+    w.setValue(20);
+    QList<double> changed;
+    connect(&w, &ComboSlider::valueChanged, &w, [&changed](double v) { changed << v; });
+
+    const int centre = f.slider->handlePosition() + 17;
+    QTest::mousePress(f.slider, Qt::LeftButton, {}, QPoint(centre, 17));
+    sendMove(f.slider, QPoint(centre + 34, 17));
+    QCOMPARE(f.input->text(), QStringLiteral("31.3"));
+    if (precisionHeld >= 0)
+        scale->unit(0)->setPrecision(precisionHeld);
+    if (maxHeld > 0.0)
+        w.setUnitRange(0, 0, 0, maxHeld);
+    else
+        w.updateSlider();
+    QTest::mouseRelease(f.slider, Qt::LeftButton, {}, QPoint(centre + 34, 17));
+
+    QCOMPARE(changed.size(), 1);
+    QVERIFY2(changed.first() == sent, qPrintable(QString::number(changed.first(), 'g', 17)));
+    QCOMPARE(f.input->text(), shown);
+    QVERIFY2(w.value() == sent, qPrintable(QString::number(w.value(), 'g', 17)));
+    QVERIFY(!FieldMark::isMarked(f.input));
+
+    // The number sent typed into the same field is taken as it is.
+    f.input->setFocus(Qt::MouseFocusReason);
+    f.input->selectAll();
+    QTest::keyClicks(f.input, QString::number(sent));
+    QTest::keyClick(f.input, Qt::Key_Return);
+    QVERIFY(!FieldMark::isMarked(f.input));
+    QCOMPARE(changed.size(), 2);
+    QVERIFY2(changed.last() == sent, qPrintable(QString::number(changed.last(), 'g', 17)));
 }
 
 void tst_ComboSlider::enabledAndBackground()

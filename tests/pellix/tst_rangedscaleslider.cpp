@@ -92,6 +92,8 @@ private slots:
     void inputPanelRelaysDrag();
     void inputPanelKeepsStartBelowStop_data();
     void inputPanelKeepsStartBelowStop();
+    void inputPanelSendsWhatItShows_data();
+    void inputPanelSendsWhatItShows();
 };
 
 void tst_RangedScaleSlider::construction()
@@ -480,6 +482,71 @@ void tst_RangedScaleSlider::inputPanelKeepsStartBelowStop()
     QCOMPARE(inputs[0]->text(), QString::number(start));
     QCOMPARE(slider->currentValueMax(), 150.0);
     QVERIFY(slider->currentValueMin() <= slider->currentValueMax());
+}
+
+void tst_RangedScaleSlider::inputPanelSendsWhatItShows_data()
+{
+    QTest::addColumn<bool>("wheel");       // three notches of the wheel rather than a drag
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("precisionHeld"); // a precision read during the hold, -1: none
+    QTest::addColumn<double>("maxHeld");    // the start's maximum read during the hold, 0: none
+    QTest::addColumn<double>("sent");
+    QTest::addColumn<QString>("shown");
+    // The start dragged from 0 by 62 px of 300 on a scale of 0 to 100: 20.666666666666668.
+    QTest::newRow("precision 1") << false << 1 << -1 << 0.0 << 20.7 << QStringLiteral("20.7");
+    QTest::newRow("precision 0") << false << 0 << -1 << 0.0 << 21.0 << QStringLiteral("21");
+    QTest::newRow("precision 0 during the hold") << false << 1 << 0 << 0.0 << 21.0 << QStringLiteral("21");
+    QTest::newRow("start range shrunk to 15 during the hold") << false << 1 << -1 << 15.0 << 15.0
+                                                              << QStringLiteral("15.0");
+    // The wheel's nudges add up to 0.30000000000000004.
+    QTest::newRow("wheel, precision 1") << true << 1 << -1 << 0.0 << 0.3 << QStringLiteral("0.3");
+}
+
+// The panel reports a handle's value as its input shows it, within the row's range and at the
+// precision in force when the handle settles, and the handle stands at it.
+void tst_RangedScaleSlider::inputPanelSendsWhatItShows()
+{
+    QFETCH(bool, wheel);
+    QFETCH(int, precision);
+    QFETCH(int, precisionHeld);
+    QFETCH(double, maxHeld);
+    QFETCH(double, sent);
+    QFETCH(QString, shown);
+    RangedInputSlider panel(0);
+    panel.resize(335, 140);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.setPrecision(precision);
+    panel.setStartRange(0.0, 100.0);
+    panel.setStopRange(0.0, 100.0);
+    panel.setStopValue(100.0);
+    panel.setStartValue(0.0);
+    const auto inputs = panel.findChildren<LineEditNumber*>();
+    auto* slider = panel.findChild<RangedScaleSlider*>();
+    QCOMPARE(slider->width(), 335);
+    QCOMPARE(slider->scaleEnd(), 100.0);
+    QSignalSpy started(&panel, &RangedInputSlider::startValueChanged);
+
+    if (wheel) {
+        for (int i = 0; i < 3; ++i)
+            sendWheel(slider, 120);
+    } else {
+        const int centre = slider->startHandlePosition() + 17;
+        sendMouse(slider, QEvent::MouseButtonPress, QPoint(centre, 17), Qt::LeftButton);
+        sendMouse(slider, QEvent::MouseMove, QPoint(centre + 62, 17), Qt::LeftButton);
+        if (precisionHeld >= 0)
+            panel.setPrecision(precisionHeld);
+        if (maxHeld > 0.0)
+            panel.setStartRange(0.0, maxHeld);
+        sendMouse(slider, QEvent::MouseButtonRelease, QPoint(centre + 62, 17), Qt::NoButton);
+    }
+
+    const QList<double> values = firstArgs(started);
+    QVERIFY(!values.isEmpty());
+    QVERIFY2(values.last() == sent, qPrintable(QString::number(values.last(), 'g', 17)));
+    QCOMPARE(inputs[0]->text(), shown);
+    QVERIFY2(slider->currentValueMin() == sent, qPrintable(QString::number(slider->currentValueMin(), 'g', 17)));
+    QVERIFY(!FieldMark::isMarked(inputs[0]));
 }
 
 QTEST_MAIN(tst_RangedScaleSlider)
