@@ -312,20 +312,22 @@ void TestKVController::scanProbeAt128WidensRange()
 // address). The address is asked a third time instead of counting as empty.
 //
 // The late reply is due half a time-out into the repeat's wait, so that it still lands there
-// when the simulator reads the query or sends its reply a good while late on a busy machine,
-// or the controller handles its time-out late.
+// when the simulator reads the query or sends its reply late, or the controller sends the
+// repeat late: on a busy machine each of them has been seen held up for 250 ms. Hence a
+// network port, whose time-out may be longer than a serial port's 255 ms.
 void TestKVController::lateAnswerIsAskedForAgain()
 {
+    constexpr int timeoutMs = 1000;
     ControllerFixture fx;
     fx.handler()->SetAdvancedSettingsEnabled(true);
     fx.handler()->SetSpecificScanRangeStatus(true);
     fx.handler()->SetSpecificScanRange(5, 5);
-    fx.bus()->addDevice(5, 0x0071)->setBehaviour(0x61, SimBehaviour::late(kAnswerTimeoutMs * 3 / 2, 1, 2));
-    const QString port = fx.addPtyPort(kAnswerTimeoutMs);
+    fx.bus()->addDevice(5, 0x0071)->setBehaviour(0x61, SimBehaviour::late(timeoutMs * 3 / 2, 1, 2));
+    const QString port = fx.addTcpPort(timeoutMs);
     QVERIFY(!port.isEmpty());
     fx.start(port);
 
-    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("scanEnded 0"), HALVIO_TEST_WAIT_MS);
     QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 5 0071" }));
     QCOMPARE(fx.log().withPrefix("created"), QStringList({ "created 5 0071" }));
 }
