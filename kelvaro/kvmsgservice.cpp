@@ -63,6 +63,10 @@ KVMsgService::KVMsgService(KVPipe* pipe, QObject* parent)
 
     m_responseTimer = new QTimer(this);
     m_responseTimer->setSingleShot(true);
+    // Never early: the time-out is what a module is granted to answer. A coarse timer may end
+    // the wait up to a twentieth of it early (12 ms of 250), and a reply in time would count as
+    // missing.
+    m_responseTimer->setTimerType(Qt::PreciseTimer);
     connect(m_responseTimer.data(), &QTimer::timeout, this, &KVMsgService::slotRxMessageTimeout);
 
     m_reportTimer = new QTimer(this);

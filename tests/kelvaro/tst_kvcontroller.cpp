@@ -310,18 +310,24 @@ void TestKVController::scanProbeAt128WidensRange()
 // A device whose replies to the first two queries come only after the port's time-out: the
 // first one arrives while the repeat waits and ends it (it names the first query's master
 // address). The address is asked a third time instead of counting as empty.
+//
+// The late reply is due half a time-out into the repeat's wait, so that it still lands there
+// when the simulator reads the query or sends its reply late, or the controller sends the
+// repeat late: on a busy machine each of them has been seen held up for 250 ms. Hence a
+// network port, whose time-out may be longer than a serial port's 255 ms.
 void TestKVController::lateAnswerIsAskedForAgain()
 {
+    constexpr int timeoutMs = 1000;
     ControllerFixture fx;
     fx.handler()->SetAdvancedSettingsEnabled(true);
     fx.handler()->SetSpecificScanRangeStatus(true);
     fx.handler()->SetSpecificScanRange(5, 5);
-    fx.bus()->addDevice(5, 0x0071)->setBehaviour(0x61, SimBehaviour::late(60, 1, 2));
-    const QString port = fx.addPtyPort(40);
+    fx.bus()->addDevice(5, 0x0071)->setBehaviour(0x61, SimBehaviour::late(timeoutMs * 3 / 2, 1, 2));
+    const QString port = fx.addTcpPort(timeoutMs);
     QVERIFY(!port.isEmpty());
     fx.start(port);
 
-    QTRY_VERIFY(fx.log().contains("scanEnded 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("scanEnded 0"), HALVIO_TEST_WAIT_MS);
     QCOMPARE(fx.log().withPrefix("found"), QStringList({ "found 5 0071" }));
     QCOMPARE(fx.log().withPrefix("created"), QStringList({ "created 5 0071" }));
 }
@@ -335,10 +341,14 @@ void TestKVController::nackedAddressIsAskedOnce()
     auto nacking = fx.bus()->addDevice(5, 0x0071);
     nacking->setBehaviour(0x61, SimBehaviour::nack());
     const QString port = fx.addPtyPort(kAnswerTimeoutMs);
-    fx.start(port);
+    KVController* c = fx.create(port);
+    SentFrames sent(c);
+    c->open();
 
     QTRY_VERIFY(fx.log().contains("closed"));
-    QCOMPARE(destinations(fx.bus()->frames()), QList<int>({ 5, 6, 6 }));
+    // What the controller sent: on a pseudo-terminal the repeat to the silent address drops the
+    // first query when the simulator has not read it yet.
+    QCOMPARE(sent.destinations(), QList<int>({ 5, 6, 6 }));
     QVERIFY(fx.log().withPrefix("created").isEmpty());
     QCOMPARE(int(fx.controller()->firstScanAddress), 5);
     QCOMPARE(int(fx.controller()->lastScanAddress), 6);
@@ -447,7 +457,7 @@ void TestKVController::registryKeepsRemovedDevices()
     fx.handler()->SetSpecificScanRangeStatus(true);
     fx.handler()->SetSpecificScanRange(1, 1);
     fx.bus()->addDevice(1, 0x0071)->addStandardRegisters();
-    KVController* c = fx.start(fx.addPtyPort(20), true, true);
+    KVController* c = fx.start(fx.addPtyPort(kAnswerTimeoutMs), true, true);
     QTRY_VERIFY(c->deviceExists(1));
     QPointer<KVDevice> first = c->deviceGet(1);
 

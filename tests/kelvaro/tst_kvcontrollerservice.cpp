@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <chrono>
+
 Q_DECLARE_METATYPE(SimBehaviour)
 
 namespace {
@@ -71,6 +73,56 @@ template <typename F> void inPortThread(KVController* c, F&& f)
 {
     QMetaObject::invokeMethod(c, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }
+
+// When the controller handed each frame to its port, on the monotonic clock, from its "TX:"
+// trace lines, taken in the port thread as they are emitted. Such a time is the controller's
+// own: the simulator's receive times also hold how long its thread waited to read, which on a
+// busy machine can be tens of milliseconds. Declared before the fixture, so that it outlives
+// the controller.
+class SendTimes
+{
+public:
+    struct Sent {
+        qint64 ns;
+        QString frame; // as traced, "0Dh 01h FAh ..."
+    };
+
+    void watch(KVController* c)
+    {
+        QObject::connect(c, &KVController::sigKelvaroMessageData, c,
+                         [this](QString, QString text, QString data) {
+                             if (text != QLatin1String("TX:"))
+                                 return;
+                             const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::steady_clock::now().time_since_epoch())
+                                                   .count();
+                             QMutexLocker locker(&m_mutex);
+                             m_sent.append({ ns, data });
+                         },
+                         Qt::DirectConnection);
+    }
+
+    // The send times of the requests to one register of one device.
+    QList<qint64> to(int address, int registerId) const
+    {
+        const QString head = QStringLiteral("0Dh %1h ").arg(address, 2, 16, QLatin1Char('0')).toUpper();
+        const QString reg = QStringLiteral("%1h").arg(registerId, 2, 16, QLatin1Char('0')).toUpper();
+        QList<qint64> out;
+        QMutexLocker locker(&m_mutex);
+        for (const Sent& s : m_sent) {
+            // Start byte, destination, master, message type, register (none stuffed here).
+            const QStringList bytes = s.frame.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (s.frame.startsWith(head, Qt::CaseInsensitive) && bytes.size() > 4
+                && bytes.at(4).compare(reg, Qt::CaseInsensitive) == 0)
+                out.append(s.ns);
+        }
+        return out;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<Sent> m_sent;
+};
 
 // A fixture with a port whose scan covers the given addresses only.
 void scanOnly(ControllerFixture& fx, quint8 first, quint8 last)
@@ -337,6 +389,7 @@ void TestKVControllerService::ignoredTimeoutsRetryWithoutCounting()
 
 void TestKVControllerService::nackAsBusyRead()
 {
+    SendTimes sends;
     ControllerFixture fx;
     KVDevice* device = startWithDevice(fx);
     QVERIFY(device);
@@ -346,6 +399,7 @@ void TestKVControllerService::nackAsBusyRead()
     KVRegister* reg = createRegister(fx.controller(), device, 0x40);
     reg->setTreatNackAsBusy(true);
     RegisterResults results(reg);
+    sends.watch(fx.controller());
     const quint64 nack0 = device->nackCount();
 
     reg->setReadRequest();
@@ -355,13 +409,14 @@ void TestKVControllerService::nackAsBusyRead()
     QCOMPARE(device->busyCount(), quint64(3));
     QCOMPARE(device->busyMessage(), QStringLiteral("Register 0x40 read"));
     QCOMPARE(device->nackCount(), nack0);
-    // Busy retries keep their distance from each other: the controller spaces its sends by
-    // 100 ms; the simulator's receive times may add some delivery jitter of a loaded machine,
-    // while retries without spacing would be about 1 ms apart.
-    const QList<SimFrameRecord> frames = framesTo(fx.bus(), 1, 0x40);
-    for (int i = 2; i < frames.size(); ++i) {
-        const qint64 gapNs = frames.at(i).receivedNs - frames.at(i - 1).receivedNs;
-        QVERIFY2(gapNs >= 70 * 1000 * 1000, qPrintable(QString::number(gapNs)));
+    // Busy retries keep their distance from each other: the controller sends them at least
+    // 100 ms apart (retries without spacing would be about 1 ms apart). The first retry may
+    // leave at once: the port had no busy retry for long.
+    const QList<qint64> sent = sends.to(1, 0x40);
+    QCOMPARE(sent.size(), 4);
+    for (int i = 2; i < sent.size(); ++i) {
+        const qint64 gapNs = sent.at(i) - sent.at(i - 1);
+        QVERIFY2(gapNs >= 100 * 1000 * 1000, qPrintable(QString::number(gapNs)));
     }
 }
 

@@ -119,6 +119,8 @@ private slots:
     void receive();
     void timeout_data();
     void timeout();
+    void timeoutWaitsItsFullTime_data();
+    void timeoutWaitsItsFullTime();
     void lateReplyIsSyncError();
     void timeoutRestartsOnWriteReports();
     void writeReportsLeaveStoppedTimerAlone();
@@ -422,6 +424,34 @@ void TestKVMsgService::timeout()
     // The complete reply after the time-out is dropped.
     rig.pipe.feed(frame(0xFA, 3, MsgData, 0x61, hex("01")));
     QCOMPARE(rig.statuses.size(), size_t(1));
+}
+
+void TestKVMsgService::timeoutWaitsItsFullTime_data()
+{
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("75 ms") << 75;
+    QTest::newRow("250 ms") << 250;
+}
+
+// A reply that comes within the time-out is taken: the wait never ends early, whatever the
+// phase of the clock when the request leaves. (A coarse timer may end it up to a twentieth of
+// its time early, most requests by some milliseconds.)
+void TestKVMsgService::timeoutWaitsItsFullTime()
+{
+    QFETCH(int, timeoutMs);
+    Rig rig;
+    QElapsedTimer clock;
+    std::vector<qint64> endedNs;
+    QObject::connect(rig.service, &KVMsgService::sigReceiverStatus,
+                     [&](quint8, quint8, quint8, RxStates, QByteArray, quint32) { endedNs.push_back(clock.nsecsElapsed()); });
+    for (int i = 0; i < 8; ++i) {
+        clock.start();
+        rig.send(3, 0x61, MsgRead, QByteArray(), timeoutMs);
+        QTRY_COMPARE(endedNs.size(), size_t(i + 1));
+        QCOMPARE(int(rig.statuses.back().state), int(RxTimeout));
+        QVERIFY2(endedNs.back() >= qint64(timeoutMs) * 1000 * 1000,
+                 qPrintable(QStringLiteral("request %1 timed out after %2 us").arg(i).arg(endedNs.back() / 1000)));
+    }
 }
 
 void TestKVMsgService::lateReplyIsSyncError()
