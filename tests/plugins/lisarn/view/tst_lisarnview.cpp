@@ -331,9 +331,9 @@ ScaleSliderNG* TestLisarnView::handleNamed(const QString& name, int* index) cons
 void TestLisarnView::verifyShown(double center, double bandwidth, double power)
 {
     QCOMPARE(view->centerControl()->slider->value0(), center);
-    QCOMPARE(view->centerControl()->input->value(), center);
+    QCOMPARE(view->centerControl()->input->text(), QString::number(center, 'f', 1));
     QCOMPARE(view->bandwidthControl()->slider->value0(), bandwidth);
-    QCOMPARE(view->bandwidthControl()->input->value(), bandwidth);
+    QCOMPARE(view->bandwidthControl()->input->text(), QString::number(bandwidth, 'f', 1));
     QCOMPARE(view->rangeControl()->startValue(), center - bandwidth / 2);
     QCOMPARE(view->rangeControl()->stopValue(), center + bandwidth / 2);
     QCOMPARE(view->powerControl()->slider->value0(), power);
