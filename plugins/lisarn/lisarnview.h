@@ -292,6 +292,9 @@ private:
     bool wavelengthReadHeld = false;
     double heldCenter = 0.0;
     double heldBandwidth = 0.0;
+    // A release of the edges is under way (both edges may report it); its setting has been sent.
+    bool edgeReleaseOpen = false;
+    bool edgeReleaseSent = false;
 
     // Main and sequence panels: further members.
     QWidget* buildWavelengthPanel();

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -91,6 +92,17 @@ void LisarnView::buildMainPanel(QBoxLayout* upperLeft, QBoxLayout* upperRight, Q
     for (ScaleSliderNG* handles : {centerSlider->slider, bandwidthSlider->slider, rangeHandles()}) {
         if (handles)
             connect(handles->hold(), &SliderHold::ended, this, [this](int, bool taken) { wavelengthHoldEnded(taken); });
+    }
+    if (ScaleSliderNG* edges = rangeHandles()) {
+        // A release that moved both edges (one pushed the other along) reports each of them at once:
+        // the setting goes out in one write.
+        connect(edges->hold(), &SliderHold::ended, this, [this](int, bool taken) {
+            if (!taken)
+                return;
+            edgeReleaseOpen = true;
+            edgeReleaseSent = false;
+            QTimer::singleShot(0, this, [this] { edgeReleaseOpen = false; });
+        });
     }
     for (int bank = 0; bank < MAXBANKS; ++bank) {
         connect(editButtons.value(bank), &QPushButton::pressed, this, [this, bank] { priEditButtonClicked(bank); });
@@ -308,6 +320,11 @@ void LisarnView::priPowerChanging(double value)
 void LisarnView::priCenterBandwidthPowerChanged(double value)
 {
     Q_UNUSED(value)
+    if (edgeReleaseOpen && sender() == rangeSlider) {
+        if (edgeReleaseSent)
+            return;
+        edgeReleaseSent = true;
+    }
     emit sigWavelengthBandwidthPowerChanged(centerSlider->slider->value0(), bandwidthSlider->slider->value0(),
                                             powerSlider->slider->value0());
 }

@@ -318,7 +318,7 @@ bool TestLisarnView::showActive()
 
 ScaleSliderNG* TestLisarnView::handleNamed(const QString& name, int* index) const
 {
-    *index = name == QLatin1String("upper") ? 1 : 0;
+    *index = name.startsWith(QLatin1String("upper")) ? 1 : 0;
     if (name == QLatin1String("centre"))
         return view->centerControl()->slider;
     if (name == QLatin1String("bandwidth"))
@@ -347,7 +347,8 @@ void TestLisarnView::cancelledHoldPutsBackItsFollowers_data()
 {
     QTest::addColumn<QString>("handle");
     QTest::addColumn<int>("end");
-    for (const char* handle : {"centre", "bandwidth", "lower", "upper", "power"})
+    for (const char* handle :
+         {"centre", "bandwidth", "lower", "upper", "lower pushing upper", "upper pushing lower", "power"})
         HoldTest::addRows(handle, HoldTest::kWindowEnds);
 }
 
@@ -362,9 +363,16 @@ void TestLisarnView::cancelledHoldPutsBackItsFollowers()
 
     int index = 0;
     ScaleSliderNG* slider = handleNamed(handle, &index);
-    const QPoint by = slider->orientation() == Qt::Horizontal ? QPoint(index == 1 ? 25 : -25, 0) : QPoint(0, -60);
+    // Outwards, or (pushing) towards the other edge and past the least bandwidth.
+    const int outwards = index == 1 ? 1 : -1;
+    const bool pushing = handle.contains(QLatin1String("pushing"));
+    const QPoint by = slider->orientation() == Qt::Vertical ? QPoint(0, -60)
+                      : pushing                            ? QPoint(-outwards * 70, 0)
+                                                           : QPoint(outwards * 25, 0);
     const QPoint at = HoldTest::pressAndDrag(slider, index, by);
     QVERIFY2(!at.isNull(), "the press took no handle");
+    if (pushing)
+        QVERIFY(view->rangeControl()->startValue() != 495.0 && view->rangeControl()->stopValue() != 505.0);
     // The drag moved what follows it: the edges or the centre and bandwidth, and the chart.
     const Band dragged = chartBand(view->chart());
     QVERIFY(dragged.lower != 495.0 || dragged.upper != 505.0 || dragged.power != 5.0);
