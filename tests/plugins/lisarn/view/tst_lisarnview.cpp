@@ -1,6 +1,7 @@
-// The Lisarn control view on its own: the main panel's preview and accept flow, the power modes,
-// the script bank buttons, the "Sequence" tab, the fluorophore glue on a real store, the
-// Diagnostics and View pages and the control lock-out.
+// The Lisarn control view on its own: the main panel's preview and accept flow (what follows a held
+// handle, whether the hold is taken or given up, and reads during it), the power modes, the script
+// bank buttons, the "Sequence" tab, the fluorophore glue on a real store, the Diagnostics and View
+// pages and the control lock-out.
 #include "diagnosticrunner.h"
 #include "fluorophorelist.h"
 #include "fluorophoremanager.h"
@@ -25,7 +26,6 @@
 #include <wavelengthchart.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -166,9 +166,10 @@ private:
     ScaleSliderNG* rangeHandles() const { return view->rangeControl()->findChild<ScaleSliderNG*>(); }
     // The view shown in a window of its own and active, beside another window.
     bool showActive();
-    // The handle named ("centre", "bandwidth", "lower", "upper", "power") and its index.
+    // The handle named ("centre", "bandwidth", "power", or an edge: "lower ...", "upper ...") and its
+    // index.
     ScaleSliderNG* handleNamed(const QString& name, int* index) const;
-    // Checks that every field and chart mark shows this filter setting (VERIFY_SHOWN).
+    // Checks that every field and chart mark shows this filter setting (run through HOLD_CHECKED).
     void verifyShown(double center, double bandwidth, double power);
 
     std::unique_ptr<QWidget> otherWindow;
