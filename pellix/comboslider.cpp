@@ -104,6 +104,7 @@ ComboSlider::~ComboSlider()
 {
     // The input outlives this part of the widget: nothing of it may call back in here.
     disconnect(m_input, nullptr, this, nullptr);
+    disconnect(m_slider->hold(), nullptr, this, nullptr);
     m_input->setEntryCheck(nullptr);
 }
 

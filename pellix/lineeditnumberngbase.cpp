@@ -92,8 +92,11 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
 
 LineEditNumberNGBase::~LineEditNumberNGBase()
 {
-    if (m_popupSlider)
+    if (m_popupSlider) {
+        // The pop-up outlives this part of the field: the end of its hold no longer reaches here.
+        disconnect(m_popupSlider->hold(), nullptr, this, nullptr);
         m_popupSlider->deleteLater();
+    }
 }
 
 QString LineEditNumberNGBase::messagePrefix() const

@@ -54,7 +54,11 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
     });
 }
 
-RangedInputSliderNG::~RangedInputSliderNG() = default;
+RangedInputSliderNG::~RangedInputSliderNG()
+{
+    // The slider outlives this part of the panel: the end of its hold no longer reaches here.
+    disconnect(m_slider->hold(), nullptr, this, nullptr);
+}
 
 double RangedInputSliderNG::startValue() const
 {

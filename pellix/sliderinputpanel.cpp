@@ -42,7 +42,11 @@ SliderInputPanel::SliderInputPanel(Qt::Orientation orientation, ScaleSliderNG::S
     slider->setLabelDecimalDigits(0);
 }
 
-SliderInputPanel::~SliderInputPanel() = default;
+SliderInputPanel::~SliderInputPanel()
+{
+    // The slider outlives this part of the panel: the end of its hold no longer reaches here.
+    disconnect(slider->hold(), nullptr, this, nullptr);
+}
 
 void SliderInputPanel::connectParts()
 {
