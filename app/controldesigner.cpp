@@ -4,6 +4,7 @@
 #include "lineeditnumberng.h"
 #include "qualityindicator.h"
 #include "scalesliderng.h"
+#include "sliderhold.h"
 #include "verticalslider.h"
 
 #include <QtCore/QDebug>
@@ -77,6 +78,11 @@ ControlDesigner::ControlDesigner(QWidget* parent)
 
     connect(m_horizontalSlider, SIGNAL(valueChanging0(double)), this, SLOT(valueChanging0(double)));
     connect(m_horizontalSlider, SIGNAL(valueChanged0(double)), this, SLOT(valueChanged0(double)));
+    // A drag given up puts the handle back: the label and the bar show its value again.
+    connect(m_horizontalSlider->hold(), &SliderHold::ended, this, [this](int, bool taken) {
+        if (!taken)
+            valueChanging0(m_horizontalSlider->value0());
+    });
     connect(m_verticalSlider, SIGNAL(valueChanging(double)), this, SLOT(priPowerChanging(double)));
     connect(m_loopCount, SIGNAL(valueChanged(double)), this, SLOT(priLoopCountChanged(double)));
     connect(m_styleEditor, SIGNAL(textChanged()), this, SLOT(applyStyles()));

@@ -44,9 +44,21 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
             m_slider->setValue1(m_stopInput->value());
             showSliderValues();
         });
+    // A hold that ends without a change puts the handles back at the values in force (above), the
+    // other handle too where the drag pushed it; whatever followed the moving values is told them.
+    connect(m_slider->hold(), &SliderHold::ended, this, [this](int, bool taken) {
+        if (taken)
+            return;
+        emit startValueChanging(m_slider->value0());
+        emit stopValueChanging(m_slider->value1());
+    });
 }
 
-RangedInputSliderNG::~RangedInputSliderNG() = default;
+RangedInputSliderNG::~RangedInputSliderNG()
+{
+    // The slider outlives this part of the panel: the end of its hold no longer reaches here.
+    disconnect(m_slider->hold(), nullptr, this, nullptr);
+}
 
 EntryState::HandleField RangedInputSliderNG::handleField(int handle)
 {

@@ -55,11 +55,13 @@ ScaleSliderNG::ScaleSliderNG(Qt::Orientation orientation, ScaleSliderNG::ScaleTy
     , m_scaleType(type)
 {
     m_hold = new SliderHold(this, [this](int handles) {
+        // Both values as at the press: a handle the drag pushed along goes back with the held one.
+        // (The other handle's press value follows what the program set during the hold.)
+        m_value[0] = m_pressValue[0];
+        m_value[1] = m_pressValue[1];
         for (int i = 0; i < 2; ++i) {
-            if ((handles >> i) & 1) {
-                m_value[i] = m_pressValue[i];
+            if ((handles >> i) & 1)
                 validateValues(i);
-            }
         }
         m_handlePos[0] = value2Handle(m_value[0]);
         m_handlePos[1] = value2Handle(m_value[1]);

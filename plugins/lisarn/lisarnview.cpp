@@ -5,6 +5,10 @@
 #include "sequencelistwidget.h"
 #include "wavelengthchart.h"
 
+#include <horizontalslider.h>
+#include <scalesliderng.h>
+#include <sliderhold.h>
+
 #include <QBoxLayout>
 #include <QFile>
 #include <QTabBar>
@@ -51,7 +55,14 @@ LisarnView::LisarnView(QString uniqueId, QString settingsGroup, DiagnosticRunner
     setScriptInfoView(true);
 }
 
-LisarnView::~LisarnView() = default;
+LisarnView::~LisarnView()
+{
+    // The sliders outlive this part of the view: the ends of their holds no longer reach here.
+    for (ScaleSliderNG* handles : {centerSlider->slider, bandwidthSlider->slider, rangeHandles()}) {
+        if (handles)
+            disconnect(handles->hold(), nullptr, this, nullptr);
+    }
+}
 
 QString LisarnView::loadStyleSheet()
 {

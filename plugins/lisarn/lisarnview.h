@@ -28,6 +28,7 @@ class QCheckBox;
 class QPushButton;
 class QTabBar;
 class RangedInputSliderNG;
+class ScaleSliderNG;
 class SequenceListWidget;
 class VerticalSlider;
 class WavelengthChart;
@@ -286,6 +287,14 @@ private:
     bool scriptEditorVisible = false;
     QMap<quint32, tFluorophoreDetails> shownFluorophores;
     SequenceListWidget* sequenceListWidget = nullptr;
+    // The device's centre and bandwidth read while the user held a wavelength handle, shown when
+    // the hold ends without a change.
+    bool wavelengthReadHeld = false;
+    double heldCenter = 0.0;
+    double heldBandwidth = 0.0;
+    // A release of the edges is under way (both edges may report it); its setting has been sent.
+    bool edgeReleaseOpen = false;
+    bool edgeReleaseSent = false;
 
     // Main and sequence panels: further members.
     QWidget* buildWavelengthPanel();
@@ -294,6 +303,14 @@ private:
     QWidget* buildPowerPanel();
     // Draws the sliders' present centre, bandwidth and power into the chart's filter band.
     void showFilterInChart();
+    // The range panel's two handles.
+    ScaleSliderNG* rangeHandles() const;
+    // The user holds a handle of the filter's wavelength setting (centre, bandwidth or an edge).
+    bool wavelengthHeld() const;
+    // Shows the device's centre and bandwidth in the sliders, the edges and the chart.
+    void showWavelengthRead(double center, double bandwidth);
+    // A hold of a wavelength handle ended; taken: its value goes to the device.
+    void wavelengthHoldEnded(bool taken);
     // The records of the drawn fluorophores as stored, or nothing when they cannot be read.
     bool loadFluorophoreData(const tFluorophoreDetails& details, tFluorophoreData& data) const;
     // Emits the names of the drawn fluorophores in ascending id order.

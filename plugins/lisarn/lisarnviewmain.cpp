@@ -10,6 +10,8 @@
 #include <containerwidget.h>
 #include <horizontalslider.h>
 #include <rangedinputsliderng.h>
+#include <scalesliderng.h>
+#include <sliderhold.h>
 #include <verticalslider.h>
 #include <wavelengthchart.h>
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -85,6 +88,22 @@ void LisarnView::buildMainPanel(QBoxLayout* upperLeft, QBoxLayout* upperRight, Q
     connect(rangeSlider, &RangedInputSliderNG::stopValueChanged, this, &LisarnView::priCenterBandwidthPowerChanged);
     connect(powerSlider, &VerticalSlider::valueChanging, this, &LisarnView::priPowerChanging);
     connect(powerSlider, &VerticalSlider::valueChanged, this, &LisarnView::priCenterBandwidthPowerChanged);
+    // After the sliders' own reports of the hold's end: a read held meanwhile is shown last.
+    for (ScaleSliderNG* handles : {centerSlider->slider, bandwidthSlider->slider, rangeHandles()}) {
+        if (handles)
+            connect(handles->hold(), &SliderHold::ended, this, [this](int, bool taken) { wavelengthHoldEnded(taken); });
+    }
+    if (ScaleSliderNG* edges = rangeHandles()) {
+        // A release that moved both edges (one pushed the other along) reports each of them at once:
+        // the setting goes out in one write.
+        connect(edges->hold(), &SliderHold::ended, this, [this](int, bool taken) {
+            if (!taken)
+                return;
+            edgeReleaseOpen = true;
+            edgeReleaseSent = false;
+            QTimer::singleShot(0, this, [this] { edgeReleaseOpen = false; });
+        });
+    }
     for (int bank = 0; bank < MAXBANKS; ++bank) {
         connect(editButtons.value(bank), &QPushButton::pressed, this, [this, bank] { priEditButtonClicked(bank); });
         connect(runButtons.value(bank), &QPushButton::pressed, this, [this, bank] { priExecButtonClicked(bank); });
@@ -301,6 +320,11 @@ void LisarnView::priPowerChanging(double value)
 void LisarnView::priCenterBandwidthPowerChanged(double value)
 {
     Q_UNUSED(value)
+    if (edgeReleaseOpen && sender() == rangeSlider) {
+        if (edgeReleaseSent)
+            return;
+        edgeReleaseSent = true;
+    }
     emit sigWavelengthBandwidthPowerChanged(centerSlider->slider->value0(), bandwidthSlider->slider->value0(),
                                             powerSlider->slider->value0());
 }
@@ -320,7 +344,19 @@ void LisarnView::priStopButtonClicked(int bankId)
     emit sigScriptExecuteButtonClicked(bankId, true);
 }
 
-void LisarnView::setWavelengthBandwidthPower(double center, double bandwidth, double power)
+ScaleSliderNG* LisarnView::rangeHandles() const
+{
+    // The panel's own slider; the pop-up sliders of its inputs lie deeper.
+    return rangeSlider->findChild<ScaleSliderNG*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool LisarnView::wavelengthHeld() const
+{
+    const ScaleSliderNG* range = rangeHandles();
+    return centerSlider->slider->isHeld() || bandwidthSlider->slider->isHeld() || (range && range->isHeld());
+}
+
+void LisarnView::showWavelengthRead(double center, double bandwidth)
 {
     {
         const QSignalBlocker blockCenter(centerSlider);
@@ -337,12 +373,39 @@ void LisarnView::setWavelengthBandwidthPower(double center, double bandwidth, do
         rangeSlider->setStartValue(c - b / 2);
         rangeSlider->setStopValue(c + b / 2);
     }
+    showFilterInChart();
+    sequenceListWidget->setWavelengthBandwidthPower(c, b, powerSlider->slider->value0());
+}
+
+void LisarnView::wavelengthHoldEnded(bool taken)
+{
+    if (!wavelengthReadHeld)
+        return;
+    wavelengthReadHeld = false;
+    // Taken, the user's setting goes to the device, whose answer follows; otherwise the device's
+    // setting read during the hold is the one in force.
+    if (!taken)
+        showWavelengthRead(heldCenter, heldBandwidth);
+}
+
+void LisarnView::setWavelengthBandwidthPower(double center, double bandwidth, double power)
+{
     {
         const QSignalBlocker blockPower(powerSlider);
         powerSlider->setValue(power);
     }
-    showFilterInChart();
-    sequenceListWidget->setWavelengthBandwidthPower(c, b, powerSlider->slider->value0());
+    if (wavelengthHeld()) {
+        // Centre, bandwidth and edges are one setting: while the user holds a handle of it, the
+        // handle and what follows it stay as dragged, and the release sends what they show. The
+        // read is shown when the hold ends without a change.
+        wavelengthReadHeld = true;
+        heldCenter = center;
+        heldBandwidth = bandwidth;
+        showFilterInChart();
+        sequenceListWidget->setWavelengthBandwidthPower(center, bandwidth, powerSlider->slider->value0());
+        return;
+    }
+    showWavelengthRead(center, bandwidth);
 }
 
 void LisarnView::setWavelengthRange(double min, double max)

@@ -359,8 +359,12 @@ void TalvexFS20AlphaView::setPowerRangePercent(double min, double max, bool igno
 
 void TalvexFS20AlphaView::setRepRate(double kHz)
 {
-    repRate = kHz;
     repRateSlider->setValue(kHz);
+    // While the user holds the handle, the diagrams and the output slider's enabling follow it;
+    // the slider keeps the read and reports it should the hold end without a change.
+    if (repRateSlider->slider->isHeld())
+        return;
+    repRate = kHz;
     updatePulseInterval();
     updatePulseEnergy();
     applyOutputPowerRule();
@@ -392,7 +396,8 @@ void TalvexFS20AlphaView::setPulsesPerTrigger(double count)
 {
     pulsesPerTrigger = count;
     triggerSlider->setValue(count);
-    triggerActionView->setPulseCount(int(count));
+    if (!triggerSlider->slider->isHeld()) // the diagram follows the held handle
+        triggerActionView->setPulseCount(int(count));
 }
 
 void TalvexFS20AlphaView::setPulsesPerTriggerRange(double min, double max, bool ignoreValueChanges)

@@ -12,6 +12,7 @@
 #include "controlcomponentcaptionsandvalues.h"
 #include "indicatorbutton.h"
 #include "pulsetimingdiagram.h"
+#include "scaleslider.h"
 
 #include <QVariant>
 #include <QHBoxLayout>
@@ -127,6 +128,19 @@ void TalvexVU50View::createMainControlTab(int index, QTabWidget* tabs)
     updateControlsEnabled();
 }
 
+namespace {
+
+// Whether the user holds the handle of the slider: the diagram and the enabling follow the
+// handle then, and the slider keeps a read back until the hold ends (reporting it when nothing
+// was taken).
+bool handleHeld(const ComboSlider* slider)
+{
+    const ScaleSlider* handle = slider->findChild<ScaleSlider*>();
+    return handle && handle->isDragging();
+}
+
+} // namespace
+
 bool TalvexVU50View::controlsFree() const
 {
     return !m_alignmentButton->isActive();
@@ -225,6 +239,8 @@ void TalvexVU50View::setPowerRangePercent(double min, double max, bool)
 void TalvexVU50View::setRepRate(double value)
 {
     m_repRateRow->slider->setValue(value);
+    if (handleHeld(m_repRateRow->slider))
+        return;
     m_repRate = value;
     updatePulseSpacingLabel(value);
     updateOutPwrLevelEnabled();
@@ -254,7 +270,8 @@ void TalvexVU50View::setSeedFrequency(double seedFrequency)
 void TalvexVU50View::setPulsesPerTrigger(double value)
 {
     m_pulsesPerTriggerRow->slider->setValue(value);
-    m_pulseTimingDiagram->slotSetMaxPulses(int(value));
+    if (!handleHeld(m_pulsesPerTriggerRow->slider))
+        m_pulseTimingDiagram->slotSetMaxPulses(int(value));
 }
 
 void TalvexVU50View::setPulsesPerTriggerRange(double min, double max, bool)
@@ -265,7 +282,8 @@ void TalvexVU50View::setPulsesPerTriggerRange(double min, double max, bool)
 void TalvexVU50View::setPulsesPerBurst(double value)
 {
     m_subPulsesPerBurstRow->slider->setValue(value);
-    m_pulseTimingDiagram->slotSetBurstPulseCount(int(value));
+    if (!handleHeld(m_subPulsesPerBurstRow->slider))
+        m_pulseTimingDiagram->slotSetBurstPulseCount(int(value));
 }
 
 void TalvexVU50View::setPulsesPerBurstRange(double min, double max, bool)
@@ -340,6 +358,7 @@ void TalvexVU50View::triggerSliderChanging(double value)
 
 void TalvexVU50View::newTriggerSliderValue(double value)
 {
+    m_pulseTimingDiagram->slotSetMaxPulses(int(value)); // the count sent, as the slider took it
     emit pulsesPerTriggerChanged(value);
 }
 

@@ -4,6 +4,7 @@
 #include "pellixstyle.h"
 #include "qualityindicator.h"
 #include "scalesliderng.h"
+#include "sliderhold.h"
 #include "stylecontroller.h"
 #include "verticalslider.h"
 
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -71,6 +73,8 @@ private slots:
     void opensAndShowsEveryWidget();
     void styleEditorRestylesAtOnce();
     void slidersFeedLabelsAndBar();
+    void droppedDragPutsLabelsBack_data();
+    void droppedDragPutsLabelsBack();
     void loopCountField();
     void styleFileRoundTrip();
     void missingStyleFileIsCreatedAtClose();
@@ -170,6 +174,58 @@ void tst_StyleDesigner::slidersFeedLabelsAndBar()
 
     vertical->changeValue(42.5);
     QCOMPARE(powerLabel->text(), QStringLiteral("42.500000"));
+}
+
+void tst_StyleDesigner::droppedDragPutsLabelsBack_data()
+{
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("lostRelease");
+    QTest::newRow("slider, release lost") << true << true;
+    QTest::newRow("slider, locked") << true << false;
+    QTest::newRow("power panel, release lost") << false << true;
+    QTest::newRow("power panel, locked") << false << false;
+}
+
+void tst_StyleDesigner::droppedDragPutsLabelsBack()
+{
+    QFETCH(bool, horizontal);
+    QFETCH(bool, lostRelease);
+    ControlDesigner designer;
+    designer.resize(700, 1000);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    const QList<QWidget*> widgets = layoutWidgets(designer);
+    auto* vertical = qobject_cast<VerticalSlider*>(widgets[2]);
+    ScaleSliderNG* slider = horizontal ? qobject_cast<ScaleSliderNG*>(widgets[0]) : vertical->slider;
+    auto* label = qobject_cast<QLabel*>(widgets[horizontal ? 1 : 3]);
+    if (horizontal)
+        slider->changeValue0(40.0);
+    else
+        vertical->changeValue(40.0);
+    const QString shown = label->text();
+
+    // The handle pressed where it stands and dragged along the groove, then given up.
+    const double f = (slider->value0() - slider->minimum()) / (slider->maximum() - slider->minimum());
+    const bool across = slider->orientation() == Qt::Horizontal;
+    const int travel = (across ? slider->width() - 2 * slider->sideMargins() : slider->height()) - 35;
+    const QPoint at = across ? QPoint(slider->sideMargins() + qRound(travel * f) + 17, 17)
+                             : QPoint(slider->width() - 18, qRound(travel * (1.0 - f)) + 17);
+    const QPoint by = across ? QPoint(40, 0) : QPoint(0, -40);
+    const auto mouse = [slider](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pos), QPointF(slider->mapToGlobal(pos)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    QVERIFY(slider->hold()->isHeld());
+    mouse(QEvent::MouseMove, at + by, Qt::LeftButton);
+    QVERIFY(label->text() != shown);
+    if (lostRelease)
+        mouse(QEvent::MouseMove, at + by, Qt::NoButton);
+    else
+        designer.setEnabled(false);
+    QVERIFY(!slider->hold()->isHeld());
+    QCOMPARE(label->text(), shown);
 }
 
 void tst_StyleDesigner::loopCountField()

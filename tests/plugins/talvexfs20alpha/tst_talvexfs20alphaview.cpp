@@ -5,6 +5,7 @@
 #include "button.h"
 #include "dropdownng.h"
 #include "ethernetfieldchecks.h"
+#include "holdends.h"
 #include "lineedit.h"
 #include "selector.h"
 #include "viewdriver.h"
@@ -21,6 +22,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 class TstTalvexFS20AlphaView : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ private slots:
     void pulseIntervalAndEnergy_data();
     void pulseIntervalAndEnergy();
     void slidersRelayAcceptedValues();
+    void diagramsFollowTheHeldHandle_data();
+    void diagramsFollowTheHeldHandle();
     void headerTabsAndPages();
     void stretcherLockedWhileEitherPromptShows();
     void formats();
@@ -165,6 +170,75 @@ void TstTalvexFS20AlphaView::slidersRelayAcceptedValues()
     view->setPowerPercent(12.5);
     QVERIFY(power.isEmpty());
     QCOMPARE(child<VerticalSlider>("powerSlider")->input->value(), 12.5);
+}
+
+void TstTalvexFS20AlphaView::diagramsFollowTheHeldHandle_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<int>("end");
+    for (const char* slider : {"repRateSlider", "triggerSlider"})
+        HoldTest::addRows(slider, HoldTest::kWindowEnds);
+}
+
+void TstTalvexFS20AlphaView::diagramsFollowTheHeldHandle()
+{
+    QFETCH(QString, handle);
+    QFETCH(int, end);
+    const auto how = HoldTest::End(end);
+    const bool rate = handle == QLatin1String("repRateSlider");
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    view->setControlMode(0);
+    view->setTriggerMode(1);
+    view->setSeedFrequency(30);
+    view->setRepRate(40);
+    view->setPulsesPerTrigger(1);
+    view->resize(1300, 740);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(HoldTest::activate(view));
+
+    // Both diagrams' pulse interval, the pulse count, and the output slider's enabling.
+    auto* pulses = child<PulsesView>("pulsesView");
+    auto* trigger = child<TriggerActionView>("triggerActionView");
+    auto* outPwr = child<QWidget>("outPwrSlider");
+    const auto verifyShown = [&](double kHz, double count) {
+        const double interval = std::floor(1000.0 / kHz + 0.5);
+        QCOMPARE(pulses->pulseInterval(), interval);
+        QCOMPARE(trigger->pulseInterval(), interval);
+        QCOMPARE(outPwr->isEnabledTo(view), 30 > kHz);
+        QCOMPARE(trigger->pulseCount(), int(count));
+    };
+    const auto shownWith = [&](double value) { verifyShown(rate ? value : 40, rate ? 1 : value); };
+    HOLD_CHECKED(verifyShown(40, 1));
+    QSignalSpy sent(view, rate ? SIGNAL(repRateChanged(double)) : SIGNAL(pulsesPerTriggerChanged(double)));
+
+    // The rate far down (the output slider enabled on the way), the count up.
+    ScaleSliderNG* slider = child<VerticalSlider>(handle.toLatin1().constData())->slider;
+    const QPoint at = HoldTest::pressAndDrag(slider, 0, QPoint(0, rate ? 150 : -150));
+    QVERIFY2(!at.isNull(), "the press took no handle");
+    const double dragged = slider->value0();
+    HOLD_CHECKED(shownWith(dragged));
+    QVERIFY(outPwr->isEnabledTo(view) || trigger->pulseCount() > 1);
+
+    // The laser's refresh while the handle is held: what follows the handle stays with it.
+    view->setRepRate(40);
+    view->setPulsesPerTrigger(1);
+    HOLD_CHECKED(shownWith(dragged));
+
+    HOLD_CHECKED(HoldTest::end(how, slider, at, view, &other));
+    if (how == HoldTest::End::Taken) {
+        // The diagrams and the enabling show what was sent.
+        QCOMPARE(sent.count(), 1);
+        HOLD_CHECKED(shownWith(sent.at(0).at(0).toDouble()));
+        return;
+    }
+    // Given up: the values in force at once, nothing sent.
+    HOLD_CHECKED(verifyShown(40, 1));
+    HOLD_CHECKED(HoldTest::restore(how, view));
+    HOLD_CHECKED(verifyShown(40, 1));
+    QCOMPARE(sent.count(), 0);
 }
 
 void TstTalvexFS20AlphaView::headerTabsAndPages()

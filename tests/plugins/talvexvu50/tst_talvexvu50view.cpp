@@ -1,4 +1,5 @@
 #include "talvexvu50view.h"
+#include "holdends.h"
 #include "scriptedprompt.h"
 #include "viewdriver.h"
 
@@ -15,6 +16,7 @@
 #include "lineedit.h"
 #include "lineeditnumber.h"
 #include "pulsetimingdiagram.h"
+#include "scaleslider.h"
 #include "selector.h"
 
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -81,6 +85,8 @@ private slots:
     void pulseSpacingLabel();
     void subPulseStepsFromRange();
     void sliderDragEmitsOnlyOnRelease();
+    void diagramFollowsTheHeldHandle_data();
+    void diagramFollowsTheHeldHandle();
     void userPicksLeaveAsSignals();
     void statusColumnFormatsUnderAnyLocale();
     void peakOutputPowerMerit();
@@ -606,6 +612,87 @@ void TestTalvexVU50View::sliderDragEmitsOnlyOnRelease()
     emit part<ComboSlider>(view, "pulsesPerTriggerRow")->valueChanging(9.0);
     QCOMPARE(view.pulseTimingDiagram()->settings().maxPulses, 9);
     QCOMPARE(pulses.count(), 0);
+}
+
+void TestTalvexVU50View::diagramFollowsTheHeldHandle_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<int>("end");
+    for (const char* row : {"repRateRow", "pulsesPerTriggerRow", "subPulsesPerBurstRow"})
+        HoldTest::addRows(row, HoldTest::kWindowEnds);
+}
+
+void TestTalvexVU50View::diagramFollowsTheHeldHandle()
+{
+    QFETCH(QString, handle);
+    QFETCH(int, end);
+    const auto how = HoldTest::End(end);
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    TalvexVU50View view;
+    view.setControlMode(0);
+    view.setTriggerMode(1);
+    view.setBurstModeVisible(true);
+    view.setBurstMode(1);
+    view.setPulsesPerBurstRange(1, 15);
+    view.setSeedFrequency(30);
+    view.setRepRate(40);
+    view.setPulsesPerTrigger(1);
+    view.setPulsesPerBurst(2);
+    view.resize(1300, 740);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(HoldTest::activate(&view));
+
+    // The diagram's pulse spacing, pulse and sub-pulse counts, and the output slider's enabling.
+    auto* diagram = view.pulseTimingDiagram();
+    auto* outPwr = part<ComboSlider>(view, "outPwrLevelRow");
+    const auto verifyShown = [&](double rate, double pulses, double burst) {
+        const QString spacing = QString::number(std::floor(1000.0 / rate + 0.5), 'f', 1) + QStringLiteral(" \u00B5s");
+        QCOMPARE(diagram->settings().systemPulseSpacingLabel, spacing);
+        QCOMPARE(outPwr->isEnabledTo(&view), 30 > rate);
+        QCOMPARE(diagram->settings().maxPulses, int(pulses));
+        QCOMPARE(diagram->settings().burstPulseCount, int(burst));
+    };
+    HOLD_CHECKED(verifyShown(40, 1, 2));
+    QSignalSpy sent(&view, handle == QLatin1String("repRateRow")            ? SIGNAL(repRateChanged(double))
+                           : handle == QLatin1String("pulsesPerTriggerRow") ? SIGNAL(pulsesPerTriggerChanged(double))
+                                                                            : SIGNAL(subPulsesPerBurstChanged(double)));
+    const auto shownWith = [&](double value) {
+        verifyShown(handle == QLatin1String("repRateRow") ? value : 40,
+                    handle == QLatin1String("pulsesPerTriggerRow") ? value : 1,
+                    handle == QLatin1String("subPulsesPerBurstRow") ? value : 2);
+    };
+
+    // The rate far down (the output slider enabled on the way), the counts up.
+    auto* row = part<ComboSlider>(view, handle.toLatin1().constData());
+    auto* slider = row->findChild<ScaleSlider*>();
+    QVERIFY(slider);
+    const QPoint at = HoldTest::pressAndDrag(slider, QPoint(handle == QLatin1String("repRateRow") ? -150 : 150, 0));
+    QVERIFY2(!at.isNull(), "the press took no handle");
+    const double dragged = row->value();
+    HOLD_CHECKED(shownWith(dragged));
+    QVERIFY(outPwr->isEnabledTo(&view) || diagram->settings().maxPulses > 1 || diagram->settings().burstPulseCount > 2);
+
+    // The laser's refresh while the handle is held: what follows the handle stays with it.
+    view.setRepRate(40);
+    view.setPulsesPerTrigger(1);
+    view.setPulsesPerBurst(2);
+    HOLD_CHECKED(shownWith(dragged));
+
+    HOLD_CHECKED(HoldTest::end(how, slider, at, &view, &other));
+    if (how == HoldTest::End::Taken) {
+        // The diagram and the enabling show what was sent.
+        QCOMPARE(sent.count(), 1);
+        HOLD_CHECKED(shownWith(sent.at(0).at(0).toDouble()));
+        return;
+    }
+    // Given up: the values in force at once, nothing sent.
+    HOLD_CHECKED(verifyShown(40, 1, 2));
+    HOLD_CHECKED(HoldTest::restore(how, &view));
+    HOLD_CHECKED(verifyShown(40, 1, 2));
+    QCOMPARE(sent.count(), 0);
 }
 
 void TestTalvexVU50View::userPicksLeaveAsSignals()

@@ -1,13 +1,16 @@
-// The Lisarn control view on its own: the main panel's preview and accept flow, the power modes,
-// the script bank buttons, the "Sequence" tab, the fluorophore glue on a real store, the
-// Diagnostics and View pages and the control lock-out.
+// The Lisarn control view on its own: the main panel's preview and accept flow (what follows a held
+// handle, whether the hold is taken or given up, and reads during it), the power modes, the script
+// bank buttons, the "Sequence" tab, the fluorophore glue on a real store, the Diagnostics and View
+// pages and the control lock-out.
 #include "diagnosticrunner.h"
 #include "fluorophorelist.h"
 #include "fluorophoremanager.h"
 #include "fluorophoreuifixture.h"
+#include "holdends.h"
 #include "lisarnplaybutton.h"
 #include "lisarnview.h"
 #include "pagefit.h"
+#include "sequencelistitemwidget.h"
 #include "sequencelistwidget.h"
 #include "stackwidget.h"
 
@@ -16,13 +19,17 @@
 #include <indicator.h>
 #include <horizontalslider.h>
 #include <lineedit.h>
+#include <lineeditnumberng.h>
 #include <rangedinputsliderng.h>
+#include <scrollareang.h>
 #include <verticalslider.h>
 #include <wavelengthchart.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -84,6 +91,24 @@ void release(ScaleSliderNG* slider, int handle)
         emit slider->valueChanged1(slider->value1());
 }
 
+void typeAndAccept(QLineEdit* input, const QString& text)
+{
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClicks(input, text);
+    QTest::keyClick(input, Qt::Key_Return);
+}
+
+// The number editor of a sequence step in the value group with this tool tip.
+LineEditNumberNG* stepEditor(QWidget* step, const QString& groupToolTip)
+{
+    for (QWidget* group : step->findChildren<QWidget*>()) {
+        if (group->toolTip() == groupToolTip)
+            return group->findChild<LineEditNumberNG*>();
+    }
+    return nullptr;
+}
+
 int warnings = 0;
 QStringList warningTexts;
 void countWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
@@ -110,6 +135,12 @@ private slots:
     void edgeDragsSetBandwidthAndCentre_data();
     void edgeDragsSetBandwidthAndCentre();
     void powerDragUsesTheChartScale();
+    void cancelledHoldPutsBackItsFollowers_data();
+    void cancelledHoldPutsBackItsFollowers();
+    void readDuringWavelengthHold_data();
+    void readDuringWavelengthHold();
+    void cancelledStepPopupDragIsNeverSent_data();
+    void cancelledStepPopupDragIsNeverSent();
     void deviceValuesNeverEcho();
     void powerModes();
     void bankButtons();
@@ -133,6 +164,15 @@ private:
     // Ranges and values as a module reports them: 400-700 nm, bandwidth 1-50 nm, power 0-100.
     void reportModule(double center, double bandwidth, double power);
     ScaleSliderNG* rangeHandles() const { return view->rangeControl()->findChild<ScaleSliderNG*>(); }
+    // The view shown in a window of its own and active, beside another window.
+    bool showActive();
+    // The handle named ("centre", "bandwidth", "power", or an edge: "lower ...", "upper ...") and its
+    // index.
+    ScaleSliderNG* handleNamed(const QString& name, int* index) const;
+    // Checks that every field and chart mark shows this filter setting (run through HOLD_CHECKED).
+    void verifyShown(double center, double bandwidth, double power);
+
+    std::unique_ptr<QWidget> otherWindow;
 
     std::unique_ptr<UiFixture> fixture;
     std::unique_ptr<QWidget> window;
@@ -151,6 +191,7 @@ void TestLisarnView::init()
 
 void TestLisarnView::cleanup()
 {
+    otherWindow.reset();
     view.reset();
     window.reset();
     fixture.reset();
@@ -264,6 +305,241 @@ void TestLisarnView::powerDragUsesTheChartScale()
     release(view->powerControl()->slider, 0);
     QCOMPARE(accepted.count(), 1);
     QCOMPARE(accepted.at(0), (QVariantList{500.0, 10.0, 5.0}));
+}
+
+bool TestLisarnView::showActive()
+{
+    otherWindow = std::make_unique<QWidget>();
+    otherWindow->resize(200, 100);
+    otherWindow->show();
+    view->resize(1360, 760);
+    view->show();
+    return QTest::qWaitForWindowExposed(view.get()) && HoldTest::activate(view.get());
+}
+
+ScaleSliderNG* TestLisarnView::handleNamed(const QString& name, int* index) const
+{
+    *index = name.startsWith(QLatin1String("upper")) ? 1 : 0;
+    if (name == QLatin1String("centre"))
+        return view->centerControl()->slider;
+    if (name == QLatin1String("bandwidth"))
+        return view->bandwidthControl()->slider;
+    if (name == QLatin1String("power"))
+        return view->powerControl()->slider;
+    return rangeHandles();
+}
+
+void TestLisarnView::verifyShown(double center, double bandwidth, double power)
+{
+    QCOMPARE(view->centerControl()->slider->value0(), center);
+    QCOMPARE(view->centerControl()->input->text(), QString::number(center, 'f', 1));
+    QCOMPARE(view->bandwidthControl()->slider->value0(), bandwidth);
+    QCOMPARE(view->bandwidthControl()->input->text(), QString::number(bandwidth, 'f', 1));
+    QCOMPARE(view->rangeControl()->startValue(), center - bandwidth / 2);
+    QCOMPARE(view->rangeControl()->stopValue(), center + bandwidth / 2);
+    QCOMPARE(view->powerControl()->slider->value0(), power);
+    const Band band = chartBand(view->chart());
+    QCOMPARE(band.lower, center - bandwidth / 2);
+    QCOMPARE(band.upper, center + bandwidth / 2);
+    QCOMPARE(band.power, power);
+}
+
+void TestLisarnView::cancelledHoldPutsBackItsFollowers_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<int>("end");
+    for (const char* handle :
+         {"centre", "bandwidth", "lower", "upper", "lower pushing upper", "upper pushing lower", "power"})
+        HoldTest::addRows(handle, HoldTest::kWindowEnds);
+}
+
+void TestLisarnView::cancelledHoldPutsBackItsFollowers()
+{
+    QFETCH(QString, handle);
+    QFETCH(int, end);
+    const auto how = HoldTest::End(end);
+    reportModule(500, 10, 5);
+    QVERIFY(showActive());
+    QSignalSpy accepted(view.get(), &LisarnView::sigWavelengthBandwidthPowerChanged);
+
+    int index = 0;
+    ScaleSliderNG* slider = handleNamed(handle, &index);
+    // Outwards, or (pushing) towards the other edge and past the least bandwidth.
+    const int outwards = index == 1 ? 1 : -1;
+    const bool pushing = handle.contains(QLatin1String("pushing"));
+    const QPoint by = slider->orientation() == Qt::Vertical ? QPoint(0, -60)
+                      : pushing                            ? QPoint(-outwards * 70, 0)
+                                                           : QPoint(outwards * 25, 0);
+    const QPoint at = HoldTest::pressAndDrag(slider, index, by);
+    QVERIFY2(!at.isNull(), "the press took no handle");
+    if (pushing)
+        QVERIFY(view->rangeControl()->startValue() != 495.0 && view->rangeControl()->stopValue() != 505.0);
+    // The drag moved what follows it: the edges or the centre and bandwidth, and the chart.
+    const Band dragged = chartBand(view->chart());
+    QVERIFY(dragged.lower != 495.0 || dragged.upper != 505.0 || dragged.power != 5.0);
+
+    HOLD_CHECKED(HoldTest::end(how, slider, at, view.get(), otherWindow.get()));
+    if (how == HoldTest::End::Taken) {
+        // What every field and the chart show is what was sent.
+        QCOMPARE(accepted.count(), 1);
+        const QVariantList sent = accepted.at(0);
+        HOLD_CHECKED(verifyShown(sent.at(0).toDouble(), sent.at(1).toDouble(), sent.at(2).toDouble()));
+        return;
+    }
+    // Given up: everything the drag moved shows the setting in force again, at once, and nothing
+    // is sent.
+    HOLD_CHECKED(verifyShown(500, 10, 5));
+    QCOMPARE(accepted.count(), 0);
+    HOLD_CHECKED(HoldTest::restore(how, view.get()));
+    HOLD_CHECKED(verifyShown(500, 10, 5));
+
+    // A later act sends the setting in force with its own change.
+    typeAndAccept(view->powerControl()->input, QStringLiteral("6"));
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(accepted.at(0), (QVariantList{500.0, 10.0, 6.0}));
+}
+
+void TestLisarnView::readDuringWavelengthHold_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<double>("readCenter");
+    for (const char* handle : {"lower", "upper", "centre", "bandwidth"}) {
+        for (double readCenter : {500.0, 520.0}) {
+            for (HoldTest::End end : {HoldTest::End::Taken, HoldTest::End::LostRelease}) {
+                QTest::addRow("%s, read centre %g, %s", handle, readCenter,
+                              end == HoldTest::End::Taken ? "taken" : "release lost")
+                    << QString::fromLatin1(handle) << int(end) << readCenter;
+            }
+        }
+    }
+}
+
+void TestLisarnView::readDuringWavelengthHold()
+{
+    QFETCH(QString, handle);
+    QFETCH(int, end);
+    QFETCH(double, readCenter);
+    reportModule(500, 10, 5);
+    QVERIFY(showActive());
+    QSignalSpy accepted(view.get(), &LisarnView::sigWavelengthBandwidthPowerChanged);
+
+    int index = 0;
+    ScaleSliderNG* slider = handleNamed(handle, &index);
+    const QPoint at = HoldTest::pressAndDrag(slider, index, QPoint(index == 1 ? 25 : -25, 0));
+    QVERIFY2(!at.isNull(), "the press took no handle");
+    const double center = view->centerControl()->slider->value0();
+    const double bandwidth = view->bandwidthControl()->slider->value0();
+    QVERIFY(center != 500.0 || bandwidth != 10.0);
+    HOLD_CHECKED(verifyShown(center, bandwidth, 5));
+
+    // The device's refresh while the handle is held still: a new power, and the centre as in
+    // force or another one. Neither the dragged setting nor what follows it moves.
+    view->setWavelengthBandwidthPower(readCenter, 12, 7);
+    HOLD_CHECKED(verifyShown(center, bandwidth, 7));
+
+    HOLD_CHECKED(HoldTest::end(HoldTest::End(end), slider, at, view.get(), otherWindow.get()));
+    if (HoldTest::End(end) == HoldTest::End::Taken) {
+        // The release sends what the handles and fields show, in one write.
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.at(0), (QVariantList{center, bandwidth, 7.0}));
+        HOLD_CHECKED(verifyShown(center, bandwidth, 7));
+    } else {
+        // Given up: the device's setting read during the hold is shown.
+        QCOMPARE(accepted.count(), 0);
+        HOLD_CHECKED(verifyShown(readCenter, 12, 7));
+    }
+}
+
+void TestLisarnView::cancelledStepPopupDragIsNeverSent_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<int>("end");
+    const QList<HoldTest::End> ends{HoldTest::End::Taken, HoldTest::End::LostRelease, HoldTest::End::PopupClosed};
+    for (const char* editor : {"Center wavelength in nm", "Bandwidth in nm", "Power in mW"})
+        HoldTest::addRows(editor, ends);
+}
+
+void TestLisarnView::cancelledStepPopupDragIsNeverSent()
+{
+    QFETCH(QString, handle);
+    QFETCH(int, end);
+    const auto how = HoldTest::End(end);
+    view->controlPageTabBar()->setCurrentIndex(1);
+    reportModule(500, 10, 5);
+    view->setSequenceScriptBankId(0);
+    SequenceListWidget* builder = view->sequenceList();
+    QPushButton* add = nullptr;
+    for (QPushButton* button : builder->findChildren<QPushButton*>()) {
+        if (button->property("type").toString() == QLatin1String("step-add-button"))
+            add = button;
+    }
+    QVERIFY(add);
+    add->click();
+    add->click();
+    auto* list = builder->findChild<ScrollAreaNG*>();
+    auto* step = qobject_cast<SequenceListItemWidget*>(list->listItemAt(1));
+    auto* other = qobject_cast<SequenceListItemWidget*>(list->listItemAt(0));
+    QVERIFY(step && other);
+    QVERIFY(showActive());
+    list->listItemSetCurrent(step);
+    const tStepDataEntry before = step->stepData();
+    QCOMPARE(before.wavelength, 500.0);
+    QCOMPARE(before.bandwidth, 10.0);
+    const Band shownBefore = chartBand(view->chart());
+    QSignalSpy accepted(view.get(), &LisarnView::sigWavelengthBandwidthPowerChanged);
+
+    // The editor's pop-up slider, opened by its button; the user drags its handle.
+    LineEditNumberNG* editor = stepEditor(step, handle);
+    QVERIFY(editor);
+    const QList<QAction*> actions = editor->actions();
+    QVERIFY(!actions.isEmpty());
+    actions.last()->trigger();
+    auto* popup = editor->findChild<ScaleSliderNG*>();
+    QVERIFY(popup && popup->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    const QString shownText = editor->text();
+    const int towards = popup->value0() < (popup->minimum() + popup->maximum()) / 2 ? 1 : -1;
+    const QPoint at = HoldTest::pressAndDrag(popup, 0, QPoint(towards * 60, 0));
+    QVERIFY2(!at.isNull(), "the press took no handle");
+    QVERIFY(editor->text() != shownText);
+    const tStepDataEntry dragged = step->stepData();
+    QVERIFY(dragged.wavelength != before.wavelength || dragged.bandwidth != before.bandwidth
+            || dragged.power != before.power);
+    QVERIFY(chartBand(view->chart()).lower != shownBefore.lower || chartBand(view->chart()).power != shownBefore.power);
+
+    HOLD_CHECKED(HoldTest::end(how, popup, at, view.get(), otherWindow.get()));
+    const auto same = [](const tStepDataEntry& a, const tStepDataEntry& b) {
+        return a.wavelength == b.wavelength && a.bandwidth == b.bandwidth && a.power == b.power;
+    };
+    tStepDataEntry inForce = before;
+    if (how == HoldTest::End::Taken) {
+        QCOMPARE(accepted.count(), 1);
+        inForce = step->stepData();
+        QVERIFY(same(inForce, dragged));
+        QCOMPARE(accepted.at(0), (QVariantList{dragged.wavelength, dragged.bandwidth, dragged.power}));
+    } else {
+        // Given up: the field, the step's record and the chart are back at once; nothing is sent.
+        QCOMPARE(editor->text(), shownText);
+        QVERIFY(same(step->stepData(), before));
+        QCOMPARE(chartBand(view->chart()).lower, shownBefore.lower);
+        QCOMPARE(chartBand(view->chart()).upper, shownBefore.upper);
+        QCOMPARE(chartBand(view->chart()).power, shownBefore.power);
+        QCOMPARE(accepted.count(), 0);
+    }
+    const QVariantList expected{inForce.wavelength, inForce.bandwidth, inForce.power};
+    accepted.clear();
+
+    // Later acts send the step's record: never the dropped drag.
+    LineEditNumberNG* exposure = stepEditor(step, QStringLiteral("Exposure time in seconds\nI.e. Shutter open time"));
+    QVERIFY(exposure);
+    exposure->changeValue(2.5);
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(accepted.at(0), expected);
+    list->listItemSetCurrent(other);
+    list->listItemSetCurrent(step);
+    QCOMPARE(accepted.count(), 3);
+    QCOMPARE(accepted.at(2), expected);
 }
 
 void TestLisarnView::deviceValuesNeverEcho()
