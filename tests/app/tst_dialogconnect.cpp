@@ -4,6 +4,7 @@
 #include "dialogconnect.h"
 #include "kvcontroller.h"
 #include "kvhandler.h"
+#include "layoutchecks.h"
 #include "simbus.h"
 #include "simdevice.h"
 
@@ -226,16 +227,7 @@ void tst_DialogConnect::moreRowsThanTheScreenHolds()
     for (int i = 1; i <= 31; ++i)
         ports << QStringLiteral("SIM-%1").arg(i, 2, 10, QLatin1Char('0'));
 
-    const auto onScreen = [&]() -> QString {
-        const QRect available = w.dialog->screen()->availableGeometry();
-        const QRect frame = w.dialog->frameGeometry();
-        const QRect button(w.abortButton()->mapToGlobal(QPoint()), w.abortButton()->size());
-        if (!available.contains(frame) || !frame.contains(button) || !w.abortButton()->isVisible())
-            return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
-                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                .arg(available.width()).arg(available.height());
-        return QString();
-    };
+    const auto onScreen = [&] { return LayoutChecks::offScreen(w.dialog, w.abortButton()); };
     for (const QString& port : qAsConst(ports)) {
         emit handler.sigControllerOpening(port);
         QVERIFY2(onScreen().isEmpty(), qPrintable(port + QLatin1Char(' ') + onScreen()));

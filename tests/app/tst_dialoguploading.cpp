@@ -5,6 +5,7 @@
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
+#include "layoutchecks.h"
 #include "simavrbootloader.h"
 #include "simbus.h"
 #include "simhexrecord.h"
@@ -212,16 +213,7 @@ void tst_DialogUploading::moreRowsThanTheScreenHolds()
         emit handler.sigDeviceCreated(QStringLiteral("P"), id, kAvrType, 0);
     QTRY_COMPARE(rows(w.dialog).size(), 31);
 
-    const auto onScreen = [&]() -> QString {
-        const QRect available = w.dialog->screen()->availableGeometry();
-        const QRect frame = w.dialog->frameGeometry();
-        const QRect button(w.abortButton()->mapToGlobal(QPoint()), w.abortButton()->size());
-        if (!available.contains(frame) || !frame.contains(button) || !w.abortButton()->isVisible())
-            return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
-                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                .arg(available.width()).arg(available.height());
-        return QString();
-    };
+    const auto onScreen = [&] { return LayoutChecks::offScreen(w.dialog, w.abortButton()); };
     for (quint8 id = 1; id <= 31; ++id) {
         emit handler.sigDeviceUploadStarted(QStringLiteral("P"), id, kAvrType, 0);
         QVERIFY2(onScreen().isEmpty(), qPrintable(QString::number(id) + QLatin1Char(' ') + onScreen()));

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegion>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
@@ -713,6 +714,20 @@ inline QStringList hiddenWidgets(const QWidget* root, const QWidget* statusColum
         }
     }
     return hidden;
+}
+
+// Where a top-level window leaves its screen's available area, or its button is not seen within
+// its frame: a description of the frame and the area; empty when both lie on the screen.
+inline QString offScreen(const QWidget* window, const QWidget* button)
+{
+    const QRect available = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QRect buttonArea(button->mapToGlobal(QPoint()), button->size());
+    if (available.contains(frame) && frame.contains(buttonArea) && button->isVisible())
+        return QString();
+    return QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+        .arg(available.width()).arg(available.height());
 }
 
 } // namespace LayoutChecks
