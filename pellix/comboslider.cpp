@@ -72,13 +72,12 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
     m_input->entryState()->follow(
         m_slider->hold(), 0, m_input->handleField([this](double value) { return valueText(value, currentUnit()); }),
         [this] { return handleValue(m_slider->currentValue()); },
-        [this] { m_slider->setCurrentValue(m_input->savedText().toDouble()); });
-    // A hold that ends without a change puts the handle back at the value in force (above); what
-    // followed the handle's moving value is told that value the way it was told each step.
-    connect(m_slider->hold(), &SliderHold::ended, this, [this](int, bool taken) {
-        if (!taken)
+        [this] {
+            // Back at the value in force; what followed the handle's moving value is told that
+            // value the way it was told each step.
+            m_slider->setCurrentValue(m_input->savedText().toDouble());
             emit valueChanging(m_slider->currentValue());
-    });
+        });
 
     auto* row = new QHBoxLayout;
     row->addWidget(m_scaleCombo);
@@ -105,7 +104,6 @@ ComboSlider::~ComboSlider()
 {
     // The input outlives this part of the widget: nothing of it may call back in here.
     disconnect(m_input, nullptr, this, nullptr);
-    disconnect(m_slider->hold(), nullptr, this, nullptr);
     m_input->setEntryCheck(nullptr);
 }
 

@@ -6,7 +6,6 @@
 
 #include "marvomainwindow.h"
 #include "scalesliderng.h"
-#include "sliderhold.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -68,13 +67,10 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
         [this] {
             if (m_popupSlider)
                 m_popupSlider->setValue0(m_curValue);
-        });
-    // A hold that ends without a change leaves the field at the value in force (above); whatever
-    // followed the handle's moving value is told that value, as after a dropped entry.
-    connect(m_popupSlider->hold(), &SliderHold::ended, this, [this](int handles, bool taken) {
-        if (!taken && (handles & 1))
+            // The field is back at the value in force; whatever followed the handle's moving
+            // value is told that value, as after a dropped entry.
             emit valueChanging(publicValue(m_curValue));
-    });
+        });
 
     if (MarvoMainWindow* mainWindow = MarvoMainWindow::applicationWindow()) {
         connect(mainWindow, &MarvoMainWindow::sigMainWindowMoved, this, &LineEditNumberNGBase::slotMainWindowMoved);
@@ -93,11 +89,8 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
 
 LineEditNumberNGBase::~LineEditNumberNGBase()
 {
-    if (m_popupSlider) {
-        // The pop-up outlives this part of the field: the end of its hold no longer reaches here.
-        disconnect(m_popupSlider->hold(), nullptr, this, nullptr);
+    if (m_popupSlider)
         m_popupSlider->deleteLater();
-    }
 }
 
 QString LineEditNumberNGBase::messagePrefix() const

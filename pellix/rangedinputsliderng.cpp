@@ -36,28 +36,25 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
         m_slider->hold(), 0, handleField(0), [this] { return m_slider->value0(); },
         [this] {
             m_slider->setValue0(m_startInput->value());
-            showSliderValues();
+            showPutBackValues();
         });
     m_stopInput->entryState()->follow(
         m_slider->hold(), 1, handleField(1), [this] { return m_slider->value1(); },
         [this] {
             m_slider->setValue1(m_stopInput->value());
-            showSliderValues();
+            showPutBackValues();
         });
-    // A hold that ends without a change puts the handles back at the values in force (above), the
-    // other handle too where the drag pushed it; whatever followed the moving values is told them.
-    connect(m_slider->hold(), &SliderHold::ended, this, [this](int, bool taken) {
-        if (taken)
-            return;
-        emit startValueChanging(m_slider->value0());
-        emit stopValueChanging(m_slider->value1());
-    });
 }
 
-RangedInputSliderNG::~RangedInputSliderNG()
+RangedInputSliderNG::~RangedInputSliderNG() = default;
+
+void RangedInputSliderNG::showPutBackValues()
 {
-    // The slider outlives this part of the panel: the end of its hold no longer reaches here.
-    disconnect(m_slider->hold(), nullptr, this, nullptr);
+    showSliderValues();
+    // The handles are back at the values in force, the other one too where the drag pushed it;
+    // whatever followed the moving values is told them.
+    emit startValueChanging(m_slider->value0());
+    emit stopValueChanging(m_slider->value1());
 }
 
 EntryState::HandleField RangedInputSliderNG::handleField(int handle)

@@ -57,6 +57,8 @@ private:
     // The part of a row's input (handle 0 the start, 1 the stop) in its handle's drag.
     EntryState::HandleField handleField(int handle);
     void showSliderValues();
+    // After a hold that ended without a change: the values in force shown and told.
+    void showPutBackValues();
     void relayInputChange(int handle, double value);
 
     LineEditNumberNG* m_startInput = nullptr;

@@ -42,11 +42,7 @@ SliderInputPanel::SliderInputPanel(Qt::Orientation orientation, ScaleSliderNG::S
     slider->setLabelDecimalDigits(0);
 }
 
-SliderInputPanel::~SliderInputPanel()
-{
-    // The slider outlives this part of the panel: the end of its hold no longer reaches here.
-    disconnect(slider->hold(), nullptr, this, nullptr);
-}
+SliderInputPanel::~SliderInputPanel() = default;
 
 void SliderInputPanel::connectParts()
 {
@@ -66,14 +62,12 @@ void SliderInputPanel::connectParts()
     };
     input->entryState()->follow(
         slider->hold(), 0, field, [this] { return slider->value0(); },
-        [this] { slider->setValue0(input->value()); });
-    // A hold that ends without a change puts the handle back at the value in force (above); what
-    // followed the handle's moving value is told that value the way it was told each step, so
-    // nothing shows the dropped drag any longer.
-    connect(slider->hold(), &SliderHold::ended, this, [this](int handles, bool taken) {
-        if (!taken && (handles & 1))
+        [this] {
+            slider->setValue0(input->value());
+            // What followed the handle's moving value is told the value in force the way it was
+            // told each step, so nothing shows the dropped drag any longer.
             emit slider->valueChanging0(slider->value0());
-    });
+        });
 }
 
 void SliderInputPanel::layOutVertical(QWidget* title, bool swap)
