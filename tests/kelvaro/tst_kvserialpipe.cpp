@@ -271,17 +271,33 @@ QByteArray drainPipe(KVPipe& pipe, int expected, int timeoutMs = 3000)
     return got;
 }
 
-// Collects what the pipe hands out until it ends with `tail` (bounded).
-QByteArray drainPipeUntil(KVPipe& pipe, const QByteArray& tail, int timeoutMs)
+// Takes what the pipe hands out as the program's reader does: only when the pipe announces bytes
+// (sigRxBytesReady), never by asking on its own. Asking would make the serial device watch its
+// input again by itself, so a port whose watch stayed off would still seem to work.
+class ReadyReader
 {
-    QByteArray got = pipe.getRxBytesAll();
-    QDeadlineTimer deadline(timeoutMs);
-    while (!got.endsWith(tail) && !deadline.hasExpired()) {
-        QTest::qWait(5);
-        got += pipe.getRxBytesAll();
+public:
+    explicit ReadyReader(KVPipe& pipe)
+        : m_pipe(pipe)
+    {
+        m_connection = QObject::connect(&pipe, &KVPipe::sigRxBytesReady, [this] { m_got += m_pipe.getRxBytesAll(); });
     }
-    return got;
-}
+    ~ReadyReader() { QObject::disconnect(m_connection); }
+    ReadyReader(const ReadyReader&) = delete;
+    ReadyReader& operator=(const ReadyReader&) = delete;
+
+    // What it took, once that ends with `tail` or the time is up.
+    QByteArray until(const QByteArray& tail, int timeoutMs)
+    {
+        QTest::qWaitFor([&] { return m_got.endsWith(tail); }, timeoutMs);
+        return m_got;
+    }
+
+private:
+    KVPipe& m_pipe;
+    QMetaObject::Connection m_connection;
+    QByteArray m_got;
+};
 
 // Drains the master side without waiting; true when nothing was there.
 bool masterIsEmpty(const SimPty& pty)
@@ -932,6 +948,7 @@ void TestKVSerialPipe::failingReadsOnALiveLineAreBounded()
     notes.countLinesWith(QStringLiteral("work again"));
     KVSerialPipe pipe(path, 50, nullptr);
     QSignalSpy fatal(&pipe, &KVPipe::sigFatalError);
+    ReadyReader reader(pipe);
     QVERIFY(pipe.open());
     QSerialPort* device = serialDevice(pipe);
     QVERIFY(device);
@@ -943,13 +960,13 @@ void TestKVSerialPipe::failingReadsOnALiveLineAreBounded()
     qint64 failedWithin = 0;
     QByteArray expected;
     if (secondReader) {
-        SecondReader reader(*m_pty);
-        QVERIFY(reader.isRunning());
+        SecondReader other(*m_pty);
+        QVERIFY(other.isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(faults.failedReads() > 0, 10000);
         QTest::qWait(kHeldMs);
         failed = faults.failedReads();
         failedWithin = held.elapsed();
-        QVERIFY(reader.taken() > 0);
+        QVERIFY(other.taken() > 0);
         expected = "again";
     } else {
         // A byte waits, so the line polls readable all along; the failing reads take nothing.
@@ -965,9 +982,9 @@ void TestKVSerialPipe::failingReadsOnALiveLineAreBounded()
     QVERIFY2(failed <= kFailuresPerSecond * failedWithin / 1000 + kFailureSlack,
              qPrintable(QStringLiteral("%1 failed reads in %2 ms").arg(failed).arg(failedWithin)));
 
-    // Data flows again, and the log says once that reads work again.
+    // Data flows again, announced as before, and the log says once that reads work again.
     QVERIFY(writeMaster(*m_pty, "again"));
-    const QByteArray got = drainPipeUntil(pipe, "again", 10000);
+    const QByteArray got = reader.until("again", 10000);
     QVERIFY2(got.endsWith(expected), got.constData());
     QTRY_VERIFY_WITH_TIMEOUT(notes.matching() >= 1, 10000);
 
