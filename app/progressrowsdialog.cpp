@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
+
 namespace {
 
 const QString kRowsArea = QStringLiteral("progressRowsArea");
@@ -34,49 +36,93 @@ QScrollArea* rowsArea(QWidget* dialog)
     return dialog->findChild<QScrollArea*>(kRowsArea, Qt::FindDirectChildrenOnly);
 }
 
-// The dialog's layout with the rows area held at `height`: the dialog's minimum height then.
-int minimumHeightWith(QWidget* dialog, QScrollArea* area, int height)
+// The tallest visible row: the least the rows area shows.
+int tallestRow(const QWidget* rows)
 {
-    area->setFixedHeight(height);
-    dialog->layout()->activate();
-    return dialog->layout()->totalMinimumSize().height();
+    int tallest = 0;
+    for (const QProgressBar* row : rows->findChildren<QProgressBar*>()) {
+        if (!row->isHidden())
+            tallest = qMax(tallest, row->sizeHint().height());
+    }
+    return tallest;
 }
 
-// Gives the rows area the height of the visible rows, as far as the dialog's frame then still
-// fits the screen's available height (one row at the least), and the width of the widest row
-// beside the scroll bar where it scrolls. The dialog grows to what its layout needs and shrinks
-// to what the screen holds; it does not shrink otherwise.
-void fitRows(QWidget* dialog)
+// The dialog's least size as its layout now has it. A layout keeps the sizes of the layouts
+// nested in it until it is activated, and activating it would make the window take that size on
+// the way: every item is told to forget what it knew, and the layout is asked anew.
+QSize leastSize(QWidget* dialog)
+{
+    const std::function<void(QLayoutItem*)> forget = [&forget](QLayoutItem* item) {
+        item->invalidate();
+        if (QLayout* layout = item->layout()) {
+            for (int i = 0; QLayoutItem* child = layout->itemAt(i); ++i)
+                forget(child);
+        }
+    };
+    forget(dialog->layout());
+    return dialog->layout()->totalMinimumSize();
+}
+
+// Gives the rows area the height of the visible rows, as far as the dialog then still fits in
+// `room` (the client height the screen leaves it; one row at the least), and the width of the
+// widest row beside the scroll bar where it scrolls. Returns the dialog's least size then.
+// Only the area's own limits change, and only where they differ: the dialog's layout is asked,
+// never activated, so the window itself takes no size on the way.
+QSize fitRows(QWidget* dialog, QScrollArea* area, int room)
+{
+    QWidget* rows = area->widget();
+    const int rowsHeight = rows->sizeHint().height();
+    // The area's height is fixed, so the dialog's least height is the rest plus that height.
+    const int rest = leastSize(dialog).height() - area->minimumHeight();
+    const int height = rest + rowsHeight <= room ? rowsHeight : qMax(tallestRow(rows), room - rest);
+    const int scrollBar = height < rowsHeight ? area->verticalScrollBar()->sizeHint().width() : 0;
+    const int width = rows->minimumSizeHint().width() + scrollBar;
+    if (area->minimumHeight() != height || area->maximumHeight() != height)
+        area->setFixedHeight(height);
+    if (area->minimumWidth() != width)
+        area->setMinimumWidth(width);
+    return leastSize(dialog);
+}
+
+// Sizes the dialog to its visible rows and places it, in one step: as high as the rows need
+// (or the screen holds; a dialog that does not `shrink` keeps a greater height it has), as wide
+// as it was or wider, centred over the parent (`centre`) or where it is, then moved as little
+// as needed for its frame to lie within the screen's available area. The window's geometry is
+// set once, position and size together, and only where it changes.
+void placeDialog(QWidget* dialog, bool centre, bool shrink)
 {
     QScrollArea* area = rowsArea(dialog);
     if (!area || !area->widget() || !area->widget()->layout() || !dialog->layout())
         return;
-    QWidget* rows = area->widget();
-    const int rowsHeight = rows->sizeHint().height();
-
     const QScreen* screen = ScreenPlacement::screenOf(dialog);
+    const QRect available = screen ? screen->availableGeometry() : QRect();
     const QMargins margins = ScreenPlacement::frameMargins(dialog);
-    const int room = screen ? screen->availableGeometry().height() - margins.top() - margins.bottom() : INT_MAX / 2;
+    const int room = available.isValid() ? available.height() - margins.top() - margins.bottom() : QWIDGETSIZE_MAX;
 
-    int height = rowsHeight;
-    const int whole = minimumHeightWith(dialog, area, height);
-    if (whole > room) {
-        int oneRow = 0;
-        for (const QProgressBar* row : rows->findChildren<QProgressBar*>()) {
-            if (!row->isHidden())
-                oneRow = qMax(oneRow, row->sizeHint().height());
-        }
-        height = qMax(oneRow, rowsHeight - (whole - room));
-        minimumHeightWith(dialog, area, height);
+    const QSize least = fitRows(dialog, area, room);
+    const int height = shrink ? least.height() : qBound(least.height(), dialog->height(), qMax(least.height(), room));
+    const QSize size(qMax(dialog->width(), least.width()), height);
+    QRect client(dialog->geometry().topLeft(), size);
+    if (centre) {
+        // The frame's corner where the parent centres the dialog: the parent's position plus
+        // half its width, less half the dialog's (likewise down); the client area inside it.
+        const QWidget* parent = dialog->parentWidget();
+        const QPoint frame(parent->x() + parent->width() / 2 - size.width() / 2,
+                           parent->y() + parent->height() / 2 - size.height() / 2);
+        client.moveTopLeft(frame + QPoint(margins.left(), margins.top()));
     }
-    const int scrollBar = height < rowsHeight ? area->verticalScrollBar()->sizeHint().width() : 0;
-    area->setMinimumWidth(rows->minimumSizeHint().width() + scrollBar);
-    dialog->layout()->activate();
+    client = ScreenPlacement::frameWithin(available, margins, client).marginsRemoved(margins);
 
-    const QSize minimum = dialog->layout()->totalMinimumSize();
-    const QSize wanted(qMax(dialog->width(), minimum.width()), qBound(minimum.height(), dialog->height(), qMax(minimum.height(), room)));
-    if (wanted != dialog->size())
-        dialog->resize(wanted);
+    // The window's least size bounds the geometry it takes: lowered first where the rows shrink
+    // (which never resizes the window), raised to the layout's after the window has its size
+    // (which then is at least that). The layout leaves the least size to this code.
+    const QSize lowered = dialog->minimumSize().boundedTo(least);
+    if (lowered != dialog->minimumSize())
+        dialog->setMinimumSize(lowered);
+    if (dialog->geometry() != client)
+        dialog->setGeometry(client);
+    if (dialog->minimumSize() != least)
+        dialog->setMinimumSize(least);
 }
 
 } // namespace
@@ -115,19 +161,16 @@ void progressRowsUpdateVisibility(QWidget* dialog, const QHash<QString, QProgres
         dialog->hide();
         return;
     }
-    // Rows that grew wider or more widen or heighten the dialog before it is centred.
-    fitRows(dialog);
-    QWidget* parent = dialog->parentWidget();
-    if (parent && dialog->isHidden())
-        dialog->move(parent->x() + parent->width() / 2 - dialog->width() / 2,
-                     parent->y() + parent->height() / 2 - dialog->height() / 2);
-    ScreenPlacement::keepOnScreen(dialog);
+    // A dialog that appears takes the size of its rows, centred over its parent; one already
+    // shown grows where its rows need more room and shrinks only in progressRowsShrink.
+    const bool appears = dialog->isHidden();
+    placeDialog(dialog, appears && dialog->parentWidget(), appears);
     dialog->show();
 }
 
 void progressRowsShrink(QWidget* dialog)
 {
-    dialog->resize(dialog->width(), 0);
-    fitRows(dialog);
-    ScreenPlacement::keepOnScreen(dialog);
+    // A hidden dialog is sized when it shows again.
+    if (dialog->isVisible())
+        placeDialog(dialog, false, true);
 }

@@ -20,9 +20,11 @@ void progressRowsInstall(QWidget* dialog, QVBoxLayout* formLayout, int index, QV
 // Shows the dialog while at least one row is visible and hides it otherwise. A dialog that
 // appears is centred over its parent; a dialog already shown stays where it is. Either way it
 // takes the size its rows need, as far as the screen allows, and is moved as little as needed
-// to lie within the screen's available area.
+// to lie within the screen's available area. Size and place are set together, once, and only
+// where they change, before the dialog shows: from its first frame on, it never takes a size
+// or place beyond the screen, not even for a moment.
 void progressRowsUpdateVisibility(QWidget* dialog, const QHash<QString, QProgressBar*>& rows);
 
-// Shrinks the dialog to its visible rows (the layout's minimum height wins) and keeps it on the
-// screen.
+// Shrinks a shown dialog to its visible rows (the layout's minimum height wins) and keeps it on
+// the screen.
 void progressRowsShrink(QWidget* dialog);

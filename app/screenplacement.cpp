@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -13,14 +14,22 @@ namespace {
 // little further inside the screen, one guessed too small would put its title bar off it.
 const QMargins kReserve(8, 40, 8, 8);
 
-// The margins the platform reports for a window shown with its frame; null where it does not
-// know them (yet).
-QMargins knownMargins(const QWidget* window)
+const char* const kKnownMargins = "_halvio_frameMargins";
+
+FrameReport& frameReport()
 {
-    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    static FrameReport report;
+    return report;
+}
+
+// The margins the window system reports for a window shown with its frame; null where it does
+// not know them (yet).
+QMargins reportedMargins(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
     if (!handle || !handle->handle() || !window->isVisible())
         return QMargins();
-    return handle->frameMargins();
+    return frameReport() ? frameReport()(handle) : handle->frameMargins();
 }
 
 } // namespace
@@ -29,12 +38,22 @@ QMargins frameMargins(const QWidget* window)
 {
     if (!window || !window->isWindow() || (window->windowFlags() & Qt::FramelessWindowHint))
         return QMargins();
-    const QMargins own = knownMargins(window);
-    if (!own.isNull())
-        return own;
-    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    const QMargins parents = knownMargins(parent);
-    return parents.isNull() ? kReserve : parents;
+    const QMargins reported = reportedMargins(window);
+    if (!reported.isNull()) {
+        // Kept for the next time the window is placed while hidden.
+        const QVariantList sides{ reported.left(), reported.top(), reported.right(), reported.bottom() };
+        const_cast<QWidget*>(window)->setProperty(kKnownMargins, sides);
+        return reported;
+    }
+    const QVariantList known = window->property(kKnownMargins).toList();
+    if (known.size() == 4)
+        return QMargins(known.at(0).toInt(), known.at(1).toInt(), known.at(2).toInt(), known.at(3).toInt());
+    return kReserve;
+}
+
+void setFrameReport(FrameReport report)
+{
+    frameReport() = std::move(report);
 }
 
 QRect frameWithin(const QRect& available, const QMargins& margins, const QRect& client)
@@ -65,17 +84,6 @@ QScreen* screenOf(const QWidget* window)
     if (window && window->screen())
         return window->screen();
     return QGuiApplication::primaryScreen();
-}
-
-void keepOnScreen(QWidget* window)
-{
-    const QScreen* screen = screenOf(window);
-    if (!window || !screen)
-        return;
-    const QMargins margins = frameMargins(window);
-    const QRect client = frameWithin(screen->availableGeometry(), margins, window->geometry()).marginsRemoved(margins);
-    if (client.topLeft() != window->geometry().topLeft())
-        window->setGeometry(client);
 }
 
 } // namespace ScreenPlacement

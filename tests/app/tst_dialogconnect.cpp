@@ -1,10 +1,12 @@
 // The connect progress dialog: rows that follow the bus facade's port and scan reports, its
 // own showing, hiding and placing, and the abort of running bus scans.
 #include "controllerfixture.h"
+#include "dialogframes.h"
 #include "dialogconnect.h"
 #include "kvcontroller.h"
 #include "kvhandler.h"
 #include "layoutchecks.h"
+#include "screenplacement.h"
 #include "simbus.h"
 #include "simdevice.h"
 
@@ -44,6 +46,19 @@ QPoint centred(const QWidget* main, const QSize& dialog)
                   main->y() + main->height() / 2 - dialog.height() / 2);
 }
 
+// Where the dialog's frame was put: its client area less the frame margins the placement counted
+// on. Before a window is first shown they are a reserve, the margins of any window not shown yet.
+QPoint placedFrame(const QWidget* dialog, const QMargins& counted)
+{
+    return dialog->geometry().topLeft() - QPoint(counted.left(), counted.top());
+}
+
+QMargins reserveMargins()
+{
+    QWidget never;
+    return ScreenPlacement::frameMargins(&never);
+}
+
 // A main window stand-in with the dialog as its child, as the program builds them.
 struct Window {
     QWidget main;
@@ -72,6 +87,8 @@ private slots:
     void scanEndedAndCompletedHideRows();
     void placedWhenItAppears();
     void moreRowsThanTheScreenHolds();
+    void everySizeLiesWithinTheScreen();
+    void everySizeWhilePortsOpenScanAndClose();
     void scanRowsOfAnOpenPort_data();
     void scanRowsOfAnOpenPort();
     void scanReportsOfPortWithoutControllerIgnored();
@@ -198,7 +215,8 @@ void tst_DialogConnect::placedWhenItAppears()
     Window w(&handler);
     emit handler.sigControllerOpening(QStringLiteral("A"));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
+    // The frame's margins are not known before the first show: the reserve stands in.
+    QCOMPARE(placedFrame(w.dialog, reserveMargins()), centred(&w.main, w.dialog->size()));
     const QPoint first = w.dialog->pos();
 
     // A second row while shown: the dialog stays where it is, also when the main window moves.
@@ -208,7 +226,8 @@ void tst_DialogConnect::placedWhenItAppears()
     emit handler.sigControllerOpened(QStringLiteral("A"));
     QCOMPARE(w.dialog->pos(), first);
 
-    // Hidden and shown again: centred on the main window's new place.
+    // Hidden and shown again: centred on the main window's new place, by the frame the window
+    // system reported for the dialog when it was first shown.
     emit handler.sigControllerOpened(QStringLiteral("B"));
     QVERIFY(w.dialog->isHidden());
     emit handler.sigControllerOpening(QStringLiteral("C"));
@@ -255,6 +274,103 @@ void tst_DialogConnect::moreRowsThanTheScreenHolds()
     for (int i = 28; i < 31; ++i)
         QVERIFY(area->viewport()->rect().contains(QRect(row(w.dialog, ports.at(i))->mapTo(area->viewport(), QPoint()),
                                                         row(w.dialog, ports.at(i))->size())));
+}
+
+namespace {
+
+QStringList simPorts(int count)
+{
+    QStringList ports;
+    for (int i = 1; i <= count; ++i)
+        ports << QStringLiteral("SIM-%1").arg(i, 2, 10, QLatin1Char('0'));
+    return ports;
+}
+
+} // namespace
+
+// Each size and place the dialog's window takes, frame included, lies within the screen's free
+// area, and each change of the rows takes one resize at the most: rows appearing one by one
+// beyond what the screen holds, their texts changing, rows hiding one by one and going.
+void tst_DialogConnect::everySizeLiesWithinTheScreen()
+{
+    KVHandler handler;
+    Window w(&handler);
+    DialogFrames frames(w.dialog, w.abortButton());
+    const QStringList ports = simPorts(31);
+    const auto done = [&](const QString& change) {
+        QCoreApplication::processEvents();
+        frames.changed(change);
+    };
+
+    for (const QString& port : ports) {
+        emit handler.sigControllerOpening(port);
+        done(QStringLiteral("opening ") + port);
+    }
+    QVERIFY(w.dialog->isVisible());
+    QVERIFY(w.dialog->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
+    for (int i = 0; i < ports.size(); i += 3) {
+        emit handler.sigControllerClosing(ports.at(i));
+        done(QStringLiteral("closing ") + ports.at(i));
+    }
+    for (const QString& port : ports) {
+        emit handler.sigControllerOpened(port);
+        done(QStringLiteral("opened ") + port);
+    }
+    QVERIFY(w.dialog->isHidden());
+    // Shown again with one row, then every row closed.
+    emit handler.sigControllerClosing(ports.first());
+    emit handler.sigControllerOpening(QStringLiteral("SIM-32"));
+    done(QStringLiteral("opening SIM-32"));
+    QVERIFY(w.dialog->isVisible());
+    for (const QString& port : ports + QStringList{ QStringLiteral("SIM-32") }) {
+        emit handler.sigControllerClosed(port);
+        done(QStringLiteral("closed ") + port);
+    }
+    QVERIFY(w.dialog->isHidden());
+    QVERIFY2(frames.faults().isEmpty(), qPrintable(frames.faults().join(QLatin1Char('\n'))));
+    QVERIFY(frames.resizes() > 0);
+}
+
+// The same while 31 ports really open, scan their buses and close, as the program opens them.
+void tst_DialogConnect::everySizeWhilePortsOpenScanAndClose()
+{
+    ControllerFixture fx;
+    fx.scanOnly(1, 2);
+    QStringList ports;
+    for (const QString& name : simPorts(31)) {
+        ports << fx.addTcpPort(30, name);
+        QVERIFY(!ports.last().isEmpty());
+    }
+    KVHandler* handler = fx.handler();
+    Window w(handler);
+    DialogFrames frames(w.dialog, w.abortButton());
+
+    // Connected after the dialog: each report is checked once the dialog has handled it.
+    int shown = 0;
+    const auto done = [&](const char* change) {
+        return [&frames, &shown, &w, change] {
+            frames.changed(QString::fromLatin1(change));
+            shown += w.dialog->isVisible();
+        };
+    };
+    connect(handler, &KVHandler::sigControllerOpening, &w.main, done("opening"));
+    connect(handler, &KVHandler::sigControllerOpened, &w.main, done("opened"));
+    connect(handler, &KVHandler::sigControllerBusScanStarted, &w.main, done("scan started"));
+    connect(handler, &KVHandler::sigControllerBusScanProgress, &w.main, done("scan progress"));
+    connect(handler, &KVHandler::sigControllerBusScanEnded, &w.main, done("scan ended"));
+    connect(handler, &KVHandler::sigControllerClosing, &w.main, done("closing"));
+    connect(handler, &KVHandler::sigControllerClosed, &w.main, done("closed"));
+    QSignalSpy completed(handler, &KVHandler::sigBusScanningCompleted);
+    QSignalSpy closed(handler, &KVHandler::sigControllerClosed);
+
+    fx.openAll(ports);
+    QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), HALVIO_TEST_WAIT_MS);
+    QTRY_VERIFY(w.dialog->isHidden());
+    handler->ControllerCloseAll();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), ports.size(), HALVIO_TEST_WAIT_MS);
+    QVERIFY2(frames.faults().isEmpty(), qPrintable(frames.faults().join(QLatin1Char('\n'))));
+    QVERIFY(shown > 0);
+    QVERIFY(frames.resizes() > 0);
 }
 
 // Scan reports emitted for a port that is open without a scan of its own (no automatic mode).
@@ -311,7 +427,6 @@ void tst_DialogConnect::scanRowsOfAnOpenPort()
         controller->firstScanAddress = quint8(scanFirst);
         controller->lastScanAddress = quint8(scanLast);
     }
-    const QSize size = w.dialog->size();
     emit handler->sigControllerBusScanStarted(port);
     QProgressBar* bar = row(w.dialog, port);
     QVERIFY(bar);
@@ -319,7 +434,7 @@ void tst_DialogConnect::scanRowsOfAnOpenPort()
     QCOMPARE(bar->minimum(), scanFirst ? scanFirst : 1);
     QCOMPARE(bar->maximum(), scanFirst ? scanLast + 1 : 161);
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, size));
+    QCOMPARE(placedFrame(w.dialog, reserveMargins()), centred(&w.main, w.dialog->size()));
 
     for (int i = 0; i + 1 < progress.size(); i += 2)
         emit handler->sigControllerBusScanProgress(port, quint8(progress.at(i)), quint8(progress.at(i + 1)));

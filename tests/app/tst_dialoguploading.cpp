@@ -1,11 +1,13 @@
 // The upload progress dialog: one row per device that follows the bus facade's device and
 // upload reports, its own showing and hiding, and the abort of running uploads.
 #include "controllerfixture.h"
+#include "dialogframes.h"
 #include "dialoguploading.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "layoutchecks.h"
+#include "screenplacement.h"
 #include "simavrbootloader.h"
 #include "simbus.h"
 #include "simhexrecord.h"
@@ -36,6 +38,19 @@ QPoint centred(const QWidget* main, const QSize& dialog)
 {
     return QPoint(main->x() + main->width() / 2 - dialog.width() / 2,
                   main->y() + main->height() / 2 - dialog.height() / 2);
+}
+
+// Where the dialog's frame was put: its client area less the frame margins the placement counted
+// on. Before a window is first shown they are a reserve, the margins of any window not shown yet.
+QPoint placedFrame(const QWidget* dialog, const QMargins& counted)
+{
+    return dialog->geometry().topLeft() - QPoint(counted.left(), counted.top());
+}
+
+QMargins reserveMargins()
+{
+    QWidget never;
+    return ScreenPlacement::frameMargins(&never);
 }
 
 // A main window stand-in with the dialog as its child, as the program builds them.
@@ -100,6 +115,7 @@ private slots:
     void uploadsShownPerDevice();
     void uploadBeforeCreatedReportNotShown();
     void moreRowsThanTheScreenHolds();
+    void everySizeLiesWithinTheScreen();
     void uploadEndToEnd();
     void abortAbandonsRunningUpload();
 };
@@ -181,7 +197,8 @@ void tst_DialogUploading::uploadsShownPerDevice()
     emit handler.sigDeviceUploadStarted(QStringLiteral("P"), 12, kAvrType, 0);
     QCOMPARE(rows(w.dialog), QStringList({ "shown|" + p12 + " 0%", "hidden|" + q5 + " 1%" }));
     QVERIFY(w.dialog->isVisible());
-    QCOMPARE(w.dialog->pos(), centred(&w.main, w.dialog->size()));
+    // The frame's margins are not known before the first show: the reserve stands in.
+    QCOMPARE(placedFrame(w.dialog, reserveMargins()), centred(&w.main, w.dialog->size()));
 
     emit handler.sigDeviceUploadStarted(QStringLiteral("Q"), 5, 0x0021, 0);
     emit handler.sigDeviceUploadProgress(QStringLiteral("P"), 12, kAvrType, 0, 45);
@@ -229,6 +246,47 @@ void tst_DialogUploading::moreRowsThanTheScreenHolds()
     QTRY_VERIFY(w.dialog->height() < full / 2);
     QTRY_VERIFY2(onScreen().isEmpty(), qPrintable(onScreen()));
     QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+}
+
+// Each size and place the dialog's window takes, frame included, lies within the screen's free
+// area, and each report takes one resize at the most: uploads starting one by one beyond what
+// the screen holds, their progress, uploads ending one by one, devices removed.
+void tst_DialogUploading::everySizeLiesWithinTheScreen()
+{
+    KVHandler handler;
+    Window w(&handler);
+    DialogFrames frames(w.dialog, w.abortButton());
+    for (quint8 id = 1; id <= 31; ++id)
+        emit handler.sigDeviceCreated(QStringLiteral("P"), id, kAvrType, 0);
+    QTRY_COMPARE(rows(w.dialog).size(), 31);
+    const auto done = [&](const char* change, int id) {
+        QCoreApplication::processEvents();
+        frames.changed(QStringLiteral("%1 %2").arg(QLatin1String(change)).arg(id));
+    };
+
+    for (quint8 id = 1; id <= 31; ++id) {
+        emit handler.sigDeviceUploadStarted(QStringLiteral("P"), id, kAvrType, 0);
+        done("started", id);
+    }
+    QVERIFY(w.dialog->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
+    for (quint8 id = 1; id <= 31; id += 2) {
+        emit handler.sigDeviceUploadProgress(QStringLiteral("P"), id, kAvrType, 0, 100);
+        done("progress", id);
+    }
+    for (quint8 id = 1; id <= 31; ++id) {
+        emit handler.sigDeviceUploadEnded(QStringLiteral("P"), id, kAvrType, 0, UplErrNone);
+        done("ended", id);
+    }
+    QVERIFY(w.dialog->isHidden());
+    emit handler.sigDeviceUploadStarted(QStringLiteral("P"), 7, kAvrType, 0);
+    done("started again", 7);
+    QVERIFY(w.dialog->isVisible());
+    for (quint8 id = 1; id <= 31; ++id)
+        emit handler.sigDeviceRemoved(QStringLiteral("P"), id, kAvrType, 0);
+    QTRY_VERIFY(w.dialog->isHidden());
+    done("removed", 31);
+    QVERIFY2(frames.faults().isEmpty(), qPrintable(frames.faults().join(QLatin1Char('\n'))));
+    QVERIFY(frames.resizes() > 0);
 }
 
 void tst_DialogUploading::uploadBeforeCreatedReportNotShown()

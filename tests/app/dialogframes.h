@@ -1,0 +1,89 @@
+#pragma once
+
+// Watches a progress dialog's window as a window manager would: every shown window has a frame
+// with a title bar and borders (the offscreen platform draws none, so the placement code is
+// told of one), and each resize and move the dialog gets is checked against the screen's
+// available area. Header-only, for the progress dialogs' tests.
+
+#include "screenplacement.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+#include <QWindow>
+
+class DialogFrames : public QObject
+{
+public:
+    // A title bar and borders as a usual desktop draws them around a dialog.
+    static QMargins frame() { return QMargins(5, 29, 5, 5); }
+
+    DialogFrames(QWidget* dialog, QAbstractButton* button)
+        : m_dialog(dialog)
+        , m_button(button)
+    {
+        ScreenPlacement::setFrameReport([](const QWindow*) { return frame(); });
+        dialog->installEventFilter(this);
+    }
+    ~DialogFrames() override
+    {
+        ScreenPlacement::setFrameReport({});
+        if (m_dialog)
+            m_dialog->removeEventFilter(this);
+    }
+    DialogFrames(const DialogFrames&) = delete;
+    DialogFrames& operator=(const DialogFrames&) = delete;
+
+    // One change of the rows or their texts has been handled: the dialog took one size at the
+    // most on the way, and a shown dialog's button lies within the screen.
+    void changed(const QString& change)
+    {
+        ++m_changes;
+        if (m_resizesOfChange > 1)
+            m_faults << QStringLiteral("%1: %2 resizes").arg(change).arg(m_resizesOfChange);
+        m_resizesOfChange = 0;
+        if (m_dialog->isVisible()) {
+            const QRect button(m_button->mapToGlobal(QPoint()), m_button->size());
+            if (!m_button->isVisible() || !available().contains(button))
+                m_faults << QStringLiteral("%1: the button at %2,%3 %4x%5 on %6x%7")
+                                .arg(change).arg(button.x()).arg(button.y()).arg(button.width())
+                                .arg(button.height()).arg(available().width()).arg(available().height());
+        }
+    }
+
+    QStringList faults() const { return m_faults; }
+    int resizes() const { return m_resizes; }
+    int changes() const { return m_changes; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_dialog || (event->type() != QEvent::Resize && event->type() != QEvent::Move))
+            return false;
+        if (event->type() == QEvent::Resize) {
+            ++m_resizes;
+            ++m_resizesOfChange;
+        }
+        const QRect frame = m_dialog->geometry().marginsAdded(DialogFrames::frame());
+        if (!available().contains(frame))
+            m_faults << QStringLiteral("%1 to a frame at %2,%3 %4x%5 on %6x%7")
+                            .arg(event->type() == QEvent::Resize ? "resized" : "moved")
+                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                            .arg(available().width()).arg(available().height());
+        return false;
+    }
+
+private:
+    QRect available() const { return m_dialog->screen()->availableGeometry(); }
+
+    QPointer<QWidget> m_dialog;
+    QPointer<QAbstractButton> m_button;
+    QStringList m_faults;
+    int m_resizes = 0;
+    int m_resizesOfChange = 0;
+    int m_changes = 0;
+};
