@@ -113,16 +113,8 @@ void placeDialog(QWidget* dialog, bool centre, bool shrink)
     }
     client = ScreenPlacement::frameWithin(available, margins, client).marginsRemoved(margins);
 
-    // The window's least size bounds the geometry it takes: lowered first where the rows shrink
-    // (which never resizes the window), raised to the layout's after the window has its size
-    // (which then is at least that). The layout leaves the least size to this code.
-    const QSize lowered = dialog->minimumSize().boundedTo(least);
-    if (lowered != dialog->minimumSize())
-        dialog->setMinimumSize(lowered);
     if (dialog->geometry() != client)
         dialog->setGeometry(client);
-    if (dialog->minimumSize() != least)
-        dialog->setMinimumSize(least);
 }
 
 } // namespace
@@ -146,6 +138,11 @@ void progressRowsInstall(QWidget* dialog, QVBoxLayout* formLayout, int index, QV
     area->viewport()->setAutoFillBackground(false);
     area->setFixedHeight(0);
     formLayout->insertWidget(index, area, 0);
+    // The dialog's size is set by placeDialog alone, never by its layout and never as a least
+    // size: a least size is a hint to the window system, and a window manager that is sent one
+    // while a geometry it was asked for is still on its way takes the position the hint carries,
+    // an older one, with the newer size.
+    dialog->layout()->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void progressRowsUpdateVisibility(QWidget* dialog, const QHash<QString, QProgressBar*>& rows)

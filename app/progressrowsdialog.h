@@ -25,6 +25,6 @@ void progressRowsInstall(QWidget* dialog, QVBoxLayout* formLayout, int index, QV
 // or place beyond the screen, not even for a moment.
 void progressRowsUpdateVisibility(QWidget* dialog, const QHash<QString, QProgressBar*>& rows);
 
-// Shrinks a shown dialog to its visible rows (the layout's minimum height wins) and keeps it on
-// the screen.
+// Shrinks a shown dialog to its visible rows (the height its layout needs for them) and keeps it
+// on the screen.
 void progressRowsShrink(QWidget* dialog);

@@ -3,7 +3,10 @@
 // Watches a progress dialog's window as a window manager would: every shown window has a frame
 // with a title bar and borders (the offscreen platform draws none, so the placement code is
 // told of one), and each resize and move the dialog gets is checked against the screen's
-// available area. Header-only, for the progress dialogs' tests.
+// available area. A shown window's least size is a hint the window manager is sent apart from
+// the geometry: one sent while an asked geometry is on its way carries an older position, which
+// a window manager takes with the newer size (a frame beyond the screen for a moment), so a
+// shown dialog's least size must not change. Header-only, for the progress dialogs' tests.
 
 #include "screenplacement.h"
 
@@ -46,6 +49,16 @@ public:
         if (m_resizesOfChange > 1)
             m_faults << QStringLiteral("%1: %2 resizes").arg(change).arg(m_resizesOfChange);
         m_resizesOfChange = 0;
+        if (m_dialog->isVisible() && m_dialog->windowHandle()) {
+            const QSize least = m_dialog->windowHandle()->minimumSize();
+            if (m_shownLeast.isValid() && least != m_shownLeast)
+                m_faults << QStringLiteral("%1: the least size hint changed while shown, %2x%3 to %4x%5")
+                                .arg(change).arg(m_shownLeast.width()).arg(m_shownLeast.height())
+                                .arg(least.width()).arg(least.height());
+            m_shownLeast = least;
+        } else {
+            m_shownLeast = QSize();
+        }
         if (m_dialog->isVisible()) {
             const QRect button(m_button->mapToGlobal(QPoint()), m_button->size());
             if (!m_button->isVisible() || !available().contains(button))
@@ -86,4 +99,5 @@ private:
     int m_resizes = 0;
     int m_resizesOfChange = 0;
     int m_changes = 0;
+    QSize m_shownLeast; // the least size hint while shown; invalid while hidden
 };
