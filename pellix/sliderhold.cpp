@@ -116,9 +116,10 @@ bool SliderHold::lineageGoing() const
     // A widget's destructor is under way where its class no longer answers for it: once the
     // destructor of its own class is done, its virtual functions, metaObject() too, are those of
     // the base class whose destructor runs (its own parts are gone, and what of them a hold's end
-    // reaches). A plain QWidget shows it by leaving its window's focus chain, the first thing
-    // QWidget's destructor does to it, before the window is hidden and deactivated. A QPointer
-    // still holds the widget all that time.
+    // reaches). A plain QWidget shows it by leaving its window's focus chain (its next one null),
+    // early in QWidget's destructor, before the window is hidden and deactivated; every widget
+    // here shares a focus chain with the slider or a field, but a pop-up slider, which its class
+    // tells. A QPointer still holds the widget until QObject's destructor.
     return std::any_of(m_lineage.cbegin(), m_lineage.cend(), [](const Forebear& f) {
         return !f.widget || f.widget->metaObject() != f.meta || !f.widget->nextInFocusChain();
     });

@@ -27,8 +27,9 @@
 #include <functional>
 
 // A handle held while the widgets around it are deleted: the field as a window of its own, the
-// window that holds the field, the field's pop-up slider, or a page that the program removes with
-// deleteLater from a window that stays open. The hold goes with them: nothing of the field, its
+// window that holds the field (of a class of the program's, or a plain QWidget), the field's
+// pop-up slider, or a page that the program removes with deleteLater from a window that stays
+// open. The hold goes with them: nothing of the field, its
 // slider or the hold is heard once the deletion began (no restore, no put-back, no end of the
 // hold), and the window that stays takes its keys again once the button is let go.
 
@@ -264,6 +265,11 @@ void tst_HoldDestruction::heldWidgetsDeleted()
     stay->resize(600, 300);
 
     QWidget* field = makeField(Kind(kind));
+    const auto newPage = [&late] {
+        auto* page = new Page;
+        page->going = [&late] { late.start(); };
+        return page;
+    };
     QPointer<QWidget> gone; // what the test deletes
     QPointer<QWidget> ownWindow;
     switch (Way(way)) {
@@ -274,9 +280,7 @@ void tst_HoldDestruction::heldWidgetsDeleted()
         break;
     case Way::Window:
     case Way::PlainWindow: {
-        QWidget* window = Way(way) == Way::Window ? new Page : new QWidget;
-        if (auto* page = dynamic_cast<Page*>(window))
-            page->going = [&late] { late.start(); };
+        QWidget* window = Way(way) == Way::Window ? newPage() : new QWidget;
         (new QVBoxLayout(window))->addWidget(field);
         window->resize(500, 300);
         ownWindow = window;
@@ -288,8 +292,7 @@ void tst_HoldDestruction::heldWidgetsDeleted()
         gone = field->findChild<ScaleSliderNG*>();
         break;
     case Way::PageLater: {
-        auto* page = new Page;
-        page->going = [&late] { late.start(); };
+        Page* page = newPage();
         (new QVBoxLayout(page))->addWidget(field);
         stayLayout->addWidget(page);
         gone = page;
