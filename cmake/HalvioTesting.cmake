@@ -177,6 +177,27 @@ function(halvio_add_test name)
   endif()
 endfunction()
 
+# One test function of a test program (target) once more under valgrind, where valgrind is
+# installed: any invalid memory access fails it. Qt's regular-expression JIT is switched off;
+# valgrind cannot follow JIT-generated code.
+function(halvio_add_valgrind_test name)
+  cmake_parse_arguments(T "" "TARGET;FUNCTION;LABEL;COST" "" ${ARGN})
+  find_program(VALGRIND_PROGRAM valgrind)
+  if(NOT VALGRIND_PROGRAM OR NOT TARGET ${T_TARGET})
+    return()
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${VALGRIND_PROGRAM} --error-exitcode=3 --leak-check=no -q
+                   $<TARGET_FILE:${T_TARGET}> ${T_FUNCTION})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABEL};valgrind"
+    TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;QT_LOGGING_RULES=halvio.*.debug=false")
+  if(T_COST)
+    set_tests_properties(${name} PROPERTIES COST ${T_COST})
+  endif()
+endfunction()
+
 # Tests that time a module's steps or replies within short response time-outs, and the tests that
 # run a whole simulator session (threads worth about a core): one of them at a time, beside the
 # other tests, which mostly wait on the simulator and on timers (a two-core test run used about a

@@ -17,7 +17,10 @@ LineEdit::LineEdit(QWidget* parent)
     connect(this, &QLineEdit::textEdited, this, [this] { m_entry->changed(); });
 }
 
-LineEdit::~LineEdit() = default;
+LineEdit::~LineEdit()
+{
+    m_entry->leaveHolds();
+}
 
 void LineEdit::enableTimeout(bool enable)
 {

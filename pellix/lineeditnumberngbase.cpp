@@ -89,8 +89,13 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
 
 LineEditNumberNGBase::~LineEditNumberNGBase()
 {
-    if (m_popupSlider)
+    m_entry->leaveHolds();
+    if (m_popupSlider) {
+        // The pop-up, a window of its own, goes with the field (a child of it) and tells it nothing
+        // more.
+        disconnect(m_popupSlider.data(), nullptr, this, nullptr);
         m_popupSlider->deleteLater();
+    }
 }
 
 QString LineEditNumberNGBase::messagePrefix() const

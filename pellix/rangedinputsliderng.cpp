@@ -46,7 +46,10 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
         });
 }
 
-RangedInputSliderNG::~RangedInputSliderNG() = default;
+RangedInputSliderNG::~RangedInputSliderNG()
+{
+    m_slider->hold()->abandon(); // the panel goes: nothing of the slider's hold reaches it
+}
 
 void RangedInputSliderNG::showPutBackValues()
 {

@@ -40,7 +40,10 @@ RangedScaleSlider::RangedScaleSlider(QWidget* parent)
     });
 }
 
-RangedScaleSlider::~RangedScaleSlider() = default;
+RangedScaleSlider::~RangedScaleSlider()
+{
+    m_hold->abandon(); // the slider goes: nothing is put back, nothing heard of the hold
+}
 
 int RangedScaleSlider::dragging() const
 {

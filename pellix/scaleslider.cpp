@@ -54,7 +54,10 @@ ScaleSlider::ScaleSlider(QWidget* parent)
     });
 }
 
-ScaleSlider::~ScaleSlider() = default;
+ScaleSlider::~ScaleSlider()
+{
+    m_hold->abandon(); // the slider goes: nothing is put back, nothing heard of the hold
+}
 
 bool ScaleSlider::isDragging() const
 {

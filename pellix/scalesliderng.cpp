@@ -75,7 +75,10 @@ ScaleSliderNG::ScaleSliderNG(Qt::Orientation orientation, ScaleSliderNG::ScaleTy
     priSetValue(0.0, 0);
 }
 
-ScaleSliderNG::~ScaleSliderNG() = default;
+ScaleSliderNG::~ScaleSliderNG()
+{
+    m_hold->abandon(); // the slider goes: nothing is put back, nothing heard of the hold
+}
 
 bool ScaleSliderNG::isHandleHeld(int index) const
 {

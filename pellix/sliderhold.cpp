@@ -5,6 +5,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+
 SliderHold::SliderHold(QWidget* slider, std::function<void(int handles)> restore)
     : QObject(slider)
     , m_slider(slider)
@@ -24,6 +26,18 @@ bool SliderHold::begin(const QMouseEvent* press, int handles)
         return false;
     m_handles = handles;
     m_button = int(press->button());
+    m_lineage.clear();
+    QList<QWidget*> ends{m_slider};
+    for (const QPointer<QWidget>& widget : qAsConst(m_windowsOf))
+        ends.append(widget);
+    for (QWidget* widget : qAsConst(ends)) {
+        for (; widget; widget = widget->parentWidget()) {
+            const bool known = std::any_of(m_lineage.cbegin(), m_lineage.cend(),
+                                           [widget](const Forebear& f) { return f.widget == widget; });
+            if (!known)
+                m_lineage.append({widget, widget->metaObject()});
+        }
+    }
     // Whatever else comes while the handle is held passes here first.
     QCoreApplication::instance()->installEventFilter(this);
     emit begun();
@@ -97,14 +111,36 @@ bool SliderHold::counts(const QWidget* window) const
     return false;
 }
 
+bool SliderHold::lineageGoing() const
+{
+    // A widget's destructor is under way where its class no longer answers for it: once the
+    // destructor of its own class is done, its virtual functions, metaObject() too, are those of
+    // the base class whose destructor runs (its own parts are gone, and what of them a hold's end
+    // reaches). A plain QWidget shows it by leaving its window's focus chain (its next one null),
+    // early in QWidget's destructor, before the window is hidden and deactivated; every widget
+    // here shares a focus chain with the slider or a field, but a pop-up slider, which its class
+    // tells. A QPointer still holds the widget until QObject's destructor.
+    return std::any_of(m_lineage.cbegin(), m_lineage.cend(), [](const Forebear& f) {
+        return !f.widget || f.widget->metaObject() != f.meta || !f.widget->nextInFocusChain();
+    });
+}
+
+void SliderHold::abandon()
+{
+    if (!isHeld())
+        return;
+    m_handles = 0;
+    m_button = 0;
+    m_lineage.clear();
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
 void SliderHold::end(bool taken)
 {
     if (!isHeld())
         return;
     const int handles = m_handles;
-    m_handles = 0;
-    m_button = 0;
-    QCoreApplication::instance()->removeEventFilter(this);
+    abandon();
     if (!taken && m_restore)
         m_restore(handles);
     emit ended(handles, taken);
@@ -112,7 +148,14 @@ void SliderHold::end(bool taken)
 
 bool SliderHold::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isHeld() || !m_slider || !watched->isWidgetType())
+    if (!isHeld())
+        return false;
+    // Whatever the widgets being destroyed are sent (hidden, deactivated) ends the hold unheard.
+    if (lineageGoing()) {
+        abandon();
+        return false;
+    }
+    if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {

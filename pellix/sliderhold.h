@@ -24,6 +24,8 @@ class QWidget;
 //              without that button held: the slider puts its handles back at the press.
 // While it lasts, other mouse buttons, keys and the wheel in the slider's window change nothing.
 // The hold is cleared before its end is reported, so that a value set from that report is shown.
+// A hold whose widgets go ends at once and unheard (abandon): once the slider, a field it sets, or
+// a widget that holds either begins to be destroyed, nothing is put back and nothing is emitted.
 //
 // Handles are given as a mask, one bit per handle (bit 0 the first handle); two overlapping
 // handles may be held together until the first move chooses one of them.
@@ -60,6 +62,9 @@ public:
     // the slider sets, which counts even where the slider is a pop-up window of its own (never
     // active itself).
     void countWindowOf(QWidget* widget);
+    // Ends the hold at once without a word: the slider or a field it sets is being destroyed.
+    // Nothing is put back and nothing is emitted; keys and buttons reach the window again.
+    void abandon();
 
 signals:
     void begun();
@@ -78,10 +83,20 @@ private:
     bool inSlider(const QWidget* widget) const;
     // Whether the deactivation of this window ends the hold.
     bool counts(const QWidget* window) const;
+    // Whether the slider, a field it sets or a widget that holds either has begun to be destroyed
+    // since the press.
+    bool lineageGoing() const;
+
+    // A widget that holds the slider or a field it sets (or is one), with its class at the press.
+    struct Forebear {
+        QPointer<QWidget> widget;
+        const QMetaObject* meta;
+    };
 
     QPointer<QWidget> m_slider;
     std::function<void(int)> m_restore;
     QList<QPointer<QWidget>> m_windowsOf;
+    QList<Forebear> m_lineage;
     int m_handles = 0;
     int m_button = 0;
 };

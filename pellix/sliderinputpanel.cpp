@@ -42,7 +42,10 @@ SliderInputPanel::SliderInputPanel(Qt::Orientation orientation, ScaleSliderNG::S
     slider->setLabelDecimalDigits(0);
 }
 
-SliderInputPanel::~SliderInputPanel() = default;
+SliderInputPanel::~SliderInputPanel()
+{
+    slider->hold()->abandon(); // the panel goes: nothing of the slider's hold reaches it
+}
 
 void SliderInputPanel::connectParts()
 {
