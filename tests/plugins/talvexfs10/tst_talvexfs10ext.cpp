@@ -7,6 +7,8 @@
 #include "dhsettings.h"
 #include "indicator.h"
 #include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
 #include "simbus.h"
@@ -158,6 +160,12 @@ bool TestTalvexFS10Ext::reportState(quint8 state)
 {
     QSignalSpy spy(ext(), SIGNAL(setCurrentFSMState(uchar)));
     sim()->setRegister(0x9D, QByteArray(1, char(state)));
+    // A polled register reports only a value that changed: the state the device had already (the
+    // simulator starts in 3) may have been reported before the spy was there. A read asked for is
+    // reported whatever it reads.
+    KVRegister* reg = KVHandler::registerGet(fixture->deviceItem(kPort, kMain)->deviceKVDevice(), 0x9D);
+    if (!reg || !QMetaObject::invokeMethod(reg, "setReadRequest", Qt::QueuedConnection))
+        return false;
     return QTest::qWaitFor([&] { return !spy.isEmpty() && spy.last().at(0).value<uchar>() == state; }, HALVIO_TEST_WAIT_MS);
 }
 
