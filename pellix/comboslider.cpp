@@ -102,7 +102,6 @@ ComboSlider::ComboSlider(int sideMargin, QWidget* parent)
 
 ComboSlider::~ComboSlider()
 {
-    m_slider->hold()->abandon(); // the panel goes: nothing of the slider's hold reaches it
     // The input outlives this part of the widget: nothing of it may call back in here.
     disconnect(m_input, nullptr, this, nullptr);
     m_input->setEntryCheck(nullptr);

@@ -262,8 +262,6 @@ void EntryState::follow(SliderHold* hold, int index, HandleField field, std::fun
 {
     addDragPartner(hold->slider());
     hold->countWindowOf(m_field); // the field's window given up ends the hold, a pop-up's too
-    if (!m_holds.contains(hold))
-        m_holds.append(hold);
     connect(hold, &SliderHold::begun, this, [hold, index, grab = field.grab] {
         if (hold->holds(index))
             grab();
@@ -287,17 +285,6 @@ void EntryState::follow(SliderHold* hold, int index, HandleField field, std::fun
         if (putBack)
             putBack();
     });
-}
-
-void EntryState::leaveHolds()
-{
-    for (const QPointer<SliderHold>& hold : qAsConst(m_holds)) {
-        if (!hold)
-            continue;
-        hold->abandon();
-        disconnect(hold, nullptr, this, nullptr);
-    }
-    m_holds.clear();
 }
 
 void EntryState::focusLost(Qt::FocusReason reason, std::function<void()> leave)

@@ -151,9 +151,6 @@ public:
     // field's window one whose deactivation cancels the hold.
     void follow(SliderHold* hold, int index, HandleField field, std::function<double()> value,
                 std::function<void()> putBack);
-    // The field is being destroyed: the holds it follows end at once, unheard (SliderHold::abandon),
-    // and none of them reaches the field any more. The field's destructor calls it first.
-    void leaveHolds();
 
 signals:
     // A commit of this text was refused.
@@ -182,5 +179,4 @@ private:
     QString m_reason;
     QTimer m_noticeTimer;
     QList<QPointer<QWidget>> m_dragPartners;
-    QList<QPointer<SliderHold>> m_holds;
 };

@@ -17,10 +17,7 @@ LineEdit::LineEdit(QWidget* parent)
     connect(this, &QLineEdit::textEdited, this, [this] { m_entry->changed(); });
 }
 
-LineEdit::~LineEdit()
-{
-    m_entry->leaveHolds();
-}
+LineEdit::~LineEdit() = default;
 
 void LineEdit::enableTimeout(bool enable)
 {

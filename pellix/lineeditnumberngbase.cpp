@@ -89,7 +89,6 @@ LineEditNumberNGBase::LineEditNumberNGBase(QWidget* parent)
 
 LineEditNumberNGBase::~LineEditNumberNGBase()
 {
-    m_entry->leaveHolds();
     if (m_popupSlider) {
         // The pop-up, a window of its own, goes with the field (a child of it) and tells it nothing
         // more.

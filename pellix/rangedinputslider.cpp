@@ -65,7 +65,6 @@ RangedInputSlider::RangedInputSlider(int sideMargin, QWidget* parent)
 
 RangedInputSlider::~RangedInputSlider()
 {
-    m_slider->hold()->abandon(); // the panel goes: nothing of the slider's hold reaches it
     // The inputs outlive this part of the widget: nothing of them may call back in here.
     for (LineEditNumber* input : {m_startInput, m_stopInput}) {
         disconnect(input, nullptr, this, nullptr);

@@ -46,10 +46,7 @@ RangedInputSliderNG::RangedInputSliderNG(int sideMargin, QWidget* parent)
         });
 }
 
-RangedInputSliderNG::~RangedInputSliderNG()
-{
-    m_slider->hold()->abandon(); // the panel goes: nothing of the slider's hold reaches it
-}
+RangedInputSliderNG::~RangedInputSliderNG() = default;
 
 void RangedInputSliderNG::showPutBackValues()
 {

@@ -40,10 +40,7 @@ RangedScaleSlider::RangedScaleSlider(QWidget* parent)
     });
 }
 
-RangedScaleSlider::~RangedScaleSlider()
-{
-    m_hold->abandon(); // the slider goes: nothing is put back, nothing heard of the hold
-}
+RangedScaleSlider::~RangedScaleSlider() = default;
 
 int RangedScaleSlider::dragging() const
 {

@@ -54,10 +54,7 @@ ScaleSlider::ScaleSlider(QWidget* parent)
     });
 }
 
-ScaleSlider::~ScaleSlider()
-{
-    m_hold->abandon(); // the slider goes: nothing is put back, nothing heard of the hold
-}
+ScaleSlider::~ScaleSlider() = default;
 
 bool ScaleSlider::isDragging() const
 {

@@ -75,10 +75,7 @@ ScaleSliderNG::ScaleSliderNG(Qt::Orientation orientation, ScaleSliderNG::ScaleTy
     priSetValue(0.0, 0);
 }
 
-ScaleSliderNG::~ScaleSliderNG()
-{
-    m_hold->abandon(); // the slider goes: nothing is put back, nothing heard of the hold
-}
+ScaleSliderNG::~ScaleSliderNG() = default;
 
 bool ScaleSliderNG::isHandleHeld(int index) const
 {

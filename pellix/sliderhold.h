@@ -62,9 +62,6 @@ public:
     // the slider sets, which counts even where the slider is a pop-up window of its own (never
     // active itself).
     void countWindowOf(QWidget* widget);
-    // Ends the hold at once without a word: the slider or a field it sets is being destroyed.
-    // Nothing is put back and nothing is emitted; keys and buttons reach the window again.
-    void abandon();
 
 signals:
     void begun();
@@ -86,6 +83,9 @@ private:
     // Whether the slider, a field it sets or a widget that holds either has begun to be destroyed
     // since the press.
     bool lineageGoing() const;
+    // Ends the hold at once without a word: the slider or a field it sets is being destroyed.
+    // Nothing is put back and nothing is emitted; keys and buttons reach the window again.
+    void abandon();
 
     // A widget that holds the slider or a field it sets (or is one), with its class at the press.
     struct Forebear {

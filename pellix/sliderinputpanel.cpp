@@ -42,10 +42,7 @@ SliderInputPanel::SliderInputPanel(Qt::Orientation orientation, ScaleSliderNG::S
     slider->setLabelDecimalDigits(0);
 }
 
-SliderInputPanel::~SliderInputPanel()
-{
-    slider->hold()->abandon(); // the panel goes: nothing of the slider's hold reaches it
-}
+SliderInputPanel::~SliderInputPanel() = default;
 
 void SliderInputPanel::connectParts()
 {
