@@ -1,12 +1,13 @@
 #pragma once
 
-// Watches a progress dialog's window as a window manager would: every shown window has a frame
-// with a title bar and borders (the offscreen platform draws none, so the placement code is
-// told of one), and each resize and move the dialog gets is checked against the screen's
-// available area. A shown window's least size is a hint the window manager is sent apart from
-// the geometry: one sent while an asked geometry is on its way carries an older position, which
-// a window manager takes with the newer size (a frame beyond the screen for a moment), so a
-// shown dialog's least size must not change. Header-only, for the progress dialogs' tests.
+// Where a progress dialog is put when it appears, and a watch on its window as a window manager
+// would see it: every shown window has a frame with a title bar and borders (the offscreen
+// platform draws none, so the placement code is told of one), and each resize and move the
+// dialog gets is checked against the screen's available area. A shown window's least size is a
+// hint the window manager is sent apart from the geometry: one sent while an asked geometry is on
+// its way carries an older position, which a window manager takes with the newer size (a frame
+// beyond the screen for a moment), so a shown dialog's least size must not change. Header-only,
+// for the progress dialogs' tests.
 
 #include "screenplacement.h"
 
@@ -18,6 +19,27 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
+
+// Where a progress dialog that appears goes: its frame's corner centres it, at the size it shows
+// with, on the main window.
+inline QPoint centred(const QWidget* main, const QSize& dialog)
+{
+    return QPoint(main->x() + main->width() / 2 - dialog.width() / 2,
+                  main->y() + main->height() / 2 - dialog.height() / 2);
+}
+
+// Where the dialog's frame was put: its client area less the frame margins the placement counted
+// on. Before a window is first shown they are a reserve, the margins of any window not shown yet.
+inline QPoint placedFrame(const QWidget* dialog, const QMargins& counted)
+{
+    return dialog->geometry().topLeft() - QPoint(counted.left(), counted.top());
+}
+
+inline QMargins reserveMargins()
+{
+    QWidget never;
+    return ScreenPlacement::frameMargins(&never);
+}
 
 class DialogFrames : public QObject
 {

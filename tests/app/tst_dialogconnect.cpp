@@ -6,7 +6,6 @@
 #include "kvcontroller.h"
 #include "kvhandler.h"
 #include "layoutchecks.h"
-#include "screenplacement.h"
 #include "simbus.h"
 #include "simdevice.h"
 
@@ -38,25 +37,13 @@ QProgressBar* row(const QDialog* dialog, const QString& port)
     return nullptr;
 }
 
-// Where the dialog goes when it appears: its centre, at the size it shows with, on the main
-// window's centre.
-QPoint centred(const QWidget* main, const QSize& dialog)
+// Port names SIM-01, SIM-02, ... as the simulator collection has them.
+QStringList simPorts(int count)
 {
-    return QPoint(main->x() + main->width() / 2 - dialog.width() / 2,
-                  main->y() + main->height() / 2 - dialog.height() / 2);
-}
-
-// Where the dialog's frame was put: its client area less the frame margins the placement counted
-// on. Before a window is first shown they are a reserve, the margins of any window not shown yet.
-QPoint placedFrame(const QWidget* dialog, const QMargins& counted)
-{
-    return dialog->geometry().topLeft() - QPoint(counted.left(), counted.top());
-}
-
-QMargins reserveMargins()
-{
-    QWidget never;
-    return ScreenPlacement::frameMargins(&never);
+    QStringList ports;
+    for (int i = 1; i <= count; ++i)
+        ports << QStringLiteral("SIM-%1").arg(i, 2, 10, QLatin1Char('0'));
+    return ports;
 }
 
 // A main window stand-in with the dialog as its child, as the program builds them.
@@ -242,9 +229,7 @@ void tst_DialogConnect::moreRowsThanTheScreenHolds()
 {
     KVHandler handler;
     Window w(&handler);
-    QStringList ports;
-    for (int i = 1; i <= 31; ++i)
-        ports << QStringLiteral("SIM-%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList ports = simPorts(31);
 
     const auto onScreen = [&] { return LayoutChecks::offScreen(w.dialog, w.abortButton()); };
     for (const QString& port : qAsConst(ports)) {
@@ -275,18 +260,6 @@ void tst_DialogConnect::moreRowsThanTheScreenHolds()
         QVERIFY(area->viewport()->rect().contains(QRect(row(w.dialog, ports.at(i))->mapTo(area->viewport(), QPoint()),
                                                         row(w.dialog, ports.at(i))->size())));
 }
-
-namespace {
-
-QStringList simPorts(int count)
-{
-    QStringList ports;
-    for (int i = 1; i <= count; ++i)
-        ports << QStringLiteral("SIM-%1").arg(i, 2, 10, QLatin1Char('0'));
-    return ports;
-}
-
-} // namespace
 
 // Each size and place the dialog's window takes, frame included, lies within the screen's free
 // area, and each change of the rows takes one resize at the most: rows appearing one by one

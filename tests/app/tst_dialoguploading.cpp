@@ -7,7 +7,6 @@
 #include "kvdevice.h"
 #include "kvhandler.h"
 #include "layoutchecks.h"
-#include "screenplacement.h"
 #include "simavrbootloader.h"
 #include "simbus.h"
 #include "simhexrecord.h"
@@ -32,25 +31,6 @@ QStringList rows(const QDialog* dialog)
     for (const QProgressBar* row : dialog->findChildren<QProgressBar*>())
         out << QStringLiteral("%1|%2").arg(row->isHidden() ? "hidden" : "shown", row->text());
     return out;
-}
-
-QPoint centred(const QWidget* main, const QSize& dialog)
-{
-    return QPoint(main->x() + main->width() / 2 - dialog.width() / 2,
-                  main->y() + main->height() / 2 - dialog.height() / 2);
-}
-
-// Where the dialog's frame was put: its client area less the frame margins the placement counted
-// on. Before a window is first shown they are a reserve, the margins of any window not shown yet.
-QPoint placedFrame(const QWidget* dialog, const QMargins& counted)
-{
-    return dialog->geometry().topLeft() - QPoint(counted.left(), counted.top());
-}
-
-QMargins reserveMargins()
-{
-    QWidget never;
-    return ScreenPlacement::frameMargins(&never);
 }
 
 // A main window stand-in with the dialog as its child, as the program builds them.
