@@ -42,7 +42,8 @@ QMargins frameMargins(const QWidget* window)
     if (!reported.isNull()) {
         // Kept for the next time the window is placed while hidden.
         const QVariantList sides{ reported.left(), reported.top(), reported.right(), reported.bottom() };
-        const_cast<QWidget*>(window)->setProperty(kKnownMargins, sides);
+        if (window->property(kKnownMargins).toList() != sides)
+            const_cast<QWidget*>(window)->setProperty(kKnownMargins, sides);
         return reported;
     }
     const QVariantList known = window->property(kKnownMargins).toList();
