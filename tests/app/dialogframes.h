@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -63,10 +64,16 @@ public:
     DialogFrames(const DialogFrames&) = delete;
     DialogFrames& operator=(const DialogFrames&) = delete;
 
-    // One change of the rows or their texts has been handled: the dialog took one size at the
-    // most on the way, and a shown dialog's button lies within the screen.
+    // A report that may change the rows or their texts reaches the dialog (called before the
+    // dialog handles it).
+    void begin() { m_inReport = true; }
+
+    // The report has been handled: the dialog took one size at the most on the way, and a shown
+    // dialog's button lies within the screen. Between reports the only resize is the shrink that
+    // the dialog defers by a timer after a row is hidden: a resize there must make it smaller.
     void changed(const QString& change)
     {
+        m_inReport = false;
         ++m_changes;
         if (m_resizesOfChange > 1)
             m_faults << QStringLiteral("%1: %2 resizes").arg(change).arg(m_resizesOfChange);
@@ -101,7 +108,14 @@ protected:
             return false;
         if (event->type() == QEvent::Resize) {
             ++m_resizes;
-            ++m_resizesOfChange;
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (m_inReport)
+                ++m_resizesOfChange;
+            else if (resize->size().width() != resize->oldSize().width()
+                     || resize->size().height() >= resize->oldSize().height())
+                m_faults << QStringLiteral("resized between reports, %1x%2 to %3x%4")
+                                .arg(resize->oldSize().width()).arg(resize->oldSize().height())
+                                .arg(resize->size().width()).arg(resize->size().height());
         }
         const QRect frame = m_dialog->geometry().marginsAdded(DialogFrames::frame());
         if (!available().contains(frame))
@@ -121,5 +135,6 @@ private:
     int m_resizes = 0;
     int m_resizesOfChange = 0;
     int m_changes = 0;
+    bool m_inReport = false;
     QSize m_shownLeast; // the least size hint while shown; invalid while hidden
 };

@@ -270,35 +270,32 @@ void tst_DialogConnect::everySizeLiesWithinTheScreen()
     Window w(&handler);
     DialogFrames frames(w.dialog, w.abortButton());
     const QStringList ports = simPorts(31);
-    const auto done = [&](const QString& change) {
-        QCoreApplication::processEvents();
+    // One report at a time, marked before the dialog hears it and checked once it has; then
+    // whatever the dialog left for the event loop runs (its deferred shrink).
+    const auto report = [&](const QString& change, const std::function<void()>& emitReport) {
+        frames.begin();
+        emitReport();
         frames.changed(change);
+        QCoreApplication::processEvents();
     };
 
-    for (const QString& port : ports) {
-        emit handler.sigControllerOpening(port);
-        done(QStringLiteral("opening ") + port);
-    }
+    for (const QString& port : ports)
+        report(QStringLiteral("opening ") + port, [&] { emit handler.sigControllerOpening(port); });
     QVERIFY(w.dialog->isVisible());
     QVERIFY(w.dialog->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
-    for (int i = 0; i < ports.size(); i += 3) {
-        emit handler.sigControllerClosing(ports.at(i));
-        done(QStringLiteral("closing ") + ports.at(i));
-    }
-    for (const QString& port : ports) {
-        emit handler.sigControllerOpened(port);
-        done(QStringLiteral("opened ") + port);
-    }
+    for (int i = 0; i < ports.size(); i += 3)
+        report(QStringLiteral("closing ") + ports.at(i), [&] { emit handler.sigControllerClosing(ports.at(i)); });
+    for (const QString& port : ports)
+        report(QStringLiteral("opened ") + port, [&] { emit handler.sigControllerOpened(port); });
     QVERIFY(w.dialog->isHidden());
     // Shown again with one row, then every row closed.
-    emit handler.sigControllerClosing(ports.first());
-    emit handler.sigControllerOpening(QStringLiteral("SIM-32"));
-    done(QStringLiteral("opening SIM-32"));
+    report(QStringLiteral("opening SIM-32"), [&] {
+        emit handler.sigControllerClosing(ports.first());
+        emit handler.sigControllerOpening(QStringLiteral("SIM-32"));
+    });
     QVERIFY(w.dialog->isVisible());
-    for (const QString& port : ports + QStringList{ QStringLiteral("SIM-32") }) {
-        emit handler.sigControllerClosed(port);
-        done(QStringLiteral("closed ") + port);
-    }
+    for (const QString& port : ports + QStringList{ QStringLiteral("SIM-32") })
+        report(QStringLiteral("closed ") + port, [&] { emit handler.sigControllerClosed(port); });
     QVERIFY(w.dialog->isHidden());
     QVERIFY2(frames.faults().isEmpty(), qPrintable(frames.faults().join(QLatin1Char('\n'))));
     QVERIFY(frames.resizes() > 0);
@@ -315,24 +312,35 @@ void tst_DialogConnect::everySizeWhilePortsOpenScanAndClose()
         QVERIFY(!ports.last().isEmpty());
     }
     KVHandler* handler = fx.handler();
-    Window w(handler);
-    DialogFrames frames(w.dialog, w.abortButton());
-
-    // Connected after the dialog: each report is checked once the dialog has handled it.
-    int shown = 0;
-    const auto done = [&](const char* change) {
-        return [&frames, &shown, &w, change] {
-            frames.changed(QString::fromLatin1(change));
-            shown += w.dialog->isVisible();
-        };
+    // The reports that change the rows or their texts, each handed to `connectOne`.
+    const auto eachReport = [](const auto& connectOne) {
+        connectOne(&KVHandler::sigControllerOpening, "opening");
+        connectOne(&KVHandler::sigControllerOpened, "opened");
+        connectOne(&KVHandler::sigControllerBusScanStarted, "scan started");
+        connectOne(&KVHandler::sigControllerBusScanProgress, "scan progress");
+        connectOne(&KVHandler::sigControllerBusScanEnded, "scan ended");
+        connectOne(&KVHandler::sigControllerClosing, "closing");
+        connectOne(&KVHandler::sigControllerClosed, "closed");
     };
-    connect(handler, &KVHandler::sigControllerOpening, &w.main, done("opening"));
-    connect(handler, &KVHandler::sigControllerOpened, &w.main, done("opened"));
-    connect(handler, &KVHandler::sigControllerBusScanStarted, &w.main, done("scan started"));
-    connect(handler, &KVHandler::sigControllerBusScanProgress, &w.main, done("scan progress"));
-    connect(handler, &KVHandler::sigControllerBusScanEnded, &w.main, done("scan ended"));
-    connect(handler, &KVHandler::sigControllerClosing, &w.main, done("closing"));
-    connect(handler, &KVHandler::sigControllerClosed, &w.main, done("closed"));
+    // Each report is marked before the dialog hears it (connected before the dialog is made) and
+    // checked once the dialog has handled it (connected after).
+    std::unique_ptr<DialogFrames> frames;
+    QObject marks; // goes before `frames`, with the connections that mark a report
+    eachReport([&](auto signal, const char*) {
+        connect(handler, signal, &marks, [&frames] {
+            if (frames)
+                frames->begin();
+        });
+    });
+    Window w(handler);
+    frames = std::make_unique<DialogFrames>(w.dialog, w.abortButton());
+    int shown = 0;
+    eachReport([&](auto signal, const char* change) {
+        connect(handler, signal, &w.main, [&frames, &shown, &w, change] {
+            frames->changed(QString::fromLatin1(change));
+            shown += w.dialog->isVisible();
+        });
+    });
     QSignalSpy completed(handler, &KVHandler::sigBusScanningCompleted);
     QSignalSpy closed(handler, &KVHandler::sigControllerClosed);
 
@@ -341,9 +349,9 @@ void tst_DialogConnect::everySizeWhilePortsOpenScanAndClose()
     QTRY_VERIFY(w.dialog->isHidden());
     handler->ControllerCloseAll();
     QTRY_COMPARE_WITH_TIMEOUT(closed.size(), ports.size(), HALVIO_TEST_WAIT_MS);
-    QVERIFY2(frames.faults().isEmpty(), qPrintable(frames.faults().join(QLatin1Char('\n'))));
+    QVERIFY2(frames->faults().isEmpty(), qPrintable(frames->faults().join(QLatin1Char('\n'))));
     QVERIFY(shown > 0);
-    QVERIFY(frames.resizes() > 0);
+    QVERIFY(frames->resizes() > 0);
 }
 
 // Scan reports emitted for a port that is open without a scan of its own (no automatic mode).

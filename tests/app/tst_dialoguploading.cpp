@@ -239,32 +239,31 @@ void tst_DialogUploading::everySizeLiesWithinTheScreen()
     for (quint8 id = 1; id <= 31; ++id)
         emit handler.sigDeviceCreated(QStringLiteral("P"), id, kAvrType, 0);
     QTRY_COMPARE(rows(w.dialog).size(), 31);
-    const auto done = [&](const char* change, int id) {
-        QCoreApplication::processEvents();
+    // One report at a time, marked before the dialog hears it and checked once it has; then
+    // whatever the dialog left for the event loop runs (its deferred shrink).
+    const auto report = [&](const char* change, quint8 id, const std::function<void()>& emitReport) {
+        frames.begin();
+        emitReport();
         frames.changed(QStringLiteral("%1 %2").arg(QLatin1String(change)).arg(id));
+        QCoreApplication::processEvents();
     };
 
-    for (quint8 id = 1; id <= 31; ++id) {
-        emit handler.sigDeviceUploadStarted(QStringLiteral("P"), id, kAvrType, 0);
-        done("started", id);
-    }
-    QVERIFY(w.dialog->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
-    for (quint8 id = 1; id <= 31; id += 2) {
-        emit handler.sigDeviceUploadProgress(QStringLiteral("P"), id, kAvrType, 0, 100);
-        done("progress", id);
-    }
-    for (quint8 id = 1; id <= 31; ++id) {
-        emit handler.sigDeviceUploadEnded(QStringLiteral("P"), id, kAvrType, 0, UplErrNone);
-        done("ended", id);
-    }
-    QVERIFY(w.dialog->isHidden());
-    emit handler.sigDeviceUploadStarted(QStringLiteral("P"), 7, kAvrType, 0);
-    done("started again", 7);
-    QVERIFY(w.dialog->isVisible());
     for (quint8 id = 1; id <= 31; ++id)
-        emit handler.sigDeviceRemoved(QStringLiteral("P"), id, kAvrType, 0);
-    QTRY_VERIFY(w.dialog->isHidden());
-    done("removed", 31);
+        report("started", id, [&] { emit handler.sigDeviceUploadStarted(QStringLiteral("P"), id, kAvrType, 0); });
+    QVERIFY(w.dialog->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
+    for (quint8 id = 1; id <= 31; id += 2)
+        report("progress", id, [&] { emit handler.sigDeviceUploadProgress(QStringLiteral("P"), id, kAvrType, 0, 100); });
+    for (quint8 id = 1; id <= 31; ++id)
+        report("ended", id, [&] { emit handler.sigDeviceUploadEnded(QStringLiteral("P"), id, kAvrType, 0, UplErrNone); });
+    QVERIFY(w.dialog->isHidden());
+    report("started again", 7, [&] { emit handler.sigDeviceUploadStarted(QStringLiteral("P"), 7, kAvrType, 0); });
+    QVERIFY(w.dialog->isVisible());
+    // The removals reach the dialog a turn of the event loop later: one report until it hides.
+    report("removed", 31, [&] {
+        for (quint8 id = 1; id <= 31; ++id)
+            emit handler.sigDeviceRemoved(QStringLiteral("P"), id, kAvrType, 0);
+        QTRY_VERIFY(w.dialog->isHidden());
+    });
     QVERIFY2(frames.faults().isEmpty(), qPrintable(frames.faults().join(QLatin1Char('\n'))));
     QVERIFY(frames.resizes() > 0);
 }
