@@ -246,8 +246,9 @@ void TestKVHandlerUpload::failedPicUploadDoesNotHang()
     // After the failure the module asks for data again (status 1): the device does not stay in
     // the upload start mode without a package, it goes to the upload error mode...
     QTRY_COMPARE(b.device->deviceMode(), DevModeUploadError);
-    const QStringList modes = b.fx.log().withPrefix("mode 5");
-    QVERIFY2(modes.join(QLatin1Char(',')).contains(QLatin1String("mode 5 11>6,mode 5 6>7")), qPrintable(modes.join(',')));
+    // The log hears the mode changes queued, after the device has taken them.
+    QTRY_VERIFY2(b.fx.log().withPrefix("mode 5").join(QLatin1Char(',')).contains(QLatin1String("mode 5 11>6,mode 5 6>7")),
+                 qPrintable(b.fx.log().withPrefix("mode 5").join(',')));
 
     // ...from which a new upload starts and succeeds.
     module->clearFault();
