@@ -145,6 +145,15 @@ void ScrollAreaNG::addToLayout(ScrollAreaNGItem* item)
         m_itemsLayout->addWidget(item);
 }
 
+void ScrollAreaNG::showInList(ScrollAreaNGItem* item)
+{
+    // Only an item the items layout has taken into the content widget is shown. Without that
+    // layout (a layout style the area does not know) the item keeps the parent it came with,
+    // possibly none, and showing it would give it a window of its own.
+    if (m_itemsLayout)
+        item->show();
+}
+
 void ScrollAreaNG::wire(ScrollAreaNGItem* item)
 {
     connect(item, &ScrollAreaNGItem::listItemSetCurrent, this, &ScrollAreaNG::listItemSetCurrent,
@@ -186,7 +195,7 @@ void ScrollAreaNG::listItemAppend(ScrollAreaNGItem* listItem)
     addToLayout(listItem);
     wire(listItem);
     refreshItemStates();
-    listItem->show();
+    showInList(listItem);
 }
 
 void ScrollAreaNG::listItemAppend(QList<ScrollAreaNGItem*> listItems)
@@ -201,7 +210,7 @@ void ScrollAreaNG::listItemAppend(QList<ScrollAreaNGItem*> listItems)
     }
     for (ScrollAreaNGItem* item : qAsConst(listItems)) {
         if (holds(item))
-            item->show();
+            showInList(item);
     }
     refreshItemStates();
 }
@@ -218,7 +227,7 @@ void ScrollAreaNG::listItemInsert(int index, ScrollAreaNGItem* listItem)
     for (int j = m_items.size() - 1; j > target; --j)
         exchange(j - 1);
     refreshItemStates();
-    listItem->show();
+    showInList(listItem);
 }
 
 void ScrollAreaNG::removeFromList(ScrollAreaNGItem* item)

@@ -64,6 +64,8 @@ protected:
 private:
     bool holds(ScrollAreaNGItem* item) const;
     void addToLayout(ScrollAreaNGItem* item);
+    // Shows an item that the items layout holds (see addToLayout).
+    void showInList(ScrollAreaNGItem* item);
     void wire(ScrollAreaNGItem* item);
     void exchange(int first); // swaps the items at first and first + 1
     void removeFromList(ScrollAreaNGItem* item);
