@@ -493,7 +493,8 @@ void BRANNICExt::createView()
     GUIWidget* container = newViewContainer();
     if (!container)
         return;
-    auto* view = new BrannicG4View(nullptr);
+    // Built inside its container, the view never stands alone as a window of its own.
+    auto* view = new BrannicG4View(container);
     view->setRemoteControlWidget(extRemoteControl());
     container->layout()->addWidget(view);
 

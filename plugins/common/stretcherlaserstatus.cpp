@@ -164,9 +164,11 @@ void StretcherLaserStatus::createMeasurements(const QList<Measurement>& rows)
         line->addWidget(row.caption);
         line->addStretch();
         line->addWidget(row.value);
-        row.row->setVisible(m.shown);
         row.unit = m.unit;
+        // Shown or hidden only once the block holds it: a row without a parent would open a
+        // window of its own when shown.
         layout->addWidget(row.row);
+        row.row->setVisible(m.shown);
         m_rows.append(row);
     }
 }

@@ -128,7 +128,9 @@ void FEYROMultiExt::interlockResetPressed()
 
 QWidget* FEYROMultiExt::buildView()
 {
-    auto* view = new FeyroWendalView(1);
+    // Built inside the container createView() placed (extMainControl), the view is never a
+    // window of its own.
+    auto* view = new FeyroWendalView(1, extMainControl);
     view->setRemoteControlWidget(createRemoteControl());
     const qint32 offsetMin = rangeMinimum(WavelengthOffsetLimit);
     const qint32 offsetMax = rangeMaximum(WavelengthOffsetLimit);

@@ -143,8 +143,9 @@ void HarmonicModuleView::createControlPage()
     auto* group = new QVBoxLayout(m_laserPowerGroup);
     group->setContentsMargins(0, 0, 0, 0);
     m_laserPowerTitleRow = titleRow(tr("Laser Power"));
-    m_laserPowerTitleRow->setVisible(!thgi);
+    // Shown or hidden once the group holds it: shown without a parent it would be a window.
     group->addWidget(m_laserPowerTitleRow);
+    m_laserPowerTitleRow->setVisible(!thgi);
     m_measuredLaserPowerLabel = valueLabel();
     m_measuredLaserPowerLabel->setObjectName(QStringLiteral("measuredLaserPowerLabel"));
     group->addWidget(valueRow(tr("Measured Laser power"), m_measuredLaserPowerLabel));
@@ -349,8 +350,9 @@ void HarmonicModuleView::createHarmonicGeneratorPage()
     connect(m_ovenModeCombo, SIGNAL(currentIndexChanged(int)), this, SIGNAL(ovenModeComboChanged(int)));
     m_ovenModeRow = valueRow(tr("Oven mode"), m_ovenModeCombo, 0);
     m_ovenModeRow->setObjectName(QStringLiteral("ovenModeRow"));
-    m_ovenModeRow->setVisible(!thgi);
+    // As the laser power title: on the page first, then shown or hidden.
     layout->addWidget(m_ovenModeRow);
+    m_ovenModeRow->setVisible(!thgi);
 
     m_oven1Label = valueLabel();
     m_oven1Label->setObjectName(QStringLiteral("oven1Label"));

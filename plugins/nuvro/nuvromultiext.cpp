@@ -103,7 +103,9 @@ void NUVROMultiExt::powerMwChanged(double value)
 
 QWidget* NUVROMultiExt::buildView()
 {
-    auto* view = new NuvroView(2);
+    // Built inside the container createView() placed (extMainControl), the view is never a
+    // window of its own.
+    auto* view = new NuvroView(2, extMainControl);
     ModulationRemoteControl* panel = createRemoteControl();
     connect(this, &NUVROMultiExt::disableWavelengthModulationFeatures, panel,
             &ModulationRemoteControl::disableWavelengthModulation);
