@@ -33,6 +33,7 @@
 #include "startup.h"
 
 #include "layoutchecks.h"
+#include "sessionviews.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -173,9 +174,6 @@ private slots:
 private:
     QDockWidget* dock(const QString& title) const;
     MainView* viewOf(const char* className) const;
-    QList<QPair<QModelIndex, MainView*>> viewRows() const;
-    QList<MainView*> viewsInTree() const;
-    bool select(MainView* view) const;
     QStringList checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth) const;
 
     QTemporaryDir m_home;
@@ -226,60 +224,6 @@ MainView* TestLayoutFit::viewOf(const char* className) const
             return view;
     }
     return nullptr;
-}
-
-// The rows of the Device Selector whose device shows a view, with that view, in the tree's
-// order.
-QList<QPair<QModelIndex, MainView*>> TestLayoutFit::viewRows() const
-{
-    QList<QPair<QModelIndex, MainView*>> rows;
-    auto* selector = m_window->findChild<DeviceSelector*>();
-    QAbstractItemModel* model = selector->treeView()->model();
-    QList<QModelIndex> pending{QModelIndex()};
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeFirst();
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            pending.append(index);
-            auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
-            DHExtension* ext = item ? item->extensionGetPri() : nullptr;
-            if (!ext || !ext->extMainControl)
-                continue;
-            auto* view = qobject_cast<MainView*>(ext->extMainControl.data());
-            if (!view)
-                view = ext->extMainControl->findChild<MainView*>();
-            if (view)
-                rows.append({index, view});
-        }
-    }
-    return rows;
-}
-
-// The views of the devices in the Device Selector, one of each kind.
-QList<MainView*> TestLayoutFit::viewsInTree() const
-{
-    QList<MainView*> views;
-    QSet<QByteArray> kinds;
-    for (const auto& row : viewRows()) {
-        if (!kinds.contains(row.second->metaObject()->className())) {
-            kinds.insert(row.second->metaObject()->className());
-            views.append(row.second);
-        }
-    }
-    return views;
-}
-
-// Picks the view's device in the Device Selector, as a click does.
-bool TestLayoutFit::select(MainView* view) const
-{
-    auto* selector = m_window->findChild<DeviceSelector*>();
-    for (const auto& row : viewRows()) {
-        if (row.second == view) {
-            selector->treeView()->selectionModel()->setCurrentIndex(row.first, QItemSelectionModel::SelectCurrent);
-            return true;
-        }
-    }
-    return false;
 }
 
 QStringList TestLayoutFit::checkPage(MainView* view, const QString& page, int selectorWidth, int logWidth) const
@@ -355,7 +299,7 @@ void TestLayoutFit::viewFitsTheWindow_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("monitorDocked");
     // Every kind of view the session's devices show, each reached through the Device Selector.
-    const QList<MainView*> views = viewsInTree();
+    const QList<MainView*> views = SessionViews::viewsInTree(m_window.get());
     QVERIFY(views.size() >= 22);
     for (MainView* view : views) {
         for (const WindowCase& window : windowCases()) {
@@ -399,7 +343,7 @@ void TestLayoutFit::viewFitsTheWindow()
     }
     MainView* shown = viewOf(view.toLatin1().constData());
     QVERIFY2(shown, qPrintable(view + QStringLiteral(" not built")));
-    QVERIFY(select(shown));
+    QVERIFY(SessionViews::select(m_window.get(), shown));
     QTRY_VERIFY(shown->isVisible());
     shown->setControlPage(0);
     settle();
@@ -417,42 +361,9 @@ void TestLayoutFit::viewFitsTheWindow()
         }
     };
     // Every tab of the control page, then every settings page the user may open.
-    QTabBar* tabs = shown->controlPageTabBar();
-    const int startTab = tabs->currentIndex();
-    for (int tab = 0; tab < qMax(1, tabs->count()); ++tab) {
-        if (tabs->count() > 0)
-            tabs->setCurrentIndex(tab);
-        const QString page = tabs->count() > 0 ? tabs->tabText(tab) : QStringLiteral("control");
+    SessionViews::visitPages(shown, [&](const QString& page) {
         collect(page, checkPage(shown, page, selectorWidth, logWidth));
-    }
-    if (tabs->count() > 0)
-        tabs->setCurrentIndex(startTab);
-    // Tab rows of the control page's own (the VU-50's "Main control", "Pulse tuning", ...).
-    QWidget* controlPage = shown->pageStack()->widgetAt(0);
-    QList<QTabWidget*> innerTabs = controlPage ? controlPage->findChildren<QTabWidget*>() : QList<QTabWidget*>();
-    // The page may be such a tab row itself.
-    if (auto* pageTabs = qobject_cast<QTabWidget*>(controlPage))
-        innerTabs.prepend(pageTabs);
-    for (QTabWidget* inner : qAsConst(innerTabs)) {
-        if (!inner->isVisible())
-            continue;
-        const int start = inner->currentIndex();
-        for (int tab = 0; tab < inner->count(); ++tab) {
-            if (!inner->isTabVisible(tab) || !inner->isTabEnabled(tab))
-                continue;
-            inner->setCurrentIndex(tab);
-            collect(inner->tabText(tab), checkPage(shown, inner->tabText(tab), selectorWidth, logWidth));
-        }
-        inner->setCurrentIndex(start);
-    }
-    for (int page = 1; page < shown->pageStack()->count(); ++page) {
-        if (!shown->getSettingsPageAccess(page))
-            continue;
-        shown->setControlPage(page);
-        const QString name = QStringLiteral("settings page %1").arg(page);
-        collect(name, checkPage(shown, name, selectorWidth, logWidth));
-    }
-    shown->setControlPage(0);
+    });
     settle();
     const QString edge = statusEdgeFault(shown);
     if (!edge.isEmpty()) {
@@ -484,7 +395,7 @@ void TestLayoutFit::rateSliderLabelsMatchTheirValues()
 {
     MainView* view = viewOf("TalvexView");
     QVERIFY(view);
-    QVERIFY(select(view));
+    QVERIFY(SessionViews::select(m_window.get(), view));
     QTRY_VERIFY(view->isVisible());
     auto* combo = view->findChild<ComboSlider*>(QStringLiteral("repRateSlider"));
     QVERIFY(combo);
