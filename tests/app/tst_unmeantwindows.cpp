@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -94,12 +95,14 @@ void TestUnmeantWindows::waitForViews()
 void TestUnmeantWindows::theWatchSeesAWidgetShownBeforeItsLayout()
 {
     WindowWatch watch;
-    QWidget page;
-    page.setObjectName(QStringLiteral("page"));
-    page.setWindowTitle(QStringLiteral("Page"));
-    auto* layout = new QVBoxLayout(&page);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Main"));
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    auto* layout = new QVBoxLayout(page);
+    window.setCentralWidget(page);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // Shown before the layout takes it: a window for a moment.
     auto* early = new QLabel(QStringLiteral("Oven mode"));
@@ -112,17 +115,22 @@ void TestUnmeantWindows::theWatchSeesAWidgetShownBeforeItsLayout()
     auto* late = new QLabel(QStringLiteral("Peak power"));
     layout->addWidget(late);
     late->setVisible(true);
+    // A panel shown on its own keeps a plain window's type, whatever its title.
+    auto* panel = new QWidget;
+    panel->setWindowTitle(QStringLiteral("Form"));
+    panel->show();
+    layout->addWidget(panel);
     // The program's own windows: a titled dialog, a menu, a frameless pop-up.
-    QDialog dialog(&page);
+    QDialog dialog(page);
     dialog.setWindowTitle(QStringLiteral("Settings"));
     dialog.show();
-    QMenu menu(&page);
+    QMenu menu(page);
     menu.addAction(QStringLiteral("Open"));
-    menu.popup(page.mapToGlobal(QPoint(10, 10)));
-    QWidget popupSlider(&page, Qt::Tool | Qt::FramelessWindowHint);
+    menu.popup(page->mapToGlobal(QPoint(10, 10)));
+    QWidget popupSlider(page, Qt::Tool | Qt::FramelessWindowHint);
     popupSlider.show();
     // Drawn by a graphics scene: no window on the screen.
-    auto* view = new QGraphicsView(&page);
+    auto* view = new QGraphicsView(page);
     layout->addWidget(view);
     auto* scene = new QGraphicsScene(view);
     view->setScene(scene);
@@ -131,10 +139,13 @@ void TestUnmeantWindows::theWatchSeesAWidgetShownBeforeItsLayout()
     toolBar->show();
 
     const QStringList strays = watch.strays();
-    QCOMPARE(strays.size(), 1);
-    QVERIFY2(strays.first().startsWith(QLatin1String("QLabel")) && strays.first().contains(QLatin1String("Oven mode"))
-                 && strays.first().endsWith(QLatin1String("now in QWidget \"page\"")),
-             qPrintable(strays.first()));
+    QCOMPARE(strays.size(), 2);
+    QVERIFY2(strays.at(0).startsWith(QLatin1String("QLabel")) && strays.at(0).contains(QLatin1String("Oven mode"))
+                 && strays.at(0).endsWith(QLatin1String("now in QWidget \"page\" < QMainWindow")),
+             qPrintable(strays.at(0)));
+    QVERIFY2(strays.at(1).startsWith(QLatin1String("QWidget "))
+                 && strays.at(1).endsWith(QLatin1String("now in QWidget \"page\" < QMainWindow")),
+             qPrintable(strays.at(1)));
     QVERIFY(watch.meantShown() >= 3);
     menu.close();
 }

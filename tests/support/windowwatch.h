@@ -5,9 +5,9 @@
 // its own for that moment: under a window manager it is mapped, framed with a title bar in a
 // corner of the screen, and destroyed again once the layout reparents it.
 //
-// A window is the program's own when it has a title (the main window, dialogs, message boxes,
-// tool windows), is a pop-up or tool tip (menus, combo box lists, completers), or is drawn
-// without a frame by the program itself (a field's pop-up slider, a drop-down). A widget that a
+// A window is the program's own when it is a titled main window, dialog, message box or tool
+// window, a pop-up or tool tip (menus, combo box lists, completers), or drawn without a frame by
+// the program itself (a field's pop-up slider, a drop-down). A widget that a
 // graphics scene draws (a chart's tool bar) is no window on the screen. Header-only.
 
 #include <QAbstractButton>
@@ -32,8 +32,6 @@ public:
     // Whether a window shown is one the program opens on purpose.
     static bool meant(const QWidget* window)
     {
-        if (!window->windowTitle().isEmpty())
-            return true;
         switch (window->windowType()) {
         case Qt::Popup:
         case Qt::ToolTip:
@@ -42,7 +40,14 @@ public:
         default:
             break;
         }
-        return window->windowFlags().testFlag(Qt::FramelessWindowHint);
+        if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+            return true;
+        // A window with a title bar: titled, and made to be a window. A widget that is a window
+        // only for want of a parent is of the plain window type, whatever title it was given.
+        if (window->windowTitle().isEmpty())
+            return false;
+        return window->windowType() == Qt::Dialog || window->windowType() == Qt::Tool
+               || window->inherits("QMainWindow") || window->inherits("QDialog");
     }
 
     // Called with each of the program's own windows when it is shown (after it is recorded), for
