@@ -25,11 +25,11 @@
 
 namespace SessionViews {
 
-// The rows of the Device Selector whose device shows a view, with that view, in the tree's
+// The rows of the Device Selector whose item has an extension, with that item, in the tree's
 // order.
-inline QList<QPair<QModelIndex, MainView*>> viewRows(const MainWindow* window)
+inline QList<QPair<QModelIndex, DHDataItem*>> extensionRows(const MainWindow* window)
 {
-    QList<QPair<QModelIndex, MainView*>> rows;
+    QList<QPair<QModelIndex, DHDataItem*>> rows;
     auto* selector = window->findChild<DeviceSelector*>();
     if (!selector)
         return rows;
@@ -41,15 +41,27 @@ inline QList<QPair<QModelIndex, MainView*>> viewRows(const MainWindow* window)
             const QModelIndex index = model->index(row, 0, parent);
             pending.append(index);
             auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
-            DHExtension* ext = item ? item->extensionGetPri() : nullptr;
-            if (!ext || !ext->extMainControl)
-                continue;
-            auto* view = qobject_cast<MainView*>(ext->extMainControl.data());
-            if (!view)
-                view = ext->extMainControl->findChild<MainView*>();
-            if (view)
-                rows.append({index, view});
+            if (item && item->extensionGetPri())
+                rows.append({index, item});
         }
+    }
+    return rows;
+}
+
+// The rows of the Device Selector whose device shows a view, with that view, in the tree's
+// order.
+inline QList<QPair<QModelIndex, MainView*>> viewRows(const MainWindow* window)
+{
+    QList<QPair<QModelIndex, MainView*>> rows;
+    for (const auto& row : extensionRows(window)) {
+        DHExtension* ext = row.second->extensionGetPri();
+        if (!ext->extMainControl)
+            continue;
+        auto* view = qobject_cast<MainView*>(ext->extMainControl.data());
+        if (!view)
+            view = ext->extMainControl->findChild<MainView*>();
+        if (view)
+            rows.append({row.first, view});
     }
     return rows;
 }

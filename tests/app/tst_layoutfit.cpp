@@ -463,24 +463,13 @@ void TestLayoutFit::treeIconsAreSquare()
 {
     // The selector draws every device's icon in the same square: artwork of another shape is
     // squeezed into a thin bar.
-    auto* selector = m_window->findChild<DeviceSelector*>();
-    QAbstractItemModel* model = selector->treeView()->model();
-    QList<QModelIndex> pending{QModelIndex()};
     int icons = 0;
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeFirst();
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            pending.append(index);
-            auto* item = model->data(index, Qt::UserRole).value<DHDataItem*>();
-            if (!item || !item->extensionGetPri())
-                continue;
-            const QPixmap small = item->getIconH16();
-            const QPixmap large = item->getIconH32();
-            QVERIFY2(small.size() == QSize(16, 16) && large.size() == QSize(32, 32),
-                     qPrintable(model->data(index).toString()));
-            ++icons;
-        }
+    for (const auto& row : SessionViews::extensionRows(m_window.get())) {
+        const QPixmap small = row.second->getIconH16();
+        const QPixmap large = row.second->getIconH32();
+        QVERIFY2(small.size() == QSize(16, 16) && large.size() == QSize(32, 32),
+                 qPrintable(row.first.data().toString()));
+        ++icons;
     }
     QVERIFY(icons >= 5);
 }
