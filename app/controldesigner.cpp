@@ -79,10 +79,10 @@ ControlDesigner::ControlDesigner(QWidget* parent)
     connect(m_horizontalSlider, SIGNAL(valueChanging0(double)), this, SLOT(valueChanging0(double)));
     connect(m_horizontalSlider, SIGNAL(valueChanged0(double)), this, SLOT(valueChanged0(double)));
     // A drag given up puts the handle back: the label and the bar show its value again.
-    connect(m_horizontalSlider->hold(), &SliderHold::ended, this, [this](int, bool taken) {
+    m_horizontalSlider->hold()->follow(this, -1, {{}, {}, {}, [this](bool taken) {
         if (!taken)
             valueChanging0(m_horizontalSlider->value0());
-    });
+    }});
     connect(m_verticalSlider, SIGNAL(valueChanging(double)), this, SLOT(priPowerChanging(double)));
     connect(m_loopCount, SIGNAL(valueChanged(double)), this, SLOT(priLoopCountChanged(double)));
     connect(m_styleEditor, SIGNAL(textChanged()), this, SLOT(applyStyles()));

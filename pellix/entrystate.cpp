@@ -262,21 +262,11 @@ void EntryState::follow(SliderHold* hold, int index, HandleField field, std::fun
 {
     addDragPartner(hold->slider());
     hold->countWindowOf(m_field); // the field's window given up ends the hold, a pop-up's too
-    connect(hold, &SliderHold::begun, this, [hold, index, grab = field.grab] {
-        if (hold->holds(index))
-            grab();
-    });
-    connect(hold, &SliderHold::stepped, this, [hold, index, follow = field.follow, value] {
-        if (hold->holds(index))
-            follow(value());
-    });
-    connect(hold, &SliderHold::dropped, this, [index, giveWay = field.giveWay](int handles) {
-        if ((handles >> index) & 1)
-            giveWay();
-    });
-    connect(hold, &SliderHold::ended, this, [index, field, value, putBack](int handles, bool taken) {
-        if (!((handles >> index) & 1))
-            return;
+    SliderHold::Follower follower;
+    follower.begun = field.grab;
+    follower.stepped = [follow = field.follow, value] { follow(value()); };
+    follower.dropped = field.giveWay;
+    follower.ended = [field, value, putBack](bool taken) {
         if (taken) {
             field.take(value());
             return;
@@ -284,7 +274,8 @@ void EntryState::follow(SliderHold* hold, int index, HandleField field, std::fun
         field.giveWay();
         if (putBack)
             putBack();
-    });
+    };
+    hold->follow(this, index, std::move(follower));
 }
 
 void EntryState::focusLost(Qt::FocusReason reason, std::function<void()> leave)

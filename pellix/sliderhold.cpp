@@ -90,6 +90,36 @@ void SliderHold::countWindowOf(QWidget* widget)
         m_windowsOf.append(widget);
 }
 
+void SliderHold::follow(QObject* context, int index, Follower follower)
+{
+    const auto held = [this, index] { return index < 0 || holds(index); };
+    const auto among = [index](int handles) { return index < 0 || ((handles >> index) & 1); };
+    if (follower.begun) {
+        connect(this, &SliderHold::begun, context, [held, begun = follower.begun] {
+            if (held())
+                begun();
+        });
+    }
+    if (follower.stepped) {
+        connect(this, &SliderHold::stepped, context, [held, stepped = follower.stepped] {
+            if (held())
+                stepped();
+        });
+    }
+    if (follower.dropped) {
+        connect(this, &SliderHold::dropped, context, [among, dropped = follower.dropped](int handles) {
+            if (among(handles))
+                dropped();
+        });
+    }
+    if (follower.ended) {
+        connect(this, &SliderHold::ended, context, [among, ended = follower.ended](int handles, bool taken) {
+            if (among(handles))
+                ended(taken);
+        });
+    }
+}
+
 bool SliderHold::inSlider(const QWidget* widget) const
 {
     return m_slider && (widget == m_slider || m_slider->isAncestorOf(widget));

@@ -63,6 +63,18 @@ public:
     // active itself).
     void countWindowOf(QWidget* widget);
 
+    // What one follower of the hold does in each part of it; a part left empty is not heard.
+    struct Follower {
+        std::function<void()> begun;           // the press took the handle
+        std::function<void()> stepped;         // the handle moved in a drag step
+        std::function<void()> dropped;         // the handle is no longer held (overlapping handles narrowed)
+        std::function<void(bool taken)> ended; // the hold of the handle ended, taken or not
+    };
+    // The one path from a hold to those who follow it, fields and views alike: each part of the
+    // hold of this handle (index; -1: any handle) reaches the follower once, for as long as
+    // context lives. Followers hear the hold in the order they were added.
+    void follow(QObject* context, int index, Follower follower);
+
 signals:
     void begun();
     void stepped();

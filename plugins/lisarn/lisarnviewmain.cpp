@@ -91,18 +91,18 @@ void LisarnView::buildMainPanel(QBoxLayout* upperLeft, QBoxLayout* upperRight, Q
     // After the sliders' own reports of the hold's end: a read held meanwhile is shown last.
     for (ScaleSliderNG* handles : {centerSlider->slider, bandwidthSlider->slider, rangeHandles()}) {
         if (handles)
-            connect(handles->hold(), &SliderHold::ended, this, [this](int, bool taken) { wavelengthHoldEnded(taken); });
+            handles->hold()->follow(this, -1, {{}, {}, {}, [this](bool taken) { wavelengthHoldEnded(taken); }});
     }
     if (ScaleSliderNG* edges = rangeHandles()) {
         // A release that moved both edges (one pushed the other along) reports each of them at once:
         // the setting goes out in one write.
-        connect(edges->hold(), &SliderHold::ended, this, [this](int, bool taken) {
+        edges->hold()->follow(this, -1, {{}, {}, {}, [this](bool taken) {
             if (!taken)
                 return;
             edgeReleaseOpen = true;
             edgeReleaseSent = false;
             QTimer::singleShot(0, this, [this] { edgeReleaseOpen = false; });
-        });
+        }});
     }
     for (int bank = 0; bank < MAXBANKS; ++bank) {
         connect(editButtons.value(bank), &QPushButton::pressed, this, [this, bank] { priEditButtonClicked(bank); });
