@@ -210,15 +210,13 @@ void TestUnmeantWindows::menuWindowsOpenWithoutOthers()
     m_watch->clear();
     // Each dialog or tool window a menu opens is closed once it is shown.
     QStringList titles;
-    m_watch->onMeantWindow([&titles](QWidget* window) {
+    m_watch->onMeantWindow([this, &titles](QWidget* window) {
         if (!window->windowTitle().isEmpty())
             titles << window->windowTitle();
-        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        if (auto* dialog = qobject_cast<QDialog*>(window))
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-        } else if (!window->inherits("QMainWindow") || window->parentWidget()) {
-            if (window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
-                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
-        }
+        else if (window != m_window.get() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     });
     const auto unwatch = qScopeGuard([this] { m_watch->onMeantWindow({}); });
 
