@@ -5,7 +5,9 @@
 
 #include <QDebug>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QReadLocker>
+#include <QThread>
 #include <QWriteLocker>
 
 KVRegister::KVRegister(quint8 deviceId, quint8 registerId, PriorityTypes priority, RegDataTypes dataType,
@@ -69,6 +71,7 @@ void KVRegister::constructorInit(quint8 deviceId, quint8 registerId, PriorityTyp
     m_comRetryCount = 0;
 
     m_readRequest = false;
+    m_readReported = false;
     m_readStatus = RegGetTimeout;
     m_readIndex = 0;
     m_readContent.clear();
@@ -775,6 +778,7 @@ void KVRegister::storeReadContent(RegGetStatusTypes status, QByteArray data, qui
     m_readStatus = status;
     m_readIndex = index;
     m_readContent = data;
+    m_readReported = true;
     if (m_isIndex)
         advanceSweep(index);
     else
@@ -784,6 +788,80 @@ void KVRegister::storeReadContent(RegGetStatusTypes status, QByteArray data, qui
     const RegDataTypes dataType = m_dataType;
     locker.unlock();
     emit sigRegisterRead(this, status, dataType, data, index, reportRequested);
+}
+
+bool KVRegister::lastRead(LastRead& last) const
+{
+    QReadLocker locker(&m_lock);
+    if (!m_readReported)
+        return false;
+    last.status = m_readStatus;
+    last.dataType = m_dataType;
+    last.data = m_readContent;
+    last.index = m_readIndex;
+    return true;
+}
+
+void KVRegister::startReader(QObject* receiver, const QMetaObject::Connection& connection, ReaderStart start,
+                             ReadTeller tell)
+{
+    if (start == RequestRead) {
+        setReadRequest();
+        return;
+    }
+    // A connection still holds while its receiver is connected; a disconnected (or destroyed)
+    // reader is told nothing.
+    if (receiver->thread() == thread()) {
+        // The receiver hears the register's reads directly, in the register's own thread: the
+        // value is taken there, between two reads, and told at once.
+        QPointer<KVRegister> self(this);
+        QMetaObject::invokeMethod(
+            receiver,
+            [self, connection, tell] {
+                LastRead last;
+                if (self && connection && self->lastRead(last))
+                    tell(self.data(), last);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // The receiver hears the reads queued. The value is taken and posted under the lock that
+    // storing a read takes: a read reported before it is no newer than the value, and one stored
+    // after it is posted after it, so the last thing the reader hears is the newest value.
+    QReadLocker locker(&m_lock);
+    if (!m_readReported)
+        return;
+    LastRead last;
+    last.status = m_readStatus;
+    last.dataType = m_dataType;
+    last.data = m_readContent;
+    last.index = m_readIndex;
+    QMetaObject::invokeMethod(
+        receiver,
+        [reg = this, connection, tell, last] {
+            if (connection)
+                tell(reg, last);
+        },
+        Qt::QueuedConnection);
+}
+
+QMetaObject::Connection KVRegister::connectReader(QObject* receiver, const char* slot, ReaderStart start)
+{
+    static const char kSignal[] =
+        "2sigRegisterRead(KVRegister*,RegGetStatusTypes,RegDataTypes,QByteArray,quint32,bool)";
+    QMetaObject::Connection connection = connect(this, kSignal, receiver, slot);
+    if (!connection)
+        return connection;
+    // The slot as connect found it: the text after its SLOT() code, normalised.
+    const QMetaObject* meta = receiver->metaObject();
+    const QMetaMethod method =
+        meta->method(meta->indexOfMethod(QMetaObject::normalizedSignature(slot + 1).constData()));
+    startReader(receiver, connection, start, [receiver, method](KVRegister* reg, const LastRead& last) {
+        method.invoke(receiver, Qt::DirectConnection, Q_ARG(KVRegister*, reg), Q_ARG(RegGetStatusTypes, last.status),
+                      Q_ARG(RegDataTypes, last.dataType), Q_ARG(QByteArray, last.data), Q_ARG(quint32, last.index),
+                      Q_ARG(bool, false));
+    });
+    return connection;
 }
 
 // The sweep helpers below run with the write lock held by storeReadContent.

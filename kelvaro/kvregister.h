@@ -10,6 +10,7 @@
 #include <QReadWriteLock>
 
 #include <atomic>
+#include <functional>
 
 // One queued register write.
 struct tWriteQueueEntry {
@@ -133,6 +134,36 @@ public:
     bool updateBusyRetryCount();
     bool updateCOMRetryCount();
 
+    // How a newly connected reader comes to hear the register's current value (connectReader).
+    enum ReaderStart {
+        // The value the register last reported, told to this receiver alone as a polled read
+        // (requested false), queued to the receiver's thread like a read the port reports;
+        // nothing is sent to the device. A register that has reported nothing yet tells nothing
+        // now: its first read reaches the receiver like any other.
+        TellLastRead,
+        // A fresh read of the register (setReadRequest), which every reader hears as requested.
+        // For readers that ask for a read at once anyway.
+        RequestRead
+    };
+    // The one way a reader follows the register's reads: connects sigRegisterRead to the
+    // receiver's slot, which then hears the register's current value once, even when that value
+    // was read (by the port, or for another reader) before the connection existed and never
+    // changes again. A receiver that disconnects before the last read is told, or is destroyed,
+    // hears nothing of it. The slot takes the six arguments of sigRegisterRead.
+    template <typename Receiver, typename Slot>
+    QMetaObject::Connection connectReader(Receiver* receiver, Slot slot, ReaderStart start = TellLastRead)
+    {
+        QMetaObject::Connection connection = connect(this, &KVRegister::sigRegisterRead, receiver, slot);
+        if (connection) {
+            startReader(receiver, connection, start, [receiver, slot](KVRegister* reg, const LastRead& last) {
+                (receiver->*slot)(reg, last.status, last.dataType, last.data, last.index, false);
+            });
+        }
+        return connection;
+    }
+    // The same for a slot named by its text as SLOT() makes it.
+    QMetaObject::Connection connectReader(QObject* receiver, const char* slot, ReaderStart start = TellLastRead);
+
     // Write type <-> frame message type.
     static quint8 messageTypeFromWriteType(RegWriteTypes writeType);
     static RegWriteTypes writeTypeFromMessageType(quint8 messageType);
@@ -183,6 +214,22 @@ public slots:
     bool setDedicatedWriteContent(QByteArray content, RegWriteTypes writeType = RegWritePlain, quint32 index = 0);
 
 private:
+    // What the register last reported through sigRegisterRead.
+    struct LastRead {
+        RegGetStatusTypes status = RegGetTimeout;
+        RegDataTypes dataType = RegDataRaw;
+        QByteArray data;
+        quint32 index = 0;
+    };
+    using ReadTeller = std::function<void(KVRegister*, const LastRead&)>;
+    // Lets a newly connected reader hear the current value as start says: a fresh read, or the
+    // last reported read told once, in the receiver's thread, in order with the reads the port
+    // reports to it.
+    void startReader(QObject* receiver, const QMetaObject::Connection& connection, ReaderStart start,
+                     ReadTeller tell);
+    // The last reported read; false while the register has reported none. Takes the read lock.
+    bool lastRead(LastRead& last) const;
+
     bool queueWrite(const QByteArray& content, RegWriteTypes writeType, quint32 index, bool dedicated);
     void advanceSweep(quint32 index); // caller holds the write lock
     void normalStep(quint32 index);   // caller holds the write lock
@@ -240,6 +287,7 @@ private:
     qint32 m_comRetryCount = 0;
 
     bool m_readRequest = false;
+    bool m_readReported = false; // sigRegisterRead has carried the read fields below
     RegGetStatusTypes m_readStatus = RegGetTimeout;
     quint32 m_readIndex = 0;
     QByteArray m_readContent;

@@ -74,8 +74,7 @@ void KVRegisterHelper::setRegister(KVRegister* reg)
     m_register = reg;
     if (!reg)
         return;
-    m_readConnection = connect(reg, &KVRegister::sigRegisterRead, this, &KVRegisterHelper::slotOnRegisterRead);
-    reg->setReadRequest();
+    m_readConnection = reg->connectReader(this, &KVRegisterHelper::slotOnRegisterRead, KVRegister::RequestRead);
 }
 
 KVRegister* KVRegisterHelper::getRegister() const

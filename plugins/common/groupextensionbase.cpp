@@ -195,7 +195,8 @@ void GroupExtensionBase::connectChildSystems()
                         entry.value = 0x2000;
                     m_entries.insert(reg, entry);
                     if (!isWriteTarget(row.role))
-                        connect(reg, &KVRegister::sigRegisterRead, this, &GroupExtensionBase::onRegisterRead);
+                        reg->connectReader(this, &GroupExtensionBase::onRegisterRead,
+                                           row.readRequest ? KVRegister::RequestRead : KVRegister::TellLastRead);
                 }
                 if (row.readRequest)
                     reg->setReadRequest();

@@ -48,8 +48,7 @@ KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, Prior
 {
     KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw, polling, receiver);
     if (reg)
-        QObject::connect(reg, signalText(QByteArray("sigRegisterRead") + kReadArgs).constData(), receiver,
-                         slotText(QByteArray(slotName) + kReadArgs).constData());
+        reg->connectReader(receiver, slotText(QByteArray(slotName) + kReadArgs).constData());
     return reg;
 }
 

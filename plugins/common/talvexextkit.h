@@ -36,8 +36,9 @@ QByteArray slotText(const QByteArray& signature);
 
 // A register of the device whose sigRegisterRead goes to receiver's slot slotName (name
 // without arguments; the arguments are kReadArgs), polled or read on demand when made anew. The
-// receiver holds it: once the receiver is destroyed, the register is no longer polled unless
-// someone else still holds it.
+// slot hears the register's current value once (KVRegister::connectReader), also when the
+// register was read before the connection. The receiver holds it: once the receiver is
+// destroyed, the register is no longer polled unless someone else still holds it.
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
                            const char* slotName,
                            KVHandler::RegisterPolling polling = KVHandler::PolledContinuously);

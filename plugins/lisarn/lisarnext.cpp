@@ -233,7 +233,7 @@ KVRegister* LisarnExt::createRegister(KVDevice* device, const tRegDef& def, bool
                                                 live ? KVHandler::PolledContinuously : KVHandler::ReadOnDemand);
     this->*(def.member) = reg;
     if (reg && def.handler)
-        connect(reg, &KVRegister::sigRegisterRead, this, def.handler);
+        reg->connectReader(this, def.handler);
     return reg;
 }
 

@@ -272,8 +272,7 @@ TalvexFS10Ext::TalvexFS10Ext(MarvoMainWindow* mainWindow, MainControlPanel* cont
         for (quint8 id = FirstFactoryRegister; id <= LastFactoryRegister; ++id)
             factory.append(KVHandler::registerCreate(d, id, PriorityLow, RegDataRaw));
         for (KVRegister* reg : factory) {
-            connect(reg, signalText(QByteArray("sigRegisterRead") + kReadArgs).constData(), this,
-                    slotText(QByteArray("onRegTPSR_ParamSet_Read") + kReadArgs).constData());
+            reg->connectReader(this, slotText(QByteArray("onRegTPSR_ParamSet_Read") + kReadArgs).constData());
             m_mainRegisters.append(reg);
         }
         const auto reg = [this](quint8 id) -> KVRegister* {

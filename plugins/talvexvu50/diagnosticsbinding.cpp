@@ -22,16 +22,11 @@ KVRegister* fetchOrCreate(KVDevice* device, int registerId, bool& created)
 // Connects a register's reads to one of the cell's slots. A register made for the cell is read
 // at once; one the device already held belongs to someone else, who may give a requested read a
 // meaning of its own (a requested read of the service counter locks service mode), so the cell
-// only gets that register's last read and follows its later ones.
+// only hears that register's last read and follows its later ones.
 template <typename Slot>
 void follow(KVRegister* reg, bool created, DiagnosticsTableCell* cell, Slot slot)
 {
-    QObject::connect(reg, &KVRegister::sigRegisterRead, cell, slot);
-    if (created)
-        reg->setReadRequest();
-    else
-        (cell->*slot)(reg, reg->getReadStatus(), reg->registerDataType(), reg->getReadContent(), reg->getReadIndex(),
-                      false);
+    reg->connectReader(cell, slot, created ? KVRegister::RequestRead : KVRegister::TellLastRead);
 }
 
 } // namespace

@@ -222,8 +222,8 @@ KVRegister* TalvexVU50Ext::createRegister(KVDevice* device, quint8 id, PriorityT
     if (!reg)
         return nullptr;
     if (slot)
-        connect(reg, &KVRegister::sigRegisterRead, this, slot);
-    if (request)
+        reg->connectReader(this, slot, request ? KVRegister::RequestRead : KVRegister::TellLastRead);
+    else if (request)
         reg->setReadRequest();
     return reg;
 }

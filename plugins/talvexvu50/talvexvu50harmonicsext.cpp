@@ -63,7 +63,7 @@ KVRegister* TalvexVU50HarmonicsExt::createRegister(quint8 id, PriorityTypes prio
     // Held for this object: polling of the module's registers ends with it.
     KVRegister* reg = KVHandler::registerCreate(m_device, id, priority, RegDataRaw, KVHandler::PolledContinuously, this);
     if (reg) {
-        connect(reg, &KVRegister::sigRegisterRead, this, slot);
+        reg->connectReader(this, slot);
         m_created.append(reg);
     }
     return reg;

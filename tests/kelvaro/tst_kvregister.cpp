@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using RegisterAction = std::function<void(KVRegister&, int)>;
 Q_DECLARE_METATYPE(RegisterAction)
@@ -138,6 +140,11 @@ private slots:
     void changeSignals();
     void isIndexSignal();
     void hasListeners();
+
+    void lateReaderHearsCurrentValueOnce_data();
+    void lateReaderHearsCurrentValueOnce();
+    void readerAskingForAReadHearsItRequested();
+    void lateReaderHearsValuesInOrder();
 
     void directHandlerMayCallBack();
     void queuedReadAcrossThreads();
@@ -757,6 +764,156 @@ void TestKVRegister::hasListeners()
     QVERIFY(reg.hasListeners());
     disconnect(c);
     QVERIFY(!reg.hasListeners());
+}
+
+// Where the register lives and how a reader connects to it.
+struct ReaderSetup
+{
+    QThread portThread;
+    KVRegister* reg = nullptr;
+
+    explicit ReaderSetup(bool ownThread)
+    {
+        reg = new KVRegister(9, 0x32, PriorityLow, RegDataRaw);
+        if (ownThread) {
+            reg->moveToThread(&portThread);
+            portThread.start();
+        }
+    }
+    ~ReaderSetup()
+    {
+        if (!portThread.isRunning()) {
+            delete reg;
+            return;
+        }
+        QObject::connect(reg, &QObject::destroyed, &portThread, &QThread::quit, Qt::DirectConnection);
+        reg->deleteLater();
+        portThread.wait(10000);
+    }
+    // A read as the port stores it, in the register's thread.
+    void store(const QByteArray& data, quint32 index = 0)
+    {
+        KVRegister* r = reg;
+        const auto run = [r, data, index] { r->storeReadContent(RegGetSuccessful, data, index, false); };
+        if (portThread.isRunning())
+            QMetaObject::invokeMethod(r, run, Qt::BlockingQueuedConnection);
+        else
+            run();
+    }
+    QMetaObject::Connection connect(ReadReceiver* receiver, bool byText)
+    {
+        if (byText)
+            return reg->connectReader(
+                receiver, SLOT(onRegisterRead(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray, quint32, bool)));
+        return reg->connectReader(receiver, &ReadReceiver::onRegisterRead);
+    }
+};
+
+QList<QByteArray> heardData(const ReadReceiver& receiver)
+{
+    QList<QByteArray> data;
+    for (const QVariantList& args : receiver.received)
+        data << args.at(3).toByteArray();
+    return data;
+}
+
+void TestKVRegister::lateReaderHearsCurrentValueOnce_data()
+{
+    QTest::addColumn<bool>("ownThread");
+    QTest::addColumn<bool>("byText");
+    QTest::newRow("port thread, slot pointer") << true << false;
+    QTest::newRow("port thread, slot text") << true << true;
+    QTest::newRow("same thread, slot pointer") << false << false;
+    QTest::newRow("same thread, slot text") << false << true;
+}
+
+// A reader connected after the register stored a value that never changes still hears it, once,
+// as a polled read in its own thread; so does a second reader connected later. A reader
+// connected before any read hears the first one once; one that disconnects before it was told
+// hears nothing.
+void TestKVRegister::lateReaderHearsCurrentValueOnce()
+{
+    QFETCH(bool, ownThread);
+    QFETCH(bool, byText);
+    ReaderSetup setup(ownThread);
+
+    ReadReceiver early;
+    QVERIFY(setup.connect(&early, byText));
+    ReadReceiver gone;
+    QVERIFY(QObject::disconnect(setup.connect(&gone, byText)));
+    QCoreApplication::processEvents();
+    QVERIFY(early.received.isEmpty());
+
+    setup.store("\x15\x03", 4);
+    ReadReceiver late;
+    QVERIFY(setup.connect(&late, byText));
+    QTRY_COMPARE(late.received.size(), 1);
+    const QVariantList& args = late.received.first();
+    QCOMPARE(args.at(0).value<KVRegister*>(), setup.reg);
+    QCOMPARE(args.at(1).value<RegGetStatusTypes>(), RegGetSuccessful);
+    QCOMPARE(args.at(2).value<RegDataTypes>(), RegDataRaw);
+    QCOMPARE(args.at(3).toByteArray(), bytes("\x15\x03"));
+    QCOMPARE(args.at(4).value<quint32>(), 4u);
+    QCOMPARE(args.at(5).toBool(), false);
+    QCOMPARE(late.deliveredIn, QThread::currentThread());
+
+    // The same value polled again reports nothing; a second late reader still hears it.
+    setup.store("\x15\x03", 4);
+    ReadReceiver second;
+    QVERIFY(setup.connect(&second, byText));
+    QTRY_COMPARE(heardData(second), QList<QByteArray>{ bytes("\x15\x03") });
+
+    // A new value reaches every reader once, after what each heard before.
+    setup.store("\x16");
+    QTRY_COMPARE(heardData(second).size(), 2);
+    QTRY_COMPARE(heardData(early), (QList<QByteArray>{ bytes("\x15\x03"), bytes("\x16") }));
+    QTRY_COMPARE(heardData(late), (QList<QByteArray>{ bytes("\x15\x03"), bytes("\x16") }));
+    QCOMPARE(heardData(second), (QList<QByteArray>{ bytes("\x15\x03"), bytes("\x16") }));
+    QVERIFY(gone.received.isEmpty());
+    QVERIFY(!setup.reg->hasReadRequest());
+}
+
+// A reader that asks for a fresh read at once hears that read (as requested), and nothing told
+// from before it.
+void TestKVRegister::readerAskingForAReadHearsItRequested()
+{
+    KVRegister reg(9, 0x32, PriorityLow, RegDataRaw);
+    reg.storeReadContent(RegGetSuccessful, "\x01", 0, false);
+    ReadReceiver receiver;
+    QVERIFY(reg.connectReader(&receiver, &ReadReceiver::onRegisterRead, KVRegister::RequestRead));
+    QVERIFY(reg.hasReadRequest());
+    QCoreApplication::processEvents();
+    QVERIFY(receiver.received.isEmpty());
+    reg.storeReadContent(RegGetSuccessful, "\x01", 0, false);
+    QTRY_COMPARE(receiver.received.size(), 1);
+    QCOMPARE(receiver.received.first().at(3).toByteArray(), bytes("\x01"));
+    QCOMPARE(receiver.received.first().at(5).toBool(), true);
+}
+
+// A reader that connects while the port keeps storing new values hears them in order, ending on
+// the newest: the value told to it is never heard after a newer read.
+void TestKVRegister::lateReaderHearsValuesInOrder()
+{
+    ReaderSetup setup(true);
+    constexpr int total = 2000;
+    KVRegister* reg = setup.reg;
+    QMetaObject::invokeMethod(reg, [reg] {
+        for (int i = 1; i <= total; ++i)
+            reg->storeReadContent(RegGetSuccessful, QByteArray::number(i), 0, false);
+    });
+    std::vector<std::unique_ptr<ReadReceiver>> readers;
+    for (int i = 0; i < 20; ++i) {
+        readers.push_back(std::make_unique<ReadReceiver>());
+        QVERIFY(setup.connect(readers.back().get(), i % 2));
+    }
+    for (const auto& reader : readers) {
+        QTRY_VERIFY(!reader->received.isEmpty() && heardData(*reader).last() == QByteArray::number(total));
+        int previous = 0;
+        for (const QByteArray& data : heardData(*reader)) {
+            QVERIFY2(data.toInt() >= previous, data.constData());
+            previous = data.toInt();
+        }
+    }
 }
 
 // The register releases its lock before it emits: a handler connected directly may call back

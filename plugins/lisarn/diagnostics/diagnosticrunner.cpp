@@ -36,10 +36,10 @@ DiagnosticRunner::DiagnosticRunner(QWidget* mainWindow, KVHandler* handler, KVCo
     qRegisterMetaType<QVector<QPointF>>("QVector<QPointF>");
     m_regDiagCommand = createRegister(RegDiagCommand, PriorityLow);
     if (m_regDiagCommand)
-        connect(m_regDiagCommand, &KVRegister::sigRegisterRead, this, &R::onRegDiagCommandRead);
+        m_regDiagCommand->connectReader(this, &R::onRegDiagCommandRead);
     m_regDiagStatus = createRegister(RegDiagStatus, PriorityHigh);
     if (m_regDiagStatus) {
-        connect(m_regDiagStatus, &KVRegister::sigRegisterRead, this, &R::onRegDiagStatusRead);
+        m_regDiagStatus->connectReader(this, &R::onRegDiagStatusRead);
         connect(m_regDiagStatus, &KVRegister::sigRegisterIsLiveChanged, this, &R::onRegDiagStatusLiveChanged);
     }
     const struct {
@@ -63,7 +63,7 @@ DiagnosticRunner::DiagnosticRunner(QWidget* mainWindow, KVHandler* handler, KVCo
     for (const auto& r : rest) {
         *r.member = createRegister(r.id, r.priority);
         if (*r.member)
-            connect(*r.member, &KVRegister::sigRegisterRead, this, r.handler);
+            (*r.member)->connectReader(this, r.handler);
     }
 
     if (mainWindow) {

@@ -167,7 +167,7 @@ void ScriptRunner::startScriptRunner()
         if (!reg)
             continue;
         if (row.slot)
-            connect(reg, &KVRegister::sigRegisterRead, this, row.slot);
+            reg->connectReader(this, row.slot, row.requested ? KVRegister::RequestRead : KVRegister::TellLastRead);
         if (row.id == RegScriptArray) {
             // A run refused by a full queue is queued again once the queue has room.
             connect(reg, &KVRegister::sigRegisterWriteQueueStatus, this, &ScriptRunner::onRegScriptArrayQueueStatus);
