@@ -793,6 +793,11 @@ void KVRegister::storeReadContent(RegGetStatusTypes status, QByteArray data, qui
 bool KVRegister::lastRead(LastRead& last) const
 {
     QReadLocker locker(&m_lock);
+    return copyLastRead(last);
+}
+
+bool KVRegister::copyLastRead(LastRead& last) const
+{
     if (!m_readReported)
         return false;
     last.status = m_readStatus;
@@ -829,13 +834,9 @@ void KVRegister::startReader(QObject* receiver, const QMetaObject::Connection& c
     // storing a read takes: a read reported before it is no newer than the value, and one stored
     // after it is posted after it, so the last thing the reader hears is the newest value.
     QReadLocker locker(&m_lock);
-    if (!m_readReported)
-        return;
     LastRead last;
-    last.status = m_readStatus;
-    last.dataType = m_dataType;
-    last.data = m_readContent;
-    last.index = m_readIndex;
+    if (!copyLastRead(last))
+        return;
     QMetaObject::invokeMethod(
         receiver,
         [reg = this, connection, tell, last] {

@@ -231,6 +231,7 @@ private:
                      ReadTeller tell);
     // The last reported read; false while the register has reported none. Takes the read lock.
     bool lastRead(LastRead& last) const;
+    bool copyLastRead(LastRead& last) const; // the same; the caller holds the lock
 
     bool queueWrite(const QByteArray& content, RegWriteTypes writeType, quint32 index, bool dedicated);
     void advanceSweep(quint32 index); // caller holds the write lock
