@@ -1,22 +1,29 @@
 // The Talvex G3 laser end to end: the built plug-in against its simulated device set (main
 // board at 1, seed at 2, booster at 3, THGi at 4, Ethernet-to-serial module at 5, listed last).
 // Factory, readiness with and without a harmonic module, booster measurements and the estimated
-// power, the harmonic wavelength and its emission question, the dynamic-wavelength set points,
-// and the writes that differ from the Gorvik laser.
+// power, the harmonic wavelength and its emission question (also beside the harmonic plug-in,
+// whose module extension read the wavelength first), the dynamic-wavelength set points, and the
+// writes that differ from the Gorvik laser.
 #include "button.h"
+#include "devicedata.h"
 #include "dhextension.h"
+#include "indicatorbutton.h"
 #include "kvhandler.h"
+#include "kvregister.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
+#include "simbehaviour.h"
 #include "simbus.h"
 #include "simdevice.h"
 #include "talvexremotecontrol.h"
 #include "viewdriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPluginLoader>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -27,6 +34,7 @@ namespace {
 const QString kPort = QStringLiteral("G3");
 constexpr quint8 kBoard = 1;
 constexpr quint8 kBooster = 3;
+constexpr quint8 kThgi = 4;
 
 } // namespace
 
@@ -44,6 +52,8 @@ private slots:
     void readyWithoutAHarmonicModule();
     void boosterMeasurementsAndEstimatedPower();
     void noneWavelengthAsksBeforeEmissionOn();
+    void wavelengthReadBeforeTheLaserAttaches_data();
+    void wavelengthReadBeforeTheLaserAttaches();
     void harmonicModuleByTypeOrder_data();
     void harmonicModuleByTypeOrder();
     void dynamicWavelengthSetpoints();
@@ -195,6 +205,80 @@ void TestTalvexG3::noneWavelengthAsksBeforeEmissionOn()
     panel()->slotWriteEmissionState(true);
     QTRY_COMPARE(fixture->writes(kPort, kBoard, 0x30),
                  (QList<QByteArray>{hexBytes("04"), hexBytes("00"), hexBytes("04")}));
+}
+
+void TestTalvexG3::wavelengthReadBeforeTheLaserAttaches_data()
+{
+    QTest::addColumn<QByteArray>("wavelength"); // the THGi's 0x32
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("none selected") << hexBytes("00") << "None" << true;
+    QTest::newRow("UV selected") << hexBytes("03") << "UV" << false;
+}
+
+// Beside the harmonic plug-in, the THGi's own extension polls the module's wavelength register
+// and has heard its value, which never changes, before the laser attaches to the module: the
+// laser's start-up is held at its module list (the main board refuses 0x79) until the module's
+// extension is ready and the read it then asked for is stored. The laser still shows the
+// wavelength; with none selected, emission on is asked first and, declined, writes nothing.
+void TestTalvexG3::wavelengthReadBeforeTheLaserAttaches()
+{
+    QFETCH(QByteArray, wavelength);
+    QFETCH(QString, text);
+    QFETCH(bool, asks);
+
+    fixture = std::make_unique<PluginFixture>(
+        QStringList{QStringLiteral(TALVEXG3_PLUGIN_FILE), QStringLiteral(HARMONIC_PLUGIN_FILE)});
+    SimBus* bus = fixture->addSimulatedBus(kPort, QStringLiteral("talvexg3.json"));
+    QVERIFY(bus);
+    bus->device(kThgi)->setRegister(0x32, wavelength);
+    bus->device(kBoard)->setBehaviour(0x79, SimBehaviour::nack());
+    // The laser is not ready while the connection starts: after a short wait for it the start-up
+    // goes on to the modules' extensions.
+    fixture->shortenReadyWait();
+    QVERIFY(fixture->connectAll());
+
+    DHExtension* module = fixture->extension(kPort, kThgi);
+    QVERIFY(module);
+    QCOMPARE(module->metaObject()->className(), "THGiExt");
+    KVRegister* reg = KVHandler::registerGet(fixture->deviceItem(kPort, kThgi)->deviceKVDevice(), 0x32);
+    QVERIFY(reg);
+    // Ready, the module's extension has asked for a read of each of its registers; once that read
+    // is stored, the port reports it before it serves any other request, such as the laser's.
+    QTRY_VERIFY(module->extIsReady() && !reg->hasReadRequest() && reg->getReadStatus() == RegGetSuccessful
+                && reg->getReadContent() == wavelength);
+    QVERIFY(!ext()->extIsReady());
+
+    bus->device(kBoard)->clearBehaviours();
+    QTRY_VERIFY(ext()->extIsReady() && ext()->extMainControl->isEnabled());
+    QTRY_COMPARE(labelNamedText(view(), "wavelengthValue"), text);
+    QVERIFY(!widgetNamed<QWidget>(view(), "wavelengthRow")->isHidden());
+
+    // Emission on by the panel's button; a question is answered "Cancel".
+    TalvexRemoteControl* p = panel();
+    QVERIFY(p);
+    IndicatorButton* button = p->findChild<IndicatorButton*>();
+    QVERIFY(button);
+    fixture->clearFrames();
+    int asked = 0;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&asked] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && clickButton(modal, QStringLiteral("Cancel")))
+            ++asked;
+    });
+    answerer.start();
+    button->button()->click();
+    answerer.stop();
+    QCOMPARE(asked, asks ? 1 : 0);
+    if (asks) {
+        // Nothing reaches the laser or its modules, also while the emission is read twice more.
+        QVERIFY(fixture->waitForFreshReads(kPort, kBoard, 0x30));
+        QCOMPARE(fixture->allWrites(kPort), QStringList());
+    } else {
+        QTRY_COMPARE(fixture->writes(kPort, kBoard, 0x30), QList<QByteArray>{hexBytes("04")});
+    }
 }
 
 void TestTalvexG3::harmonicModuleByTypeOrder_data()
