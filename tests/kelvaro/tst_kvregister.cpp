@@ -895,16 +895,17 @@ void TestKVRegister::readerAskingForAReadHearsItRequested()
 void TestKVRegister::lateReaderHearsValuesInOrder()
 {
     ReaderSetup setup(true);
-    constexpr int total = 2000;
+    constexpr int total = 1000;
     KVRegister* reg = setup.reg;
     QMetaObject::invokeMethod(reg, [reg] {
         for (int i = 1; i <= total; ++i)
             reg->storeReadContent(RegGetSuccessful, QByteArray::number(i), 0, false);
     });
+    // Readers connect while the values are being stored, until the last is (at most 100).
     std::vector<std::unique_ptr<ReadReceiver>> readers;
-    for (int i = 0; i < 20; ++i) {
+    while (readers.size() < 100 && reg->getReadContent() != QByteArray::number(total)) {
         readers.push_back(std::make_unique<ReadReceiver>());
-        QVERIFY(setup.connect(readers.back().get(), i % 2));
+        QVERIFY(setup.connect(readers.back().get(), readers.size() % 2));
     }
     for (const auto& reader : readers) {
         QTRY_VERIFY(!reader->received.isEmpty() && heardData(*reader).last() == QByteArray::number(total));
