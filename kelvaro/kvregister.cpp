@@ -798,7 +798,9 @@ bool KVRegister::lastRead(LastRead& last) const
 
 bool KVRegister::copyLastRead(LastRead& last) const
 {
-    if (!m_readReported)
+    // An index register reports every step of its sweeps, as the index moves: its last read is
+    // one element of a sweep, not the register's value, and a late reader follows the next sweep.
+    if (!m_readReported || m_isIndex)
         return false;
     last.status = m_readStatus;
     last.dataType = m_dataType;

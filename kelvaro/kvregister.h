@@ -140,7 +140,9 @@ public:
         // The value the register last reported, told to this receiver alone as a polled read
         // (requested false), queued to the receiver's thread like a read the port reports;
         // nothing is sent to the device. A register that has reported nothing yet tells nothing
-        // now: its first read reaches the receiver like any other.
+        // now: its first read reaches the receiver like any other. Nor does an index register:
+        // it reports each step of its sweeps as the index moves, and its last read is one element
+        // of a sweep, not its value.
         TellLastRead,
         // A fresh read of the register (setReadRequest), which every reader hears as requested.
         // For readers that ask for a read at once anyway.
@@ -229,7 +231,8 @@ private:
     // reports to it.
     void startReader(QObject* receiver, const QMetaObject::Connection& connection, ReaderStart start,
                      ReadTeller tell);
-    // The last reported read; false while the register has reported none. Takes the read lock.
+    // The last reported read, to be told to a late reader; false while the register has reported
+    // none, and for an index register. Takes the read lock.
     bool lastRead(LastRead& last) const;
     bool copyLastRead(LastRead& last) const; // the same; the caller holds the lock
 

@@ -144,6 +144,7 @@ private slots:
     void lateReaderHearsCurrentValueOnce_data();
     void lateReaderHearsCurrentValueOnce();
     void readerAskingForAReadHearsItRequested();
+    void lateReaderOfAnIndexRegisterFollowsItsSweep();
     void lateReaderHearsValuesInOrder();
 
     void directHandlerMayCallBack();
@@ -888,6 +889,24 @@ void TestKVRegister::readerAskingForAReadHearsItRequested()
     QTRY_COMPARE(receiver.received.size(), 1);
     QCOMPARE(receiver.received.first().at(3).toByteArray(), bytes("\x01"));
     QCOMPARE(receiver.received.first().at(5).toBool(), true);
+}
+
+// An index register's last read is one element of a sweep: a late reader is not told it (a
+// reader counting on a sweep's last element would take it for the end of its own sweep), and
+// hears the sweep's next steps as they come.
+void TestKVRegister::lateReaderOfAnIndexRegisterFollowsItsSweep()
+{
+    KVRegister reg(9, 0x32, PriorityLow, RegDataRaw);
+    reg.setIsIndex(true, false, false, 0, 3);
+    for (quint32 index = 0; index < 4; ++index)
+        reg.storeReadContent(RegGetSuccessful, QByteArray(1, char(index)), index, false);
+    ReadReceiver receiver;
+    QVERIFY(reg.connectReader(&receiver, &ReadReceiver::onRegisterRead));
+    QCoreApplication::processEvents();
+    QVERIFY(receiver.received.isEmpty());
+    reg.storeReadContent(RegGetSuccessful, QByteArray(1, '\0'), 0, false);
+    QCOMPARE(receiver.received.size(), 1);
+    QCOMPARE(receiver.received.first().at(4).value<quint32>(), 0u);
 }
 
 // A reader that connects while the port keeps storing new values hears them in order, ending on

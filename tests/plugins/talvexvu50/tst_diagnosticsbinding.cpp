@@ -109,6 +109,8 @@ void TestDiagnosticsBinding::heldRegistersAreNotReadAgain()
     KVRegister* reg = KVHandler::registerGet(board.get(), 0xEC);
     QVERIFY(reg);
     QCOMPARE(reg->hasReadRequest(), requested);
+    // The last read reaches the cell queued, as every read of a register does.
+    QCoreApplication::processEvents();
     QCOMPARE(counter->text, text);
     // Later reads reach the cell either way.
     reg->storeReadContent(RegGetSuccessful, QByteArray::fromHex("2B000000"), 0, false);
