@@ -8,11 +8,13 @@
 // as if the user had chosen it.
 //
 // A loaded machine may hold a simulator thread back longer than a port's reply time-out: the
-// errors that explains are the machine's, and only those are forgiven (BusErrorRecord).
+// errors that explains are the machine's, and only those are forgiven (BusErrorRecord). It may
+// hold a port's thread as well, which then counts such an error only when it runs again.
 #include "buserrorrecord.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
 #include "dhextension.h"
+#include "kvcontroller.h"
 #include "kvhandler.h"
 #include "mainwindow.h"
 #include "simbehaviour.h"
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -224,9 +227,10 @@ QStringList logJudgement(const SimulatorSession& session, const BusErrorJudgemen
 
 // Stall and error times in milliseconds as text, for the judging table: stalls
 // "start-end[/late replies] ...", with the replies each made late (none unless given), errors
-// "[port:]<kind><ms> ...", kind T(ime-out), N(ack), C(RC), S(ync) or O(ther); the port is "A"
-// unless given. Each error's message is its own text, so that errorsAsText gives back the items
-// of a list.
+// "[port:]<kind><ms>[~<ms>] ...", kind T(ime-out), N(ack), C(RC), S(ync) or O(ther), the time
+// after "~" the start of the hold of the port's thread it was counted at the end of; the port is
+// "A" unless given. Each error's message is its own text, so that errorsAsText gives back the
+// items of a list.
 QVector<SimTicker::Stall> stallsFromText(const QString& text)
 {
     QVector<SimTicker::Stall> stalls;
@@ -253,7 +257,10 @@ QList<BusError> errorsFromText(const QString& text)
             item = item.mid(colon + 1);
         }
         error.kind = BusError::Kind(QStringLiteral("TNCSO").indexOf(item.at(0)));
-        error.atNs = item.mid(1).toLongLong() * 1'000'000;
+        const QStringList times = item.mid(1).split(QLatin1Char('~'));
+        error.atNs = times.at(0).toLongLong() * 1'000'000;
+        if (times.size() > 1)
+            error.heldFromNs = times.at(1).toLongLong() * 1'000'000;
         errors.append(error);
     }
     return errors;
@@ -315,6 +322,7 @@ private slots:
     void stallsExcuseOnlyWhatTheyHeldBack_data();
     void stallsExcuseOnlyWhatTheyHeldBack();
     void aStallIsExcusedAndADroppedRequestIsNot();
+    void aLateReplyCountedByAHeldPortIsExcused();
     void theRecordTellsSyncErrorsFromMalformedReplies();
 
 private:
@@ -451,6 +459,16 @@ void TestSimulatorSessionBuses::stallsExcuseOnlyWhatTheyHeldBack_data()
     QTest::newRow("one time-out per stall") << "1000-1300 1400-1700" << "T1255 T1500 T1655" << "T1655";
     QTest::newRow("per bus") << "1000-1300/2" << "T1255 B:T1260 B:S1301 S1302 B:S1900" << "B:S1900";
     QTest::newRow("a bus without stalls") << "1000-1300" << "C:T1255" << "C:T1255";
+    // The port's thread held from before the window's end: the late reply reached the port
+    // within it, but was counted after it.
+    QTest::newRow("sync error counted by a port held from within the window")
+        << "1000-1300/1" << "T1255 S1900~1500" << "";
+    QTest::newRow("time-out counted by a port held from within the window") << "1000-1300" << "T1700~1400" << "";
+    QTest::newRow("a chain going on after a held port") << "1000-1300/2" << "T1255 S1301 S1800~1500" << "";
+    QTest::newRow("port held from after the window") << "1000-1300/1" << "T1255 S1900~1556" << "S1900~1556";
+    QTest::newRow("a hold does not reach back before its start")
+        << "1000-1300/2" << "T1255 S1301 S1900~1602" << "S1900~1602";
+    QTest::newRow("a hold excuses no nack") << "1000-1300" << "T1255 N1900~1200" << "N1900~1200";
 }
 
 void TestSimulatorSessionBuses::stallsExcuseOnlyWhatTheyHeldBack()
@@ -551,6 +569,86 @@ void TestSimulatorSessionBuses::aStallIsExcusedAndADroppedRequestIsNot()
     QVERIFY(dropIsFault);
 
     QVERIFY(window.close());
+}
+
+// On a real session bus: the simulator thread held longer than the reply time-out, and the port's
+// thread held from after the time-out of the request the stall held back until after the window
+// the stall excuses. The late reply reaches the port within that window but is counted only after
+// it; the record knows the port's thread was held, and the sync error is the machine's.
+void TestSimulatorSessionBuses::aLateReplyCountedByAHeldPortIsExcused()
+{
+    setApplicationIdentity();
+    const qint64 originNs = SimSender::nowNs();
+    OneBusSession one;
+    QString error;
+    QVERIFY2(one.start(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(one.session.productsReady(one.window.get()), 60000);
+    const int replyTimeoutMs = one.window->busHandler()->GetPipe(one.port).pipeTimeout();
+    QVERIFY(replyTimeoutMs > 0);
+    const qint64 replyTimeoutNs = qint64(replyTimeoutMs) * 1'000'000;
+    SimTicker* ticker = one.bus->ticker();
+    KVController* controller = one.window->busHandler()->ControllerGet(one.port);
+    QVERIFY(ticker && controller);
+
+    const auto since = [&one](BusError::Kind kind, qint64 sinceNs) {
+        QList<BusError> found;
+        for (const BusError& e : one.errors.errors()) {
+            if (e.port == one.port && e.kind == kind && e.atNs >= sinceNs)
+                found.append(e);
+        }
+        return found;
+    };
+    // The end of the stall that began at heldAtNs once it is over, else -1.
+    const auto stallEnd = [ticker](qint64 heldAtNs) {
+        for (const SimTicker::Stall& stall : ticker->stalls()) {
+            if (stall.startNs >= heldAtNs - 50'000'000 && stall.endNs < SimSender::nowNs())
+                return stall.endNs;
+        }
+        return qint64(-1);
+    };
+
+    // A loaded machine may start the port's hold only after the late reply was counted: then the
+    // case is tried again.
+    bool countedLate = false;
+    for (int attempt = 0; attempt < 5 && !countedLate; ++attempt) {
+        const qint64 heldAtNs = SimSender::nowNs();
+        const int heldMs = replyTimeoutMs + 150;
+        QMetaObject::invokeMethod(ticker, [heldMs] { QThread::msleep(heldMs); }, Qt::QueuedConnection);
+        QTRY_VERIFY(!since(BusError::Timeout, heldAtNs).isEmpty());
+        const auto released = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+            controller,
+            [stallEnd, heldAtNs, replyTimeoutNs, released] {
+                for (int i = 0; i < 400; ++i) {
+                    const qint64 end = stallEnd(heldAtNs);
+                    if (end >= 0 && SimSender::nowNs() > end + replyTimeoutNs + 50'000'000)
+                        break;
+                    QThread::msleep(5);
+                }
+                *released = true;
+            },
+            Qt::QueuedConnection);
+        QTRY_VERIFY(*released);
+        QTRY_VERIFY(!since(BusError::Sync, heldAtNs).isEmpty());
+        const BusError late = since(BusError::Sync, heldAtNs).first();
+        const qint64 end = stallEnd(heldAtNs);
+        QVERIFY(end >= 0);
+        countedLate = late.atNs > end + replyTimeoutNs;
+        qInfo("late reply: %s, the stall's window over at +%lld ms", qPrintable(late.describe(originNs)),
+              static_cast<long long>((end + replyTimeoutNs - originNs) / 1'000'000));
+        if (!countedLate)
+            continue;
+        QVERIFY(late.heldFromNs >= 0 && late.heldFromNs <= end + replyTimeoutNs);
+        QStringList faults;
+        for (const BusError& e : judgeSession(one.session, *one.window, one.errors).faults) {
+            if (e.atNs >= heldAtNs)
+                faults.append(e.describe(originNs));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+    QVERIFY(countedLate);
+
+    QVERIFY(one.window->close());
 }
 
 // On a real session bus: a reply too short to be a frame is recorded as another communication

@@ -379,7 +379,10 @@ void TestKVHandlerControllers::openAskedDuringCloseOpensAfterIt()
     HandlerEventLog log(fx.handler());
     KVHandler* h = fx.handler();
     fx.openAll({ port });
+    // The first scan reports its end after the module it created; the log starts afresh only
+    // once that end is in, so that the close below is all it holds.
     QTRY_VERIFY(log.contains("created P 1 0062"));
+    QTRY_VERIFY(log.contains("scanEnded P 0"));
     KVController* c = h->ControllerGet(port);
     QVERIFY(c);
     log.clear();

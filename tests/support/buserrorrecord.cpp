@@ -7,10 +7,16 @@
 #include "simsender.h"
 
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
+
+// The port thread's watch timer: its turns show the thread running. A gap of more than a few
+// periods is a hold; a shorter one is the usual lateness of a loaded machine.
+constexpr int kWatchPeriodMs = 10;
+constexpr qint64 kHoldNs = 3 * kWatchPeriodMs * 1'000'000LL;
 
 QString kindName(BusError::Kind kind)
 {
@@ -33,11 +39,14 @@ QString kindName(BusError::Kind kind)
 
 QString BusError::describe(qint64 originNs) const
 {
-    return QStringLiteral("%1 device %2: %3 (%4) at +%5 ms")
-        .arg(port)
-        .arg(device)
-        .arg(kindName(kind), message)
-        .arg((atNs - originNs) / 1'000'000);
+    const QString text = QStringLiteral("%1 device %2: %3 (%4) at +%5 ms")
+                             .arg(port)
+                             .arg(device)
+                             .arg(kindName(kind), message)
+                             .arg((atNs - originNs) / 1'000'000);
+    if (heldFromNs < 0)
+        return text;
+    return text + QStringLiteral(", its port's thread held from +%1 ms").arg((heldFromNs - originNs) / 1'000'000);
 }
 
 BusErrorRecord::BusErrorRecord(QObject* parent) : QObject(parent) {}
@@ -85,12 +94,30 @@ void BusErrorRecord::watchReceiver(const QString& port, KVController* controller
     KVMsgService* receiver = controller->findChild<KVMsgService*>();
     if (!receiver || !startWatching(receiver))
         return;
+    // The watch is made in the port's thread, which may be this one.
+    QMetaObject::invokeMethod(receiver, [this, port, receiver] { watchPortThread(port, receiver); });
     connect(
         receiver, &KVMsgService::sigReceiverStatus, this,
         [this, port](quint8, quint8, quint8, RxStates state, const QByteArray&, quint32) {
             settleCommunicationError(port, state == RxSync);
         },
         Qt::DirectConnection);
+}
+
+void BusErrorRecord::watchPortThread(const QString& port, QObject* receiver)
+{
+    auto* timer = new QTimer(receiver);
+    timer->setTimerType(Qt::PreciseTimer);
+    qint64 lastTurnNs = 0;
+    connect(timer, &QTimer::timeout, receiver, [this, port, lastTurnNs]() mutable {
+        const qint64 now = SimSender::nowNs();
+        if (lastTurnNs > 0 && now - lastTurnNs > kHoldNs) {
+            QMutexLocker locker(&m_mutex);
+            m_holds[port].append({lastTurnNs, now});
+        }
+        lastTurnNs = now;
+    });
+    timer->start(kWatchPeriodMs);
 }
 
 bool BusErrorRecord::startWatching(QObject* object)
@@ -165,7 +192,18 @@ void BusErrorRecord::settleCommunicationError(const QString& port, bool sync)
 QList<BusError> BusErrorRecord::errors() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_errors;
+    QList<BusError> errors = m_errors;
+    // The thread's sockets are served before its timers: an error it counts as it comes back is
+    // counted before the watch's turn that ends the hold.
+    for (BusError& error : errors) {
+        for (const QPair<qint64, qint64>& hold : m_holds.value(error.port)) {
+            if (hold.first < error.atNs && error.atNs <= hold.second) {
+                error.heldFromNs = hold.first;
+                break;
+            }
+        }
+    }
+    return errors;
 }
 
 QStringList BusErrorRecord::untimed() const
@@ -198,12 +236,15 @@ BusErrorJudgement judgeBusErrors(QList<BusError> errors, const QHash<QString, QV
         const qint64 replyTimeoutNs =
             timeoutIt != replyTimeoutMsOfPort.cend() ? qint64(timeoutIt.value()) * 1'000'000 : -1;
         bool excused = false;
+        // Counted as its port's thread came back from a hold: it happened from the hold's start
+        // on.
+        const qint64 earliestNs = error.heldFromNs >= 0 ? error.heldFromNs : error.atNs;
         // The stalls of one thread follow one another: the first that can take the error
         // leaves the later ones to the later errors.
         for (int i = 0; replyTimeoutNs >= 0 && i < stalls.size() && !excused; ++i) {
             const SimTicker::Stall& stall = stalls.at(i);
             Explained& by = explained[i];
-            const bool inWindow = error.atNs >= stall.startNs && error.atNs <= stall.endNs + replyTimeoutNs;
+            const bool inWindow = error.atNs >= stall.startNs && earliestNs <= stall.endNs + replyTimeoutNs;
             if (error.kind == BusError::Timeout) {
                 excused = inWindow && by.timeoutAtNs < 0;
                 if (excused)
@@ -216,7 +257,7 @@ BusErrorJudgement judgeBusErrors(QList<BusError> errors, const QHash<QString, QV
                 // simulator sent late, and one more: the last may cross the next request on
                 // the wire, written before that request came in but after it was sent, which
                 // the simulator cannot tell from a reply in time.
-                excused = by.lateReplyAtNs < 0 ? inWindow : error.atNs - by.lateReplyAtNs <= replyTimeoutNs;
+                excused = by.lateReplyAtNs < 0 ? inWindow : earliestNs - by.lateReplyAtNs <= replyTimeoutNs;
                 if (excused) {
                     by.lateReplyAtNs = error.atNs;
                     ++by.lateReplies;

@@ -45,6 +45,13 @@ bool isWriteType(quint8 type)
     return type == 5 || type == 6 || type == 7 || type == 9;
 }
 
+// The reply time-out of the ports of the buses added from now on (setReplyTimeoutMs).
+int& replyTimeoutMs()
+{
+    static int ms = 60;
+    return ms;
+}
+
 } // namespace
 
 void PluginFixture::isolateSettings()
@@ -76,6 +83,11 @@ void PluginFixture::clearSettings()
     QSettings bus(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvane"), QStringLiteral("Orvane"));
     bus.clear();
     bus.sync();
+}
+
+void PluginFixture::setReplyTimeoutMs(int ms)
+{
+    replyTimeoutMs() = ms;
 }
 
 QString PluginFixture::simulatorConfigFolder()
@@ -165,10 +177,11 @@ SimBus* PluginFixture::addSimulatedBus(const QString& portName, const QString& c
     // The response time-out: the simulator answers in a thread of this process, which a busy
     // machine may hold up for a while, most of all on its first requests (code not yet paged
     // in). The set's devices are entered as predefined devices (connectAll), so a late reply
-    // only has a request asked again; each empty address within a set's range costs the scan
-    // twice this much.
+    // only has a request asked again, unless another register of the module already waits to be
+    // asked again after a time-out (setReplyTimeoutMs); each empty address within a set's range
+    // costs the scan twice this much.
     if (m_kv->NetworkPipeAdd(portName, QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), tcpPort,
-                             QAbstractSocket::TcpSocket, 60, false)
+                             QAbstractSocket::TcpSocket, replyTimeoutMs(), false)
         != PipeOk)
         return nullptr;
     m_ports.push_back(std::move(port));

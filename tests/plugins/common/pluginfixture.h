@@ -62,6 +62,11 @@ public:
     static void clearSettings();
     // The folder of the products' simulator configurations in the build tree.
     static QString simulatorConfigFolder();
+    // The reply time-out of the network ports that buses added from now on are reached through
+    // (60 ms unless set). A test whose verdict rests on no request failing sets 255 ms, as the
+    // program's simulator session does: each empty address within a set's range then costs the
+    // scan two such waits.
+    static void setReplyTimeoutMs(int ms);
 
     // A simulated bus loaded from a configuration file (a name, or a path), reached through the
     // network port portName. Returns the bus, null on failure (the error goes to the test log).

@@ -52,6 +52,11 @@ private:
 void TestStartupReplies::initTestCase()
 {
     PluginFixture::isolateSettings();
+    // Every verdict here is the list of start-up messages, so no start-up read may fail on the
+    // bus. A start-up read gets no second try when another register of its module already
+    // waits for one after a time-out: a simulator thread held for two 60 ms time-outs on a busy
+    // machine would end a turn with a time-out message of its own.
+    PluginFixture::setReplyTimeoutMs(255);
 }
 
 void TestStartupReplies::init()
