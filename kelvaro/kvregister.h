@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <type_traits>
 
 // One queued register write.
 struct tWriteQueueEntry {
@@ -150,7 +151,8 @@ public:
     // was read (by the port, or for another reader) before the connection existed and never
     // changes again. A receiver that disconnects before the last read is told, or is destroyed,
     // hears nothing of it. The slot takes the six arguments of sigRegisterRead.
-    template <typename Receiver, typename Slot>
+    template <typename Receiver, typename Slot,
+              typename = std::enable_if_t<std::is_member_function_pointer<Slot>::value>>
     QMetaObject::Connection connectReader(Receiver* receiver, Slot slot, ReaderStart start = TellLastRead)
     {
         QMetaObject::Connection connection = connect(this, &KVRegister::sigRegisterRead, receiver, slot);
