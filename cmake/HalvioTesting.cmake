@@ -179,20 +179,25 @@ endfunction()
 
 # One test function of a test program (target) once more under valgrind, where valgrind is
 # installed: any invalid memory access fails it. Qt's regular-expression JIT is switched off;
-# valgrind cannot follow JIT-generated code.
+# valgrind cannot follow JIT-generated code. Under valgrind a function runs many times slower,
+# on a busy machine for minutes: Qt Test's own limit per function (5 minutes unless
+# QTEST_FUNCTION_TIMEOUT says otherwise) would end it with a fatal error before ctest's limit,
+# so the function may take all of ctest's time.
 function(halvio_add_valgrind_test name)
   cmake_parse_arguments(T "" "TARGET;FUNCTION;LABEL;COST" "" ${ARGN})
   find_program(VALGRIND_PROGRAM valgrind)
   if(NOT VALGRIND_PROGRAM OR NOT TARGET ${T_TARGET})
     return()
   endif()
+  set(timeout 600)
+  math(EXPR function_timeout_ms "${timeout} * 1000")
   add_test(NAME ${name}
            COMMAND ${VALGRIND_PROGRAM} --error-exitcode=3 --leak-check=no -q
                    $<TARGET_FILE:${T_TARGET}> ${T_FUNCTION})
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABEL};valgrind"
-    TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;QT_LOGGING_RULES=halvio.*.debug=false")
+    TIMEOUT ${timeout}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;QT_LOGGING_RULES=halvio.*.debug=false;QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}")
   if(T_COST)
     set_tests_properties(${name} PROPERTIES COST ${T_COST})
   endif()

@@ -259,8 +259,15 @@ void KVHandler::ControllerCloseAll(QStringList pipeNames)
             continue;
         if (record->controller)
             record->controller->deleteLater();
-        if (record->thread)
-            record->thread->deleteLater();
+        if (QThread* thread = record->thread) {
+            // Deleting a thread that still runs ends the program. One that even termination has
+            // not ended yet goes when it finishes (its finished signal deletes it later), and
+            // not with this facade either.
+            if (thread->isRunning())
+                thread->setParent(nullptr);
+            else
+                thread->deleteLater();
+        }
         record->deleteLater();
     }
     writeDebug(QStringLiteral("Threads ended"));

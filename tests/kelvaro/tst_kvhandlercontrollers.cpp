@@ -2,7 +2,7 @@
 // aggregate signals, an open asked while a close is pending or under way, the controller
 // look-ups, predefined devices, the device and register calls that cross into a port thread,
 // also while the port closes and after it is gone, and what becomes of the writes queued on a
-// register when its port closes or its device goes.
+// register when its port closes or its device goes, and a port thread that outlasts the close.
 #include "controllerfixture.h"
 #include "creationhold.h"
 #include "droppedwrites.h"
@@ -15,10 +15,16 @@
 #include "simframe.h"
 #include "simframerecord.h"
 
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <pthread.h>
+#endif
 
 namespace {
 
@@ -65,6 +71,7 @@ private slots:
     void openAskedDuringCloseOpensAfterIt();
     void queuedWritesEndWithTheirPort_data();
     void queuedWritesEndWithTheirPort();
+    void portThreadOutlastingTheCloseEndsOnItsOwn();
 };
 
 void TestKVHandlerControllers::aggregateSignalsAcrossTwoPortsOneFailing()
@@ -489,6 +496,47 @@ void TestKVHandlerControllers::queuedWritesEndWithTheirPort()
     QVERIFY(!reg->hasWriteContent());
     QVERIFY(!reg->setWriteContent(QByteArray::fromHex("7F")));
     QVERIFY(!reg->hasWriteContent());
+}
+
+// A port thread that has not ended when the close gives up on it, not even after it was asked to
+// terminate (here it waits in a call with termination put off, then ends by its quit request):
+// the facade forgets the port, but neither its scheduled deletions nor its own end take the
+// thread while it runs, which would end the program; the thread goes once it has ended.
+void TestKVHandlerControllers::portThreadOutlastingTheCloseEndsOnItsOwn()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("holds the port thread with POSIX cancellation put off");
+#else
+    ControllerFixture fx;
+    const QString port = fx.addTcpPort(30, QStringLiteral("P"));
+    KVHandler* h = fx.handler();
+    fx.openAll({ port }, false, true);
+    QTRY_VERIFY(h->ControllerGet(port));
+    KVController* c = h->ControllerGet(port);
+    QPointer<QThread> thread(c->thread());
+    auto entered = std::make_shared<QSemaphore>();
+    auto released = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        c,
+        [entered, released] {
+            pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr); // for the rest of the thread
+            entered->release();
+            released->tryAcquire(1, HALVIO_TEST_WAIT_MS);
+        },
+        Qt::QueuedConnection);
+    QVERIFY(entered->tryAcquire(1, HALVIO_TEST_WAIT_MS));
+
+    h->ControllerCloseAll({ port }); // every wait of the close runs out
+    QVERIFY(h->ControllerGetAll(false).isEmpty());
+    QVERIFY(!h->isControllerOpenAny());
+    QVERIFY(thread && thread->isRunning());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(thread && thread->isRunning());
+    QVERIFY(!h->findChildren<QThread*>().contains(thread.data()));
+
+    released->release();
+    QTRY_VERIFY(thread.isNull());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestKVHandlerControllers)

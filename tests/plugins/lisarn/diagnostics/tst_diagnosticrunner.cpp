@@ -458,7 +458,11 @@ void TestDiagnosticRunner::incompleteTableIsShownNotJudged()
     QVERIFY(feedRegister(m_runner, "onRegPowerDensityLUTRead", floats({ 1.0f, 1.0f }), 121));
     QCOMPARE(data.count(), 3);
     QCOMPARE(data.last().at(0).value<QVector<QPointF>>().size(), 120);
-    QTest::qWait(50);
+    // A complete spectrometer table is judged on a timer of the same length started later: once
+    // its verdict is out, any judgement of the spectral table would have come before it.
+    QSignalSpy later(m_runner, &DiagnosticRunner::sigSetCalibrationSpectrometerStatusText);
+    QVERIFY(feedRegister(m_runner, "onRegSpectrometerLUTRead", spectrometer({}), 0));
+    QTRY_COMPARE(later.count(), 1);
     QCOMPARE(texts.count(), 0);
 }
 
@@ -562,15 +566,22 @@ void TestDiagnosticRunner::qualityChartShortcut()
     auto* view = panel->findChild<QualityView*>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // A complete table is judged a little later (a timer): each press waits for the verdict it needs.
+    QSignalSpy spectral(m_runner, &DiagnosticRunner::sigSetCalibrationSpectralStatusText);
+    QSignalSpy spectrometerVerdict(m_runner, &DiagnosticRunner::sigSetCalibrationSpectrometerStatusText);
     // Both verdicts OK: hidden.
     QVERIFY(feedRegister(m_runner, "onRegPowerDensityLUTRead", powerDensity({ { 600, 0.9f } }), 0));
     QVERIFY(feedRegister(m_runner, "onRegSpectrometerLUTRead", spectrometer({ { 600, 0.9f } }), 0));
-    QTest::qWait(30);
+    QTRY_COMPARE(spectral.count(), 1);
+    QTRY_COMPARE(spectrometerVerdict.count(), 1);
+    QCOMPARE(spectral.last().at(0).toString(), QStringLiteral("OK"));
+    QCOMPARE(spectrometerVerdict.last().at(0).toString(), QStringLiteral("OK"));
     press();
     QCOMPARE(chart.last().at(0).toBool(), false);
     // A marginal verdict: each press toggles.
     QVERIFY(feedRegister(m_runner, "onRegSpectrometerLUTRead", spectrometer({ { 600, 0.1f } }), 0));
-    QTest::qWait(30);
+    QTRY_COMPARE(spectrometerVerdict.count(), 2);
+    QCOMPARE(spectrometerVerdict.last().at(0).toString(), QStringLiteral("Marginal"));
     press();
     QCOMPARE(chart.last().at(0).toBool(), true);
     QVERIFY(!view->isHidden());
