@@ -524,7 +524,8 @@ void TestKVHandlerControllers::portThreadOutlastingTheCloseEndsOnItsOwn()
             released->tryAcquire(1, HALVIO_TEST_WAIT_MS);
         },
         Qt::QueuedConnection);
-    QVERIFY(entered->tryAcquire(1, HALVIO_TEST_WAIT_MS));
+    // Events go on meanwhile: the port thread may first wait for a relay of its opening.
+    QTRY_VERIFY(entered->available() > 0);
 
     h->ControllerCloseAll({ port }); // every wait of the close runs out
     QVERIFY(h->ControllerGetAll(false).isEmpty());
