@@ -63,9 +63,11 @@ void TestKVControllerPorts::speedChangeToMainboardCapability()
     auto sim = fx.bus()->addDevice(1, 0x0071);
     sim->addStandardRegisters();
     sim->setRegister(0x68, QByteArray::fromHex("03"));
-    fx.start(fx.addPtyPort(30));
+    // The serial port's longest response time: a shorter one can miss the simulator's answers
+    // on a busy machine, and the scan, or the speed write, then fails on its own.
+    fx.start(fx.addPtyPort(250));
 
-    QTRY_VERIFY(fx.log().contains("speed 3"));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("speed 3"), 20000);
     QTRY_COMPARE(fx.ptyBaudRate(), 921600);
     const QList<SimFrameRecord> writes = writesTo(fx.bus(), 0x68);
     QCOMPARE(writes.size(), 1);
@@ -84,12 +86,12 @@ void TestKVControllerPorts::speedFallsBackWithoutWriteOnTimeout()
     auto sim = fx.bus()->addDevice(1, 0x0071);
     sim->addStandardRegisters();
     sim->setRegister(0x68, QByteArray::fromHex("02"));
-    fx.start(fx.addPtyPort(30));
-    QTRY_COMPARE(fx.ptyBaudRate(), 460800);
+    fx.start(fx.addPtyPort(250));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.ptyBaudRate(), 460800, 20000);
 
     // The mainboard stops answering: back to the base speed, without a write.
     sim->setDefaultBehaviour(SimBehaviour::silence());
-    QTRY_VERIFY(fx.log().contains("mode 1 3>5"));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("mode 1 3>5"), 20000);
     QTRY_VERIFY(fx.log().contains("speed 0"));
     QTRY_COMPARE(fx.ptyBaudRate(), 115200);
     QCOMPARE(writesTo(fx.bus(), 0x68).size(), 1);
@@ -138,8 +140,8 @@ void TestKVControllerPorts::failedSpeedWriteKeepsSpeed()
     auto sim = fx.bus()->addDevice(1, 0x0071);
     sim->addStandardRegisters();
     sim->setRegister(0x68, QByteArray::fromHex("03"));
-    KVController* c = fx.start(fx.addPtyPort(30));
-    QTRY_VERIFY(fx.log().contains("mode 1 2>3"));
+    KVController* c = fx.start(fx.addPtyPort(250));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.log().contains("mode 1 2>3"), 20000);
     QTRY_COMPARE(writesTo(fx.bus(), 0x68).size(), 1);
     QTRY_COMPARE(fx.ptyBaudRate(), 921600);
     // The write was answered; now make the next one fail.

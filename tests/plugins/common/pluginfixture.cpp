@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <map>
+#include <utility>
 
 struct PluginFixture::Port
 {
@@ -85,9 +86,9 @@ void PluginFixture::clearSettings()
     bus.sync();
 }
 
-void PluginFixture::setReplyTimeoutMs(int ms)
+int PluginFixture::setReplyTimeoutMs(int ms)
 {
-    replyTimeoutMs() = ms;
+    return std::exchange(replyTimeoutMs(), ms);
 }
 
 QString PluginFixture::simulatorConfigFolder()

@@ -66,7 +66,7 @@ public:
     // (60 ms unless set). A test whose verdict rests on no request failing sets 255 ms, as the
     // program's simulator session does: each empty address within a set's range then costs the
     // scan two such waits.
-    static void setReplyTimeoutMs(int ms);
+    static int setReplyTimeoutMs(int ms); // returns the time-out it replaces
 
     // A simulated bus loaded from a configuration file (a name, or a path), reached through the
     // network port portName. Returns the bus, null on failure (the error goes to the test log).

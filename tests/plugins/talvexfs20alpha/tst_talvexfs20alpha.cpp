@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPluginLoader>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <QVBoxLayout>
@@ -360,6 +361,10 @@ void TstTalvexFS20Alpha::errorTextOfABoardAtFive()
 
 void TstTalvexFS20Alpha::requestsReachTheWire()
 {
+    // Every write is counted: a reply later than the time-out would have the write sent again,
+    // and a busy machine can hold the simulator's thread past a short one.
+    const int replyTimeoutMs = PluginFixture::setReplyTimeoutMs(255);
+    const auto restore = qScopeGuard([replyTimeoutMs] { PluginFixture::setReplyTimeoutMs(replyTimeoutMs); });
     QVERIFY(start());
     const struct
     {

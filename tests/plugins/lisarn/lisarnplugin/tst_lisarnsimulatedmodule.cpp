@@ -21,6 +21,7 @@
 #include "sequencelistitemwidget.h"
 #include "sequencelistwidget.h"
 #include "comboboxng.h"
+#include "simlisarndevice.h"
 
 #include <QAction>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -274,6 +276,14 @@ void TstLisarnSimulatedModule::selfCalibrationSweepsAndEnds()
 {
     DiagnosticRunner* runner = m_ext->diagnosticRunner();
     QVERIFY(runner);
+    // The module's sweep runs on its own clock; the test moves that clock, so each stage of
+    // the sweep is seen however slowly the polls come on a busy machine.
+    auto* filter = dynamic_cast<SimLisarnDevice*>(m_sys->sim(kFilter));
+    QVERIFY(filter);
+    const int sweepMs = filter->procedureSettings().sweepMs;
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    filter->setClock([now] { return now->load(); });
+
     QSignalSpy progress(runner, &DiagnosticRunner::sigSetCalibrationProgress);
     QSignalSpy lastRun(runner, &DiagnosticRunner::sigSetCalibrationRunDateTime);
     QSignalSpy result(runner, &DiagnosticRunner::sigSetCalibrationRunResult);
@@ -281,9 +291,23 @@ void TstLisarnSimulatedModule::selfCalibrationSweepsAndEnds()
     QSignalSpy spectral(runner, &DiagnosticRunner::sigSetCalibrationSpectralStatusText);
     const int before = centre();
     runner->slotCalibrationStart();
+    // The sweep starts when the module takes the command.
+    QTRY_COMPARE_WITH_TIMEOUT(filter->registerValue(SimLisarnProcedures::CalibrationStatusRegister),
+                              QByteArray::fromHex("0100"), 20000);
 
     // The progress bar follows the filter through the sweep; at the end the filter is back and
     // the panel shows the run.
+    for (int percent : {30, 60, 95}) {
+        now->store(qint64(sweepMs) * percent / 100);
+        QTRY_VERIFY2_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toInt() >= percent - 2,
+                                  qPrintable(QStringLiteral("%1: %2 reports, the last %3, filter %4")
+                                                 .arg(percent)
+                                                 .arg(progress.size())
+                                                 .arg(progress.isEmpty() ? -1 : progress.last().at(0).toInt())
+                                                 .arg(centre())),
+                                  20000);
+    }
+    now->store(sweepMs);
     QTRY_VERIFY_WITH_TIMEOUT(!count.isEmpty() && count.last().at(0).toString() == QStringLiteral("1"), 20000);
     QList<int> steps;
     for (const QList<QVariant>& call : progress)
