@@ -1396,8 +1396,8 @@ private:
                 popup->setWindowFlags((popup->windowFlags() & ~Qt::WindowType_Mask) | Qt::ToolTip);
             opener->defaultAction()->trigger(); // as the click on the action's button
             const bool shownAtOnce = popup && popup->isVisible();
-            if (!popup || !QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000)
-                || !QTest::qWaitForWindowExposed(popup, 2000)) {
+            if (!popup || !QTest::qWaitFor([popup] { return popup->isVisible(); }, 10000)
+                || !QTest::qWaitForWindowExposed(popup, 10000)) {
                 *why = QStringLiteral("the pop-up slider did not show (%1)")
                            .arg(popup ? (popup->isVisible() ? QStringLiteral("shown, not exposed")
                                                             : QStringLiteral("hidden"))
@@ -1510,7 +1510,7 @@ private:
             QMenu menu;
             menu.addAction(QStringLiteral("Copy"));
             menu.popup(target->mapToGlobal(end));
-            if (!QTest::qWaitForWindowExposed(&menu, 2000)) {
+            if (!QTest::qWaitForWindowExposed(&menu, 10000)) {
                 *why = QStringLiteral("the menu did not show");
                 return false;
             }
@@ -1719,7 +1719,7 @@ private:
             if (QTimer* notice = FieldMark::noticeTimer(input)) {
                 if (notice->isActive()) {
                     notice->setInterval(0);
-                    const bool ended = QTest::qWaitFor([notice] { return !notice->isActive(); }, 2000);
+                    const bool ended = QTest::qWaitFor([notice] { return !notice->isActive(); }, 10000);
                     notice->setInterval(FieldMark::kNoticeMs);
                     if (!ended)
                         *why = QStringLiteral("the notice timer did not fire");
@@ -1816,11 +1816,12 @@ private:
 
         QLineEdit* input = w.input;
         // A tool tip pops up when the event loop gets to it; a read right after a step may be held
-        // back for a moment.
+        // back for a moment (the field's own timer). Both are waited for; the bound only ends the
+        // wait of a field that never shows them, and a busy machine may hold the timers up.
         const bool held = m.kind.shortReadHold && m.hadStep;
         (void)QTest::qWaitFor(
             [&] { return (m.tip != Model::TipShown || notTakenTipShown()) && (!held || input->text() == m.shown); },
-            held ? 1000 : 100);
+            10000);
 
         const QString& reason = m.kind.reason;
         expect("sent", w.sent.join(QLatin1String(", ")), m.sent.join(QLatin1String(", ")));

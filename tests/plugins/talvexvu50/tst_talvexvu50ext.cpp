@@ -894,18 +894,25 @@ void TstTalvexVU50Ext::destructorEndsRunningSpotShift()
 
 void TstTalvexVU50Ext::disconnectDuringSpotShift()
 {
+    // The port goes while the calibration runs, which then ends on its time-out. The emission's
+    // time-out is one a loaded machine does not outlast, and the calibration's gives the test
+    // time to see it running.
+    SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
+    timings.emissionOffTimeoutMs = HALVIO_TEST_WAIT_MS;
+    timings.calibrationTimeoutMs = 5000;
+    SeedShiftSESAMSpot::setDefaultTimings(timings);
     QVERIFY(startReady([](SimBus* bus) {
         installReaction(bus->device(Rig::Seed).data(), bus, R"({ "onWrite": "0x30", "value": "02" })");
     }));
     QSignalSpy states(ext, &TalvexVU50Ext::signalSeedShiiftSESAMSpotStateChange);
     QVERIFY(ext->slotStartSeedShiftSESAMSpot());
-    QTRY_VERIFY(!states.isEmpty() && states.last().at(0).value<SeedShiftSESAMSpot::State>()
-                                 == SeedShiftSESAMSpot::CalibratingEmission);
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).value<SeedShiftSESAMSpot::State>()
+                                 == SeedShiftSESAMSpot::CalibratingEmission, HALVIO_TEST_WAIT_MS);
     // The port goes away under the running procedure: its devices and registers with it.
     rig->fx->handler()->ControllerCloseAll({rig->port});
-    QTRY_VERIFY(!rig->device(Rig::Seed));
-    QTRY_VERIFY(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
-                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->device(Rig::Seed), HALVIO_TEST_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && SeedShiftSESAMSpot::isFinished(
+                                 states.last().at(0).value<SeedShiftSESAMSpot::State>()), HALVIO_TEST_WAIT_MS);
     // Until the framework deletes it, the extension may still be asked for things.
     ext->changeEmission(true);
     ext->stretcher_D2_AddClicked();

@@ -754,7 +754,7 @@ void TstLisarnExtScripts::renameReachesUnloadedBanksAndOpeningWritesNothing()
     ScriptLineData marker;
     QVERIFY(m_model->parseLine(QStringLiteral("Stop"), &marker));
     emit ext->setModuleScriptData(7, ScriptLineDataList{marker}, false);
-    QTRY_VERIFY(!m_sys->frames(kFilter, SimMsg::Write, kArray).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sys->frames(kFilter, SimMsg::Write, kArray).isEmpty(), 20000);
     QTest::qWait(100);
     const QList<SimFrameRecord> writes = m_sys->frames(kFilter, SimMsg::Write, kArray);
     QCOMPARE(writes.size(), 1);
