@@ -31,6 +31,10 @@ struct Observations {
     QMap<quint8, QByteArray> expected; // register id -> the module's content
     int successfulReads = 0;
     QStringList wrongValues;           // "reg: got ... expected ..."
+    // Counted from the port's first report after the test began to listen: that report also
+    // holds errors of the second before, whose traces no one heard (a busy machine may answer
+    // later than the time-out even then).
+    bool counting = false;
     int reportedSyncErrors = 0;
     int tracedSyncErrors = 0;
 
@@ -113,18 +117,26 @@ void TestKVLateReplies::lateRepliesNeverStored()
         QObject::connect(c, &KVController::sigServiceReport, c,
                          [&seen](QString, int, int, int, int, int, int, int, int, int sync) {
                              QMutexLocker locker(&seen.mutex);
-                             seen.reportedSyncErrors += sync;
+                             if (seen.counting)
+                                 seen.reportedSyncErrors += sync;
+                             seen.counting = true;
                          },
                          Qt::DirectConnection);
         QObject::connect(c, &KVController::sigKelvaroMessageData, c,
                          [&seen](QString, QString header, QString) {
                              if (header == QLatin1String("ERROR: sync.")) {
                                  QMutexLocker locker(&seen.mutex);
-                                 ++seen.tracedSyncErrors;
+                                 if (seen.counting)
+                                     ++seen.tracedSyncErrors;
                              }
                          },
                          Qt::DirectConnection);
     });
+
+    QTRY_VERIFY([&seen] {
+        QMutexLocker locker(&seen.mutex);
+        return seen.counting;
+    }());
 
     // Every third read of a plug-in register is answered long after the time-out.
     for (const quint8 id : plugIn)
