@@ -417,8 +417,10 @@ void TestMainWindow::closingWhileConnectedEndsCleanly()
     QAction* open = findAction(window->connectMenuObject(), QStringLiteral("Open Simulator"));
     QVERIFY(open);
     open->trigger();
-    // Also run under valgrind, many times slower than the program itself.
-    QTRY_COMPARE_WITH_TIMEOUT(window->connectStateShown(), DeviceHandler::Connected, 180000);
+    // Also run under valgrind, many times slower than the program itself: the wait is bounded by
+    // the clock, not by a count of turns that each may take long there.
+    QVERIFY2(QTest::qWaitFor([window] { return window->connectStateShown() == DeviceHandler::Connected; }, 180000),
+             qPrintable(QStringLiteral("connect state %1").arg(int(window->connectStateShown()))));
 
     QPointer<KVHandler> bus = window->busHandler();
     QVERIFY(window->close());
