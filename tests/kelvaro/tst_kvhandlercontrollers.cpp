@@ -52,6 +52,16 @@ QString addOneModulePort(ControllerFixture& fx, int responseMs)
     return fx.addTcpPort(responseMs, QStringLiteral("P"));
 }
 
+// Opens the port through the facade, live and without a bus scan, and waits until the facade
+// hands out its controller; null when it does not in time.
+KVController* openWithoutScan(ControllerFixture& fx, const QString& port)
+{
+    KVHandler* h = fx.handler();
+    fx.openAll({ port }, false, true);
+    (void)QTest::qWaitFor([h, &port] { return h->ControllerGet(port) != nullptr; }, HALVIO_TEST_WAIT_MS);
+    return h->ControllerGet(port);
+}
+
 } // namespace
 
 class TestKVHandlerControllers : public QObject
@@ -200,9 +210,8 @@ void TestKVHandlerControllers::deviceAndRegisterCallsAcrossThreads()
     fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
     HandlerEventLog log(fx.handler());
     KVHandler* h = fx.handler();
-    fx.openAll({ port }, false, true);
-    QTRY_VERIFY(h->ControllerGet(port));
-    KVController* c = h->ControllerGet(port);
+    KVController* c = openWithoutScan(fx, port);
+    QVERIFY(c);
 
     KVDevice* device = h->deviceCreate(c, 1, 0x0062, true, true, QStringLiteral("Seed"));
     QVERIFY(device);
@@ -279,9 +288,8 @@ void TestKVHandlerControllers::deletedControllerDoesNothing()
     ControllerFixture fx;
     const QString port = fx.addTcpPort(30, QStringLiteral("P"));
     KVHandler* h = fx.handler();
-    fx.openAll({ port }, false, true);
-    QTRY_VERIFY(h->ControllerGet(port));
-    KVController* c = h->ControllerGet(port);
+    KVController* c = openWithoutScan(fx, port);
+    QVERIFY(c);
     QPointer<KVController> guard(c);
     h->ControllerCloseAll({ port });
     QTRY_VERIFY(guard.isNull());
@@ -510,9 +518,8 @@ void TestKVHandlerControllers::portThreadOutlastingTheCloseEndsOnItsOwn()
     ControllerFixture fx;
     const QString port = fx.addTcpPort(30, QStringLiteral("P"));
     KVHandler* h = fx.handler();
-    fx.openAll({ port }, false, true);
-    QTRY_VERIFY(h->ControllerGet(port));
-    KVController* c = h->ControllerGet(port);
+    KVController* c = openWithoutScan(fx, port);
+    QVERIFY(c);
     QPointer<QThread> thread(c->thread());
     auto entered = std::make_shared<QSemaphore>();
     auto released = std::make_shared<QSemaphore>();

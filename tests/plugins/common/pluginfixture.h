@@ -63,9 +63,10 @@ public:
     // The folder of the products' simulator configurations in the build tree.
     static QString simulatorConfigFolder();
     // The reply time-out of the network ports that buses added from now on are reached through
-    // (60 ms unless set). A test whose verdict rests on no request failing sets 255 ms, as the
-    // program's simulator session does: each empty address within a set's range then costs the
-    // scan two such waits.
+    // (60 ms unless set). A test whose verdict rests on no request failing sets
+    // LongestReplyTimeoutMs, the port editor's longest, as the program's simulator session does:
+    // each empty address within a set's range then costs the scan two such waits.
+    static constexpr int LongestReplyTimeoutMs = 255;
     static int setReplyTimeoutMs(int ms); // returns the time-out it replaces
 
     // A simulated bus loaded from a configuration file (a name, or a path), reached through the

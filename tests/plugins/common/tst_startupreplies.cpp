@@ -56,7 +56,7 @@ void TestStartupReplies::initTestCase()
     // bus. A start-up read gets no second try when another register of its module already
     // waits for one after a time-out: a simulator thread held for two 60 ms time-outs on a busy
     // machine would end a turn with a time-out message of its own.
-    PluginFixture::setReplyTimeoutMs(255);
+    PluginFixture::setReplyTimeoutMs(PluginFixture::LongestReplyTimeoutMs);
 }
 
 void TestStartupReplies::init()

@@ -363,7 +363,7 @@ void TstTalvexFS20Alpha::requestsReachTheWire()
 {
     // Every write is counted: a reply later than the time-out would have the write sent again,
     // and a busy machine can hold the simulator's thread past a short one.
-    const int replyTimeoutMs = PluginFixture::setReplyTimeoutMs(255);
+    const int replyTimeoutMs = PluginFixture::setReplyTimeoutMs(PluginFixture::LongestReplyTimeoutMs);
     const auto restore = qScopeGuard([replyTimeoutMs] { PluginFixture::setReplyTimeoutMs(replyTimeoutMs); });
     QVERIFY(start());
     const struct

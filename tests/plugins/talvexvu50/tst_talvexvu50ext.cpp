@@ -62,6 +62,16 @@ QSharedPointer<SimDevice> addHarmonicsModule(SimBus* bus, quint16 type, bool pre
 // The read-slot arguments of a reply.
 #define REPLY(bytes, requested) nullptr, RegGetSuccessful, RegDataRaw, QByteArray(bytes), 0u, requested
 
+// The spot shift's time-outs of the procedures started from now on; the pause between its
+// steps stays as init() set it.
+void setSpotShiftTimeouts(int emissionOffMs, int calibrationMs)
+{
+    SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
+    timings.emissionOffTimeoutMs = emissionOffMs;
+    timings.calibrationTimeoutMs = calibrationMs;
+    SeedShiftSESAMSpot::setDefaultTimings(timings);
+}
+
 } // namespace
 
 class TstTalvexVU50Ext : public QObject
@@ -780,10 +790,7 @@ void TstTalvexVU50Ext::spotShiftRuns()
     QFETCH(bool, calibrationEndsAtOnce);
     // The whole procedure to its end: time-outs that a loaded machine does not outlast while the
     // simulated modules report emission off and the calibration's end.
-    SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
-    timings.emissionOffTimeoutMs = HALVIO_TEST_WAIT_MS;
-    timings.calibrationTimeoutMs = HALVIO_TEST_WAIT_MS;
-    SeedShiftSESAMSpot::setDefaultTimings(timings);
+    setSpotShiftTimeouts(HALVIO_TEST_WAIT_MS, HALVIO_TEST_WAIT_MS);
     QVERIFY(startReady([calibrationEndsAtOnce](SimBus* bus) {
         if (calibrationEndsAtOnce)
             installReaction(bus->device(Rig::Seed).data(), bus,
@@ -897,10 +904,7 @@ void TstTalvexVU50Ext::disconnectDuringSpotShift()
     // The port goes while the calibration runs, which then ends on its time-out. The emission's
     // time-out is one a loaded machine does not outlast, and the calibration's gives the test
     // time to see it running.
-    SeedShiftSESAMSpot::Timings timings = SeedShiftSESAMSpot::defaultTimings();
-    timings.emissionOffTimeoutMs = HALVIO_TEST_WAIT_MS;
-    timings.calibrationTimeoutMs = 5000;
-    SeedShiftSESAMSpot::setDefaultTimings(timings);
+    setSpotShiftTimeouts(HALVIO_TEST_WAIT_MS, 5000);
     QVERIFY(startReady([](SimBus* bus) {
         installReaction(bus->device(Rig::Seed).data(), bus, R"({ "onWrite": "0x30", "value": "02" })");
     }));
