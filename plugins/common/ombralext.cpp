@@ -331,20 +331,21 @@ void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
     // A successful read decides, also one without a byte: that module holds no text.
     if (status != RegGetSuccessful)
         return;
-    const int end = readData.indexOf('\0');
-    QString text = QString::fromLocal8Bit(end >= 0 ? readData.left(end) : readData);
-    // A module without a text shows the product name.
-    if (text.isEmpty())
-        text = m_edition.emptyUserText;
-    const bool changed = text != m_userText;
-    // The read asked for at ready reaches the view also with the text kept already: that text
-    // may have been read before the view was built.
-    if (!changed && !requested)
+    // The text as the module holds it is compared with the one kept. An empty one never equals
+    // the product name kept in its place, so every read of a module without a text names the
+    // device again: the device's own handler of this register has just given it the empty text.
+    // The first read is taken whatever it holds.
+    const QString text = KVHandler::GetLocal8BitString(readData, 0, -1);
+    if (m_userTextRead && text == m_userText) {
+        // The read asked for at ready reaches the view also with the text kept already: that
+        // text may have been read before the view was built.
+        if (requested)
+            emit setUserAreaText(m_userText);
         return;
-    m_userText = text;
+    }
+    m_userText = text.isEmpty() ? m_edition.emptyUserText : text;
+    m_userTextRead = true;
     emit setUserAreaText(m_userText);
-    if (!changed)
-        return;
     if (m_device)
         m_device->deviceSetUserArea(m_userText, false);
     emit sigExtColumnDataChanged(extDataItem, 118);

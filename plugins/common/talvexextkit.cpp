@@ -44,11 +44,11 @@ QByteArray slotText(const QByteArray& signature)
 }
 
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
-                           const char* slotName, KVHandler::RegisterPolling polling)
+                           const char* slotName, KVHandler::RegisterPolling polling, KVRegister::ReaderStart start)
 {
     KVRegister* reg = KVHandler::registerCreate(device, id, priority, RegDataRaw, polling, receiver);
     if (reg)
-        reg->connectReader(receiver, slotText(QByteArray(slotName) + kReadArgs).constData());
+        reg->connectReader(receiver, slotText(QByteArray(slotName) + kReadArgs).constData(), start);
     return reg;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dhextensionid.h"
 #include "kvhandler.h"
+#include "kvregister.h"
 #include "kvtypes.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@ class DeviceData;
 class DeviceHandlerData;
 class DHExtension;
 class KVDevice;
-class KVRegister;
 class QObject;
 class RemoteControl;
 
@@ -36,12 +36,13 @@ QByteArray slotText(const QByteArray& signature);
 
 // A register of the device whose sigRegisterRead goes to receiver's slot slotName (name
 // without arguments; the arguments are kReadArgs), polled or read on demand when made anew. The
-// slot hears the register's current value once (KVRegister::connectReader), also when the
-// register was read before the connection. The receiver holds it: once the receiver is
+// slot hears the register's current value once (KVRegister::connectReader, as start says), also
+// when the register was read before the connection. The receiver holds it: once the receiver is
 // destroyed, the register is no longer polled unless someone else still holds it.
 KVRegister* createRegister(QObject* receiver, KVDevice* device, quint8 id, PriorityTypes priority,
                            const char* slotName,
-                           KVHandler::RegisterPolling polling = KVHandler::PolledContinuously);
+                           KVHandler::RegisterPolling polling = KVHandler::PolledContinuously,
+                           KVRegister::ReaderStart start = KVRegister::TellLastRead);
 // One row of an extension's register table: the register, its poll priority and the read slot
 // (name without arguments; null where the extension has no read slot of its own).
 struct RegisterRow

@@ -232,11 +232,12 @@ void FEYROModuleExt::disconnectHeld(KVRegister* reg)
 
 KVRegister* FEYROModuleExt::createHeld(KVDevice* device, quint8 id, PriorityTypes priority, const char* slotName)
 {
-    KVRegister* reg = slotName ? createRegister(this, device, id, priority, slotName)
-                               : KVHandler::registerCreate(device, id, priority, RegDataRaw);
-    if (reg && slotName)
-        reg->setReadRequest();
-    return reg;
+    // A register read anew for its slot: the slot hears that fresh read, and not also the value
+    // the register held before (a register attached again at a new start-up has one), which the
+    // slot would take for one more read (the front panel's brightness is copied on each).
+    return slotName ? createRegister(this, device, id, priority, slotName, KVHandler::PolledContinuously,
+                                     KVRegister::RequestRead)
+                    : KVHandler::registerCreate(device, id, priority, RegDataRaw);
 }
 
 bool FEYROModuleExt::adoptSubModules()

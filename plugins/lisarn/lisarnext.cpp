@@ -89,7 +89,7 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     m_uniqueId = m_lisarnKVDevice->uniqueId();
     m_userAreaText = m_lisarnKVDevice->deviceUserArea();
     if (m_userAreaText.isEmpty()) {
-        m_userAreaText = QStringLiteral("VN LISARN");
+        m_userAreaText = QString::fromLatin1(kEmptyUserAreaText);
         m_lisarnKVDevice->deviceSetUserArea(m_userAreaText, false);
     }
 

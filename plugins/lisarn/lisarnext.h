@@ -335,6 +335,9 @@ private slots:
     void priUserVar16Changed(float value);
 
 private:
+    // The name a module without a user text of its own goes by.
+    static constexpr char kEmptyUserAreaText[] = "VN LISARN";
+
     typedef void (LisarnExt::*tRegHandler)(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray, uint, bool);
     struct tRegDef
     {

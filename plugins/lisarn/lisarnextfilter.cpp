@@ -63,7 +63,11 @@ void LisarnExt::onDeviceModuleSerialChanged(KVDevice* device, QString serialStr)
 void LisarnExt::onDeviceUserAreaChanged(KVDevice* device, QString userStr)
 {
     Q_UNUSED(device)
-    m_userAreaText = userStr;
+    // The device takes the module's text from every read of its user area that was asked for,
+    // an empty one too: a module without a text keeps the product's name all the same.
+    m_userAreaText = userStr.isEmpty() ? QString::fromLatin1(kEmptyUserAreaText) : userStr;
+    if (userStr.isEmpty())
+        m_lisarnKVDevice->deviceSetUserArea(m_userAreaText, false);
     emit setUserAreaText(m_userAreaText);
 }
 
@@ -170,7 +174,7 @@ void LisarnExt::powerConfigChanged(int index)
 
 void LisarnExt::userAreaChanged(QString text)
 {
-    m_userAreaText = text.isEmpty() ? QStringLiteral("VN LISARN") : text;
+    m_userAreaText = text.isEmpty() ? QString::fromLatin1(kEmptyUserAreaText) : text;
     m_lisarnKVDevice->deviceSetUserArea(m_userAreaText, true);
 }
 

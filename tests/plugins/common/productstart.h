@@ -6,12 +6,21 @@
 #include "pluginfixture.h"
 #include "simbus.h"
 
+#include <QDir>
 #include <QPluginLoader>
 #include <QStringList>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+
+// The built plug-in of that name (its file name without the ending) in the folder of the built
+// plug-ins; the bare name when there is none (the loader then reports it missing).
+inline QString builtPluginFile(const QString& folder, const QString& name)
+{
+    const QStringList found = QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files);
+    return found.isEmpty() ? name : folder + QLatin1Char('/') + found.first();
+}
 
 // Starts one product against its simulated set: a new fixture with the plug-in, one simulated
 // bus per port name from the set, prepare applied to the first bus before connecting, short

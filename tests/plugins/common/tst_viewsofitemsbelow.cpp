@@ -10,6 +10,7 @@
 #include "dhextension.h"
 #include "marvomainwindow.h"
 #include "pluginfixture.h"
+#include "productstart.h"
 #include "simbus.h"
 
 #include <QDir>
@@ -28,9 +29,7 @@ enum Shown { ParentView, OwnView, NoView };
 
 QString pluginFile(const QString& name)
 {
-    const QStringList found =
-        QDir(QStringLiteral(HALVIO_PLUGIN_DIR)).entryList({name + QStringLiteral(".*")}, QDir::Files);
-    return found.isEmpty() ? name : QStringLiteral(HALVIO_PLUGIN_DIR "/") + found.first();
+    return builtPluginFile(QStringLiteral(HALVIO_PLUGIN_DIR), name);
 }
 
 } // namespace

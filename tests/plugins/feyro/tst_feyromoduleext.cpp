@@ -11,6 +11,8 @@
 #include "indicatorbutton.h"
 #include "button.h"
 #include "kvdevice.h"
+#include "kvhandler.h"
+#include "kvregister.h"
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
@@ -64,6 +66,7 @@ private slots:
     void guardedModeRegister_data();
     void guardedModeRegister();
     void wendalTakesItsDevicesOver();
+    void buttonBrightnessCopiedOncePerRead();
     void decodesInterlockAndErrorCodes_data();
     void decodesInterlockAndErrorCodes();
     void commandsAsFrames();
@@ -416,6 +419,33 @@ void TestFeyroModuleExt::wendalTakesItsDevicesOver()
     QCOMPARE(temperature.first().at(0).toString(), QStringLiteral("Wendal temperature:"));
     QCOMPARE(boosterTemperature.first(), (QVariantList{QStringLiteral("Larvox temperature:"), 28.7}));
     QVERIFY(!answeredWithNack());
+}
+
+// The front panel's button brightness is copied to the LARVOX HP module once for each read of
+// it, also when a new start-up attaches the front panel again: its register then already holds a
+// value, and the read the start-up asks for is the one read that is copied.
+void TestFeyroModuleExt::buttonBrightnessCopiedOncePerRead()
+{
+    constexpr quint8 kFrontPanel = 3;
+    constexpr quint8 kLarvoxHP = 0x40;
+    QVERIFY(start(QStringLiteral("wendal.json")));
+    KVRegister* brightness = KVHandler::registerGet(fixture->deviceItem(port, kFrontPanel)->deviceKVDevice(), 0xB0);
+    KVRegister* copy = KVHandler::registerGet(fixture->deviceItem(port, kLarvoxHP)->deviceKVDevice(), 0x35);
+    QVERIFY(brightness && copy);
+    const auto copiesSent = [&] {
+        // Every copy the read made reached the module before its next read of the register.
+        return QTest::qWaitFor([copy] { return !copy->hasWriteContent(); }, HALVIO_TEST_WAIT_MS)
+            && fixture->waitForFreshReads(port, kLarvoxHP, 0x35, 2);
+    };
+    QVERIFY(PluginFixture::waitForReadHeard(brightness));
+    QVERIFY(copiesSent());
+    QCOMPARE(writesOf(kLarvoxHP, 0x35), QStringList{"32"});
+
+    fixture->clearFrames();
+    QVERIFY(restart());
+    QVERIFY(PluginFixture::waitForReadHeard(brightness));
+    QVERIFY(copiesSent());
+    QCOMPARE(writesOf(kLarvoxHP, 0x35), QStringList{"32"});
 }
 
 // ---- Decoding ---------------------------------------------------------------------------------
