@@ -228,14 +228,19 @@ bool NembrilExt::readReg71()
         extAddMessage(tr("Unable to detect Booster module"));
         return false;
     }
-    // The live register is connected anew each turn, so its slot stays connected once.
-    if (m_booster) {
-        if (KVRegister* live = KVHandler::registerGet(m_booster, boosterLiveRegister()))
-            disconnect(live, nullptr, this, nullptr);
+    // The slot of the booster's live register stays connected once. A booster found again is
+    // kept as it is: connected anew, its slot would be told the register's last read once more on
+    // every turn, and show the safe mode's reset text again over the start-up's own.
+    KVDevice* booster = extKVHandler->deviceGet(extKVController, quint8(address));
+    if (booster != m_booster) {
+        if (m_booster) {
+            if (KVRegister* live = KVHandler::registerGet(m_booster, boosterLiveRegister()))
+                disconnect(live, nullptr, this, nullptr);
+        }
+        m_booster = booster;
+        if (m_booster)
+            createRegister(this, m_booster, boosterLiveRegister(), PriorityHigh, "onRegBoosterLimitRead");
     }
-    m_booster = extKVHandler->deviceGet(extKVController, quint8(address));
-    if (m_booster)
-        createRegister(this, m_booster, boosterLiveRegister(), PriorityHigh, "onRegBoosterLimitRead");
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPluginLoader>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -46,6 +47,7 @@ private slots:
     void actionsBecomeExactWrites();
     void marvoBoosterSafeModeAndReset();
     void boosterSafeModeAtStartAndReset();
+    void safeModeWatchHeardOnceWhileStartUpRepeats();
     void errorCodeOfAnotherModule();
     void gorvik20WHeaderAndUserText();
     void missingModulesAreReportedEachTurn_data();
@@ -196,6 +198,36 @@ void TestNembril::boosterSafeModeAtStartAndReset()
     QVERIFY(QMetaObject::invokeMethod(ext(), "resetClicked"));
     QCOMPARE(fixture->writes(kPort, 3, 0xAD), QList<QByteArray>{hexBytes("01")});
     QVERIFY(widgetNamed<QWidget>(view(), "resetButton")->isHidden());
+}
+
+// The start-up runs again each turn while the front panel is missing; the booster found on each
+// turn is the one already watched, and its live register, in safe mode all along, is heard once.
+void TestNembril::safeModeWatchHeardOnceWhileStartUpRepeats()
+{
+    std::unique_ptr<QSignalSpy> status;
+    QVERIFY(start(
+        [&](SimBus* bus) {
+            bus->device(1)->setRegister(0x71, hexBytes("60006A64"));
+            bus->device(3)->setRegister(0xB7, hexBytes("01"));
+            fixture->whenExtensionExists(kPort, 1, [&](DHExtension* e) {
+                status = std::make_unique<QSignalSpy>(e, SIGNAL(setStatusText(QString)));
+            });
+        },
+        false));
+    QTRY_VERIFY(status);
+    const auto resetTexts = [&status] {
+        int n = 0;
+        for (const QList<QVariant>& args : *status)
+            n += args.at(0).toString() == QLatin1String("Reset safe mode");
+        return n;
+    };
+    QTRY_COMPARE(resetTexts(), 1);
+    // Three more turns, and what they queued for the extension taken.
+    const int turns = ext()->extGetMessages().size();
+    QTRY_VERIFY(ext()->extGetMessages().size() >= turns + 3);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!ext()->extIsReady());
+    QCOMPARE(resetTexts(), 1);
 }
 
 void TestNembril::errorCodeOfAnotherModule()
