@@ -95,6 +95,7 @@ void TestNamesOfModulesWithoutText::productNamesTheModule_data()
     QTest::newRow("Jurel") << "JurelPlugin" << "jurel.json" << 2 << 0x8D << "A-Jurel";
     QTest::newRow("LarvoxAMP") << "LarvoxAMPPlugin" << "larvox-amplifier.json" << 16 << 0x8D << "LARVOX HP";
     QTest::newRow("LarvoxLC") << "LarvoxLCPlugin" << "larvox-linecard.json" << 3 << 0x8D << "LARVOX";
+    QTest::newRow("Ulvane") << "UlvanePlugin" << "ulvane.json" << 1 << 0x8D << "UXP/UXPS System";
     QTest::newRow("Lisarn") << "LisarnPlugin" << "lisarn.json" << 15 << 0x8D << "VN LISARN";
 }
 
