@@ -462,6 +462,7 @@ private:
     double m_powerScale = 1.0;
     double m_power = 0.0, m_prevPower = 0.0;
     double m_powerRangeDb = 0.0;
+    bool m_powerRangeDbRead = false; // m_powerRangeDb holds the start-up's read
     double m_estimatedMaxPower = 0.0, m_estimatedMinPower = 0.0;
     double m_totalPower = 0.0;
     double m_spectrumMaxPower = 0.0, m_spectrumRangeMax = 0.0;

@@ -129,7 +129,9 @@ void LisarnExt::applyEstimatedMaxPower(quint32 raw)
 
 void LisarnExt::onRegEstimatedMaxPowerRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, uint, bool)
 {
-    if (!usable(status, readData))
+    // A read before the start-up has the span of the range would give a range of one value; the
+    // start-up gives the range itself once it has both.
+    if (!usable(status, readData) || !m_powerRangeDbRead)
         return;
     applyEstimatedMaxPower(KVHandler::GetInt32(readData, 0));
 }
@@ -315,6 +317,7 @@ bool LisarnExt::readStartupReg78()
     if (!startupRead(m_lisarnKVDevice, 0x78, QStringLiteral("Error reading reg. 0x78 - "), &data))
         return false;
     m_powerRangeDb = KVHandler::GetInt16(data, 0) * 0.001;
+    m_powerRangeDbRead = true;
     return true;
 }
 

@@ -185,8 +185,9 @@ void TestKitDeviceReads::guardedWrite()
     const QByteArray json = R"({ "onWrite": "0x63", "value": ")" + readBack.toHex() + R"(" })";
     QVERIFY2(SimReaction::parse(QJsonDocument::fromJson(json).object(), &reaction, &error), qPrintable(error));
     reaction.install(module, fixture->bus(kPort));
+    // The unlock write is the one nacked: the port's own polls of the access code register pass.
     if (nackUnlock)
-        module->setBehaviour(AccessWords::AccessCodeRegister, SimBehaviour::nack(1));
+        module->setBehaviour(AccessWords::AccessCodeRegister, SimBehaviour::nack(1).onWrites());
     // A stored word that is not four printable characters is not ours: the default is written.
     DHSettings().setValue(QLatin1String(kRelock.settingsKey), QStringLiteral("toolong"));
     fixture->clearFrames();

@@ -8,6 +8,7 @@
 #include "applog.h"
 #include "indicatorbutton.h"
 #include "kvdevice.h"
+#include "kvhandler.h"
 #include "kvregister.h"
 #include "lisarndatahandler.h"
 #include "portthreadhold.h"
@@ -52,6 +53,7 @@ private slots:
     void failingStartupReadRetriesEachTick();
     void leavingNormalDropsReadyOnceAndReturnRerunsChain();
     void filterWritesAndPowerRange();
+    void powerRangeOnlyWithItsSpan();
     void statusTexts_data();
     void statusTexts();
     void firmwareText_data();
@@ -252,6 +254,38 @@ void TstLisarnExt::leavingNormalDropsReadyOnceAndReturnRerunsChain()
     QTRY_COMPARE(ready.size(), 2);
     QCOMPARE(ready.at(1).at(0).toBool(), true);
     QVERIFY(m_sys->readIds(kFilter).contains(0xBF));
+}
+
+// The filter values read before the start-up (the script runner asks for them as it starts) bring
+// a read of the estimated maximum power, but no power range: its span (0x78) is the start-up's.
+void TstLisarnExt::powerRangeOnlyWithItsSpan()
+{
+    QVERIFY(startFilter());
+    m_ext.reset(makeExtension());
+    QSignalSpy range(m_ext.get(), &LisarnExt::setPowerRange);
+    KVDevice* device = m_sys->items.value(kFilter)->deviceKVDevice();
+    // A read asked for, answered, and heard here by every reader.
+    const auto heard = [](KVRegister* reg) {
+        if (!QTest::qWaitFor([reg] { return !reg->hasReadRequest(); }, HALVIO_TEST_WAIT_MS))
+            return false;
+        QMetaObject::invokeMethod(reg, [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents();
+        return true;
+    };
+    KVRegister* filters = KVHandler::registerGet(device, 0x32);
+    KVRegister* maxPower = KVHandler::registerGet(device, 0x77);
+    QVERIFY(filters && maxPower);
+    filters->setReadRequest();
+    QVERIFY(heard(filters));
+    QVERIFY(heard(maxPower));
+    QVERIFY(!maxPower->getReadContent().isEmpty());
+    QCOMPARE(range.size(), 0);
+
+    m_ext->extStart();
+    QVERIFY(waitReady(m_ext.get()));
+    QVERIFY(range.size() >= 1);
+    QCOMPARE(range.at(0).at(0).toDouble(), 0.002);
+    QCOMPARE(range.at(0).at(1).toDouble(), 2.0);
 }
 
 void TstLisarnExt::filterWritesAndPowerRange()
