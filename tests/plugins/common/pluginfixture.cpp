@@ -9,7 +9,6 @@
 #include "dhsettings.h"
 #include "extensionscollection.h"
 #include "kvhandler.h"
-#include "kvregister.h"
 #include "lineeditnumber.h"
 #include "mainview.h"
 #include "marvomainwindow.h"
@@ -376,15 +375,6 @@ QStringList PluginFixture::allWrites(const QString& portName) const
                            .arg(QString::fromLatin1(frame.data.toHex())));
     }
     return out;
-}
-
-bool PluginFixture::waitForReadHeard(KVRegister* reg)
-{
-    if (!reg || !QTest::qWaitFor([reg] { return !reg->hasReadRequest(); }, 20000))
-        return false;
-    QMetaObject::invokeMethod(reg, [] {}, Qt::BlockingQueuedConnection);
-    QCoreApplication::sendPostedEvents();
-    return true;
 }
 
 void PluginFixture::clearFrames()

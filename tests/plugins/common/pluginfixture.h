@@ -26,7 +26,6 @@ class DeviceHandlerData;
 class DHExtension;
 class ExtensionsCollection;
 class KVHandler;
-class KVRegister;
 class MainView;
 class MarvoMainWindow;
 class SimBus;
@@ -133,12 +132,6 @@ public:
     // write are then through, and the panel shows what the module holds. False after 20 s.
     bool waitForFreshReads(const QString& portName, quint8 address, quint8 registerId, int times = 2) const;
     void clearFrames();
-    // Waits until the register holds no read request any more (the reply to the read asked for is
-    // stored), then until what that reply reported has reached every reader in this thread: the
-    // port thread's handling of a reply (stored, then reported: the device's own handlers at once,
-    // the other readers queued) ends before a call queued behind it, and the readers in this
-    // thread then take what was queued for them. False when the request is still there after 20 s.
-    static bool waitForReadHeard(KVRegister* reg);
 
     // Warnings about connections by signature text that named no signal or slot, since the
     // fixture was made (the views are wired while the ports connect).

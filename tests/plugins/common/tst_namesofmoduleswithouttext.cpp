@@ -12,6 +12,7 @@
 #include "kvregister.h"
 #include "pluginfixture.h"
 #include "productstart.h"
+#include "readheard.h"
 #include "simbus.h"
 #include "simdevice.h"
 
@@ -118,7 +119,7 @@ void TestNamesOfModulesWithoutText::productNamesTheModule()
     // One more read of the text register, asked for by someone else.
     KVRegister* text = KVHandler::registerGet(fixture->deviceItem(kPort, module)->deviceKVDevice(), textId);
     text->setReadRequest();
-    QVERIFY(PluginFixture::waitForReadHeard(text));
+    QVERIFY(waitForReadHeard(text));
     namedInTree(module, name);
     if (QTest::currentTestFailed())
         return;
@@ -140,7 +141,7 @@ void TestNamesOfModulesWithoutText::namedOnceStarted(quint8 module, quint8 textI
     KVRegister* text = KVHandler::registerGet(item->deviceKVDevice(), textId);
     QVERIFY(text);
     // The start-up's reads of the text register are answered.
-    QVERIFY(PluginFixture::waitForReadHeard(text));
+    QVERIFY(waitForReadHeard(text));
     namedInTree(module, name);
 }
 

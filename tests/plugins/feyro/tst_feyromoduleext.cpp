@@ -16,6 +16,7 @@
 #include "mainview.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
+#include "readheard.h"
 #include "simbehaviour.h"
 #include "simbus.h"
 #include "simdevice.h"
@@ -437,13 +438,13 @@ void TestFeyroModuleExt::buttonBrightnessCopiedOncePerRead()
         return QTest::qWaitFor([copy] { return !copy->hasWriteContent(); }, HALVIO_TEST_WAIT_MS)
             && fixture->waitForFreshReads(port, kLarvoxHP, 0x35, 2);
     };
-    QVERIFY(PluginFixture::waitForReadHeard(brightness));
+    QVERIFY(waitForReadHeard(brightness));
     QVERIFY(copiesSent());
     QCOMPARE(writesOf(kLarvoxHP, 0x35), QStringList{"32"});
 
     fixture->clearFrames();
     QVERIFY(restart());
-    QVERIFY(PluginFixture::waitForReadHeard(brightness));
+    QVERIFY(waitForReadHeard(brightness));
     QVERIFY(copiesSent());
     QCOMPARE(writesOf(kLarvoxHP, 0x35), QStringList{"32"});
 }

@@ -12,6 +12,7 @@
 #include "kvregister.h"
 #include "lisarndatahandler.h"
 #include "portthreadhold.h"
+#include "readheard.h"
 #include "remotecontrol.h"
 
 #include <QDir>
@@ -264,20 +265,12 @@ void TstLisarnExt::powerRangeOnlyWithItsSpan()
     m_ext.reset(makeExtension());
     QSignalSpy range(m_ext.get(), &LisarnExt::setPowerRange);
     KVDevice* device = m_sys->items.value(kFilter)->deviceKVDevice();
-    // A read asked for, answered, and heard here by every reader.
-    const auto heard = [](KVRegister* reg) {
-        if (!QTest::qWaitFor([reg] { return !reg->hasReadRequest(); }, HALVIO_TEST_WAIT_MS))
-            return false;
-        QMetaObject::invokeMethod(reg, [] {}, Qt::BlockingQueuedConnection);
-        QCoreApplication::sendPostedEvents();
-        return true;
-    };
     KVRegister* filters = KVHandler::registerGet(device, 0x32);
     KVRegister* maxPower = KVHandler::registerGet(device, 0x77);
     QVERIFY(filters && maxPower);
     filters->setReadRequest();
-    QVERIFY(heard(filters));
-    QVERIFY(heard(maxPower));
+    QVERIFY(waitForReadHeard(filters));
+    QVERIFY(waitForReadHeard(maxPower));
     QVERIFY(!maxPower->getReadContent().isEmpty());
     QCOMPARE(range.size(), 0);
 
