@@ -331,12 +331,11 @@ void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
     // A successful read decides, also one without a byte: that module holds no text.
     if (status != RegGetSuccessful)
         return;
-    // The text as the module holds it is compared with the one kept. An empty one never equals
-    // the product name kept in its place, so every read of a module without a text names the
+    // The text as the module holds it is compared with the one kept. An empty one is never kept
+    // (the product name stands in its place), so every read of a module without a text names the
     // device again: the device's own handler of this register has just given it the empty text.
-    // The first read is taken whatever it holds.
     const QString text = KVHandler::GetLocal8BitString(readData, 0, -1);
-    if (m_userTextRead && text == m_userText) {
+    if (!text.isEmpty() && text == m_userText) {
         // The read asked for at ready reaches the view also with the text kept already: that
         // text may have been read before the view was built.
         if (requested)
@@ -344,7 +343,6 @@ void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
         return;
     }
     m_userText = text.isEmpty() ? m_edition.emptyUserText : text;
-    m_userTextRead = true;
     emit setUserAreaText(m_userText);
     if (m_device)
         m_device->deviceSetUserArea(m_userText, false);

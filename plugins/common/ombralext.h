@@ -159,7 +159,6 @@ private:
     const OmbralEdition& m_edition;
     DeviceHandlerData* m_handlerData = nullptr;
     QString m_userText;
-    bool m_userTextRead = false; // m_userText holds what a read gave
     bool m_viewSystemInfo = false;
     quint8 m_emission = 0;
 

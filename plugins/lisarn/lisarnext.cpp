@@ -87,11 +87,7 @@ LisarnExt::LisarnExt(MarvoMainWindow* mainWindow, MainControlPanel* controlPanel
     m_firmwareText = shortenFirmwareText(m_lisarnKVDevice->deviceFirmwareVersionStr());
     m_moduleSerial = m_lisarnKVDevice->deviceModuleSerialNumber();
     m_uniqueId = m_lisarnKVDevice->uniqueId();
-    m_userAreaText = m_lisarnKVDevice->deviceUserArea();
-    if (m_userAreaText.isEmpty()) {
-        m_userAreaText = QString::fromLatin1(kEmptyUserAreaText);
-        m_lisarnKVDevice->deviceSetUserArea(m_userAreaText, false);
-    }
+    takeUserAreaText(m_lisarnKVDevice->deviceUserArea());
 
     m_settingsPrefix = extSettingsGroup(extGetExtensionId().extensionId(1)) + QLatin1Char('/');
     readSettings();

@@ -337,6 +337,8 @@ private slots:
 private:
     // The name a module without a user text of its own goes by.
     static constexpr char kEmptyUserAreaText[] = "VN LISARN";
+    // The device's user-area text, or that name (handed to the device) when it is empty.
+    void takeUserAreaText(const QString& text);
 
     typedef void (LisarnExt::*tRegHandler)(KVRegister*, RegGetStatusTypes, RegDataTypes, QByteArray, uint, bool);
     struct tRegDef

@@ -65,10 +65,18 @@ void LisarnExt::onDeviceUserAreaChanged(KVDevice* device, QString userStr)
     Q_UNUSED(device)
     // The device takes the module's text from every read of its user area that was asked for,
     // an empty one too: a module without a text keeps the product's name all the same.
-    m_userAreaText = userStr.isEmpty() ? QString::fromLatin1(kEmptyUserAreaText) : userStr;
-    if (userStr.isEmpty())
-        m_lisarnKVDevice->deviceSetUserArea(m_userAreaText, false);
+    takeUserAreaText(userStr);
     emit setUserAreaText(m_userAreaText);
+}
+
+void LisarnExt::takeUserAreaText(const QString& text)
+{
+    m_userAreaText = text;
+    if (m_userAreaText.isEmpty()) {
+        // The device keeps the name; nothing is written to the module.
+        m_userAreaText = QString::fromLatin1(kEmptyUserAreaText);
+        m_lisarnKVDevice->deviceSetUserArea(m_userAreaText, false);
+    }
 }
 
 // ---- register handlers ----

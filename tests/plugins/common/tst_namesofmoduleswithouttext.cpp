@@ -1,10 +1,10 @@
 // A module that holds no user text of its own is named by its product in the device tree: once
 // its extension is ready and the reads its start-up asked for are answered, still after one more
-// read of the module's text register that someone asked for, and again after a new connection. The device's own handler of the
-// standard user-area register (0x8D) gives the device the module's empty text on every such read,
-// before any extension hears it; the product's reader must name the device again each time. One
-// row per product whose extension names a module without a text, each against its simulated set
-// with the text register emptied.
+// read of the module's text register that someone asked for, and again after a new connection.
+// The device's own handler of the standard user-area register (0x8D) gives the device the
+// module's empty text on every such read, before any extension hears it; the product's reader
+// must name the device again each time. One row per product whose extension names a module
+// without a text, each against its simulated set with the text register emptied.
 #include "devicedata.h"
 #include "dhextension.h"
 #include "kvdevice.h"
