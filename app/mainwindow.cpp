@@ -284,8 +284,9 @@ void MainWindow::createDocks()
     connect(deviceHandler, SIGNAL(sigSelectFirstItem()), selector, SLOT(selectFirstWithExtension()));
     // Once every port that is opening has scanned its bus, and whenever rows change after that.
     selector->followPorts(kvHandler);
-    connect(selector, &DeviceSelector::rowsSettled, this, &MainWindow::fitSelectorDock);
-    connect(deviceHandler, &DeviceHandler::sigSelectFirstItem, this, &MainWindow::fitSelectorDock,
+    connect(selector, &DeviceSelector::rowsSettled, this, [this] { fitSelectorDock(false); });
+    // The end of a start-up: the rows of this connection are all there.
+    connect(deviceHandler, &DeviceHandler::sigSelectFirstItem, this, [this] { fitSelectorDock(true); },
             Qt::QueuedConnection);
     createGenericDockWidget(new DeviceStatus(deviceHandler, nullptr), tr("Device Monitor"), Qt::BottomDockWidgetArea,
                             false);
@@ -354,10 +355,12 @@ void MainWindow::sizeBottomDocks()
     }
 }
 
-void MainWindow::fitSelectorDock()
+void MainWindow::fitSelectorDock(bool mayNarrow)
 {
     // Once the rows of every port are there they have their real width: a dock still as the
-    // default layout made it follows them; one the user has sized stays as it is.
+    // default layout made it follows them; one the user has sized stays as it is. Between two
+    // connections it keeps the width of the last one's rows: the Quick Connect button above it,
+    // centred in the same column, stays where the user clicked Disconnect, to click Connect.
     QDockWidget* dock = genericDock(tr("Device Selector"));
     const auto* selector = dock ? qobject_cast<const DeviceSelector*>(dock->widget()) : nullptr;
     if (!selector || dock->isFloating() || !dock->isVisible() || m_defaultSelectorWidth < 0 || selector->portsBusy())
@@ -367,7 +370,7 @@ void MainWindow::fitSelectorDock()
     if (dock->width() != m_defaultSelectorWidth)
         return;
     const int width = selector->fittingWidth();
-    if (width == dock->width())
+    if (width == dock->width() || (width < dock->width() && !mayNarrow))
         return;
     resizeDocks({dock}, {width}, Qt::Horizontal);
     layout()->activate();

@@ -115,7 +115,10 @@ private:
     // The default docks' sizes in the window's present size.
     void sizeDefaultDocks();
     // Gives the selector dock the width its rows need while it is as the default layout made it.
-    void fitSelectorDock();
+    // Rows that come or grow widen it at once; it narrows to its rows (mayNarrow) only when a
+    // connection's start-up has ended, so rows that go (a port closing, Disconnect) leave the
+    // left docks, and the Quick Connect button above the selector, where they are.
+    void fitSelectorDock(bool mayNarrow);
     // The width the selector dock's rows need, within the selector's bounds.
     static int selectorWidth(const QDockWidget* dock);
     void sizeBottomDocks();

@@ -1,8 +1,8 @@
 // The dock widgets of the main window: the quick-connect button following the connection state,
 // the device selector's choice of the first row with an extension, its width that fits the rows
-// of every port, its tool tips for rows that do not fit and its current row kept in sight, and
-// the application log viewer that follows new lines only while its scroll bar sits at the
-// bottom.
+// of every port and that it keeps from one connection to the next, its tool tips for rows that do
+// not fit and its current row kept in sight, and the application log viewer that follows new
+// lines only while its scroll bar sits at the bottom.
 
 #include "applicationlog.h"
 #include "applog.h"
@@ -141,6 +141,7 @@ private slots:
 
     void selectorPicksFirstRowWithExtension();
     void selectorFitsRowsOfEveryPort();
+    void selectorKeepsItsWidthBetweenConnections();
     void selectorKeepsCurrentRowInSight_data();
     void selectorKeepsCurrentRowInSight();
 
@@ -310,6 +311,51 @@ void TestDocks::selectorFitsRowsOfEveryPort()
     }
     QVERIFY(shown >= 1);
     QToolTip::hideText();
+}
+
+void TestDocks::selectorKeepsItsWidthBetweenConnections()
+{
+    // The Quick Connect button sits centred above the selector, in the same column: the rows
+    // that go at Disconnect leave the column as it is, and the next connection's rows, here
+    // narrower, take it only once its start-up has ended.
+    MainWindow window;
+    QDockWidget* dock = showOnLaptop(window);
+    QVERIFY(dock);
+    auto* selector = qobject_cast<DeviceSelector*>(dock->widget());
+    const QAbstractItemModel* rows = selector->treeView()->model();
+    QTRY_COMPARE(dock->width(), int(DeviceSelector::kNarrowest));
+    KVHandler* bus = window.busHandler();
+    DeviceHandler* handler = window.deviceHandlerObject();
+    DeviceHandlerData* tree = handler->deviceHandlerData();
+    QSignalSpy settled(selector, &DeviceSelector::rowsSettled);
+
+    const QString wide = QStringLiteral("Simulator Talvex with pulse picker 1");
+    emit bus->sigControllerOpening(wide);
+    QVERIFY(addDevice(tree, wide, 1));
+    emit bus->sigControllerBusScanEnded(wide, false);
+    emit handler->sigSelectFirstItem();
+    QTRY_VERIFY(dock->width() > DeviceSelector::kNarrowest && dock->width() == selector->fittingWidth());
+    const int connected = dock->width();
+
+    // Disconnect: the port closes and its rows go.
+    settled.clear();
+    tree->removeControllerData(wide);
+    emit bus->sigControllerClosed(wide);
+    QVERIFY(settled.wait());
+    QCOMPARE(rows->rowCount(), 0);
+    QCOMPARE(dock->width(), connected);
+
+    // The next connection's rows come and its start-up ends.
+    const QString narrow = QStringLiteral("P");
+    emit bus->sigControllerOpening(narrow);
+    QVERIFY(addDevice(tree, narrow, 1));
+    settled.clear();
+    emit bus->sigControllerBusScanEnded(narrow, false);
+    QVERIFY(settled.wait());
+    QVERIFY(rows->rowCount() > 0);
+    QCOMPARE(dock->width(), connected);
+    emit handler->sigSelectFirstItem();
+    QTRY_COMPARE(dock->width(), int(DeviceSelector::kNarrowest));
 }
 
 void TestDocks::selectorKeepsCurrentRowInSight_data()

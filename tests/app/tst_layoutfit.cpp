@@ -11,8 +11,9 @@
 // column's next resize pass excepted); and where the status column cuts one of its lines above the
 // operating panel, a line is drawn between the two.
 // Besides: the rate slider's labels stand at their values, the connect dialog's and the port
-// configuration's port names read in full, the Device Selector's icons are square, and the checks
-// themselves see a cut caption and a scroll-bar handle drawn in its groove's colour.
+// configuration's port names read in full, the Device Selector's icons are square, the checks
+// themselves see a cut caption and a scroll-bar handle drawn in its groove's colour, and on a
+// laptop's screen the Quick Connect button stays under the pointer through Disconnect and Connect.
 #include "button.h"
 #include "comboslider.h"
 #include "dhdataitem.h"
@@ -26,6 +27,7 @@
 #include "kvhandler.h"
 #include "mainview.h"
 #include "mainwindow.h"
+#include "quickconnect.h"
 #include "scaleslider.h"
 #include "scrollarea.h"
 #include "simulatorsession.h"
@@ -170,6 +172,7 @@ private slots:
     void portConfigurationNamesFit();
     void treeIconsAreSquare();
     void checksSeeCutCaptionsAndHiddenHandles();
+    void quickConnectStaysUnderThePointer();
 
 private:
     QDockWidget* dock(const QString& title) const;
@@ -520,6 +523,60 @@ void TestLayoutFit::checksSeeCutCaptionsAndHiddenHandles()
     settle();
     QVERIFY(LayoutChecks::barToBeSeen(area->verticalScrollBar()));
     QVERIFY(LayoutChecks::hiddenWidgets(&window).isEmpty());
+}
+
+void TestLayoutFit::quickConnectStaysUnderThePointer()
+{
+    // On a laptop's screen, in the default layout, connected: the Quick Connect button that
+    // says "Disconnect" is clicked, and at the same place once more to connect.
+    m_window->resize(1366, 708);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->productsReady(m_window.get()), 60000);
+    m_window->restoreDockWindows();
+    settle();
+    auto* quick = m_window->findChild<QuickConnect*>();
+    auto* selector = m_window->findChild<DeviceSelector*>();
+    QVERIFY(quick && selector);
+    Button* button = quick->connectButton();
+    const QAbstractItemModel* rows = selector->treeView()->model();
+    // The left docks as wide as the rows, wider than they are without them.
+    const int connectedWidth = dock(QStringLiteral("Device Selector"))->width();
+    QVERIFY2(connectedWidth > DeviceSelector::kNarrowest, qPrintable(QString::number(connectedWidth)));
+    QCOMPARE(button->text(), QStringLiteral("Disconnect"));
+
+    // What lies under the pointer, and where the button's centre is on the screen.
+    const QPoint pointer = button->mapToGlobal(button->rect().center());
+    const auto place = [&] {
+        settle();
+        const QWidget* under = m_window->childAt(m_window->mapFromGlobal(pointer));
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        return QStringLiteral("%1, button centred at %2,%3")
+            .arg(under ? LayoutChecks::describe(under) : QStringLiteral("nothing"))
+            .arg(centre.x())
+            .arg(centre.y());
+    };
+    const QString before = place();
+    QVERIFY2(before.startsWith(LayoutChecks::describe(button) + QLatin1Char(',')), qPrintable(before));
+
+    bool settledEmpty = false;
+    bool startupFitted = false;
+    QObject watch;
+    // Disconnect: judged once the selector has settled with its rows gone, when the docks have
+    // taken whatever width the rows leave them.
+    connect(selector, &DeviceSelector::rowsSettled, &watch, [&] { settledEmpty = rows->rowCount() == 0; });
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->mapFromGlobal(pointer));
+    QTRY_VERIFY_WITH_TIMEOUT(settledEmpty && m_window->connectStateShown() == DeviceHandler::Disconnected, 60000);
+    QCOMPARE(button->text(), QStringLiteral("Connect"));
+    QCOMPARE(place(), before);
+
+    // Connect, at the same place: judged once the start-up has ended with the rows back (the
+    // window fits the docks to them then) and every view is ready.
+    connect(m_window->deviceHandlerObject(), &DeviceHandler::sigSelectFirstItem, &watch,
+            [&] { startupFitted = rows->rowCount() > 0; }, Qt::QueuedConnection);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->mapFromGlobal(pointer));
+    QTRY_VERIFY_WITH_TIMEOUT(startupFitted && m_window->connectStateShown() == DeviceHandler::Connected, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->productsReady(m_window.get()), 60000);
+    QCOMPARE(button->text(), QStringLiteral("Disconnect"));
+    QCOMPARE(place(), before);
 }
 
 QTEST_MAIN(TestLayoutFit)
