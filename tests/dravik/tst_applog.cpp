@@ -223,7 +223,8 @@ void TestAppLog::failedSaveKeepsTheLastGoodFile()
     QSKIP("needs a limit on the size of the files a process writes");
 #else
     QDir().mkpath(log()->getLogFolder());
-    const QByteArray lastGood = "2020-01-01 00:00:00 an earlier session\n2020-01-01 00:00:09 ***** Application shutdown *****";
+    const QByteArray lastGood =
+        "2020-01-01 00:00:00 an earlier session\n2020-01-01 00:00:09 ***** Application shutdown *****";
     {
         QFile file(logPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -701,8 +701,9 @@ void TestDeviceData::logStopToldOnce()
 
     apply("stallFast=database or disk is full;stallFast=reads of register 0x87 keep failing (time-out)");
     QCOMPARE(appLog.size(), 1);
-    QCOMPARE(appLog.at(0).at(0).toString(), QString("Fast log download stopped on P1, address 5, %1: database or disk is full")
-                                                .arg(KVHandler::GetModuleTypeStr(0x61, 0)));
+    QCOMPARE(appLog.at(0).at(0).toString(),
+             QString("Fast log download stopped on P1, address 5, %1: database or disk is full")
+                 .arg(KVHandler::GetModuleTypeStr(0x61, 0)));
     QCOMPARE(item->columnData(40, Qt::ToolTipRole),
              QVariant("Download stopped: reads of register 0x87 keep failing (time-out)\r\nposition 4 of 10"));
     QCOMPARE(cells.size(), 2);
@@ -719,7 +720,8 @@ void TestDeviceData::logStopToldOnce()
     QCOMPARE(appLog.size(), 2);
     DeviceData* second = tree->createDeviceData("P2", 5, 0x61);
     QVERIFY(second->attachKVDevice(bus.get()));
-    QVERIFY(second->columnData(40, Qt::ToolTipRole).toString().startsWith("Download stopped: database or disk is full"));
+    QVERIFY(
+        second->columnData(40, Qt::ToolTipRole).toString().startsWith("Download stopped: database or disk is full"));
 }
 
 void TestDeviceData::proposedLogFileName_data()

@@ -181,7 +181,9 @@ void TestToolsPlugin::logWindowListsDevicesWithLogs()
     QVERIFY(!fastLog.data(Qt::DecorationRole).isValid());
     device->setDeviceLogStalled(LogTypeFast, QStringLiteral("database or disk is full"));
     QTRY_VERIFY(fastLog.data(Qt::DecorationRole).isValid());
-    QVERIFY(fastLog.data(Qt::ToolTipRole).toString().startsWith(QLatin1String("Download stopped: database or disk is full")));
+    QVERIFY(fastLog.data(Qt::ToolTipRole)
+                .toString()
+                .startsWith(QLatin1String("Download stopped: database or disk is full")));
     QTRY_COMPARE(fixture.appLogLines().filter(QStringLiteral(" download stopped on ")).size(), 1);
     device->setDeviceLogStalled(LogTypeFast, QString());
     QTRY_VERIFY(!fastLog.data(Qt::DecorationRole).isValid());
