@@ -8,6 +8,7 @@
 #include "dialogconnect.h"
 #include "dialogportconfig.h"
 #include "dialoguploading.h"
+#include "dhsettings.h"
 #include "dockwidget.h"
 #include "extensiondialog.h"
 #include "extensionscollection.h"
@@ -52,10 +53,10 @@ const int kSmallScreenWidth = 1920;
 const int kBottomDockMinimum = 130;
 const int kBottomDockMaximum = 260;
 
+// The application's settings file; a save that cannot be written is told in the application log.
 QSettings* openApplicationSettings()
 {
-    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                         QCoreApplication::applicationName());
+    return new DHSettings;
 }
 
 // Menu texts show "&" as a mnemonic marker; a name's own "&" must be doubled to show.

@@ -1,5 +1,8 @@
 #include "settingsmigration.h"
 
+#include "applog.h"
+#include "kvsettingsfile.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -50,7 +53,9 @@ bool SettingsMigration::migrateIfNeeded()
     // Recorded at once, so a crash before the first normal close cannot bring old values back
     // over settings changed in this session.
     target.setValue(QLatin1String(DoneKey), true);
-    target.sync();
+    const QString line = KVSettingsFile::syncAndCheck(target);
+    if (!line.isEmpty())
+        _AppLog::GetInstance()->WriteLogLine(line);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dhsettings.h"
 #include "kvappdatafolder.h"
+#include "logger.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
@@ -23,9 +25,11 @@ namespace {
 
 const char* const kAppLogPathKey = "Application/AppLogPath";
 
-bool writeLatin1(QFile& file, const QString& text)
+// All of the text, or false: a disk that fills up takes part of a write.
+bool writeLatin1(QIODevice& file, const QString& text)
 {
-    return file.write(text.toLatin1()) != -1;
+    const QByteArray bytes = text.toLatin1();
+    return file.write(bytes) == bytes.size();
 }
 
 bool finalSaveDone = false;
@@ -129,12 +133,22 @@ void _AppLog::SaveLog()
     const QString folder = getLogFolder();
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    QFile file(folder + QLatin1Char('/') + getLogFilename());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    writeLatin1(file, logDocument->toPlainText());
-    writeLatin1(file, tr("\n%1 ***** Application shutdown *****").arg(timeStamp()));
-    file.close();
+    // Written to a new file that replaces the old one only once all of it is written: a disk
+    // that fills up on the way keeps the last good log, and the daily log says why.
+    const QString path = folder + QLatin1Char('/') + getLogFilename();
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Text)
+        && writeLatin1(file, logDocument->toPlainText())
+        && writeLatin1(file, tr("\n%1 ***** Application shutdown *****").arg(timeStamp()))
+        // What is still buffered is written here: a failure while the file closes would go
+        // unnoticed by the commit.
+        && file.flush() && file.commit();
+    if (!saved) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        Logger::write(Logger::Warning, __FILE__, __LINE__, Q_FUNC_INFO, "Application log not saved to %s: %s",
+                      qUtf8Printable(QDir::toNativeSeparators(path)), qUtf8Printable(error));
+    }
 }
 
 void _AppLog::ClearLogLines(QWidget* parent)

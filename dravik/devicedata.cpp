@@ -127,6 +127,8 @@ bool DeviceData::attachKVDevice(KVDevice* device)
     text.hasLog = device->deviceHasTextLog();
     text.percent = device->deviceTextLogPercent(text.logPos, text.logSize);
     connect(this, &DeviceData::sigDeviceTextLogReStart, device, &KVDevice::sigDeviceTextLogReStart);
+    for (const LogTypes log : {LogTypeFast, LogTypeSlow, LogTypeMain, LogTypeText})
+        m_logs[log].stallReason = device->deviceLogStallReason(log);
 
     connect(device, &KVDevice::sigDevicePCBVersionChanged, this, &DeviceData::onKVDevicePCBVersionChanged);
     connect(device, &KVDevice::sigDeviceUserAreaChanged, this, &DeviceData::onKVDeviceUserAreaChanged);
@@ -152,6 +154,7 @@ bool DeviceData::attachKVDevice(KVDevice* device)
     connect(device, &KVDevice::sigDeviceTextLogStatusChanged, this, &DeviceData::onKVDeviceTextLogStatusChanged);
     connect(device, &KVDevice::sigCloudTextLogStatusChanged, this, &DeviceData::onKVCloudTextLogStatusChanged);
     connect(device, &KVDevice::sigCloudConnectedStatusChanged, this, &DeviceData::onKVCloudConnectedChanged);
+    connect(device, &KVDevice::sigDeviceLogStallChanged, this, &DeviceData::onKVDeviceLogStallChanged);
     connect(device, &KVDevice::sigDeviceUploadRequested, this, &DeviceData::onKVDeviceUploadRequested);
     connect(device, &KVDevice::sigDeviceUploadStarted, this, &DeviceData::onKVDeviceUploadStarted);
     connect(device, &KVDevice::sigDeviceUploadProgress, this, &DeviceData::onKVDeviceUploadProgress);
@@ -474,6 +477,26 @@ void DeviceData::logStatusChanged(LogTypes logType, double percent, quint32 logP
             setOptimized(logType, true);
         }
     }
+}
+
+void DeviceData::onKVDeviceLogStallChanged(KVDevice* device, LogTypes log, QString reason)
+{
+    Q_UNUSED(device)
+    if (log < LogTypeFast || log > LogTypeText)
+        return;
+    tLogStatus& status = m_logs[log];
+    if (status.stallReason == reason)
+        return;
+    // Told once when it stops; a new reason while it stays stopped is only shown.
+    if (status.stallReason.isEmpty()) {
+        // One multi-argument call: a "%" in a port name must not be taken for a placeholder.
+        _AppLog::GetInstance()->WriteLogLine(tr("%1 download stopped on %2, address %3, %4: %5")
+                                                 .arg(KVHandler::GetLogTypeName(log), m_pipeName,
+                                                      QString::number(m_deviceId),
+                                                      KVHandler::GetModuleTypeStr(m_deviceType, m_sysType), reason));
+    }
+    status.stallReason = reason;
+    emit sigDataChanged(this, kLogColumn[log]);
 }
 
 void DeviceData::onKVCloudFastLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize,

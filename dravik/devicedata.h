@@ -66,6 +66,9 @@ public:
         quint64 cloudPos = 0;
         quint64 cloudSize = 0;
         bool cloudActive = false;
+        // Why the download makes no progress, as the device-log store tells it; empty while it
+        // runs. The log's cells show the stop.
+        QString stallReason;
         QString saveFilename;
         QString saveViewFilename;
         QAction* actSave = nullptr;
@@ -192,6 +195,8 @@ public slots:
     void onKVCloudMainLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize, bool active);
     void onKVCloudTextLogStatusChanged(KVDevice* device, double percent, quint64 cloudPos, quint64 cloudSize, bool active);
     void onKVCloudConnectedChanged(KVDevice* device, KVCloudConnection::tCloudConnectionState state, QString message);
+    // A download stopped (written once to the application log) or moves again.
+    void onKVDeviceLogStallChanged(KVDevice* device, LogTypes log, QString reason);
     void onKVDeviceUploadRequested(KVDevice* device);
     void onKVDeviceUploadStarted(KVDevice* device);
     void onKVDeviceUploadProgress(KVDevice* device, int percent);

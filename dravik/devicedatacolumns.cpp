@@ -68,6 +68,8 @@ QVariant DeviceData::extensionColumnData(int columnId, int role)
 QString DeviceData::logToolTip(const tLogStatus& status) const
 {
     QString text;
+    if (!status.stallReason.isEmpty())
+        text += tr("Download stopped: %1\r\n").arg(status.stallReason);
     if (status.savePending || status.saveViewPending)
         text += tr("Collect and Save\r\n");
     else if (status.collect)
@@ -201,6 +203,9 @@ QVariant DeviceData::columnData(int columnId, int role)
         case 41:
         case 42:
         case 43:
+            // A download that makes no progress says so before anything else.
+            if (!logState->stallReason.isEmpty())
+                return image("StopRed_16.png");
             if (logState->savePending || logState->saveViewPending)
                 return image("LogCollectSave_16.png");
             if (logState->collect)

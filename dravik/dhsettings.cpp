@@ -1,5 +1,8 @@
 #include "dhsettings.h"
 
+#include "applog.h"
+#include "kvsettingsfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -9,7 +12,14 @@ DHSettings::DHSettings(QObject* parent)
 {
 }
 
-DHSettings::~DHSettings() = default;
+DHSettings::~DHSettings()
+{
+    // Written now rather than by the base destructor, so that a file that cannot be written is
+    // told in the application log.
+    const QString line = KVSettingsFile::syncAndCheck(*this);
+    if (!line.isEmpty() && QCoreApplication::instance())
+        _AppLog::GetInstance()->WriteLogLine(line);
+}
 
 QString DHSettings::organizationName()
 {

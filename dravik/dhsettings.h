@@ -6,7 +6,9 @@
 
 // The application's per-user settings file (INI format, user scope, the organisation and
 // application names set on the application object: "Orvane" and "Halvio" in the main program),
-// where the library, the extensions and the synchronisers keep their keys.
+// where the library, the extensions and the synchronisers keep their keys. What was changed is
+// written when the object goes; a file that cannot be written gets one line in the application
+// log.
 class DRAVIK_EXPORT DHSettings : public QSettings
 {
     Q_OBJECT

@@ -134,6 +134,15 @@ public:
     bool deviceIsOptimizedMainLogDownload() const;
     bool deviceIsOptimizedTextLogDownload() const;
     bool deviceIsOptimizedLogDownload() const;
+    // Record reads of the log that failed one after the other since its last record came, and
+    // the status of the latest of them (RegGetSuccessful when none failed).
+    int deviceLogFailedReads(LogTypes log, RegGetStatusTypes& lastStatus) const;
+    // The register a log's records are read from: 0x87 for the fast and main logs, 0x8B for the
+    // slow and text logs.
+    static quint8 logRecordRegister(LogTypes log);
+    // Why the log's download makes no progress, as the device-log store last told it; empty
+    // while it runs.
+    QString deviceLogStallReason(LogTypes log) const;
 
     // Scheduler: the register to service next for this device, or null.
     KVRegister* getProcessRegister();
@@ -217,6 +226,8 @@ signals:
     void sigDeviceSlowLogOptimizedChanged(KVDevice* device, bool optimized);
     void sigDeviceMainLogOptimizedChanged(KVDevice* device, bool optimized);
     void sigDeviceTextLogOptimizedChanged(KVDevice* device, bool optimized);
+    // The log's download stopped making progress (reason: why) or moves again (empty reason).
+    void sigDeviceLogStallChanged(KVDevice* device, LogTypes log, QString reason);
 
     void sigDeviceFastLogStatus(KVDevice* device, QString uniqueId, quint32 headIndex, quint32 tailIndex,
                                 quint32 logLastIndex, bool success);
@@ -292,6 +303,10 @@ public slots:
     void setDeviceOptimizedSlowLogDownload(bool optimize);
     void setDeviceOptimizedMainLogDownload(bool optimize);
     void setDeviceOptimizedTextLogDownload(bool optimize);
+
+    // The device-log store tells that a log's download stopped making progress, and why; an
+    // empty reason tells that it moves again. Emits sigDeviceLogStallChanged on a change.
+    void setDeviceLogStalled(LogTypes log, QString reason);
 
     // Relays of the cloud link.
     void setCloudStatusFastLogUpload(double percent, quint64 cloudPos, quint64 cloudSize, bool active);
@@ -385,6 +400,10 @@ private:
         double percent = 0.0;
         quint32 position = 0;
         quint32 size = 0;
+        // Record reads that failed since the last record came, and how the latest one did.
+        int failedReads = 0;
+        RegGetStatusTypes lastReadFailure = RegGetSuccessful;
+        QString stallReason; // of the log on this channel
     };
 
     void init(quint8 address, quint16 moduleType, bool live, bool enabled, const QString& description);

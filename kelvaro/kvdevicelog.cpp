@@ -127,6 +127,37 @@ bool KVDevice::deviceIsOptimizedLogDownload() const
     return m_primary.optimized || m_secondary.optimized;
 }
 
+int KVDevice::deviceLogFailedReads(LogTypes log, RegGetStatusTypes& lastStatus) const
+{
+    QReadLocker locker(&m_lock);
+    const LogChannel& ch = channel(log);
+    lastStatus = ch.lastReadFailure;
+    return ch.failedReads;
+}
+
+quint8 KVDevice::logRecordRegister(LogTypes log)
+{
+    return isPrimary(log) ? 0x87 : 0x8B;
+}
+
+QString KVDevice::deviceLogStallReason(LogTypes log) const
+{
+    QReadLocker locker(&m_lock);
+    return channel(log).stallReason;
+}
+
+void KVDevice::setDeviceLogStalled(LogTypes log, QString reason)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        QString& current = channel(log).stallReason;
+        if (current == reason)
+            return;
+        current = reason;
+    }
+    emit sigDeviceLogStallChanged(this, log, reason);
+}
+
 void KVDevice::requestLogStatus(LogTypes log)
 {
     QWriteLocker locker(&m_lock);

@@ -4,10 +4,12 @@
 
 #include "kvcontroller.h"
 #include "kvdevice.h"
+#include "kvhandler.h"
 #include "kvlogging.h"
 #include "kvlogrecordwriter.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 
 KVDeviceLogger::KVDeviceLogger(KVController* controller, QObject* parent)
@@ -47,10 +49,12 @@ void KVDeviceLogger::slotStartDeviceLogging()
             m_databaseOpen = true;
             qCDebug(lcKvDeviceLog) << m_connectionName << "opened" << m_databasePath;
             m_writer.reset(new KVLogRecordWriter(
-                m_databasePath, m_writerConnectionName, [this](LogTypes type, const QString& uniqueId, uint logIndex) {
+                m_databasePath, m_writerConnectionName,
+                [this](LogTypes type, const QString& uniqueId, uint logIndex, const QString& error) {
                     // From the writer's thread, which ends before the logger does.
                     QMetaObject::invokeMethod(
-                        this, [this, type, uniqueId, logIndex] { recordNotStored(type, uniqueId, logIndex); },
+                        this,
+                        [this, type, uniqueId, logIndex, error] { recordNotStored(type, uniqueId, logIndex, error); },
                         Qt::QueuedConnection);
                 }));
             if (!m_writer->start())
@@ -106,14 +110,78 @@ bool KVDeviceLogger::queueRecord(LogTypes type, const QString& uniqueId, uint lo
     return true;
 }
 
-void KVDeviceLogger::recordNotStored(LogTypes type, const QString& uniqueId, uint logIndex)
+void KVDeviceLogger::recordNotStored(LogTypes type, const QString& uniqueId, uint logIndex, const QString& error)
 {
     qCDebug(lcKvDeviceLog) << m_connectionName << "record not stored" << uniqueId << int(type) << logIndex;
     KVLoggerData* entry = getLogVariabels(type, uniqueId);
     if (entry->logState == KVLoggerData::LogDownloading)
         entry->logState = KVLoggerData::LogReady;
+    // The device hears of it with the next report or record of this log.
+    storeFailed(entry, error);
     if (m_writer)
         m_writer->resume(type, uniqueId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stalls
+
+namespace {
+
+QString readFailureText(RegGetStatusTypes status)
+{
+    switch (status) {
+    case RegGetBusy:
+        return KVDeviceLogger::tr("busy");
+    case RegGetNacked:
+        return KVDeviceLogger::tr("nacked");
+    case RegGetCRCError:
+        return KVDeviceLogger::tr("CRC error");
+    case RegGetTimeout:
+    case RegGetEmergencyTimeout:
+        return KVDeviceLogger::tr("time-out");
+    case RegGetComError:
+        return KVDeviceLogger::tr("communication error");
+    default:
+        return KVHandler::GetStatusMessage(status);
+    }
+}
+
+} // namespace
+
+void KVDeviceLogger::storeFailed(KVLoggerData* entry, const QString& error)
+{
+    entry->storeStalled = true;
+    entry->stallReason = error.isEmpty() ? tr("the record could not be stored") : error;
+}
+
+void KVDeviceLogger::checkReads(LogTypes type, KVDevice* device, KVLoggerData* entry)
+{
+    // Only a record asked for that did not come tells of the reads.
+    if (!device || !entry->stallReason.isEmpty()
+        || (entry->logState != KVLoggerData::LogVerifying && entry->logState != KVLoggerData::LogDownloading))
+        return;
+    RegGetStatusTypes status = RegGetSuccessful;
+    if (device->deviceLogFailedReads(type, status) < StalledReads)
+        return;
+    entry->stallReason = tr("reads of register 0x%1 keep failing (%2)")
+                             .arg(QString::number(KVDevice::logRecordRegister(type), 16).toUpper(),
+                                  readFailureText(status));
+}
+
+void KVDeviceLogger::moved(LogTypes type, KVDevice* device, KVLoggerData* entry, bool stored)
+{
+    if (entry->storeStalled && !stored)
+        return; // the reads answer, but the store still refuses
+    entry->storeStalled = false;
+    entry->stallReason.clear();
+    if (device)
+        device->setDeviceLogStalled(type, QString());
+}
+
+void KVDeviceLogger::tellStall(LogTypes type, KVDevice* device, KVLoggerData* entry)
+{
+    if (device && !entry->stallReason.isEmpty())
+        device->setDeviceLogStalled(type, entry->stallReason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,6 +418,8 @@ void KVDeviceLogger::handleLogStatus(LogTypes type, KVDevice* device, QString un
     if (!controller)
         return;
     KVLoggerData* entry = getLogVariabels(type, uniqueId);
+    const auto tell = qScopeGuard([&] { tellStall(type, device, entry); });
+    checkReads(type, device, entry);
     entry->logLastIndex = logLastIndex;
     if (!success) {
         entry->logState = KVLoggerData::LogStatusFailed;
@@ -455,6 +525,7 @@ void KVDeviceLogger::handleLogSave(LogTypes type, KVDevice* device, QString uniq
     if (!controller)
         return;
     KVLoggerData* entry = getLogVariabels(type, uniqueId);
+    const auto tell = qScopeGuard([&] { tellStall(type, device, entry); });
     const uint last = entry->logLastIndex;
     const uint end = endIndex(type, headIndex, last, recordData.size());
     const auto nextAfter = [&](uint index) {
@@ -473,6 +544,7 @@ void KVDeviceLogger::handleLogSave(LogTypes type, KVDevice* device, QString uniq
 
     switch (entry->logState) {
     case KVLoggerData::LogVerifying: {
+        moved(type, device, entry, false); // a record came: the reads answer
         QByteArray stored;
         if (!readLogRecord(type, uniqueId, recordIndex, stored)) {
             if (recordIndex == entry->verifyIndex) {
@@ -523,9 +595,16 @@ void KVDeviceLogger::handleLogSave(LogTypes type, KVDevice* device, QString uniq
             return;
         }
         // Queued for the writer, the record counts as saved: a failure stops the download when
-        // the writer reports it, and the records queued behind it are not stored.
-        const bool saved = queueRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData)
-            || saveLogRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData);
+        // the writer reports it, and the records queued behind it are not stored. After the store
+        // refused one, each record is stored here, at once, until the store takes one again.
+        const bool saved = entry->storeStalled
+            ? saveLogRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData)
+            : queueRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData)
+                || saveLogRecord(type, uniqueId, recordIndex, end, tailIndex, last, recordData);
+        if (saved)
+            moved(type, device, entry, true);
+        else
+            storeFailed(entry, m_lastStoreError);
         if (!saved || recordIndex == end) {
             entry->logState = KVLoggerData::LogReady;
             progress();

@@ -41,6 +41,10 @@ public:
     uint verifyIndex = 0;
     // The index asked for to be stored next (state LogDownloading).
     uint downloadIndex = 0;
+    // Why the download makes no progress (the device is told); empty while it runs. While the
+    // store refused a record, records are stored here, one by one, until one is stored again.
+    QString stallReason;
+    bool storeStalled = false;
 };
 
 // Device-log downloader of one port. The port controller moves it into a thread of its own and
@@ -55,11 +59,19 @@ public:
 // in a thread of its own, one transaction per record and in order; the next record is asked
 // for as soon as this one is queued there. Every read of the stored copy first waits for the
 // writer, so the state machine always sees what it has stored.
+//
+// A download that stops making progress, because the store refuses its records (a full disk)
+// or because the reads of the log's record register keep failing, is told to the device once,
+// with the reason (the device tree shows it and writes it to the application log); the download
+// goes on trying at every status report, and the device is told again when it moves.
 class KELVARO_EXPORT KVDeviceLogger : public QObject
 {
     Q_OBJECT
 
 public:
+    // Record reads that fail one after the other before a download counts as stalled.
+    static constexpr int StalledReads = 3;
+
     KVDeviceLogger(KVController* controller, QObject* parent = nullptr);
     ~KVDeviceLogger() override;
 
@@ -167,7 +179,14 @@ private:
                      uint lastIndex, const QByteArray& recordData);
     // The writer could not store a record of this log: its download stops until the next status
     // report evaluates the stored copy again.
-    void recordNotStored(LogTypes type, const QString& uniqueId, uint logIndex);
+    void recordNotStored(LogTypes type, const QString& uniqueId, uint logIndex, const QString& error);
+    // Stall bookkeeping: the store refused a record; an asked record did not come (reads that
+    // keep failing stall the download); the reads or the store moved again. The device is told
+    // of a change.
+    void storeFailed(KVLoggerData* entry, const QString& error);
+    void checkReads(LogTypes type, KVDevice* device, KVLoggerData* entry);
+    void moved(LogTypes type, KVDevice* device, KVLoggerData* entry, bool stored);
+    static void tellStall(LogTypes type, KVDevice* device, KVLoggerData* entry);
 
     QPointer<KVController> controller;
     QString m_connectionName;
@@ -176,6 +195,7 @@ private:
     QSqlDatabase database;
     std::atomic<bool> m_databaseOpen { false };
     std::unique_ptr<KVLogRecordWriter> m_writer;
+    QString m_lastStoreError; // of the latest saveLogRecord that failed
 
     QHash<QString, KVLoggerData*> fastLogData;
     QHash<QString, KVLoggerData*> slowLogData;

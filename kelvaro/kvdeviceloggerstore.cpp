@@ -142,11 +142,12 @@ bool KVDeviceLogger::updateCloudIndex(LogTypes type, QString uniqueId, uint runt
 bool KVDeviceLogger::saveLogRecord(LogTypes type, QString uniqueId, uint logIndex, uint endIndex, uint tailIndex,
                                    uint lastIndex, QByteArray recordData)
 {
+    m_lastStoreError.clear();
     if (!storeReady())
         return false;
     QString error;
     if (KVLogStore::saveRecord(database, int(type), uniqueId, logIndex, endIndex, tailIndex, lastIndex, recordData,
-                               error))
+                               error, &m_lastStoreError))
         return true;
     if (!error.isEmpty())
         logFailure("saveLogRecord", error + QLatin1Char(' ') + error);

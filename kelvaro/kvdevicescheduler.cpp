@@ -567,7 +567,10 @@ void KVDevice::deliverRecord(LogTypes log, quint32 head, quint32 tail, const QBy
 {
     {
         QWriteLocker locker(&m_lock);
-        channel(log).recordDelivered = now();
+        LogChannel& ch = channel(log);
+        ch.recordDelivered = now();
+        ch.failedReads = 0;
+        ch.lastReadFailure = RegGetSuccessful;
     }
     emitLogRead(log, head, tail, m_recordIndex, record);
 }
@@ -671,7 +674,13 @@ bool KVDevice::recordResult(LogTypes log)
         return false;
     }
     }
-    // Any other failure drops the record.
+    // Any other failure drops the record; the log store learns of reads that keep failing.
+    {
+        QWriteLocker locker(&m_lock);
+        LogChannel& ch = channel(log);
+        ++ch.failedReads;
+        ch.lastReadFailure = status;
+    }
     m_processStep = kStepNormal;
     return false;
 }

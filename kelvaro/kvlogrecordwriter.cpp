@@ -112,13 +112,14 @@ void KVLogRecordWriter::run()
                 m_failedLogs.remove(key);
             } else if (!m_failedLogs.contains(key)) {
                 QString error;
+                QString reason;
                 if (!KVLogStore::saveRecord(db, int(r.type), r.uniqueId, r.logIndex, r.endIndex, r.tailIndex,
-                                            r.lastIndex, r.data, error)) {
+                                            r.lastIndex, r.data, error, &reason)) {
                     if (!error.isEmpty())
                         qCDebug(lcKvDeviceLog) << "saveLogRecord" << m_connectionName << error << error;
                     m_failedLogs.insert(key);
                     if (m_failed)
-                        m_failed(r.type, r.uniqueId, r.logIndex);
+                        m_failed(r.type, r.uniqueId, r.logIndex, reason);
                 }
             }
 

@@ -38,8 +38,9 @@ public:
         uint lastIndex = 0;
         QByteArray data;
     };
-    // Called in the writer's thread for each record not stored (not for those dropped after it).
-    using tFailed = std::function<void(LogTypes type, const QString& uniqueId, uint logIndex)>;
+    // Called in the writer's thread for each record not stored (not for those dropped after it),
+    // with the store's error text.
+    using tFailed = std::function<void(LogTypes type, const QString& uniqueId, uint logIndex, const QString& error)>;
 
     // At most this many records wait; a further one waits for room.
     static constexpr int MaxQueued = 256;

@@ -9,9 +9,25 @@
 #include <QVariant>
 #include <QVector>
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <algorithm>
 
 namespace {
+
+struct WriteHook
+{
+    QMutex mutex;
+    std::function<void(QSqlDatabase&)> hook;
+};
+
+WriteHook& writeHook()
+{
+    // Never destroyed: record writers may still run while the process ends.
+    static WriteHook* const state = new WriteHook;
+    return *state;
+}
 
 bool selectRecord(QSqlQuery& query, int logType, const QString& uniqueId, uint logIndex)
 {
@@ -198,9 +214,17 @@ bool numberCloudIndexes(QSqlDatabase& db, int logType, const QString& uniqueId, 
 }
 
 bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, uint endIndex,
-                uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error)
+                uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error, QString* reason)
 {
     error.clear();
+    QSqlError failure;
+    std::function<void(QSqlDatabase&)> hook;
+    {
+        QMutexLocker locker(&writeHook().mutex);
+        hook = writeHook().hook;
+    }
+    if (hook)
+        hook(db);
     uint runtime = 0;
     uint runtimeSeq = 0;
     qint64 cloudIndex = -1;
@@ -223,22 +247,36 @@ bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint log
         query.bindValue(QStringLiteral(":LogData"), recordData);
         ok = ok && query.exec();
         if (!ok)
-            error = query.lastError().text();
+            failure = query.lastError();
     }
     if (ok) {
         ok = execStatus(query, logType, uniqueId, logIndex, endIndex, tailIndex, lastIndex);
         if (!ok)
-            error = query.lastError().text();
+            failure = query.lastError();
     }
     if (ok) {
         if (db.commit())
             return true;
-        error = db.lastError().text();
+        failure = db.lastError();
     }
     db.rollback();
+    if (failure.isValid())
+        error = failure.text();
     if (error.isEmpty())
         error = QStringLiteral("not stored");
+    if (reason) {
+        // The database's own words ("database or disk is full"), without the driver's.
+        *reason = failure.databaseText().trimmed();
+        if (reason->isEmpty())
+            *reason = error;
+    }
     return false;
+}
+
+void setWriteHook(std::function<void(QSqlDatabase&)> hook)
+{
+    QMutexLocker locker(&writeHook().mutex);
+    writeHook().hook = std::move(hook);
 }
 
 } // namespace KVLogStore

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "kelvaro_global.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
 
 // Reads and writes of the device-log database shared by its users (the log handler's export,
 // each port's downloader and its record writer), each on its own connection. Every value is
@@ -43,8 +47,14 @@ bool numberCloudIndexes(QSqlDatabase& db, int logType, const QString& uniqueId, 
 
 // Stores one record with its run-time stamp, the cloud numbering of earlier run times and the
 // log's status row (position logIndex, head endIndex) in one transaction: all or nothing. False
-// when it is not stored; error is empty when the transaction did not even start.
+// when it is not stored; error is empty when the transaction did not even start. reason, when
+// given, receives the database's own words for a failure that is told to the user.
 bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, uint endIndex,
-                uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error);
+                uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error,
+                QString* reason = nullptr);
+
+// A seam for tests: called with the connection, in its thread, before each record is stored
+// (saveRecord), whichever downloader or record writer stores it. Null (the default) calls nothing.
+KELVARO_EXPORT void setWriteHook(std::function<void(QSqlDatabase&)> hook);
 
 } // namespace KVLogStore

@@ -1,7 +1,9 @@
 #include "kvpipelisthandler.h"
 
+#include "kvhandler.h"
 #include "kvhostaddress.h"
 #include "kvserialportwatch.h"
+#include "kvsettingsfile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -728,5 +730,9 @@ void KVPipeListHandler::SaveSettings()
     settings.setValue(QStringLiteral("SpecificScanEndAddr"), int(specificScanEndAddr));
     settings.endGroup();
 
-    settings.sync();
+    const QString line = KVSettingsFile::syncAndCheck(settings);
+    if (!line.isEmpty()) {
+        if (auto* handler = qobject_cast<KVHandler*>(parent()))
+            handler->writeLogMessage(line);
+    }
 }

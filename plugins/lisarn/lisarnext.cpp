@@ -4,6 +4,7 @@
 #include "controllerdata.h"
 #include "devicedata.h"
 #include "devicehandlerdata.h"
+#include "dhsettings.h"
 #include "hostpanellink.h"
 #include "indicatorbutton.h"
 #include "kvcontroller.h"
@@ -281,8 +282,7 @@ void LisarnExt::readSettings()
 
 void LisarnExt::writeSettings()
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                       QCoreApplication::applicationName());
+    DHSettings settings;
     const QString base = m_settingsPrefix + m_uniqueId;
     settings.setValue(base + "/viewPowerlock", m_viewPowerlock);
     settings.setValue(base + "/viewSystemInfo", m_viewSystemInfo);

@@ -1,3 +1,4 @@
+#include "abstractappender.h"
 #include "applog.h"
 #include "dhsettings.h"
 
@@ -9,6 +10,59 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// The daily log's entries, as the program's file appender would receive them.
+class DailyLogRecord : public AbstractAppender
+{
+public:
+    QStringList entries;
+
+protected:
+    void append(const QDateTime&, Logger::LogLevel level, const char*, int, const char*,
+                const QString& message) override
+    {
+        entries.append(Logger::levelToString(level) + QLatin1Char(' ') + message);
+    }
+};
+
+DailyLogRecord* dailyLog = nullptr; // owned by the logger
+
+#ifdef Q_OS_UNIX
+// While it lives, no file of this process grows beyond bytes: a write past that point fails,
+// whoever runs the test (root too), as on a disk that has filled up.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+#endif
+
+} // namespace
 
 // The process-wide application log. The document is emptied before each case; the log file
 // lies in this test's own data folder.
@@ -26,6 +80,7 @@ private slots:
     void workerThreadLines();
     void saveWritesOneShutdownLine();
     void lineQueuedBeforeSaveIsNotSaved();
+    void failedSaveKeepsTheLastGoodFile();
     void saveAs_data();
     void saveAs();
     void saveAsStartsInAnExistingFolder_data();
@@ -58,6 +113,8 @@ void TestAppLog::initTestCase()
     QVERIFY(!doc()->isUndoRedoEnabled());
     QCOMPARE(log()->getLogFilename(), QCoreApplication::applicationName() + QStringLiteral(".log"));
     QVERIFY(log()->getLogFolder().startsWith(QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME"))));
+    dailyLog = new DailyLogRecord;
+    Logger::registerAppender(dailyLog);
 }
 
 void TestAppLog::init()
@@ -158,6 +215,49 @@ void TestAppLog::lineQueuedBeforeSaveIsNotSaved()
     log()->SaveLog();
     QVERIFY(!readFile(logPath()).contains(QStringLiteral("too late")));
     QTRY_VERIFY(doc()->toPlainText().contains(QStringLiteral("too late")));
+}
+
+void TestAppLog::failedSaveKeepsTheLastGoodFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a limit on the size of the files a process writes");
+#else
+    QDir().mkpath(log()->getLogFolder());
+    const QByteArray lastGood =
+        "2020-01-01 00:00:00 an earlier session\n2020-01-01 00:00:09 ***** Application shutdown *****";
+    {
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(lastGood), qint64(lastGood.size()));
+    }
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.append(QStringLiteral("2020-01-02 00:00:00 this session, line %1").arg(i));
+    doc()->setPlainText(lines.join(QLatin1Char('\n')));
+    dailyLog->entries.clear();
+
+    {
+        FileSizeLimit diskFull(1024); // the new log holds about 9000 bytes
+        QVERIFY(diskFull.isSet());
+        log()->SaveLog();
+    }
+
+    QFile file(logPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), lastGood);
+    // Nothing of the failed attempt is left beside it.
+    QCOMPARE(QDir(log()->getLogFolder()).entryList({log()->getLogFilename() + QLatin1Char('*')}, QDir::Files),
+             QStringList{log()->getLogFilename()});
+    QCOMPARE(dailyLog->entries.size(), 1);
+    QVERIFY2(dailyLog->entries.first().startsWith(QStringLiteral("Warning Application log not saved to ")),
+             qPrintable(dailyLog->entries.first()));
+    QVERIFY(dailyLog->entries.first().contains(QDir::toNativeSeparators(logPath())));
+
+    // With room again, the next save replaces it.
+    log()->SaveLog();
+    QVERIFY(readFile(logPath()).contains(QStringLiteral("this session, line 200\n")));
+    QCOMPARE(dailyLog->entries.size(), 1);
+#endif
 }
 
 void TestAppLog::saveAs_data()

@@ -78,6 +78,7 @@ private slots:
     void logSaveGovernsCollect();
     void logStatusRepeatedStillDrivesSave();
     void logRestartRelayed();
+    void logStopToldOnce();
 
     void proposedLogFileName_data();
     void proposedLogFileName();
@@ -192,6 +193,8 @@ void TestDeviceData::apply(const QString& steps)
         else if (key == "cloud")
             emit d->sigCloudConnectedStatusChanged(d, KVCloudConnection::tCloudConnectionState(v.at(0).toInt()),
                                                    v.value(1));
+        else if (key == "stallFast")
+            d->setDeviceLogStalled(LogTypeFast, value);
         else if (key == "collectFast")
             item->onFastLogCollect();
         else if (key == "speed")
@@ -436,6 +439,9 @@ void TestDeviceData::cellImages_data()
     QTest::newRow("locked") << 34 << "" << "Locked_16.png";
     QTest::newRow("log idle") << 40 << "hasFast=1" << "";
     QTest::newRow("log collecting") << 40 << "hasFast=1;collectFast" << "LogDownload_16.png";
+    QTest::newRow("log collecting, stopped") << 40 << "hasFast=1;collectFast;stallFast=database or disk is full"
+                                             << "StopRed_16.png";
+    QTest::newRow("log moves again") << 40 << "hasFast=1;stallFast=database or disk is full;stallFast=" << "";
     QTest::newRow("cloud disconnected") << 48 << "" << "";
     QTest::newRow("cloud connected") << 48 << "cloud=3,up" << "Cloud_16.png";
     QTest::newRow("no primary") << 58 << "" << "";
@@ -684,6 +690,38 @@ void TestDeviceData::logRestartRelayed()
     item->onTextLogReStart();
     QCOMPARE(restart.size(), 1);
     QCOMPARE(restart.at(0).at(1).toString(), bus->uniqueId());
+}
+
+void TestDeviceData::logStopToldOnce()
+{
+    QSignalSpy appLog(_AppLog::GetInstance(), &_AppLog::sigWriteLogLine);
+    QSignalSpy cells(item, &DHDataItem::sigDataChanged);
+    apply("hasFast=1;fastLog=40,4,10,1");
+    cells.clear();
+
+    apply("stallFast=database or disk is full;stallFast=reads of register 0x87 keep failing (time-out)");
+    QCOMPARE(appLog.size(), 1);
+    QCOMPARE(appLog.at(0).at(0).toString(),
+             QString("Fast log download stopped on P1, address 5, %1: database or disk is full")
+                 .arg(KVHandler::GetModuleTypeStr(0x61, 0)));
+    QCOMPARE(item->columnData(40, Qt::ToolTipRole),
+             QVariant("Download stopped: reads of register 0x87 keep failing (time-out)\r\nposition 4 of 10"));
+    QCOMPARE(cells.size(), 2);
+    QCOMPARE(cells.last().at(1).toInt(), 40);
+
+    // Moving again: the stop goes from the cell, and nothing is written.
+    apply("stallFast=");
+    QCOMPARE(item->columnData(40, Qt::ToolTipRole), QVariant("position 4 of 10"));
+    QVERIFY(!item->columnData(40, Qt::DecorationRole).isValid());
+    QCOMPARE(appLog.size(), 1);
+
+    // A later stop is told again; an item made while a log is stopped shows it.
+    apply("stallFast=database or disk is full");
+    QCOMPARE(appLog.size(), 2);
+    DeviceData* second = tree->createDeviceData("P2", 5, 0x61);
+    QVERIFY(second->attachKVDevice(bus.get()));
+    QVERIFY(
+        second->columnData(40, Qt::ToolTipRole).toString().startsWith("Download stopped: database or disk is full"));
 }
 
 void TestDeviceData::proposedLogFileName_data()

@@ -7,6 +7,7 @@
 #include "kvdevicelogger.h"
 #include "kvhandler.h"
 #include "kvloghandler.h"
+#include "kvlogstore.h"
 #include "simbus.h"
 #include "simlogdevice.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -187,6 +190,7 @@ private slots:
     void verificationFindingNothingDownloadsFromTail();
     void lateRecordsAreNotStoredAgain();
     void failedWriteStopsTheDownloadWithoutAGap();
+    void fullStoreStopsOnceAndResumes();
 
     void fourLogsDownloadedWithProgress();
     void wrappedRingAsksOnlyItsRange();
@@ -195,6 +199,7 @@ private slots:
     void gateHoldsMainLogOfQuirkTypes();
     void quotedSerialStoredAndRestarted();
     void killedDownloadResumes();
+    void failingReadsStopOnceAndResume();
 
 private:
     // A facade with an open database and a logger on a controller that is never opened.
@@ -651,6 +656,85 @@ void TestKVDeviceLogger::failedWriteStopsTheDownloadWithoutAGap()
     QCOMPARE(raw.records(id, 0).value(3), fastRecord(3));
 }
 
+void TestKVDeviceLogger::fullStoreStopsOnceAndResumes()
+{
+    FastLogStore fx;
+    KVDeviceLogger& logger = *fx.store.logger;
+    KVDevice& device = fx.device;
+    const QString id = device.uniqueId();
+    QSignalSpy stalls(&device, &KVDevice::sigDeviceLogStallChanged);
+    // Before every record it stores, each connection takes the store's size limit in pages
+    // (0: none); the store is full as soon as a record needs a page more.
+    std::atomic<int> pageLimit { 0 };
+    KVLogStore::setWriteHook([&pageLimit](QSqlDatabase& db) {
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pageLimit ? pageLimit.load() : 1073741823));
+    });
+    const auto unhook = qScopeGuard([] { KVLogStore::setWriteHook(nullptr); });
+
+    constexpr uint kRecords = 1000;
+    constexpr uint kHead = kRecords + 1;
+    constexpr uint kLast = 5000;
+    logger.slotDeviceFastLogStatus(&device, id, kHead, 1, kLast, true);
+    logger.slotDeviceFastLogStatus(&device, id, kHead, 1, kLast, true);
+    QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogDownloading));
+    {
+        QSqlQuery pages(fx.raw.db());
+        QVERIFY(pages.exec("PRAGMA page_count") && pages.next());
+        pageLimit = pages.value(0).toInt();
+    } // no read left open on the test's connection
+
+    // The records come as the logger asks for them, until the store refuses one.
+    uint next = 1;
+    const auto feed = [&](uint to) {
+        for (; next <= to && logger.getLogState(LogTypeFast, id) == KVLoggerData::LogDownloading; ++next)
+            logger.slotDeviceFastLogSave(&device, id, kHead, 1, next, fastRecord(next));
+    };
+    feed(kRecords);
+    // Every record is through the writer, which reported the one it could not store.
+    logger.waitForStore();
+    QCoreApplication::sendPostedEvents(&logger);
+    QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogReady));
+    const uint kept = uint(fx.raw.count(id, 0));
+    QVERIFY2(kept > 0 && kept < kRecords, qPrintable(QString::number(kept)));
+    QCOMPARE(fx.raw.status(id, 0).value(0), qint64(kept));
+    const QMap<uint, QByteArray> before = fx.raw.records(id, 0);
+    QCOMPARE(before.firstKey(), 1u);
+    QCOMPARE(before.lastKey(), kept);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(it.value(), fastRecord(it.key()));
+
+    // Told with the next report, once, with the store's own words; every report tries again.
+    for (int round = 0; round < 3; ++round) {
+        logger.slotDeviceFastLogStatus(&device, id, kHead, 1, kLast, true);
+        QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogVerifying));
+        next = kept;
+        logger.slotDeviceFastLogSave(&device, id, kHead, 1, next++, fastRecord(kept));
+        feed(kRecords);
+        QCOMPARE(logger.getLogState(LogTypeFast, id), int(KVLoggerData::LogReady));
+        QCOMPARE(stalls.size(), 1);
+    }
+    QCOMPARE(stalls.first().at(1).value<LogTypes>(), LogTypeFast);
+    QCOMPARE(stalls.first().at(2).toString(), QStringLiteral("database or disk is full"));
+    QCOMPARE(device.deviceLogStallReason(LogTypeFast), QStringLiteral("database or disk is full"));
+    QCOMPARE(uint(fx.raw.count(id, 0)), kept);
+
+    // Room again: the next record is stored, the download runs again and completes.
+    pageLimit = 0;
+    logger.slotDeviceFastLogStatus(&device, id, kHead, 1, kLast, true);
+    next = kept;
+    logger.slotDeviceFastLogSave(&device, id, kHead, 1, next++, fastRecord(kept));
+    logger.slotDeviceFastLogSave(&device, id, kHead, 1, next++, fastRecord(kept + 1));
+    QCOMPARE(stalls.size(), 2);
+    QCOMPARE(stalls.last().at(2).toString(), QString());
+    feed(kRecords);
+    QCOMPARE(next, kRecords + 1);
+    logger.waitForStore();
+    QCOMPARE(uint(fx.raw.count(id, 0)), kRecords);
+    QCOMPARE(fx.raw.status(id, 0).value(0), qint64(kRecords));
+    QCOMPARE(fx.raw.records(id, 0).value(kRecords), fastRecord(kRecords));
+    QCOMPARE(stalls.size(), 2);
+}
+
 // ---- Downloads from the simulator -------------------------------------------------------------
 
 QSharedPointer<SimLogDevice> TestKVDeviceLogger::addLogDevice(ControllerFixture& fx, quint8 address, quint16 type,
@@ -1063,6 +1147,53 @@ void TestKVDeviceLogger::killedDownloadResumes()
     QVERIFY(last.waitForFinished(5000));
     checkIntact(&stored);
     QCOMPARE(stored, kKillRecords);
+}
+
+void TestKVDeviceLogger::failingReadsStopOnceAndResume()
+{
+    ControllerFixture fx;
+    SimLogDevice::LogSettings fast;
+    fast.kind = SimLogDevice::Fast;
+    auto dev = addLogDevice(fx, 1, 0x0065, fast, SimLogDevice::LogSettings());
+    dev->appendRecords(true, 30);
+    // Every record is answered with a byte more than a frame carries: each read overruns the
+    // port's receiver.
+    dev->setBehaviour(0x87, SimBehaviour::replyWith(QByteArray(250, 'r')));
+
+    QString path;
+    const QString port = openPort(fx, &path);
+    KVDevice* device = fx.waitForDevice(port, 1, DevModeNormal);
+    QVERIFY(device);
+    // What the device is told, heard in this thread in order (the stop may come before this
+    // connection is made; the device keeps it).
+    QStringList told;
+    QObject receiver;
+    QObject::connect(device, &KVDevice::sigDeviceLogStallChanged, &receiver,
+                     [&told](KVDevice*, LogTypes log, QString reason) {
+                         told << QStringLiteral("%1: %2").arg(int(log)).arg(reason);
+                     });
+    const QString stopped = QStringLiteral("reads of register 0x87 keep failing (communication error)");
+    QTRY_COMPARE_WITH_TIMEOUT(device->deviceLogStallReason(LogTypeFast), stopped, 30000);
+
+    // Told once while the reads go on failing.
+    RegGetStatusTypes status;
+    const int failedAtStop = device->deviceLogFailedReads(LogTypeFast, status);
+    QTRY_VERIFY_WITH_TIMEOUT(device->deviceLogFailedReads(LogTypeFast, status) >= failedAtStop + 3, 30000);
+    QCOMPARE(status, RegGetComError);
+    QCOMPARE(device->deviceLogStallReason(LogTypeFast), stopped);
+    QVERIFY2(told.isEmpty() || told == QStringList{"0: " + stopped}, qPrintable(told.join(" | ")));
+
+    // The records answer again: the download moves on by itself and completes.
+    dev->clearBehaviours();
+    RawDb raw(path);
+    QTRY_COMPARE_WITH_TIMEOUT(raw.count(device->uniqueId(), 0), 30, 30000);
+    QCOMPARE(raw.records(device->uniqueId(), 0).values(), dev->records(true));
+    QTRY_VERIFY(told.endsWith(QStringLiteral("0: ")));
+    QCOMPARE(told.count(QStringLiteral("0: ")), 1);
+    QCOMPARE(device->deviceLogStallReason(LogTypeFast), QString());
+
+    fx.handler()->ControllerCloseAll();
+    fx.handler()->stopDeviceLogger();
 }
 
 int main(int argc, char** argv)

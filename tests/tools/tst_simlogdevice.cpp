@@ -219,6 +219,16 @@ void TstSimLogDevice::jsonErrors_data()
                                  << "config: device 1: logs: bad primary event resize";
     QTest::newRow("negative records") << QByteArray(R"({"primary":{"kind":"main","records":-3}})")
                                       << "config: device 1: logs: bad primary records";
+    // A record or text chunk is one reply frame, whose data holds at most 249 bytes.
+    QTest::newRow("main record larger than a frame")
+        << QByteArray(R"({"primary":{"kind":"main","recordSize":250}})")
+        << "config: device 1: logs: primary recordSize 250 is above 249, the most data a frame carries";
+    QTest::newRow("slow record larger than a frame")
+        << QByteArray(R"({"secondary":{"kind":"slow","recordSize":"0x100"}})")
+        << "config: device 1: logs: secondary recordSize 256 is above 249, the most data a frame carries";
+    QTest::newRow("text chunk larger than a frame")
+        << QByteArray(R"({"secondary":{"kind":"text","chunkSize":250}})")
+        << "config: device 1: logs: secondary chunkSize 250 is above 249, the most data a frame carries";
 }
 
 void TstSimLogDevice::jsonErrors()

@@ -32,6 +32,9 @@ struct SimFrame
     static constexpr char EscapeByte = 0x5E;
     static constexpr int MinPayload = 6;   // destination, source, type, register, 2 CRC bytes
     static constexpr int MaxPayload = 255; // longest unstuffed frame body accepted
+    // The most data bytes one frame carries: the longest body less addresses, type, register
+    // and CRC.
+    static constexpr int MaxData = MaxPayload - MinPayload;
 
     QByteArray raw;     // bytes as received, start and end byte included
     QByteArray payload; // unstuffed bytes between start and end byte

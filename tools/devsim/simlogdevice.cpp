@@ -1,6 +1,7 @@
 #include "simlogdevice.h"
 
 #include "simconfig.h"
+#include "simframe.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -19,6 +20,11 @@ constexpr quint8 kSecondaryRecord = 0x8B;
 constexpr quint8 kLogParameters = 0x8E;
 constexpr quint8 kRecordIndex = 0x8F;
 constexpr int kHeaderedRecordSize = 32;
+constexpr int kRecordHeaderBytes = 4;
+// The largest record or text chunk a read answers in one frame. A ring record of
+// kHeaderedRecordSize bytes travels with its header, well within a frame.
+constexpr int kMaxRecordBytes = SimFrame::MaxData;
+static_assert(kHeaderedRecordSize + kRecordHeaderBytes <= kMaxRecordBytes, "a headered record fits a frame");
 constexpr quint32 kNoRingSlots = 0x40000;
 
 QByteArray le32(quint32 v)
@@ -354,16 +360,32 @@ bool SimLogDevice::configure(const QJsonObject& logs, QString* error)
         if (!number("lastIndex", 0x3FFFFFFF, &n) || n < 2)
             return fail(channel + QStringLiteral(" lastIndex"));
         s.lastIndex = quint32(n);
-        if (!number("recordSize", 250, &s.recordSize))
+        // A record or chunk is one reply: larger than a frame carries, no read of it would ever
+        // be answered.
+        const auto fitsFrame = [&](const char* key, int value) {
+            if (value <= kMaxRecordBytes)
+                return true;
+            if (error)
+                *error = QStringLiteral("logs: %1 %2 %3 is above %4, the most data a frame carries")
+                             .arg(channel, QLatin1String(key))
+                             .arg(value)
+                             .arg(kMaxRecordBytes);
+            return false;
+        };
+        if (!number("recordSize", 0x7FFFFFFF, &s.recordSize))
             return fail(channel + QStringLiteral(" recordSize"));
+        if (!fitsFrame("recordSize", s.recordSize))
+            return false;
         n = int(s.runtimeStart);
         if (!number("runtimeStart", 0x7FFFFFFF, &n))
             return fail(channel + QStringLiteral(" runtimeStart"));
         s.runtimeStart = quint32(n);
         if (!number("recordsPerRuntime", 1'000'000, &s.recordsPerRuntime))
             return fail(channel + QStringLiteral(" recordsPerRuntime"));
-        if (!number("chunkSize", 250, &s.chunkSize) || s.chunkSize < 1)
+        if (!number("chunkSize", 0x7FFFFFFF, &s.chunkSize) || s.chunkSize < 1)
             return fail(channel + QStringLiteral(" chunkSize"));
+        if (!fitsFrame("chunkSize", s.chunkSize))
+            return false;
         int records = 0;
         if (!number("records", 10'000'000, &records))
             return fail(channel + QStringLiteral(" records"));

@@ -6,6 +6,7 @@
 #include "devicestreeview.h"
 #include "dhextension.h"
 #include "dhextensionid.h"
+#include "kvdevice.h"
 #include "marvomainwindow.h"
 #include "marvoplugininterface.h"
 #include "pluginfixture.h"
@@ -172,6 +173,20 @@ void TestToolsPlugin::logWindowListsDevicesWithLogs()
     QCOMPARE(model->index(0, 2, port).data().toString(), QStringLiteral("0x0065"));
     QCOMPARE(model->index(0, 0, port).data().toString(), QString());
     QCOMPARE(model->index(0, 10, port).data().toString(), QString());
+
+    // A download the store stops is shown as stopped, and told once in the application log.
+    KVDevice* device = fixture.deviceItem(QString::fromLatin1(kPort), 1)->deviceKVDevice();
+    QVERIFY(device);
+    const QModelIndex fastLog = model->index(0, 6, port);
+    QVERIFY(!fastLog.data(Qt::DecorationRole).isValid());
+    device->setDeviceLogStalled(LogTypeFast, QStringLiteral("database or disk is full"));
+    QTRY_VERIFY(fastLog.data(Qt::DecorationRole).isValid());
+    QVERIFY(fastLog.data(Qt::ToolTipRole)
+                .toString()
+                .startsWith(QLatin1String("Download stopped: database or disk is full")));
+    QTRY_COMPARE(fixture.appLogLines().filter(QStringLiteral(" download stopped on ")).size(), 1);
+    device->setDeviceLogStalled(LogTypeFast, QString());
+    QTRY_VERIFY(!fastLog.data(Qt::DecorationRole).isValid());
 
     // Closed with its close button, it opens again with its form.
     dialog->close();
