@@ -19,6 +19,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <cstdlib>
+
 namespace {
 
 const char* const kAppLogPathKey = "Application/AppLogPath";
@@ -38,13 +40,27 @@ void saveAtApplicationEnd()
     finalSaveDone = true;
 }
 
+// The save at process end when the application object was never destroyed: exit() called
+// from within the program's run, by a library for one.
+void saveAtProcessEnd()
+{
+    if (!finalSaveDone)
+        _AppLog::GetInstance()->SaveLog();
+}
+
 } // namespace
 
 _AppLog* _AppLog::GetInstance()
 {
-    // Created once, even when first asked from several threads at the same time.
-    static _AppLog instance;
-    return &instance;
+    // Created once, even when first asked from several threads at the same time, and never
+    // destroyed: other threads may still write lines while the process ends. Saved at process
+    // end all the same, unless the application object's end saved it already.
+    static _AppLog* const instance = [] {
+        auto* log = new _AppLog;
+        std::atexit(saveAtProcessEnd);
+        return log;
+    }();
+    return instance;
 }
 
 _AppLog::_AppLog()
@@ -60,11 +76,7 @@ _AppLog::_AppLog()
         qAddPostRoutine(saveAtApplicationEnd);
 }
 
-_AppLog::~_AppLog()
-{
-    if (!finalSaveDone)
-        SaveLog();
-}
+_AppLog::~_AppLog() = default;
 
 QTextDocument* _AppLog::getLogDocument() const
 {
