@@ -21,6 +21,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <cstdlib>
+
 namespace {
 
 const char* const kAppLogPathKey = "Application/AppLogPath";
@@ -42,13 +44,27 @@ void saveAtApplicationEnd()
     finalSaveDone = true;
 }
 
+// The save at process end when the application object was never destroyed: exit() called
+// from within the program's run, by a library for one.
+void saveAtProcessEnd()
+{
+    if (!finalSaveDone)
+        _AppLog::GetInstance()->SaveLog();
+}
+
 } // namespace
 
 _AppLog* _AppLog::GetInstance()
 {
-    // Created once, even when first asked from several threads at the same time.
-    static _AppLog instance;
-    return &instance;
+    // Created once, even when first asked from several threads at the same time, and never
+    // destroyed: other threads may still write lines while the process ends. Saved at process
+    // end all the same, unless the application object's end saved it already.
+    static _AppLog* const instance = [] {
+        auto* log = new _AppLog;
+        std::atexit(saveAtProcessEnd);
+        return log;
+    }();
+    return instance;
 }
 
 _AppLog::_AppLog()
@@ -64,11 +80,7 @@ _AppLog::_AppLog()
         qAddPostRoutine(saveAtApplicationEnd);
 }
 
-_AppLog::~_AppLog()
-{
-    if (!finalSaveDone)
-        SaveLog();
-}
+_AppLog::~_AppLog() = default;
 
 QTextDocument* _AppLog::getLogDocument() const
 {

@@ -513,15 +513,25 @@ QList<quint16> KVHandler::deviceGetAllTypes(KVController* controller)
 
 namespace {
 
-QMutex g_createdHookLock;
-std::function<void(KVRegister*)> g_createdHook; // guarded by g_createdHookLock
+struct tCreatedHook {
+    QMutex lock;
+    std::function<void(KVRegister*)> hook; // guarded by lock
+};
+
+// Never destroyed: registers may still be created in other threads while the process ends.
+tCreatedHook& createdHook()
+{
+    static tCreatedHook& h = *new tCreatedHook;
+    return h;
+}
 
 } // namespace
 
 void KVHandler::setRegisterCreatedHook(std::function<void(KVRegister*)> hook)
 {
-    QMutexLocker locker(&g_createdHookLock);
-    g_createdHook = std::move(hook);
+    tCreatedHook& h = createdHook();
+    QMutexLocker locker(&h.lock);
+    h.hook = std::move(hook);
 }
 
 KVRegister* KVHandler::createInDeviceThread(KVDevice* device, quint8 regId, PriorityTypes priority,
@@ -538,8 +548,9 @@ KVRegister* KVHandler::createInDeviceThread(KVDevice* device, quint8 regId, Prio
     // The hook sees the register as the device's thread left it: nothing here touches it first.
     std::function<void(KVRegister*)> hook;
     {
-        QMutexLocker locker(&g_createdHookLock);
-        hook = g_createdHook;
+        tCreatedHook& h = createdHook();
+        QMutexLocker locker(&h.lock);
+        hook = h.hook;
     }
     if (hook)
         hook(reg);

@@ -18,9 +18,12 @@ struct tRelayState {
     QHash<QThread*, int> waiting;
 };
 
+// Created once and never destroyed: port threads may still wait here when the process ends
+// (exit() called from within the event processing of a close, for one), and destroying a wait
+// condition that a thread waits on never returns.
 tRelayState& relayState()
 {
-    static tRelayState state;
+    static tRelayState& state = *new tRelayState;
     return state;
 }
 

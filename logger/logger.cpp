@@ -17,18 +17,13 @@ struct AppenderRegistry
 {
     QMutex mutex;
     QList<AbstractAppender*> appenders;
-
-    ~AppenderRegistry()
-    {
-        QMutexLocker locker(&mutex);
-        qDeleteAll(appenders);
-        appenders.clear();
-    }
 };
 
+// Created once and never destroyed, with its appenders: any thread may still write an entry
+// while the process ends. Every entry is in its file or on the console once written.
 AppenderRegistry& registry()
 {
-    static AppenderRegistry instance;
+    static AppenderRegistry& instance = *new AppenderRegistry;
     return instance;
 }
 

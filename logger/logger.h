@@ -6,8 +6,8 @@
 
 class AbstractAppender;
 
-// The process-wide logger. Appenders are registered once and kept (and owned) until the
-// process ends; every entry goes to every registered appender, in the same order for all of
+// The process-wide logger. Appenders are registered once and kept (and owned) for the rest of
+// the process; every entry goes to every registered appender, in the same order for all of
 // them. write() may be called from any thread.
 class LOGGER_EXPORT Logger
 {
@@ -21,7 +21,8 @@ public:
         Fatal = 5
     };
 
-    // Adds an appender; the logger takes ownership and deletes it at process end. A null
+    // Adds an appender; the logger takes ownership and keeps it for the rest of the process
+    // (it is never deleted: another thread may write to it while the process ends). A null
     // pointer or an appender registered before is ignored.
     static void registerAppender(AbstractAppender* appender);
 

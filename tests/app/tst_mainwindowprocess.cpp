@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
+
 namespace {
 
 QString programPath()
@@ -97,6 +102,8 @@ private slots:
     void startAndCloseWritesLogsAndSettings();
     void migrationRunsOnceEvenAfterKilledFirstSession();
     void simulatorOptionLeavesUserSettingsAlone();
+    void terminationSignalClosesNormally_data();
+    void terminationSignalClosesNormally();
 };
 
 void TestMainWindowProcess::initTestCase()
@@ -229,6 +236,45 @@ void TestMainWindowProcess::simulatorOptionLeavesUserSettingsAlone()
     QVERIFY(QDir(home.config()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(QDir(home.data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(temp.entryList({QStringLiteral("halvio-simulator-*")}, QDir::Dirs).isEmpty());
+}
+
+void TestMainWindowProcess::terminationSignalClosesNormally_data()
+{
+#ifdef Q_OS_UNIX
+    QTest::addColumn<int>("signal");
+    // What a desktop session sends as it ends, and Ctrl+C in a terminal.
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+#endif
+}
+
+void TestMainWindowProcess::terminationSignalClosesNormally()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("termination signals are Unix's");
+#else
+    QFETCH(int, signal);
+    Home home;
+    QVERIFY(home.dir.isValid());
+    QVERIFY(QDir().mkpath(home.tmp()));
+
+    // The signal comes as the simulator session starts and opens its ports: the window closes,
+    // shutting down what is open, and the program ends as after the user's Quit, its throwaway
+    // folder removed.
+    home.start({QStringLiteral("--simulator")});
+    QTRY_VERIFY_WITH_TIMEOUT(home.process.canReadLine() || home.process.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(home.process.readLine().startsWith("Device simulator on 127.0.0.1:"),
+             home.process.readAllStandardError().constData());
+    QCOMPARE(::kill(pid_t(home.process.processId()), signal), 0);
+    const bool ended = home.process.waitForFinished(30000);
+    if (!ended)
+        home.process.kill();
+    QVERIFY2(ended, "the program did not end");
+    QCOMPARE(home.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(home.process.exitCode(), 0);
+    QVERIFY(QDir(home.tmp()).entryList({QStringLiteral("halvio-simulator-*")}, QDir::Dirs).isEmpty());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestMainWindowProcess)

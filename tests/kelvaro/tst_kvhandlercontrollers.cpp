@@ -2,7 +2,8 @@
 // aggregate signals, an open asked while a close is pending or under way, the controller
 // look-ups, predefined devices, the device and register calls that cross into a port thread,
 // also while the port closes and after it is gone, and what becomes of the writes queued on a
-// register when its port closes or its device goes, and a port thread that outlasts the close.
+// register when its port closes or its device goes, a port thread that outlasts the close, and
+// a process whose exit() comes while its ports close.
 #include "controllerfixture.h"
 #include "creationhold.h"
 #include "droppedwrites.h"
@@ -15,11 +16,15 @@
 #include "simframe.h"
 #include "simframerecord.h"
 
+#include <QProcess>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -62,6 +67,34 @@ KVController* openWithoutScan(ControllerFixture& fx, const QString& port)
     return h->ControllerGet(port);
 }
 
+const char kExitChildArgument[] = "--exit-during-close-child";
+
+// The child of exitDuringCloseEndsTheProcess: one port open on the simulator, its module found,
+// then the close of every port. exit(1) comes from within the close's event processing while
+// the port thread waits for its closing report to be taken in, as the X platform plug-in calls
+// exit() when the display goes during a shutdown.
+int runExitDuringCloseChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool serial = argc > 2 && std::strcmp(argv[2], "serial") == 0;
+    ControllerFixture fx;
+    fx.scanOnly(1, 1);
+    fx.bus()->addDevice(1, 0x0062)->addStandardRegisters();
+    const QString port = serial ? fx.addPtyPort(50) : fx.addTcpPort(50, QStringLiteral("P"));
+    if (port.isEmpty())
+        return 2;
+    fx.openAll({ port });
+    if (!fx.waitForDevice(port, 1, DevModeNormal, 30000))
+        return 3;
+    QObject::connect(fx.handler(), &KVHandler::sigControllerClosing, [] {
+        std::fprintf(stdout, "exiting\n");
+        std::fflush(stdout);
+        std::exit(1);
+    });
+    fx.handler()->ControllerCloseAll();
+    return 4; // the port closed without reporting it
+}
+
 } // namespace
 
 class TestKVHandlerControllers : public QObject
@@ -82,6 +115,8 @@ private slots:
     void queuedWritesEndWithTheirPort_data();
     void queuedWritesEndWithTheirPort();
     void portThreadOutlastingTheCloseEndsOnItsOwn();
+    void exitDuringCloseEndsTheProcess_data();
+    void exitDuringCloseEndsTheProcess();
 };
 
 void TestKVHandlerControllers::aggregateSignalsAcrossTwoPortsOneFailing()
@@ -547,5 +582,43 @@ void TestKVHandlerControllers::portThreadOutlastingTheCloseEndsOnItsOwn()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestKVHandlerControllers)
+void TestKVHandlerControllers::exitDuringCloseEndsTheProcess_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("serial") << QStringLiteral("serial");
+    QTest::newRow("tcp") << QStringLiteral("tcp");
+}
+
+void TestKVHandlerControllers::exitDuringCloseEndsTheProcess()
+{
+    QFETCH(QString, transport);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kExitChildArgument), transport });
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("exiting")
+                                 || child.state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(output.contains("exiting"), qPrintable(QStringLiteral("the child ended with %1").arg(child.exitCode())));
+
+    // Neither the port thread waiting for its report nor anything else holds the process up.
+    const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(10000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "the process did not end within 10 s of exit()");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kExitChildArgument) == 0)
+        return runExitDuringCloseChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestKVHandlerControllers test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_kvhandlercontrollers.moc"
