@@ -7,6 +7,7 @@
 #include "kvhandler.h"
 #include "kvlogging.h"
 #include "kvlogrecordwriter.h"
+#include "kvlogstoreaccess.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -28,7 +29,10 @@ KVDeviceLogger::KVDeviceLogger(KVController* controller, QObject* parent)
 KVDeviceLogger::~KVDeviceLogger()
 {
     // Runs in the worker's thread as that thread finishes, so the connection goes where it
-    // was made. The entries are children and go with the logger.
+    // was made. The entries are children and go with the logger. The store's use lasts until
+    // the connection object itself is gone, with the members.
+    m_writer.reset();
+    m_closing.emplace();
     slotStopDeviceLogging();
 }
 
@@ -42,41 +46,55 @@ QString KVDeviceLogger::connectionNameFor(const QString& pipeName)
 
 void KVDeviceLogger::slotStartDeviceLogging()
 {
-    if (!database.isValid() && !m_databasePath.isEmpty() && QFileInfo(m_databasePath).isFile()) {
-        database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        database.setDatabaseName(m_databasePath);
-        if (database.open()) {
-            m_databaseOpen = true;
-            qCDebug(lcKvDeviceLog) << m_connectionName << "opened" << m_databasePath;
-            m_writer.reset(new KVLogRecordWriter(
-                m_databasePath, m_writerConnectionName,
-                [this](LogTypes type, const QString& uniqueId, uint logIndex, const QString& error) {
-                    // From the writer's thread, which ends before the logger does.
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, type, uniqueId, logIndex, error] { recordNotStored(type, uniqueId, logIndex, error); },
-                        Qt::QueuedConnection);
-                }));
-            if (!m_writer->start())
-                m_writer.reset(); // records are then stored here, one by one
-        } else {
-            qCWarning(lcKvDeviceLog) << m_connectionName << "does not open" << m_databasePath << ":"
-                                     << database.lastError().text();
+    bool opened = false;
+    {
+        KVLogStoreAccess access;
+        if (!database.isValid() && !m_databasePath.isEmpty() && QFileInfo(m_databasePath).isFile()) {
+            database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+            database.setDatabaseName(m_databasePath);
+            opened = database.open();
+            if (opened) {
+                m_databaseOpen = true;
+                qCDebug(lcKvDeviceLog) << m_connectionName << "opened" << m_databasePath;
+            } else {
+                qCWarning(lcKvDeviceLog) << m_connectionName << "does not open" << m_databasePath << ":"
+                                         << database.lastError().text();
+            }
         }
+    }
+    if (opened) {
+        // Outside the store's use: the writer opens its connection in its own thread.
+        m_writer.reset(new KVLogRecordWriter(
+            m_databasePath, m_writerConnectionName,
+            [this](LogTypes type, const QString& uniqueId, uint logIndex, const QString& error) {
+                // From the writer's thread, which ends before the logger does.
+                QMetaObject::invokeMethod(
+                    this, [this, type, uniqueId, logIndex, error] { recordNotStored(type, uniqueId, logIndex, error); },
+                    Qt::QueuedConnection);
+            }));
+        if (!m_writer->start())
+            m_writer.reset(); // records are then stored here, one by one
+        // Both connections have run their first statements: exit() stops this thread and the
+        // writer's before Qt Sql's objects go.
+        KVLogStoreAccess::armExitStop(database);
     }
     removeAllLogVariables();
 }
 
 void KVDeviceLogger::slotStopDeviceLogging()
 {
-    // What the writer holds is committed before the connections close.
+    // What the writer holds is committed before the connections close. Outside the store's use:
+    // the writer's thread has uses of its own to finish.
     m_writer.reset();
-    if (database.isValid()) {
-        if (database.isOpen())
-            database.close();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-        qCDebug(lcKvDeviceLog) << m_connectionName << "closed";
+    {
+        KVLogStoreAccess access;
+        if (database.isValid()) {
+            if (database.isOpen())
+                database.close();
+            database = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            qCDebug(lcKvDeviceLog) << m_connectionName << "closed";
+        }
     }
     m_databaseOpen = false;
     removeAllLogVariables();
@@ -84,6 +102,7 @@ void KVDeviceLogger::slotStopDeviceLogging()
 
 bool KVDeviceLogger::databaseReady() const
 {
+    KVLogStoreAccess access;
     return database.isValid() && database.isOpen();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelvaro_global.h"
+#include "kvlogstoreaccess.h"
 #include "kvtypes.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class KVController;
 class KVDevice;
@@ -64,6 +66,9 @@ public:
 // or because the reads of the log's record register keep failing, is told to the device once,
 // with the reason (the device tree shows it and writes it to the application log); the download
 // goes on trying at every status report, and the device is told again when it moves.
+//
+// Every use of the connection (and the writer's) is a KVLogStoreAccess, so that exit() called
+// while a download runs stops both threads before Qt Sql's own objects are destroyed.
 class KELVARO_EXPORT KVDeviceLogger : public QObject
 {
     Q_OBJECT
@@ -192,6 +197,8 @@ private:
     QString m_connectionName;
     QString m_writerConnectionName; // the record writer's connection
     QString m_databasePath;
+    // Held from the destructor's body until the members after it are gone.
+    std::optional<KVLogStoreAccess> m_closing;
     QSqlDatabase database;
     std::atomic<bool> m_databaseOpen { false };
     std::unique_ptr<KVLogRecordWriter> m_writer;

@@ -8,6 +8,7 @@
 #include "kvlogging.h"
 #include "kvlogrecordwriter.h"
 #include "kvlogstore.h"
+#include "kvlogstoreaccess.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,7 +83,10 @@ bool KVDeviceLogger::readLogRecord(LogTypes type, QString uniqueId, uint logInde
 void KVDeviceLogger::clearLogStatus(LogTypes type, QString uniqueId, uint headIndex, uint tailIndex,
                                     uint lastIndex)
 {
-    if (!storeReady() || !database.transaction())
+    if (!storeReady())
+        return;
+    KVLogStoreAccess access;
+    if (!database.transaction())
         return;
     QSqlQuery query(database);
     bool ok = query.prepare(QStringLiteral("DELETE FROM kvdevicelog WHERE (UniqueId=? AND LogType=?);"));
@@ -124,6 +128,7 @@ bool KVDeviceLogger::updateCloudIndex(LogTypes type, QString uniqueId, uint runt
         return true;
     if (!storeReady())
         return false;
+    KVLogStoreAccess access;
     if (!database.transaction()) {
         logFailure("updateCloudIndex", QStringLiteral("Failed to start transaction"));
         return false;

@@ -2,11 +2,14 @@
 
 #include "kvlogging.h"
 #include "kvlogstore.h"
+#include "kvlogstoreaccess.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <optional>
 
 KVLogRecordWriter::KVLogRecordWriter(const QString& databasePath, const QString& connectionName, tFailed failed)
     : m_databasePath(databasePath), m_connectionName(connectionName), m_failed(std::move(failed))
@@ -77,59 +80,64 @@ QString KVLogRecordWriter::logKey(LogTypes type, const QString& uniqueId)
 
 void KVLogRecordWriter::run()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(m_databasePath);
-        bool open = db.open();
-        if (open) {
-            // Each commit reaches the disk before the next record is written.
-            QSqlQuery pragma(db);
-            pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        } else {
-            qCWarning(lcKvDeviceLog) << m_connectionName << "does not open" << m_databasePath << ":"
-                                     << db.lastError().text();
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_openResult = open ? 1 : 0;
-        }
-        m_changed.notify_all();
-
-        while (open) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                break; // stopped with nothing left to write
-            m_busy = true;
-            // The job stays in the queue (and counts against its bound) while it is written;
-            // only this thread takes jobs out, so the reference stays good.
-            tJob& job = m_jobs.front();
-            lock.unlock();
-
-            const tRecord& r = job.record;
-            const QString key = logKey(r.type, r.uniqueId);
-            if (job.resume) {
-                m_failedLogs.remove(key);
-            } else if (!m_failedLogs.contains(key)) {
-                QString error;
-                QString reason;
-                if (!KVLogStore::saveRecord(db, int(r.type), r.uniqueId, r.logIndex, r.endIndex, r.tailIndex,
-                                            r.lastIndex, r.data, error, &reason)) {
-                    if (!error.isEmpty())
-                        qCDebug(lcKvDeviceLog) << "saveLogRecord" << m_connectionName << error << error;
-                    m_failedLogs.insert(key);
-                    if (m_failed)
-                        m_failed(r.type, r.uniqueId, r.logIndex, reason);
-                }
-            }
-
-            lock.lock();
-            m_jobs.pop_front();
-            m_busy = false;
-            lock.unlock();
-            m_changed.notify_all();
-        }
-        db.close();
+    // The store's use covers the connection's opening and its end, with the connection object
+    // itself (destroyed before the use ends), and each record; not the waits for records.
+    std::optional<KVLogStoreAccess> access(std::in_place);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_databasePath);
+    bool open = db.open();
+    if (open) {
+        // Each commit reaches the disk before the next record is written.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    } else {
+        qCWarning(lcKvDeviceLog) << m_connectionName << "does not open" << m_databasePath << ":"
+                                 << db.lastError().text();
     }
+    access.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_openResult = open ? 1 : 0;
+    }
+    m_changed.notify_all();
+
+    while (open) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            break; // stopped with nothing left to write
+        m_busy = true;
+        // The job stays in the queue (and counts against its bound) while it is written;
+        // only this thread takes jobs out, so the reference stays good.
+        tJob& job = m_jobs.front();
+        lock.unlock();
+
+        const tRecord& r = job.record;
+        const QString key = logKey(r.type, r.uniqueId);
+        if (job.resume) {
+            m_failedLogs.remove(key);
+        } else if (!m_failedLogs.contains(key)) {
+            QString error;
+            QString reason;
+            if (!KVLogStore::saveRecord(db, int(r.type), r.uniqueId, r.logIndex, r.endIndex, r.tailIndex,
+                                        r.lastIndex, r.data, error, &reason)) {
+                if (!error.isEmpty())
+                    qCDebug(lcKvDeviceLog) << "saveLogRecord" << m_connectionName << error << error;
+                m_failedLogs.insert(key);
+                if (m_failed)
+                    m_failed(r.type, r.uniqueId, r.logIndex, reason);
+            }
+        }
+
+        lock.lock();
+        m_jobs.pop_front();
+        m_busy = false;
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    access.emplace();
+    db.close();
+    db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
 }

@@ -1,6 +1,7 @@
 #include "kvlogstore.h"
 
 #include "kvhandler.h"
+#include "kvlogstoreaccess.h"
 
 #include <QList>
 #include <QPair>
@@ -87,6 +88,7 @@ bool readStatus(QSqlDatabase& db, int logType, const QString& uniqueId, uint& lo
 {
     rowFound = false;
     error.clear();
+    KVLogStoreAccess access;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT UniqueId, LogType, LogIndex, LogHeadIndex, LogTailIndex, LogLastIndex "
                                  "FROM kvdevice WHERE (UniqueId=? AND LogType=?);"));
@@ -119,6 +121,7 @@ bool readRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint log
 {
     recordData.clear();
     error.clear();
+    KVLogStoreAccess access;
     QSqlQuery query(db);
     if (!selectRecord(query, logType, uniqueId, logIndex)) {
         error = query.lastError().text();
@@ -133,6 +136,7 @@ bool readRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint log
 bool saveStatus(QSqlDatabase& db, int logType, const QString& uniqueId, uint logIndex, uint headIndex,
                 uint tailIndex, uint lastIndex, QString& error)
 {
+    KVLogStoreAccess access;
     QSqlQuery query(db);
     if (execStatus(query, logType, uniqueId, logIndex, headIndex, tailIndex, lastIndex))
         return true;
@@ -152,6 +156,7 @@ void runtimeStamp(QSqlDatabase& db, int logType, const QString& uniqueId, uint l
     runtime = KVHandler::GetInt32(recordData, 2);
     runtimeSeq = 0;
     cloudIndex = -1;
+    KVLogStoreAccess access;
     if (!db.isOpen())
         return;
     QSqlQuery query(db);
@@ -166,6 +171,7 @@ void runtimeStamp(QSqlDatabase& db, int logType, const QString& uniqueId, uint l
 
 bool numberCloudIndexes(QSqlDatabase& db, int logType, const QString& uniqueId, uint runtime, QString& error)
 {
+    KVLogStoreAccess access;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT LogIndex, Runtime FROM kvdevicelog WHERE (UniqueId=? AND LogType=? AND "
                                  "Runtime<? AND CloudIndex=-1) ORDER BY Runtime, RuntimeSeq;"));
@@ -217,7 +223,6 @@ bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint log
                 uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error, QString* reason)
 {
     error.clear();
-    QSqlError failure;
     std::function<void(QSqlDatabase&)> hook;
     {
         QMutexLocker locker(&writeHook().mutex);
@@ -225,6 +230,8 @@ bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint log
     }
     if (hook)
         hook(db);
+    KVLogStoreAccess access;
+    QSqlError failure;
     uint runtime = 0;
     uint runtimeSeq = 0;
     qint64 cloudIndex = -1;

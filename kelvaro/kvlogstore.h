@@ -53,8 +53,11 @@ bool saveRecord(QSqlDatabase& db, int logType, const QString& uniqueId, uint log
                 uint tailIndex, uint lastIndex, const QByteArray& recordData, QString& error,
                 QString* reason = nullptr);
 
+// Every function here holds a KVLogStoreAccess while it uses the connection.
+
 // A seam for tests: called with the connection, in its thread, before each record is stored
-// (saveRecord), whichever downloader or record writer stores it. Null (the default) calls nothing.
+// (saveRecord, before it holds its KVLogStoreAccess), whichever downloader or record writer
+// stores it. Null (the default) calls nothing.
 KELVARO_EXPORT void setWriteHook(std::function<void(QSqlDatabase&)> hook);
 
 } // namespace KVLogStore

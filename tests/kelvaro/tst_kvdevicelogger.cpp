@@ -1,6 +1,7 @@
 // The device-log downloader: ring arithmetic, record storage with run-time stamping and cloud
 // numbering, the per-log state machine, and whole downloads from the simulator over a real
-// SQLite file, including a download process killed with SIGKILL and started again.
+// SQLite file, including a download process killed with SIGKILL and started again, and one
+// whose exit() comes while a record is about to be stored.
 #include "controllerfixture.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
@@ -8,6 +9,7 @@
 #include "kvhandler.h"
 #include "kvloghandler.h"
 #include "kvlogstore.h"
+#include "kvlogstoreaccess.h"
 #include "simbus.h"
 #include "simlogdevice.h"
 
@@ -24,8 +26,14 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -127,6 +135,26 @@ SimLogDevice::LogSettings killLog()
     return s;
 }
 
+// Opens a port of the fixture onto its log device at address, with the device logger started:
+// the device in Normal mode, or null.
+KVDevice* openDownloadPort(ControllerFixture& fx, quint8 address, quint16 type)
+{
+    fx.scanOnly(address, address);
+    fx.handler()->setLogStatusRepeatMs(kStatusRepeatMs);
+    QString path;
+    QString error;
+    if (!fx.handler()->startDeviceLogger(path, error))
+        return nullptr;
+    const QString port = fx.addPtyPort(50);
+    if (port.isEmpty())
+        return nullptr;
+    // Not left to the bus scan, which counts the address as empty when a loaded machine holds
+    // the simulator's answers up beyond the response time.
+    fx.handler()->addPreDefinedDevice(port, address, type);
+    fx.openAll({port});
+    return fx.waitForDevice(port, address, DevModeNormal, 30000);
+}
+
 // The child of the kill test: a simulator with the log device and one port downloading into the
 // database under XDG_DATA_HOME, until it is killed.
 int runDownloadChild(int argc, char** argv)
@@ -139,25 +167,82 @@ int runDownloadChild(int argc, char** argv)
     dev->addStandardRegisters();
     fx.bus()->addDevice(dev);
     fx.bus()->setPaced(true); // 115200 bit/s, as on a real line
-    fx.scanOnly(kKillAddress, kKillAddress);
-    fx.handler()->setLogStatusRepeatMs(kStatusRepeatMs);
-    QString path;
-    QString error;
-    if (!fx.handler()->startDeviceLogger(path, error))
-        return 2;
-    const QString port = fx.addPtyPort(50);
-    if (port.isEmpty())
-        return 3;
-    // Not left to the bus scan, which counts the address as empty when a loaded machine holds
-    // the simulator's answers up beyond the response time.
-    fx.handler()->addPreDefinedDevice(port, kKillAddress, 0x0065);
-    fx.openAll({port});
-    KVDevice* device = fx.waitForDevice(port, kKillAddress, DevModeNormal, 30000);
+    KVDevice* device = openDownloadPort(fx, kKillAddress, 0x0065);
     if (!device)
-        return 4;
+        return 2;
     device->setDeviceOptimizedFastLogDownload(true);
     std::fprintf(stdout, "downloading %s\n", qPrintable(device->uniqueId()));
     std::fflush(stdout);
+    return app.exec();
+}
+
+// The exit test's child stores this many records, then exit() comes while the record writer is
+// about to store the next one.
+constexpr int kRecordsBeforeExit = 5;
+
+// The record writer held by the exit test's child. Never destroyed: the writer waits on it while
+// the process ends.
+struct tExitHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int records = 0;
+    bool released = false;
+};
+
+tExitHold& exitHold()
+{
+    static tExitHold& hold = *new tExitHold;
+    return hold;
+}
+
+// Registered before anything in the child uses Qt Sql, so that exit() runs it once Qt Sql's own
+// objects with static storage are gone: the held writer goes on, and must be stopped before it
+// reaches them. Waits for it to be stopped there (were it not, it would crash the process).
+void releaseWriterAtExit()
+{
+    tExitHold& hold = exitHold();
+    {
+        std::lock_guard<std::mutex> lock(hold.mutex);
+        hold.released = true;
+    }
+    hold.changed.notify_all();
+    const QDeadlineTimer deadline(HALVIO_TEST_WAIT_MS);
+    while (KVLogStoreAccess::heldThreads() == 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The child of exitDuringDownloadEndsTheProcess: a port downloads a fast log; when the record
+// writer is about to store a record, with some stored before it, exit(1) comes from within the
+// event processing of the main thread, as the X platform plug-in calls it when the display goes.
+int runExitChild(int argc, char** argv)
+{
+    std::atexit(releaseWriterAtExit);
+    QCoreApplication app(argc, argv);
+    ControllerFixture fx;
+    auto dev = QSharedPointer<SimLogDevice>::create(kKillAddress, 0x0065);
+    dev->setLog(true, killLog());
+    dev->appendRecords(true, 100);
+    dev->addStandardRegisters();
+    fx.bus()->addDevice(dev);
+    KVLogStore::setWriteHook([](QSqlDatabase&) {
+        tExitHold& hold = exitHold();
+        std::unique_lock<std::mutex> lock(hold.mutex);
+        if (++hold.records <= kRecordsBeforeExit)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                std::fprintf(stdout, "exiting\n");
+                std::fflush(stdout);
+                std::exit(1);
+            },
+            Qt::QueuedConnection);
+        hold.changed.wait(lock, [&hold] { return hold.released; });
+    });
+    KVDevice* device = openDownloadPort(fx, kKillAddress, 0x0065);
+    if (!device)
+        return 2;
+    device->setDeviceOptimizedFastLogDownload(true);
     return app.exec();
 }
 
@@ -199,6 +284,7 @@ private slots:
     void gateHoldsMainLogOfQuirkTypes();
     void quotedSerialStoredAndRestarted();
     void killedDownloadResumes();
+    void exitDuringDownloadEndsTheProcess();
     void failingReadsStopOnceAndResume();
 
 private:
@@ -1149,6 +1235,44 @@ void TestKVDeviceLogger::killedDownloadResumes()
     QCOMPARE(stored, kKillRecords);
 }
 
+void TestKVDeviceLogger::exitDuringDownloadEndsTheProcess()
+{
+    const QString dataHome = m_home.filePath("data");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dataHome);
+    env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child")});
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("exiting")
+                                 || child.state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(output.contains("exiting"), qPrintable(QStringLiteral("the child ended with %1").arg(child.exitCode())));
+
+    // The process ends with the status exit() was given, the download threads stopped before
+    // anything they use is destroyed.
+    const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(10000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "the process did not end within 10 s of exit()");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+
+    // Every record committed before the end is kept, and only those.
+    RawDb raw(dataHome + QStringLiteral("/Orvane/devicelog.db"));
+    QSqlQuery q(raw.db());
+    QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    QVERIFY(q.exec("SELECT COUNT(*), MIN(LogIndex), MAX(LogIndex) FROM kvdevicelog WHERE LogType=0") && q.next());
+    QCOMPARE(q.value(0).toInt(), kRecordsBeforeExit);
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toInt(), kRecordsBeforeExit);
+}
+
 void TestKVDeviceLogger::failingReadsStopOnceAndResume()
 {
     ControllerFixture fx;
@@ -1200,6 +1324,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--download-child") == 0)
         return runDownloadChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--exit-child") == 0)
+        return runExitChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestKVDeviceLogger test;
     QTEST_SET_MAIN_SOURCE_PATH
