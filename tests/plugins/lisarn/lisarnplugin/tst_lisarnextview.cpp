@@ -554,7 +554,10 @@ void TstLisarnExtView::loopCountHeardBeforeTheViewReachesIt()
     // The module reports the sequence's bank running: the Stop button shows the loop.
     lisarnView->setScriptExecutionStatus(list->sequenceScriptBankId(), 3, StateRunning, QStringLiteral("Running"),
                                          QString());
-    auto* stop = list->findChild<QPushButton*>(QStringLiteral("exec-stop-button"));
+    QPushButton* stop = nullptr;
+    for (QPushButton* button : list->findChildren<QPushButton*>())
+        if (button->property("type").toString() == QLatin1String("exec-stop-button"))
+            stop = button;
     QVERIFY(stop);
     QCOMPARE(stop->text(), QStringLiteral("5"));
 }
