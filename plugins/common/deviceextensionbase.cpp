@@ -173,6 +173,11 @@ bool DeviceExtensionBase::startupReadRegister(quint8 id, QByteArray* data, const
     return false;
 }
 
+void DeviceExtensionBase::nameModule(const QString& name)
+{
+    m_moduleName.name(m_device.data(), name);
+}
+
 void DeviceExtensionBase::becomeReady()
 {
     extReady = true;

@@ -2,6 +2,7 @@
 
 #include "dhextension.h"
 #include "kvtypes.h"
+#include "modulename.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -95,6 +96,12 @@ protected:
     // Sets the ready state, announcing it, with a diagnostic line naming the class.
     void becomeReady();
 
+    // Names the module's device (its user text and its row in the device selector) without a
+    // write to the module, now and after every read of its user-area register (ModuleName): the
+    // name stays when the device is analysed again. A product whose name comes from a reader
+    // calls it with every text the reader takes.
+    void nameModule(const QString& name);
+
     QPointer<DeviceData> m_item;
     QPointer<KVDevice> m_device;
     DevModes m_mode = DevModeDisabled;
@@ -104,6 +111,7 @@ protected:
     QString m_moduleSerial;
 
 private:
+    ModuleName m_moduleName;
     bool m_viewForItemsBelow = false;
     int m_settleMs = 0;
     QElapsedTimer m_settle;

@@ -496,8 +496,7 @@ void GorvikExtBase::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, Reg
     if (m_userText.isEmpty())
         m_userText = m_product.defaultUserText;
     emit setUserAreaText(m_userText);
-    if (m_device)
-        m_device->deviceSetUserArea(m_userText, false);
+    nameModule(m_userText);
     emit sigExtColumnDataChanged(extDataItem, 118);
 }
 

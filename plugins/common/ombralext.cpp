@@ -344,8 +344,7 @@ void OmbralExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
     }
     m_userText = text.isEmpty() ? m_edition.emptyUserText : text;
     emit setUserAreaText(m_userText);
-    if (m_device)
-        m_device->deviceSetUserArea(m_userText, false);
+    nameModule(m_userText);
     emit sigExtColumnDataChanged(extDataItem, 118);
 }
 

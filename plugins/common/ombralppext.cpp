@@ -233,8 +233,7 @@ void OmbralPPExt::createView()
     view->setTPSR_D3_DeltaValue(delta(D3));
     view->setTPSR_D4_DeltaValue(delta(D4));
     view->setTPSR_WL_DeltaValue(delta(WL));
-    if (m_device)
-        m_device->deviceSetUserArea(QStringLiteral("Talvex-PP"), false);
+    nameModule(QStringLiteral("Talvex-PP"));
 }
 
 // ---- Main loop --------------------------------------------------------------------------------

@@ -648,8 +648,7 @@ void TalvexExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegData
         text = m_edition.emptyUserText;
     m_userText = text;
     emit setUserAreaText(text);
-    if (m_device)
-        m_device->deviceSetUserArea(text, false);
+    nameModule(text);
 }
 
 void TalvexExt::onRegClockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,
@@ -943,8 +942,7 @@ void TalvexExt::userAreaChanged(QString text)
     QByteArray bytes;
     KVHandler::SetLocal8BitString(bytes, text, false, 0, -1);
     queueWrite(m_mainRegs[RegUserText], bytes);
-    if (m_device)
-        m_device->deviceSetUserArea(text, false);
+    nameModule(text);
 }
 
 void TalvexExt::watchdogChanged(int index)

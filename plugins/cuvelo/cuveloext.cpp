@@ -193,6 +193,5 @@ void CuveloExt::createView()
 
     onDeviceStatusBitsChanged(m_device, m_statusBits);
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    if (m_device)
-        m_device->deviceSetUserArea(QStringLiteral("CUVELO"), false);
+    nameModule(QStringLiteral("CUVELO"));
 }

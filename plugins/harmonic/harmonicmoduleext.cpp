@@ -561,6 +561,5 @@ void HarmonicModuleExt::finishView(const QString& userArea)
     emit setCrystalPositionVisibility(false);
     emit setInterlockIndicatorVisibility(false);
     updateFromSetupAndStatus();
-    if (m_device)
-        m_device->deviceSetUserArea(userArea, false);
+    nameModule(userArea);
 }

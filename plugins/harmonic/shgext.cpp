@@ -248,6 +248,5 @@ void SHGExt::createView()
 
     onDeviceStatusBitsChanged(m_device, m_statusBits);
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    if (m_device)
-        m_device->deviceSetUserArea(QStringLiteral("SHG"), false);
+    nameModule(QStringLiteral("SHG"));
 }

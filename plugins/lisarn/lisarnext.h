@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QVector>
 
+#include <optional>
+
 #include "devicedata.h"
 
 class DeviceData;
@@ -415,6 +417,9 @@ private:
     QString m_moduleSerial;
     QString m_uniqueId;
     QString m_userAreaText;
+    // The last loop count (user variable 16) the runner reported; the runner reports it only when
+    // it changes, and may have before the view was built.
+    std::optional<double> m_sequenceCount;
     QString m_settingsPrefix;
     QStringList m_fluorophoreNames;
     QString m_fluorophoreImportFolder;

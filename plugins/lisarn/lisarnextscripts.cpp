@@ -386,6 +386,7 @@ void LisarnExt::priDialogScriptContinueFinished(int result)
 
 void LisarnExt::priUserVar16Changed(float value)
 {
+    m_sequenceCount = double(value);
     emit setSequenceCountVariable(double(value));
 }
 

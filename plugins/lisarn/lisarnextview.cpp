@@ -78,6 +78,8 @@ void LisarnExt::createControlView()
         view->setFluorophoreList(m_fluorophoreNames);
         view->setFluorophoreImportFolder(m_fluorophoreImportFolder);
         view->setSequenceFoldername(m_sequenceFoldername);
+        if (m_sequenceCount)
+            view->setSequenceCountVariable(*m_sequenceCount);
         view->setChartSaveFilterType(m_chartSaveFilterType);
         view->setChartSaveFoldername(m_chartSaveFoldername);
 

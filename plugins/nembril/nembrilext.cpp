@@ -395,8 +395,7 @@ void NembrilExt::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, RegDat
         text = defaultUserText(m_model);
     m_userText = text;
     emit setUserAreaText(text);
-    if (m_device)
-        m_device->deviceSetUserArea(text, false);
+    nameModule(text);
     emit sigExtColumnDataChanged(extDataItem, 118);
 }
 

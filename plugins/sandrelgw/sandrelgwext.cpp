@@ -242,8 +242,7 @@ void SandrelGWExt::createView()
     requestReads();
     onDeviceStatusBitsChanged(m_device, m_statusBits);
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    if (m_device)
-        m_device->deviceSetUserArea(userAreaText(), false);
+    nameModule(userAreaText());
 }
 
 void SandrelGWExt::connectView(SandrelGWView* view)

@@ -58,15 +58,13 @@ void TalvexFS10Ext::onRegUserTextRead(KVRegister*, RegGetStatusTypes status, Reg
     // The system is named by its model, whatever the device holds.
     m_userText = QLatin1String(kSystemName);
     emit setUserAreaText(m_userText);
-    if (m_device)
-        m_device->deviceSetUserArea(m_userText, false);
+    nameModule(m_userText);
 }
 
 void TalvexFS10Ext::userAreaChanged(QString text)
 {
     queueWrite(m_regUserText, text.toLocal8Bit());
-    if (m_device)
-        m_device->deviceSetUserArea(text, false);
+    nameModule(text);
 }
 
 void TalvexFS10Ext::onRegClockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray readData, quint32,

@@ -169,8 +169,7 @@ void TalvexFS20AlphaExt::userAreaChanged(QString text)
     QByteArray bytes;
     KVHandler::SetLocal8BitString(bytes, text, false, 0, -1);
     queueWrite(m_regUserText, bytes);
-    if (m_device)
-        m_device->deviceSetUserArea(text, false);
+    nameModule(text);
 }
 
 void TalvexFS20AlphaExt::safeModeResetClicked()

@@ -74,8 +74,7 @@ void TalvexFS20AlphaExt::onRegUserTextRead(FS20_READ_ARGS)
     if (m_userText.isEmpty())
         m_userText = QStringLiteral("VO-60");
     emit setUserAreaText(m_userText);
-    if (m_device)
-        m_device->deviceSetUserArea(m_userText, false);
+    nameModule(m_userText);
 }
 
 void TalvexFS20AlphaExt::onRegPowerSetPercentRead(FS20_READ_ARGS)

@@ -414,8 +414,7 @@ void TalvexVU50Ext::userAreaChanged(QString text)
     QByteArray bytes;
     KVHandler::SetLocal8BitString(bytes, text, false, 0, -1);
     queueWrite(regUserText, bytes);
-    if (m_device)
-        m_device->deviceSetUserArea(text, false);
+    nameModule(text);
 }
 
 void TalvexVU50Ext::clockButtonClicked()

@@ -136,8 +136,7 @@ void TalvexVU50Ext::onRegUserTextRead(VU50_READ_ARGS)
     const QString text = KVHandler::GetLocal8BitString(data, 0, -1);
     userText = text.isEmpty() ? QStringLiteral("VO-60") : text;
     emit setUserAreaText(userText);
-    if (m_device)
-        m_device->deviceSetUserArea(userText, false);
+    nameModule(userText);
 }
 
 void TalvexVU50Ext::onRegBurstModeRead(VU50_READ_ARGS)

@@ -646,6 +646,5 @@ void TressanExt::createView()
 
     onDeviceStatusBitsChanged(m_device, m_statusBits);
     onDeviceErrorCodeChanged(m_device, m_errorCode);
-    if (m_device)
-        m_device->deviceSetUserArea(QStringLiteral("TRESSAN"), false);
+    nameModule(QStringLiteral("TRESSAN"));
 }

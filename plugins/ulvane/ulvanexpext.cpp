@@ -460,8 +460,8 @@ void UlvaneXPExt::onRegUserAreaRead(KVRegister* r, RegGetStatusTypes, RegDataTyp
 
 void UlvaneXPExt::userAreaStopHack()
 {
-    if (m_device)
-        m_device->deviceSetUserArea(QStringLiteral("UXP/UXPS System"), false);
+    // From now on the name also follows each later read of 0x8D at once, without the wait.
+    nameModule(QStringLiteral("UXP/UXPS System"));
 }
 
 void UlvaneXPExt::onRegInterlockRead(KVRegister*, RegGetStatusTypes status, RegDataTypes, QByteArray data, quint32,

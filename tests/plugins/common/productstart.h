@@ -28,11 +28,13 @@ inline QString builtPluginFile(const QString& folder, const QString& name)
 // not meant to become ready, hardly at all). With
 // waitReady it waits until the extension at the address on every port is ready and its view
 // enabled, and warns with the extension's messages when one is not.
-inline bool startProduct(std::unique_ptr<PluginFixture>& fixture, const QString& pluginFile, const QStringList& ports,
-                         const QString& configFile, const std::function<void(SimBus*)>& prepare = {},
-                         bool waitReady = true, quint8 address = 1)
+// With several plug-in files, the product beside the one that serves the module above it (an
+// accessory beside its laser's plug-in).
+inline bool startProduct(std::unique_ptr<PluginFixture>& fixture, const QStringList& pluginFiles,
+                         const QStringList& ports, const QString& configFile,
+                         const std::function<void(SimBus*)>& prepare = {}, bool waitReady = true, quint8 address = 1)
 {
-    fixture = std::make_unique<PluginFixture>(pluginFile);
+    fixture = std::make_unique<PluginFixture>(pluginFiles);
     for (int i = 0; i < ports.size(); ++i) {
         SimBus* bus = fixture->addSimulatedBus(ports.at(i), configFile);
         if (!bus)
@@ -58,6 +60,13 @@ inline bool startProduct(std::unique_ptr<PluginFixture>& fixture, const QString&
         }
     }
     return true;
+}
+
+inline bool startProduct(std::unique_ptr<PluginFixture>& fixture, const QString& pluginFile, const QStringList& ports,
+                         const QString& configFile, const std::function<void(SimBus*)>& prepare = {},
+                         bool waitReady = true, quint8 address = 1)
+{
+    return startProduct(fixture, QStringList{pluginFile}, ports, configFile, prepare, waitReady, address);
 }
 
 // Whether the plug-in creates nothing for any identifier the other plug-in offers (a product

@@ -5,6 +5,7 @@
 #include "lisarnext.h"
 #include "lisarnsystemfixture.h"
 #include "lisarnview.h"
+#include "simdevice.h"
 
 #include "controllerdata.h"
 #include "devicedata.h"
@@ -217,6 +218,7 @@ private slots:
     void macAddressReachesView();
     void viewChoicesKeptAsSettings();
     void watchdogAndNetworkShownWithoutWrites();
+    void loopCountHeardBeforeTheViewReachesIt();
     // Last: the tunable filter run through the view on the combined system.
     void tunableFilterEndToEnd();
 
@@ -527,6 +529,37 @@ void TstLisarnExtView::watchdogAndNetworkShownWithoutWrites()
     watchdog->watchdogCombo()->setCurrentIndex(1);
     QTRY_COMPARE(m_sys->writes(kLaser, 0x36).size(), 2);
     QCOMPARE(m_sys->writes(kLaser, 0x36), (QList<QByteArray>{QByteArray::fromHex("00"), QByteArray::fromHex("05")}));
+}
+
+void TstLisarnExtView::loopCountHeardBeforeTheViewReachesIt()
+{
+    QVERIFY(openSystem(false));
+    // The module counts the fifth loop of a generated sequence in its user variable 16 (a float
+    // at byte 60 of the script variables), and it stays there while the view is built.
+    SimDevice* filter = m_sys->sim(m_filter);
+    QByteArray variables = filter->registerValue(0xF3);
+    QVERIFY(variables.size() >= 64);
+    KVHandler::SetFloat32(variables, 5.0f, 60);
+    QSignalSpy counts(m_ext.get(), &LisarnExt::setSequenceCountVariable);
+    filter->setRegister(0xF3, variables);
+    QVERIFY(QTest::qWaitFor([&] { return !counts.isEmpty() && counts.last().at(0).toDouble() == 5.0; },
+                            HALVIO_TEST_WAIT_MS));
+    QVERIFY(!view());
+
+    QVERIFY(startReady());
+    LisarnView* lisarnView = view();
+    QVERIFY(lisarnView);
+    SequenceListWidget* list = lisarnView->sequenceList();
+    QVERIFY(list && list->sequenceScriptBankId() >= 0);
+    // The module reports the sequence's bank running: the Stop button shows the loop.
+    lisarnView->setScriptExecutionStatus(list->sequenceScriptBankId(), 3, StateRunning, QStringLiteral("Running"),
+                                         QString());
+    QPushButton* stop = nullptr;
+    for (QPushButton* button : list->findChildren<QPushButton*>())
+        if (button->property("type").toString() == QLatin1String("exec-stop-button"))
+            stop = button;
+    QVERIFY(stop);
+    QCOMPARE(stop->text(), QStringLiteral("5"));
 }
 
 void TstLisarnExtView::tunableFilterEndToEnd()
