@@ -151,8 +151,10 @@ ${path}
   set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endfunction()
 
+# FUNCTIONS: the program's test functions, each run by a ctest test of its own (NAME_FUNCTION),
+# so that the long functions of one program run side by side; without it, one test runs them all.
 function(halvio_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;FUNCTIONS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -166,15 +168,26 @@ function(halvio_add_test name)
   else()
     halvio_test_waits(${name})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${T_LABEL}"
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=halvio.*.debug=false")
-  # The long tests start first (tests/CMakeLists.txt).
-  if(DEFINED HALVIO_TEST_COST_${name})
-    set_tests_properties(${name} PROPERTIES COST ${HALVIO_TEST_COST_${name}})
+  set(tests)
+  if(T_FUNCTIONS)
+    foreach(function ${T_FUNCTIONS})
+      add_test(NAME ${name}_${function} COMMAND ${name} ${function})
+      list(APPEND tests ${name}_${function})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(tests ${name})
   endif()
+  foreach(test ${tests})
+    set_tests_properties(${test} PROPERTIES
+      LABELS "${T_LABEL}"
+      TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=halvio.*.debug=false")
+    # The long tests start first (tests/CMakeLists.txt).
+    if(DEFINED HALVIO_TEST_COST_${test})
+      set_tests_properties(${test} PROPERTIES COST ${HALVIO_TEST_COST_${test}})
+    endif()
+  endforeach()
 endfunction()
 
 # One test function of a test program (target) once more under valgrind, where valgrind is

@@ -8,9 +8,10 @@
 // - a new connection (new devices, new extensions).
 // The device's own handler of 0x8D gives the device the module's text on every read asked for
 // (each analysis asks for one), before any extension hears it; the product must name the device
-// again each time. One row per product that names a module and way of finding it again, each
-// against its simulated set with the module's text register emptied: the readers' products show
-// their default name, the accessories the fixed name they give their module.
+// again each time. One row per product that names a module, in a test function for each way of
+// finding it again; each row runs against its simulated set with the module's text register
+// emptied: the readers' products show their default name, the accessories the fixed name they
+// give their module.
 #include "devicedata.h"
 #include "dhextension.h"
 #include "kvdevice.h"
@@ -61,8 +62,6 @@ struct Product
 
 } // namespace
 
-Q_DECLARE_METATYPE(Trigger)
-
 class TestNamesOfModulesWithoutText : public QObject
 {
     Q_OBJECT
@@ -72,10 +71,21 @@ private slots:
     void init();
     void cleanup();
 
-    void productNamesTheModule_data();
-    void productNamesTheModule();
+    // One table of products; a test function for each way of finding the module again, so that
+    // the four run side by side.
+    void readAskedFor_data() { products(ReadAskedFor); }
+    void readAskedFor() { productNamesTheModule(ReadAskedFor); }
+    void disabledAndEnabled_data() { products(DisabledAndEnabled); }
+    void disabledAndEnabled() { productNamesTheModule(DisabledAndEnabled); }
+    void silentThenAnswering_data() { products(SilentThenAnswering); }
+    void silentThenAnswering() { productNamesTheModule(SilentThenAnswering); }
+    void newConnection_data() { products(NewConnection); }
+    void newConnection() { productNamesTheModule(NewConnection); }
 
 private:
+    void products(Trigger trigger);
+    void productNamesTheModule(Trigger trigger);
+
     // Once the extension is ready and the reads of the text register it asked for are answered,
     // the device (and its row in the device selector) is named by the product.
     void namedOnceStarted(quint8 module, quint8 textId, const QString& name);
@@ -110,18 +120,17 @@ void TestNamesOfModulesWithoutText::cleanup()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
-void TestNamesOfModulesWithoutText::productNamesTheModule_data()
+void TestNamesOfModulesWithoutText::products(Trigger trigger)
 {
     QTest::addColumn<QStringList>("plugins");
     QTest::addColumn<QString>("config");
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("textRegister");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<Trigger>("trigger");
 
     const QString talvex = QStringLiteral("TalvexPlugin");
     const QString harmonic = QStringLiteral("HarmonicPlugin");
-    const Product products[] = {
+    const Product rows[] = {
         {"Talvex Main-Booster", {talvex}, "talvex-booster.json", 1, 0x8D, "Talvex"},
         {"Pyrrun", {"PyrrunPlugin"}, "pyrrun.json", 1, 0x8D, "Vantor Hexlow"},
         {"Talvex main laser", {talvex}, "talvex.json", 1, 0x6C, "TALVEX"},
@@ -156,31 +165,21 @@ void TestNamesOfModulesWithoutText::productNamesTheModule_data()
         {"SANDREL-GW Green SHG", {talvex, "SandrelGWPlugin"}, "sandrelgw.json", 8, 0x8D,
          "SANDREL-GW - Green SHG"},
     };
-    const std::pair<Trigger, const char*> triggers[] = {
-        {ReadAskedFor, "read asked for"},
-        {DisabledAndEnabled, "disabled and enabled"},
-        {SilentThenAnswering, "silent, then answering"},
-        {NewConnection, "new connection"},
-    };
-    for (const Product& p : products) {
-        for (const auto& trigger : triggers) {
-            if (trigger.first == SilentThenAnswering && !p.silenceNoticed)
-                continue;
-            QTest::addRow("%s, %s", p.row, trigger.second)
-                << p.plugins << QString::fromLatin1(p.config) << p.address << p.textRegister
-                << QString::fromLatin1(p.name) << trigger.first;
-        }
+    for (const Product& p : rows) {
+        if (trigger == SilentThenAnswering && !p.silenceNoticed)
+            continue;
+        QTest::newRow(p.row) << p.plugins << QString::fromLatin1(p.config) << p.address << p.textRegister
+                             << QString::fromLatin1(p.name);
     }
 }
 
-void TestNamesOfModulesWithoutText::productNamesTheModule()
+void TestNamesOfModulesWithoutText::productNamesTheModule(Trigger trigger)
 {
     QFETCH(QStringList, plugins);
     QFETCH(QString, config);
     QFETCH(int, address);
     QFETCH(int, textRegister);
     QFETCH(QString, name);
-    QFETCH(Trigger, trigger);
     const auto module = quint8(address);
     const auto textId = quint8(textRegister);
 
