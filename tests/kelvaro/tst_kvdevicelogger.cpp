@@ -3,6 +3,7 @@
 // SQLite file, including a download process killed with SIGKILL and started again, and one
 // whose exit() comes while a record is about to be stored.
 #include "controllerfixture.h"
+#include "exitchild.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvdevicelogger.h"
@@ -1245,22 +1246,11 @@ void TestKVDeviceLogger::exitDuringDownloadEndsTheProcess()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child")});
-    QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("exiting")
-                                 || child.state() == QProcess::NotRunning,
-                             60000);
-    QVERIFY2(output.contains("exiting"), qPrintable(QStringLiteral("the child ended with %1").arg(child.exitCode())));
-
     // The process ends with the status exit() was given, the download threads stopped before
     // anything they use is destroyed.
-    const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(10000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    QVERIFY2(ended, "the process did not end within 10 s of exit()");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 1);
+    verifyChildEndsAfterExit(child);
+    if (QTest::currentTestFailed())
+        return;
 
     // Every record committed before the end is kept, and only those.
     RawDb raw(dataHome + QStringLiteral("/Orvane/devicelog.db"));

@@ -7,6 +7,7 @@
 #include "controllerfixture.h"
 #include "creationhold.h"
 #include "droppedwrites.h"
+#include "exitchild.h"
 #include "kvcontroller.h"
 #include "kvdevice.h"
 #include "kvhandler.h"
@@ -595,21 +596,8 @@ void TestKVHandlerControllers::exitDuringCloseEndsTheProcess()
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kExitChildArgument), transport });
-    QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("exiting")
-                                 || child.state() == QProcess::NotRunning,
-                             60000);
-    QVERIFY2(output.contains("exiting"), qPrintable(QStringLiteral("the child ended with %1").arg(child.exitCode())));
-
     // Neither the port thread waiting for its report nor anything else holds the process up.
-    const bool ended = child.state() == QProcess::NotRunning || child.waitForFinished(10000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    QVERIFY2(ended, "the process did not end within 10 s of exit()");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 1);
+    verifyChildEndsAfterExit(child);
 }
 
 int main(int argc, char** argv)
